@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Starts the suite's main program from a build folder. Until the viewer exists
+# this is the control host, showing an image control.
+set -euo pipefail
+build=${1:?build folder}
+export PV_CLASS_REGISTRY="$build/classes.reg"
+for prog in "$build/viewer/pelorixpro" "$build/tools/controlhost"; do
+  if [[ -x "$prog" ]]; then
+    exec "$prog" "${@:2}"
+  fi
+done
+echo "No program to start in $build" >&2
+exit 1
