@@ -1,0 +1,158 @@
+#include "dequant.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "dequant_tables.h"
+
+namespace pv::codec {
+
+namespace {
+
+constexpr int64_t kMinCoefficient = -2048;
+constexpr int64_t kMaxCoefficient = 2047;
+
+inline int16_t Saturate(int64_t v) {
+    return static_cast<int16_t>(std::clamp(v, kMinCoefficient, kMaxCoefficient));
+}
+
+// Integer division rounded to nearest, halves away from zero.
+inline int64_t RoundedDiv(int64_t a, int64_t b) {
+    return (a >= 0 ? a + b / 2 : a - b / 2) / b;
+}
+
+}  // namespace
+
+bool Dequantise(const DequantInput& in, int16_t out[64]) {
+    const int64_t q = std::clamp(in.quantiser, 1, 31);
+    bool any = false;
+    int first = 0;
+    if (in.intra) {
+        out[0] = Saturate(int64_t{in.levels[0]} * in.dcScaler);
+        any = out[0] != 0;
+        first = 1;
+    }
+    if (in.method == QuantMethod::H263) {
+        const int64_t add = (q & 1) != 0 ? q : q - 1;
+        for (int i = first; i < 64; ++i) {
+            const int64_t level = in.levels[i];
+            if (level == 0) {
+                out[i] = 0;
+                continue;
+            }
+            const int64_t magnitude = 2 * q * std::abs(level) + add;
+            out[i] = Saturate(level > 0 ? magnitude : -magnitude);
+            any = true;
+        }
+        return any;
+    }
+    // Weighting matrices with mismatch control over the whole block.
+    int64_t sum = in.intra ? out[0] : 0;
+    for (int i = first; i < 64; ++i) {
+        const int64_t level = in.levels[i];
+        if (level == 0) {
+            out[i] = 0;
+            continue;
+        }
+        const int64_t weight = in.matrix != nullptr ? in.matrix[i] : 16;
+        const int64_t scaled = in.intra ? 2 * level : 2 * level + (level > 0 ? 1 : -1);
+        // Division truncating toward zero.
+        const int64_t value = scaled * weight * q / 16;
+        out[i] = Saturate(value);
+        sum += out[i];
+        any = true;
+    }
+    if ((sum & 1) == 0 && any)
+        out[63] = static_cast<int16_t>(out[63] ^ 1);
+    return any;
+}
+
+void InverseScan(const uint8_t* runs, const int32_t* levels, int count, int first,
+                 const uint8_t scan[64], int32_t out[64]) {
+    std::fill(out, out + 64, 0);
+    int position = first;
+    for (int i = 0; i < count; ++i) {
+        position += runs[i];
+        if (position > 63)
+            break;
+        out[scan[position]] = levels[i];
+        ++position;
+    }
+}
+
+void IntraPredictor::Reset(int widthMb, int heightMb) {
+    widthMb_ = std::max(widthMb, 0);
+    heightMb_ = std::max(heightMb, 0);
+    luma_.assign(static_cast<std::size_t>(widthMb_) * heightMb_ * 4, Entry{});
+    chroma_[0].assign(static_cast<std::size_t>(widthMb_) * heightMb_, Entry{});
+    chroma_[1].assign(static_cast<std::size_t>(widthMb_) * heightMb_, Entry{});
+    stamp_ = 1;
+}
+
+void IntraPredictor::NewPicture() {
+    ++stamp_;
+}
+
+IntraPredictor::Entry* IntraPredictor::Slot(int plane, int bx, int by) {
+    const int w = plane == 0 ? 2 * widthMb_ : widthMb_;
+    const int h = plane == 0 ? 2 * heightMb_ : heightMb_;
+    if (bx < 0 || by < 0 || bx >= w || by >= h)
+        return nullptr;
+    auto& table = plane == 0 ? luma_ : chroma_[plane - 1];
+    return &table[static_cast<std::size_t>(by) * w + bx];
+}
+
+const IntraPredictor::Entry* IntraPredictor::Find(int plane, int bx, int by) const {
+    const Entry* e = const_cast<IntraPredictor*>(this)->Slot(plane, bx, by);
+    return e != nullptr && e->stamp == stamp_ ? e : nullptr;
+}
+
+IntraPredictor::Direction IntraPredictor::PredictDirection(int plane, int bx, int by) const {
+    const Entry* a = Find(plane, bx - 1, by);
+    const Entry* b = Find(plane, bx - 1, by - 1);
+    const Entry* c = Find(plane, bx, by - 1);
+    const int32_t fa = a != nullptr ? a->dcValue : 1024;
+    const int32_t fb = b != nullptr ? b->dcValue : 1024;
+    const int32_t fc = c != nullptr ? c->dcValue : 1024;
+    return std::abs(fa - fb) < std::abs(fb - fc) ? Direction::Above : Direction::Left;
+}
+
+const uint8_t* IntraPredictor::ScanFor(bool acPrediction, Direction direction) {
+    if (!acPrediction)
+        return kZigzagScan.data();
+    return direction == Direction::Left ? kAlternateVerticalScan.data()
+                                        : kAlternateHorizontalScan.data();
+}
+
+void IntraPredictor::ApplyAndStore(int plane, int bx, int by, int quantiser, int dcScaler,
+                                   bool acPrediction, Direction direction, int32_t levels[64]) {
+    const int q = std::clamp(quantiser, 1, 31);
+    if (acPrediction) {
+        const bool left = direction == Direction::Left;
+        const Entry* n = left ? Find(plane, bx - 1, by) : Find(plane, bx, by - 1);
+        if (n != nullptr) {
+            for (int i = 1; i < 8; ++i) {
+                const int64_t v = left ? n->column[i] : n->row[i];
+                const int64_t scaled = n->quantiser == q ? v : RoundedDiv(v * n->quantiser, q);
+                // Levels stay well inside 32 bits: a level is at most 12 bits
+                // plus one prediction of the same size.
+                const int64_t sum = std::clamp<int64_t>(int64_t{levels[left ? 8 * i : i]} + scaled,
+                                                        -(1 << 20), 1 << 20);
+                levels[left ? 8 * i : i] = static_cast<int32_t>(sum);
+            }
+        }
+    }
+    Entry* e = Slot(plane, bx, by);
+    if (e == nullptr)
+        return;
+    e->stamp = stamp_;
+    e->quantiser = static_cast<int16_t>(q);
+    e->dcValue = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{levels[0]} * dcScaler, -(1 << 24), 1 << 24));
+    for (int i = 0; i < 8; ++i) {
+        e->row[i] = levels[i];
+        e->column[i] = levels[8 * i];
+    }
+}
+
+}  // namespace pv::codec

@@ -1,0 +1,72 @@
+#include "output.h"
+
+#include "colour.h"
+
+namespace pv::codec {
+
+int BytesPerPixel(uint8_t pixelFormat) {
+    switch (pixelFormat) {
+        case kPixelBgr24:
+        case kPixelBgr24BottomUp:
+            return 3;
+        case kPixelBgr32:
+        case kPixelBgr32BottomUp:
+            return 4;
+        default:
+            return 2;
+    }
+}
+
+bool IsBottomUp(uint8_t pixelFormat) {
+    return pixelFormat == kPixelBgr24BottomUp || pixelFormat == kPixelBgr32BottomUp;
+}
+
+bool IsWrittenFormat(uint8_t pixelFormat) {
+    switch (pixelFormat) {
+        case kPixelYuyv:
+        case kPixelUyvy:
+        case kPixelBgr24:
+        case kPixelBgr32:
+        case kPixelBgr24BottomUp:
+        case kPixelBgr32BottomUp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void WriteMacroblock(const MacroblockSamples& mb, uint8_t pixelFormat, uint8_t* target,
+                     std::ptrdiff_t pitch) {
+    if (!IsWrittenFormat(pixelFormat) || target == nullptr)
+        return;
+    const std::ptrdiff_t step = IsBottomUp(pixelFormat) ? -pitch : pitch;
+    for (int n = 0; n < 16; ++n) {
+        const uint8_t* y = mb.y + n * mb.yStride;
+        const uint8_t* cb = mb.cb + (n >> 1) * mb.cStride;
+        const uint8_t* cr = mb.cr + (n >> 1) * mb.cStride;
+        uint8_t* d = target + n * step;
+        switch (pixelFormat) {
+            case kPixelYuyv:
+                for (int j = 0; j < 8; ++j) {
+                    d[4 * j] = y[2 * j];
+                    d[4 * j + 1] = cb[j];
+                    d[4 * j + 2] = y[2 * j + 1];
+                    d[4 * j + 3] = cr[j];
+                }
+                break;
+            case kPixelUyvy:
+                for (int j = 0; j < 8; ++j) {
+                    d[4 * j] = cb[j];
+                    d[4 * j + 1] = y[2 * j];
+                    d[4 * j + 2] = cr[j];
+                    d[4 * j + 3] = y[2 * j + 1];
+                }
+                break;
+            default:
+                ConvertLineToBgr(y, cb, cr, 16, d, BytesPerPixel(pixelFormat));
+                break;
+        }
+    }
+}
+
+}  // namespace pv::codec

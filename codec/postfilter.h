@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "video_decoder_planes.h"
+
+namespace pv::codec {
+
+// Decode region in macroblocks (inclusive bounds).
+struct FilterRegion {
+    int x0 = 0;
+    int x1 = 0;
+    int y0 = 0;
+    int y1 = 0;
+};
+
+// Deblocking of one 8-sample edge. `r0` points at the first of the four
+// samples before the edge in the first line of the edge; `across` steps from
+// sample r_k to r_k+1 (towards and over the edge) and `along` from one line
+// of the edge to the next. Samples r-1 and r8 are read as outer context.
+void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp);
+
+// Deringing of one 8 x 8 area at (x, y) of a plane with the given threshold;
+// samples whose 3 x 3 neighbourhood lies in one class (above or not above the
+// threshold) are smoothed.
+void DeringArea(const PlaneRef& plane, int x, int y, int threshold);
+
+// Post-filter of the macroblock at (column, row) in the post-filter picture
+// planes: vertical edges (filterA >= 1), horizontal edges (filterA >= 2),
+// deringing (filterA >= 3); chrominance likewise by filterB. Edges towards
+// the left or above neighbour are filtered only inside the region.
+void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int column,
+                          int row, int filterA, int filterB, int qp, const FilterRegion& region);
+
+}  // namespace pv::codec

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "postfilter.h"
+
+namespace pv::codec {
+namespace {
+
+// A 10-row window across a horizontal edge, 8 samples wide: rows r-1..r8.
+struct Window {
+    uint8_t s[10][8];
+    void Fill(int before, int after) {
+        for (int r = 0; r < 10; ++r) {
+            for (int c = 0; c < 8; ++c)
+                s[r][c] = static_cast<uint8_t>(r < 5 ? before : after);
+        }
+    }
+    uint8_t* R0() { return &s[1][0]; }
+};
+
+TEST(DeblockEdge, FlatAndStepEdges) {
+    Window w;
+    w.Fill(90, 90);
+    DeblockEdge(w.R0(), 8, 1, 10);
+    for (auto& row : w.s) {
+        for (uint8_t v : row)
+            EXPECT_EQ(v, 90);
+    }
+    // Step of 10 at QP 10: flat mode smooths r0..r7.
+    w.Fill(100, 110);
+    DeblockEdge(w.R0(), 8, 1, 10);
+    EXPECT_EQ(w.s[1][0], (6 * 100 + 4 * 100 + 2 * 100 + 2 * 100 + 100 + 110) >> 4);
+    EXPECT_GT(w.s[4][0], 100);  // r3 raised towards the step
+    EXPECT_LT(w.s[5][0], 110);  // r4 lowered
+    EXPECT_EQ(w.s[0][0], 100);  // context untouched
+    EXPECT_EQ(w.s[9][0], 110);
+    for (int r = 1; r < 8; ++r)
+        EXPECT_LE(w.s[r][0], w.s[r + 1][0]);  // still monotone
+    // Step of 100 at QP 4: flat by count, but |r0 - r7| > 2 QP: unchanged.
+    w.Fill(50, 150);
+    DeblockEdge(w.R0(), 8, 1, 4);
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(w.s[r][3], r < 5 ? 50 : 150);
+}
+
+TEST(DeblockEdge, DefaultModeMovesTheEdgePair) {
+    // Textured sides (not flat) with a small step: default mode.
+    Window w;
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 8; ++c)
+            w.s[r][c] = static_cast<uint8_t>((r % 2) * 6 + (r >= 5 ? 16 : 0) + 60);
+    }
+    // r0..r7 = 66 60 66 60 | 82 76 82 76: h = -11, A0 = -90, |A1| = |A2| = 42
+    // at QP 16: d = -min((5 * 48) >> 6, 11) = -3.
+    DeblockEdge(w.R0(), 8, 1, 16);
+    EXPECT_EQ(w.s[4][0], 63);
+    EXPECT_EQ(w.s[5][0], 79);
+    EXPECT_EQ(w.s[0][0], 60);
+}
+
+struct Picture {
+    int widthMb, heightMb;
+    std::vector<uint8_t> y, cb, cr;
+    Picture(int w, int h)
+        : widthMb(w), heightMb(h), y(w * h * 256), cb(w * h * 64), cr(w * h * 64) {}
+    PlaneRef Y() { return {y.data(), widthMb * 16, widthMb * 16, heightMb * 16}; }
+    PlaneRef Cb() { return {cb.data(), widthMb * 8, widthMb * 8, heightMb * 8}; }
+    PlaneRef Cr() { return {cr.data(), widthMb * 8, widthMb * 8, heightMb * 8}; }
+    // Blocks of alternating flat values: every block edge is a small step.
+    void Checker() {
+        for (int r = 0; r < heightMb * 16; ++r) {
+            for (int c = 0; c < widthMb * 16; ++c) {
+                y[r * widthMb * 16 + c] =
+                    static_cast<uint8_t>((((r / 8) + (c / 8)) & 1) != 0 ? 110 : 100);
+            }
+        }
+        for (int r = 0; r < heightMb * 8; ++r) {
+            for (int c = 0; c < widthMb * 8; ++c) {
+                const uint8_t v = static_cast<uint8_t>((((r / 8) + (c / 8)) & 1) != 0 ? 110 : 100);
+                cb[r * widthMb * 8 + c] = v;
+                cr[r * widthMb * 8 + c] = v;
+            }
+        }
+    }
+};
+
+TEST(PostFilterMacroblock, ModeOneFiltersOnlyLuminanceVerticalEdges) {
+    Picture p(2, 2);
+    p.Checker();
+    const auto y0 = p.y;
+    const auto cb0 = p.cb;
+    const FilterRegion region{0, 1, 0, 1};
+    PostFilterMacroblock(p.Y(), p.Cb(), p.Cr(), 1, 1, 1, 0, 10, region);
+    EXPECT_EQ(p.cb, cb0);
+    // Samples next to a vertical edge changed, but along a horizontal edge
+    // away from vertical edges nothing changed in the column direction.
+    const int stride = 32;
+    EXPECT_NE(p.y[16 * stride + 15], y0[16 * stride + 15]);  // left edge of the macroblock
+    EXPECT_NE(p.y[16 * stride + 24], y0[16 * stride + 24]);  // internal vertical edge
+    for (int r = 16; r < 24; ++r)
+        EXPECT_EQ(p.y[r * stride + 20], p.y[16 * stride + 20]);
+}
+
+TEST(PostFilterMacroblock, RegionBorderKeepsOuterEdges) {
+    Picture p(2, 2);
+    p.Checker();
+    const auto y0 = p.y;
+    const FilterRegion region{1, 1, 1, 1};
+    PostFilterMacroblock(p.Y(), p.Cb(), p.Cr(), 1, 1, 2, 2, 10, region);
+    const int stride = 32;
+    // Left of the region border (column 15) and above it (row 15) untouched.
+    for (int r = 0; r < 32; ++r)
+        EXPECT_EQ(p.y[r * stride + 15], y0[r * stride + 15]);
+    for (int c = 0; c < 32; ++c)
+        EXPECT_EQ(p.y[15 * stride + c], y0[15 * stride + c]);
+    // Internal edges filtered.
+    EXPECT_NE(p.y[16 * stride + 23], y0[16 * stride + 23]);
+    EXPECT_NE(p.y[23 * stride + 16], y0[23 * stride + 16]);
+}
+
+TEST(PostFilterMacroblock, DeringingSmoothsUniformNeighbourhoods) {
+    Picture p(2, 2);
+    // Low range: every sample in one class, smoothed with the 3 x 3 kernel.
+    for (int r = 0; r < 32; ++r) {
+        for (int c = 0; c < 32; ++c)
+            p.y[r * 32 + c] = static_cast<uint8_t>(100 + ((r * 7 + c * 3) % 5));
+    }
+    std::fill(p.cb.begin(), p.cb.end(), 128);
+    std::fill(p.cr.begin(), p.cr.end(), 128);
+    const auto y0 = p.y;
+    const FilterRegion region{0, 1, 0, 1};
+    PostFilterMacroblock(p.Y(), p.Cb(), p.Cr(), 1, 1, 3, 3, 2, region);
+    EXPECT_NE(p.y, y0);
+    for (uint8_t v : p.cb)
+        EXPECT_EQ(v, 128);  // flat chroma stays flat
+}
+
+}  // namespace
+}  // namespace pv::codec
