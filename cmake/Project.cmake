@@ -1,6 +1,7 @@
 # Build settings shared by every target of the suite.
 
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/Controls.cmake)
 
 # Where the class registry of the controls lives in this build. Hosts read the
 # PV_CLASS_REGISTRY environment variable first and fall back to this file.
@@ -38,10 +39,20 @@ function(pv_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   pv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${PV_TEST_ENV}")
-  if(T_RESOURCE_LOCK)
-    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${props})
+                       PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # List-valued properties (labels, environment, locks) do not survive the
+  # argument passing of gtest_discover_tests, which splits them into separate
+  # property names. A second script, run by ctest after the discovery, sets
+  # them on the discovered cases (${name}_TESTS) with each list in one
+  # bracket argument.
+  set(props_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  set(lines "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES\n")
+  string(APPEND lines "    LABELS [==[${T_LABELS}]==]\n    ENVIRONMENT [==[${PV_TEST_ENV}]==]\n")
+  if(T_RESOURCE_LOCK)
+    string(APPEND lines "    RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==]\n")
+  endif()
+  string(APPEND lines "  )\nendif()\n")
+  file(WRITE "${props_file}" "${lines}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
 endfunction()

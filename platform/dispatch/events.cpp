@@ -1,0 +1,50 @@
+#include "platform/dispatch/events.h"
+
+namespace pv::dispatch {
+
+uint32_t ConnectionPoint::Advise(std::shared_ptr<IEventSink> sink) {
+    if (!sink) {
+        return 0;
+    }
+    uint32_t cookie = nextCookie_++;
+    if (nextCookie_ == 0) {
+        nextCookie_ = 1;
+    }
+    sinks_.emplace_back(cookie, std::move(sink));
+    return cookie;
+}
+
+HRESULT ConnectionPoint::Unadvise(uint32_t cookie) {
+    for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
+        if (it->first == cookie) {
+            sinks_.erase(it);
+            return S_OK;
+        }
+    }
+    return CONNECT_E_NOCONNECTION;
+}
+
+void ConnectionPoint::Fire(DispId id, std::span<const Variant> args) {
+    // The sinks advised now, in advise order. A sink advised during this round
+    // waits for the next one; a sink unadvised during it (by itself or by
+    // another sink) is not called any more.
+    std::vector<uint32_t> round;
+    round.reserve(sinks_.size());
+    for (const auto& entry : sinks_) {
+        round.push_back(entry.first);
+    }
+    for (uint32_t cookie : round) {
+        std::shared_ptr<IEventSink> sink;
+        for (const auto& entry : sinks_) {
+            if (entry.first == cookie) {
+                sink = entry.second;  // kept alive for the call even if unadvised in it
+                break;
+            }
+        }
+        if (sink) {
+            sink->OnEvent(id, args);
+        }
+    }
+}
+
+}  // namespace pv::dispatch
