@@ -1,0 +1,135 @@
+#include "pv/ini/value_protection.h"
+
+#include <cstdint>
+#include <random>
+
+#include "siphash.h"
+
+namespace pv::ini {
+
+namespace {
+
+constexpr std::size_t kNonceSize = 8;
+constexpr std::size_t kCheckSize = 8;
+
+// Two keys derived from the value key: one for the key stream, one for the
+// check value.
+struct DerivedKeys {
+    SipKey stream;
+    SipKey check;
+};
+
+DerivedKeys Derive(std::string_view value_key) {
+    constexpr SipKey kDerive{0x5076496e69563150ULL, 0x70726f7465637431ULL};
+    const std::string k(value_key);
+    return {{SipHash24(kDerive, "stream-a:" + k), SipHash24(kDerive, "stream-b:" + k)},
+            {SipHash24(kDerive, "check-a:" + k), SipHash24(kDerive, "check-b:" + k)}};
+}
+
+std::string Bytes(std::uint64_t value) {
+    std::string out(8, '\0');
+    for (std::size_t i = 0; i < 8; ++i) {
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+    return out;
+}
+
+std::string ApplyKeyStream(const SipKey& key, std::string_view nonce, std::string_view data) {
+    std::string out(data);
+    std::uint64_t block = 0;
+    for (std::size_t i = 0; i < out.size(); i += 8, ++block) {
+        const std::string stream = Bytes(SipHash24(key, std::string(nonce) + Bytes(block)));
+        for (std::size_t j = 0; j < 8 && i + j < out.size(); ++j) {
+            out[i + j] = static_cast<char>(out[i + j] ^ stream[j]);
+        }
+    }
+    return out;
+}
+
+std::string CheckValue(const SipKey& key, std::string_view nonce, std::string_view cipher) {
+    return Bytes(SipHash24(key, std::string(nonce) + std::string(cipher)));
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+std::string ToHex(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 0x0f];
+    }
+    return out;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string out(hex.size() / 2, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int hi = HexValue(hex[2 * i]);
+        const int lo = HexValue(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) {
+            return std::nullopt;
+        }
+        out[i] = static_cast<char>(hi * 16 + lo);
+    }
+    return out;
+}
+
+std::string NewNonce() {
+    std::random_device random;
+    std::string nonce;
+    while (nonce.size() < kNonceSize) {
+        nonce += Bytes((static_cast<std::uint64_t>(random()) << 32) ^ random());
+    }
+    nonce.resize(kNonceSize);
+    return nonce;
+}
+
+}  // namespace
+
+std::string ProtectValue(std::string_view value, std::string_view value_key) {
+    const DerivedKeys keys = Derive(value_key);
+    const std::string nonce = NewNonce();
+    const std::string cipher = ApplyKeyStream(keys.stream, nonce, value);
+    return std::string(kProtectedMarker) +
+           ToHex(nonce + cipher + CheckValue(keys.check, nonce, cipher));
+}
+
+bool IsProtectedForm(std::string_view text) {
+    if (text.substr(0, kProtectedMarker.size()) != kProtectedMarker) {
+        return false;
+    }
+    const std::string_view hex = text.substr(kProtectedMarker.size());
+    return hex.size() >= 2 * (kNonceSize + kCheckSize) && FromHex(hex).has_value();
+}
+
+std::optional<std::string> UnprotectValue(std::string_view text, std::string_view value_key) {
+    if (!IsProtectedForm(text)) {
+        return std::string(text);
+    }
+    const std::string raw = *FromHex(text.substr(kProtectedMarker.size()));
+    const std::string_view all(raw);
+    const std::string_view nonce = all.substr(0, kNonceSize);
+    const std::string_view cipher = all.substr(kNonceSize, all.size() - kNonceSize - kCheckSize);
+    const std::string_view check = all.substr(all.size() - kCheckSize);
+    const DerivedKeys keys = Derive(value_key);
+    if (CheckValue(keys.check, nonce, cipher) != check) {
+        return std::nullopt;
+    }
+    return ApplyKeyStream(keys.stream, nonce, cipher);
+}
+
+}  // namespace pv::ini

@@ -1,0 +1,97 @@
+#include "pv/ini/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "temp_folder.h"
+
+namespace pv::ini {
+namespace {
+
+using test::FolderEntries;
+using test::ReadText;
+using test::TempFolder;
+using test::WriteText;
+
+TEST(IniFile, SavesAndLoadsValuesWithAndWithoutValueKey) {
+    TempFolder dir;
+    IniFile out(dir / "Data.lp");
+    ASSERT_TRUE(out.Write("1", "1a", "operator-secret", "7k31"));
+    ASSERT_TRUE(out.Write("1", "1b", "admin", "7k31"));
+    ASSERT_TRUE(out.Write("General", "Plain", "visible"));
+    ASSERT_TRUE(out.Save());
+
+    const std::string text = ReadText(dir / "Data.lp");
+    EXPECT_EQ(text.find("operator-secret"), std::string::npos);
+    EXPECT_EQ(text.find("admin"), std::string::npos);
+    EXPECT_NE(text.find("Plain=visible\r\n"), std::string::npos);
+
+    IniFile in;
+    in.SetFileName(dir / "Data.lp");
+    ASSERT_TRUE(in.Load());
+    EXPECT_EQ(in.Read("1", "1a", "7k31"), "operator-secret");
+    EXPECT_EQ(in.Read("1", "1b", "7k31"), "admin");
+    EXPECT_EQ(in.Read("1", "1a", "abcd"), "");  // another key does not open it
+    EXPECT_EQ(in.Read("General", "Plain"), "visible");
+    EXPECT_EQ(in.Read("General", "Plain", "7k31"), "visible");  // clear text still reads
+    EXPECT_EQ(in.Read("General", "Missing"), "");
+}
+
+TEST(IniFile, LoadFailsForWhatIsNotAReadableFile) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "folder");
+    WriteText(dir / "big.ini", "");
+    std::filesystem::resize_file(dir / "big.ini", kMaxFileSize + 1);
+
+    for (const char* name : {"missing.ini", "folder", "big.ini"}) {
+        IniFile ini(dir / name);
+        ini.LoadFromText("[A]\nk=stale\n");
+        EXPECT_FALSE(ini.Load()) << name;
+        EXPECT_EQ(ini.Read("A", "k"), "") << name << ": old content must not stay";
+    }
+}
+
+TEST(IniFile, SaveWritesExactlyTheComponentsContent) {
+    TempFolder dir;
+    WriteText(dir / "main.ini", "[General]\r\nOld=1\r\n");
+    IniFile ini(dir / "main.ini");
+    ini.Write("General", "New", "2");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadText(dir / "main.ini"), "[General]\r\nNew=2\r\n");
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
+}
+
+TEST(IniFile, FailedSaveIsReportedAndLeavesTheOldFileWhole) {
+    TempFolder dir;
+    const std::string old_text = "[General]\r\nID=PelorixPro\r\nCamCount=0\r\n";
+
+    // The target folder is a regular file: nothing can be created in it.
+    WriteText(dir / "not-a-folder", "x");
+    IniFile blocked(dir / "not-a-folder" / "main.ini");
+    blocked.Write("General", "k", "v");
+    const auto result = blocked.Save();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.error.empty());
+
+    // A full disk in the middle of the write: the old file stays as it was
+    // and no temporary file is left behind.
+    WriteText(dir / "cfg" / "main.ini", old_text);
+    IniFile big(dir / "cfg" / "main.ini");
+    big.Write("General", "Huge", std::string(64 * 1024, 'x'));
+    {
+        test::FileSizeLimit limit(4096);
+        EXPECT_FALSE(big.Save());
+    }
+    EXPECT_EQ(ReadText(dir / "cfg" / "main.ini"), old_text);
+    EXPECT_EQ(FolderEntries(dir / "cfg"), std::vector<std::string>{"main.ini"});
+
+    // Once the space is there again the same save succeeds.
+    EXPECT_TRUE(big.Save());
+    EXPECT_NE(ReadText(dir / "cfg" / "main.ini"), old_text);
+}
+
+}  // namespace
+}  // namespace pv::ini

@@ -1,0 +1,34 @@
+#include "pv/viewer/core/app_files.h"
+
+#include "pv/fs/file_system.h"
+
+namespace pv::viewer {
+
+namespace stdfs = std::filesystem;
+
+stdfs::path DefaultProfilePath(const stdfs::path& app_folder) {
+    return fs::JoinFolder(app_folder, kDefaultProfileName);
+}
+
+stdfs::path MainIniPath(const stdfs::path& app_folder) {
+    return fs::JoinFolder(app_folder, kMainIniName);
+}
+
+stdfs::path VersionIniPath(const stdfs::path& app_folder) {
+    return fs::JoinFolder(fs::JoinFolder(app_folder, kLangFolderName), kVersionIniName);
+}
+
+stdfs::path CfgPageIniPath(const stdfs::path& app_folder) {
+    return fs::JoinFolder(app_folder, kCfgPageIniName);
+}
+
+stdfs::path LanguageFolderFor(const stdfs::path& app_folder, std::string_view language) {
+    // The trailing empty element makes the folder end with a separator.
+    return fs::JoinFolder(app_folder, kLangFolderName) / stdfs::path(language) / "";
+}
+
+stdfs::path MainSkinIniPath(const stdfs::path& language_folder) {
+    return fs::JoinFolder(language_folder, kMainSkinIniName);
+}
+
+}  // namespace pv::viewer
