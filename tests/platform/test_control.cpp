@@ -2,9 +2,11 @@
 // host: a few properties, a method with an out parameter, one event. Built
 // twice with different identities (PV_TEST_CONTROL_VARIANT 1 and 2).
 #include <memory>
+#include <thread>
 
 #include "platform/dispatch/control.h"
 #include "platform/dispatch/self_register.h"
+#include "platform/window/window.h"
 
 #ifndef PV_TEST_CONTROL_VARIANT
 #define PV_TEST_CONTROL_VARIANT 1
@@ -21,6 +23,7 @@ enum : DispId {
     kAdd = 4,
     kPing = 5,
     kInstances = 6,
+    kPingLater = 7,
 };
 enum : DispId { kPinged = 1 };
 
@@ -38,6 +41,7 @@ const TypeInfo& Methods() {
              {{"long", "a"}, {"long", "b"}, {"long", "sum", ParamDir::Out}}},
             {kPing, "Ping", kMethod, {}, {}},
             {kInstances, "Instances", kPropertyGet, "long", {}},
+            {kPingLater, "PingLater", kMethod, {}, {}},
         });
     return type;
 }
@@ -63,11 +67,17 @@ public:
         onGet(kBackColor, [this] { return Variant::I4(static_cast<int32_t>(backColor_)); });
         onPut(kBackColor, [this](const Variant& v) {
             backColor_ = static_cast<uint32_t>(v.i4());
+            if (window_) {
+                window_->invalidate();
+            }
             return S_OK;
         });
         onGet(kText, [this] { return Variant::BStr(text_); });
         onPut(kText, [this](const Variant& v) {
             text_ = v.text();
+            if (window_) {
+                window_->invalidate();
+            }
             return S_OK;
         });
         onGet(kCount, [this] { return Variant::I2(count_); });
@@ -80,23 +90,68 @@ public:
             return S_OK;
         });
         on(kPing, kMethod, [this](Call&) {
-            ++pings_;
-            const Variant args[] = {Variant::I4(pings_), Variant::I2(count_)};
-            events().Fire(kPinged, args);
+            ping();
+            return S_OK;
+        });
+        // A worker reports by posting to the control's window; the event
+        // fires on the owner thread when the message arrives.
+        on(kPingLater, kMethod, [this](Call&) {
+            if (!window_) {
+                return E_FAIL;
+            }
+            if (worker_.joinable()) {
+                worker_.join();
+            }
+            worker_ = std::thread(
+                [h = window_->handle()] { pv::window::PostMessage(h, pv::window::WM_USER, 0, 0); });
             return S_OK;
         });
         onGet(kInstances, [] { return Variant::I4(LiveObjects()); });
     }
-    ~TestControl() override { --LiveObjects(); }
+    ~TestControl() override {
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+        window_.reset();
+        --LiveObjects();
+    }
 
-    void Activate(int32_t, int, int, const Ambient&) override {}
-    int32_t WindowHandle() const override { return 0; }
+    void Activate(int32_t parent, int width, int height, const Ambient&) override {
+        if (!window_) {
+            window_ = std::make_unique<pv::window::ControlWindow>(
+                [this](const pv::window::Message& m) {
+                    if (m.msg == pv::window::WM_USER) {
+                        ping();
+                        return true;
+                    }
+                    return false;
+                },
+                [this](pv::window::Painter& p, const pv::window::Rect& bounds) {
+                    p.fillRect(bounds, backColor_);
+                    p.setFont("DejaVu Sans", 28, 700);
+                    p.setTextColour(0x00000000);
+                    p.drawText(bounds, text_.str(),
+                               pv::window::kAlignCenter | pv::window::kAlignVCenter |
+                                   pv::window::kSingleLine);
+                });
+        }
+        window_->attach(parent, width, height);
+    }
+    int32_t WindowHandle() const override { return window_ ? window_->handle() : 0; }
 
 private:
     uint32_t backColor_ = 0x00FFFFFF;
     Text text_ = Text("");
     int16_t count_ = 0;
     int32_t pings_ = 0;
+    std::unique_ptr<pv::window::ControlWindow> window_;
+    std::thread worker_;
+
+    void ping() {
+        ++pings_;
+        const Variant args[] = {Variant::I4(pings_), Variant::I2(count_)};
+        events().Fire(kPinged, args);
+    }
 };
 
 #if PV_TEST_CONTROL_VARIANT == 1
