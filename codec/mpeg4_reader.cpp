@@ -1,0 +1,475 @@
+// Header layer of the MPEG-4 visual reader; the macroblock layer is in
+// mpeg4_macroblock.cpp.
+#include "codec/mpeg4_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pv::codec {
+namespace {
+
+constexpr uint32_t kVisualObjectSequenceStart = 0x1B0;
+constexpr uint32_t kUserDataStart = 0x1B2;
+constexpr uint32_t kGroupOfVopStart = 0x1B3;
+constexpr uint32_t kVisualObjectStart = 0x1B5;
+constexpr uint32_t kVopStart = 0x1B6;
+constexpr uint32_t kVideoObjectStart = 0x100;
+constexpr uint32_t kFixedRateFallback = 0;  // marker: fixed_vop_rate 0
+constexpr double kFallbackRate = 29.97;
+
+// Reads 64 matrix values sent in zigzag order into row-major positions. A 0
+// ends the list early; the remaining positions repeat the last value.
+void ReadMatrix(BitReader& bits, std::array<uint8_t, 64>& matrix) {
+    uint8_t last = 16;
+    int i = 0;
+    for (; i < 64; ++i) {
+        const auto v = static_cast<uint8_t>(bits.Read(8));
+        if (v == 0) {
+            break;
+        }
+        matrix[mpeg4::kZigzagScan[i]] = v;
+        last = v;
+    }
+    for (; i < 64; ++i) {
+        matrix[mpeg4::kZigzagScan[i]] = last;
+    }
+}
+
+// Like ReadMatrix for the parameter block: exactly 64 bytes.
+void ReadFullMatrix(BitReader& bits, std::array<uint8_t, 64>& matrix) {
+    for (int i = 0; i < 64; ++i) {
+        matrix[mpeg4::kZigzagScan[i]] = static_cast<uint8_t>(bits.Read(8));
+    }
+}
+
+int TimeIncrementBitsFor(int resolution) {
+    int bits = 1;
+    while (bits < 16 && (1 << bits) < resolution) {
+        ++bits;
+    }
+    return bits;
+}
+
+}  // namespace
+
+Mpeg4VisualReader::Mpeg4VisualReader(SequenceParams* params, PictureInfo* picture,
+                                     ReaderWorkArea* workArea)
+    : StreamReader(params, picture, workArea) {
+    // Build the shared code tables now rather than inside the first picture.
+    (void)mpeg4::IntraCoefficients();
+    (void)mpeg4::InterCoefficients();
+    SequenceParams& p = *params_;
+    auto fill = [](uint8_t& field, uint8_t value) {
+        if (field == kByteNotGiven) {
+            field = value;
+        }
+    };
+    fill(p.interlaced, 0);
+    fill(p.param28, 0);
+    fill(p.pictureTypes, 3);
+    fill(p.param26, 1);
+    fill(p.param24, 4);
+    fill(p.param25, 4);
+    fill(p.matricesPresent, 0);
+    fill(p.option27, 1);
+    picture_->ticks = 0;
+}
+
+void Mpeg4VisualReader::SkipToStartCode() {
+    bits_.AlignToByte();
+    while (!bits_.AtEnd() && bits_.Peek(24) != 0x000001) {
+        bits_.Skip(8);
+    }
+}
+
+void Mpeg4VisualReader::SkipStuffingAndUserData() {
+    bits_.AlignToByte();
+    // A stuffing byte in front of the next start code.
+    if (bits_.Peek(8) == 0x7F) {
+        const auto saved = bits_.Save();
+        bits_.Skip(8);
+        if (bits_.Peek(24) != 0x000001) {
+            bits_.Restore(saved);
+        }
+    }
+    while (bits_.Peek(32) == kUserDataStart) {
+        bits_.Skip(32);
+        SkipToStartCode();
+    }
+}
+
+int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
+    const auto entry = bits_.Save();
+    auto undo = [&](int result) {
+        bits_.Restore(entry);
+        GetPosition(position);
+        return result;
+    };
+
+    uint32_t code = bits_.Read(32);
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+    if (code == kVisualObjectSequenceStart) {
+        bits_.Skip(8);  // profile_and_level_indication
+        SkipStuffingAndUserData();
+        code = bits_.Read(32);
+        if (code == kVisualObjectStart) {
+            if (bits_.ReadBit()) {  // is_visual_object_identifier
+                bits_.Skip(4 + 3);  // verid, priority
+            }
+            const uint32_t objectType = bits_.Read(4);
+            if ((objectType == 1 || objectType == 2) && bits_.ReadBit()) {  // video_signal_type
+                bits_.Skip(3 + 1);                                          // format, range
+                if (bits_.ReadBit()) {                                      // colour_description
+                    bits_.Skip(24);
+                }
+            }
+            SkipToStartCode();
+            code = bits_.Read(32);
+        }
+    } else if (code == kVisualObjectStart) {
+        // Not allowed without the sequence start; treat as not a header.
+        return undo(kStartCodeNotFound);
+    }
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+    if (code != kVideoObjectStart) {
+        return undo(kStartCodeNotFound);
+    }
+    if (bits_.Read(28) != 0x0000012) {
+        return undo(bits_.Overrun() ? kNeedMoreData : kStartCodeNotFound);
+    }
+
+    SequenceParams p = *params_;
+    Mpeg4StreamDetails d = details_;
+    bits_.Skip(4 + 1 + 8);  // layer id, random_accessible_vol, video_object_type_indication
+    d.verid = 1;
+    if (bits_.ReadBit()) {  // is_object_layer_identifier
+        d.verid = static_cast<int>(bits_.Read(4));
+        bits_.Skip(3);
+    }
+    if (bits_.Read(4) == 15) {  // extended pixel aspect ratio
+        bits_.Skip(16);
+    }
+    if (bits_.ReadBit()) {  // vol_control_parameters
+        bits_.Skip(3);      // chroma_format, low_delay
+        if (bits_.ReadBit()) {
+            bits_.Skip(16 + 16 + 16 + 15 + 16);  // vbv parameters with their markers
+        }
+    }
+    const uint32_t shape = bits_.Read(2);
+    bits_.Skip(1);
+    const int resolution = static_cast<int>(bits_.Read(16));
+    bits_.Skip(1);
+    const int incrementBits = TimeIncrementBitsFor(resolution);
+    double rate = kFallbackRate;
+    if (bits_.ReadBit()) {  // fixed_vop_rate
+        const uint32_t increment = bits_.Read(incrementBits);
+        if (increment != kFixedRateFallback) {
+            rate = static_cast<double>(resolution) / increment;
+        }
+    }
+    bits_.Skip(1);
+    const int width = static_cast<int>(bits_.Read(13));
+    bits_.Skip(1);
+    const int height = static_cast<int>(bits_.Read(13));
+    bits_.Skip(1);
+    p.interlaced = bits_.ReadBit() ? 1 : 0;
+    bits_.Skip(1);                     // obmc_disable
+    bits_.Skip(d.verid == 1 ? 1 : 2);  // sprite_enable
+    if (d.verid != 1 && shape != 0) {
+        bits_.Skip(1);  // sadct_disable
+    }
+    bits_.Skip(1);  // not_8_bit
+    d.mpegQuantiser = bits_.ReadBit();
+    if (d.mpegQuantiser) {
+        // The MPEG quantiser always works with matrices: the defaults unless
+        // the stream loads its own.
+        p.matricesPresent = 1;
+        p.intraMatrix = mpeg4::kDefaultIntraMatrix;
+        p.nonIntraMatrix = mpeg4::kDefaultNonIntraMatrix;
+        if (bits_.ReadBit()) {
+            ReadMatrix(bits_, p.intraMatrix);
+        }
+        if (bits_.ReadBit()) {
+            ReadMatrix(bits_, p.nonIntraMatrix);
+        }
+    } else {
+        p.matricesPresent = 0;
+        p.intraMatrix.fill(16);
+        p.nonIntraMatrix.fill(16);
+    }
+    d.quarterSample = false;
+    if (d.verid != 1) {
+        d.quarterSample = bits_.ReadBit();
+    }
+    bits_.Skip(1);  // complexity_estimation_disable
+    d.resyncMarkers = !bits_.ReadBit();
+    d.dataPartitioned = bits_.ReadBit();
+    if (d.verid != 1) {
+        if (bits_.ReadBit()) {  // newpred_enable
+            bits_.Skip(3);
+        }
+        bits_.Skip(1);  // reduced_resolution_vop_enable
+    }
+    bits_.Skip(1);  // scalability
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+    // A picture size the tables cannot hold, or a zero time resolution, makes
+    // the header unusable, as if it were cut short.
+    const int widthMb = (width + 15) / 16;
+    const int heightMb = (height + 15) / 16;
+    if (widthMb < kMinPictureMb || heightMb < kMinPictureMb || widthMb > kMaxWidthMb ||
+        heightMb > kMaxHeightMb || resolution == 0) {
+        return undo(kNeedMoreData);
+    }
+    SkipStuffingAndUserData();
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+
+    p.widthMb = widthMb;
+    p.heightMb = heightMb;
+    p.rate = rate;
+    d.widthPixels = width;
+    d.heightPixels = height;
+    *params_ = p;
+    details_ = d;
+    timeResolution_ = resolution;
+    timeIncrementBits_ = incrementBits;
+    ResizeColocated(widthMb, heightMb, 1);
+    GetPosition(position);
+    return kDone;
+}
+
+int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) {
+    const auto entry = bits_.Save();
+    auto undo = [&](int result) {
+        bits_.Restore(entry);
+        GetPosition(position);
+        return result;
+    };
+    const uint32_t code = bits_.Read(32);
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+    if (code != kGroupOfVopStart) {
+        return undo(kStartCodeNotFound);
+    }
+    bits_.Skip(24);  // time code, closed_gov, broken_link and stuffing
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+    const auto afterGroup = bits_.Save();
+    if (bits_.Read(32) != kUserDataStart || bits_.Overrun()) {
+        bits_.Restore(afterGroup);
+        GetPosition(position);
+        return kDone;
+    }
+    if (!text.empty()) {
+        text[0] = 0;
+    }
+
+    SequenceParams p = *params_;
+    // User text block.
+    if (bits_.Peek(8) == 0xF1) {
+        bits_.Skip(8);
+        size_t index = 0;
+        auto store = [&](char c) {
+            if (index + 1 < text.size() && index < 127) {
+                text[index++] = c;
+            }
+        };
+        if (bits_.Peek(8) == 0xFF) {
+            for (int i = 0; i < 10; ++i) {
+                store(static_cast<char>(bits_.Read(8)));
+            }
+        }
+        while (!bits_.AtEnd()) {
+            const auto c = static_cast<char>(bits_.Read(8));
+            if (c == 0) {
+                break;
+            }
+            store(c);
+        }
+        if (!text.empty()) {
+            text[std::min(index, text.size() - 1)] = 0;
+        }
+    }
+    // Parameter block.
+    if (bits_.Peek(8) == 0xF0) {
+        bits_.Skip(8);
+        bits_.Skip(1);
+        const bool a = bits_.ReadBit();
+        const bool c = bits_.ReadBit();
+        const bool e = bits_.ReadBit();
+        const bool g = bits_.ReadBit();
+        const bool h = bits_.ReadBit();
+        const bool k = bits_.ReadBit();
+        bits_.Skip(1 + 8);
+        if (a) {
+            p.option27 = bits_.Read(1);
+            const uint32_t d = bits_.Read(15);
+            if (d != 0) {
+                p.rate = 30000.0 / d;
+            }
+            const auto w = static_cast<int32_t>(bits_.Read(8));
+            const auto hgt = static_cast<int32_t>(bits_.Read(8));
+            // A size outside what the tables hold keeps the current one.
+            if (w >= kMinPictureMb && w <= kMaxWidthMb && hgt >= kMinPictureMb &&
+                hgt <= kMaxHeightMb) {
+                p.widthMb = w;
+                p.heightMb = hgt;
+            }
+        }
+        if (c) {
+            bits_.Skip(1);
+            p.pictureTypes = static_cast<uint8_t>(bits_.Read(3));
+            p.param26 = static_cast<uint8_t>(bits_.Read(4));
+        } else {
+            p.pictureTypes = 3;
+            p.param26 = 1;
+        }
+        p.param24 = e ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
+        p.param25 = g ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
+        p.param28 = h ? 1 : 0;
+        if (k) {
+            p.matricesPresent = 1;
+            ReadFullMatrix(bits_, p.intraMatrix);
+            ReadFullMatrix(bits_, p.nonIntraMatrix);
+        }
+    }
+    bits_.AlignToByte();
+    if (bits_.Peek(8) >= 0x7F) {
+        bits_.Skip(8);
+    }
+    while (!bits_.AtEnd() && (bits_.Peek(32) >> 8) != 0x000001) {
+        bits_.Skip(8);
+    }
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+    if (p.widthMb != params_->widthMb || p.heightMb != params_->heightMb) {
+        ResizeColocated(p.widthMb, p.heightMb, 1);
+    }
+    *params_ = p;
+    GetPosition(position);
+    return kDone;
+}
+
+int Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
+    const auto entry = bits_.Save();
+    auto undo = [&](int result) {
+        bits_.Restore(entry);
+        GetPosition(position);
+        return result;
+    };
+    const uint32_t code = bits_.Read(32);
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+    if (code != kVopStart) {
+        return undo(kStartCodeNotFound);
+    }
+    const auto type = static_cast<uint8_t>(bits_.Read(2));
+    int seconds = type == kPictureB ? previousSeconds_ : referenceSeconds_;
+    while (bits_.ReadBit()) {
+        ++seconds;
+    }
+    bits_.Skip(1);
+    const uint32_t increment = bits_.Read(timeIncrementBits_);
+    bits_.Skip(1);
+    const bool coded = bits_.ReadBit();
+    int roundingType = 0;
+    int threshold = 0;
+    int quantiser = quantiser_;
+    int forward = forwardFcode_;
+    int backward = backwardFcode_;
+    if (coded) {
+        if (type == kPictureP) {
+            roundingType = bits_.ReadBit() ? 1 : 0;
+        }
+        threshold = static_cast<int>(bits_.Read(3));
+        quantiser = static_cast<int>(bits_.Read(5));
+        if (type != kPictureI) {
+            forward = static_cast<int>(bits_.Read(3));
+        }
+        if (type == kPictureB) {
+            backward = static_cast<int>(bits_.Read(3));
+        }
+    }
+    if (bits_.Overrun()) {
+        return undo(kNeedMoreData);
+    }
+
+    // Commit: the header was read completely.
+    if (type != kPictureB) {
+        previousSeconds_ = referenceSeconds_;
+        referenceSeconds_ = seconds;
+    }
+    const double rate = params_->rate > 0 ? params_->rate : kFallbackRate;
+    const double t =
+        (static_cast<double>(increment) * 1000.0 / timeResolution_ + seconds * 1000.0) * 1000.0;
+    const double period = (1000.0 / rate) * 1000.0;
+    picture_->ticks = std::trunc(t / period + 1e-7);
+    picture_->type = type;
+    forwardVectors_ = {};
+    backwardVectors_ = {};
+    packetStart_ = 0;
+    if (!coded) {
+        if (type == kPictureP) {
+            std::fill(colocated_.begin(), colocated_.end(), 0);
+            colocatedOutside_ = 0;
+        }
+        picture_->type = kPictureNotCoded;
+        bits_.AlignToByte();
+        GetPosition(position);
+        return kDone;
+    }
+    details_.roundingType = roundingType;
+    details_.intraDcThreshold = threshold;
+    // A quantiser of 0 is invalid; the nearest valid one keeps the tables safe.
+    quantiser_ = std::clamp(quantiser, 1, 31);
+    picture_->quantSum = quantiser_;
+    if (type == kPictureI) {
+        std::fill(colocated_.begin(), colocated_.end(), 1);
+        colocatedOutside_ = 1;
+    } else {
+        // f_code 0 is invalid; 1 keeps the vector arithmetic defined.
+        forwardFcode_ = std::max(forward, 1);
+        if (type == kPictureB) {
+            backwardFcode_ = std::max(backward, 1);
+        }
+    }
+    GetPosition(position);
+    return kDone;
+}
+
+int Mpeg4VisualReader::AlignToByte(int64_t* position) {
+    bits_.AlignToByte();
+    GetPosition(position);
+    return kDone;
+}
+
+void Mpeg4VisualReader::ResizeColocated(int widthMb, int heightMb, uint8_t fill) {
+    colocatedWidth_ = std::max(widthMb, 0);
+    colocatedHeight_ = std::max(heightMb, 0);
+    colocated_.assign(static_cast<size_t>(colocatedWidth_) * colocatedHeight_, fill);
+    colocatedOutside_ = fill;
+}
+
+uint8_t& Mpeg4VisualReader::Colocated(const MacroblockRecord* mb) {
+    if (mb->column >= 0 && mb->row >= 0 && mb->column < colocatedWidth_ &&
+        mb->row < colocatedHeight_) {
+        return colocated_[static_cast<size_t>(mb->column) * colocatedHeight_ + mb->row];
+    }
+    // A macroblock outside the table (picture size changed without a new
+    // sequence header) reads as coded; writes to it are dropped.
+    colocatedOutside_ = 1;
+    return colocatedOutside_;
+}
+
+}  // namespace pv::codec

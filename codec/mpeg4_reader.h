@@ -1,0 +1,97 @@
+// Reader of MPEG-4 visual elementary streams (ISO/IEC 14496-2, the simple
+// profile subset cameras send): sequence (visual object sequence, visual
+// object, video object layer), group-of-VOP and VOP headers, and the
+// macroblock layer with its variable-length codes, motion vectors, intra DC
+// prediction and run/level coefficient lists.
+//
+// Every header operation expects its start code at the current position; the
+// reader never searches for one (see sequence_search.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "codec/mpeg4_tables.h"
+#include "codec/stream_reader.h"
+
+namespace pv::codec {
+
+// Stream details the pixel stage needs besides SequenceParams and PictureInfo.
+struct Mpeg4StreamDetails {
+    int verid = 1;
+    int widthPixels = 0;  // coded size; widthMb x 16 may be larger
+    int heightPixels = 0;
+    bool quarterSample = false;
+    bool mpegQuantiser = false;    // quant_type: weighting matrices in force
+    bool resyncMarkers = false;    // resync markers enabled (not read)
+    bool dataPartitioned = false;  // not read
+    int roundingType = 0;          // vop_rounding_type of the current P picture
+    int intraDcThreshold = 0;      // intra_dc_vlc_thr of the current picture
+};
+
+class Mpeg4VisualReader final : public StreamReader {
+public:
+    Mpeg4VisualReader(SequenceParams* params, PictureInfo* picture, ReaderWorkArea* workArea);
+
+    int ReadSequenceHeader(int64_t* position) override;
+    int ReadGroupHeader(int64_t* position, std::span<char> text) override;
+    int ReadPictureHeader(int64_t* position) override;
+    int AlignToByte(int64_t* position) override;
+    int64_t ReadMacroblock(const MacroblockRecord* aboveLeft, const MacroblockRecord* above,
+                           const MacroblockRecord* aboveRight, const MacroblockRecord* left,
+                           MacroblockRecord* mb) override;
+
+    const Mpeg4StreamDetails& details() const { return details_; }
+    int timeResolution() const { return timeResolution_; }
+    int timeIncrementBits() const { return timeIncrementBits_; }
+    int forwardFcode() const { return forwardFcode_; }
+    int backwardFcode() const { return backwardFcode_; }
+    int quantiser() const { return quantiser_; }
+
+private:
+    // Macroblock layer pieces; each returns false on an invalid code.
+    bool ReadIntraOrInterHeader(MacroblockRecord* mb, bool intraPicture, bool readNotCoded);
+    bool ReadStandardBHeader(MacroblockRecord* mb);
+    bool ReadPrivateBHeader(MacroblockRecord* mb);
+    bool ReadPVectors(const MacroblockRecord* above, const MacroblockRecord* aboveRight,
+                      const MacroblockRecord* left, MacroblockRecord* mb);
+    bool ReadBlocks(const MacroblockRecord* aboveLeft, const MacroblockRecord* above,
+                    const MacroblockRecord* left, MacroblockRecord* mb, int runningQuantiser);
+    bool ReadCoefficients(bool intra, int block, int start, const std::array<uint8_t, 64>& scan,
+                          int* dcFromAc);
+    bool ReadMotionComponent(int fcode, int predictor, int* value);
+    int DecodeVlc(const mpeg4::VlcLookup& lookup);
+    void SetNotCoded(MacroblockRecord* mb, uint8_t flags);
+    void SetInterDc(MacroblockRecord* mb);
+    void SetSingleVector(MacroblockRecord* mb, int x, int y);
+    void ChangeQuantiser(int delta);
+    uint8_t& Colocated(const MacroblockRecord* mb);
+    void ResizeColocated(int widthMb, int heightMb, uint8_t fill);
+    int ReadVideoPacketHeader(bool consume);
+    const MacroblockRecord* InPacket(const MacroblockRecord* neighbour) const;
+    void SkipToStartCode();
+    void SkipStuffingAndUserData();
+
+    int forwardFcode_ = 1;
+    int backwardFcode_ = 1;
+    int timeResolution_ = 30000;
+    int timeIncrementBits_ = 15;
+    int previousSeconds_ = 0;
+    int referenceSeconds_ = 0;
+    int quantiser_ = 1;
+    std::array<int32_t, 2> forwardVectors_{};
+    std::array<int32_t, 2> backwardVectors_{};
+    // Per macroblock of the last P picture: its flags, 0 when not coded.
+    std::vector<uint8_t> colocated_;
+    int colocatedWidth_ = 0;
+    int colocatedHeight_ = 0;
+    uint8_t colocatedOutside_ = 1;
+    // First macroblock (raster index) of the current video packet; neighbours
+    // before it are not used for prediction.
+    int packetStart_ = 0;
+    Mpeg4StreamDetails details_;
+};
+
+}  // namespace pv::codec

@@ -1,0 +1,88 @@
+// Base of the codec's stream readers: turns a byte stream into header records
+// (SequenceParams, PictureInfo) and per-macroblock records (MacroblockRecord,
+// ReaderWorkArea). The records belong to the caller; the reader keeps
+// pointers to them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "codec/bit_reader.h"
+#include "codec/records.h"
+
+namespace pv::codec {
+
+class StreamReader {
+public:
+    StreamReader(SequenceParams* params, PictureInfo* picture, ReaderWorkArea* workArea)
+        : params_(params), picture_(picture), workArea_(workArea) {}
+    virtual ~StreamReader() = default;
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    // Attaches a buffer; the position restarts at its first bit. The reader
+    // never reads outside it.
+    void SetInput(std::span<const uint8_t> data) {
+        bits_.SetInput(data);
+        bitLengthCopy_ = bits_.BitLength();
+    }
+
+    // Header operations return kDone, kNeedMoreData (the buffer ends inside
+    // the header; the position at entry is restored and reported) or
+    // kStartCodeNotFound (the expected start code is not at the position;
+    // restored). `position` (may be null) receives the bit position.
+    virtual int ReadSequenceHeader(int64_t* position) {
+        GetPosition(position);
+        return kDone;
+    }
+    // `text` is the 128-byte user text buffer, or empty.
+    virtual int ReadGroupHeader(int64_t* position, std::span<char> text) {
+        if (!text.empty()) {
+            text[0] = 0;
+        }
+        GetPosition(position);
+        return kDone;
+    }
+    virtual int ReadPictureHeader(int64_t* position) = 0;
+    virtual int AlignToByte(int64_t* position) {
+        GetPosition(position);
+        return kDone;
+    }
+    // Reads one macroblock into `mb` (column and row set by the caller). The
+    // neighbours are null outside the picture. Returns the bit position after
+    // the macroblock.
+    virtual int64_t ReadMacroblock(const MacroblockRecord* aboveLeft, const MacroblockRecord* above,
+                                   const MacroblockRecord* aboveRight, const MacroblockRecord* left,
+                                   MacroblockRecord* mb) = 0;
+
+    int GetPosition(int64_t* position) const {
+        if (position != nullptr) {
+            *position = bits_.Position();
+        }
+        return kDone;
+    }
+    int64_t Position() const { return bits_.Position(); }
+    int64_t BitLength() const { return bitLengthCopy_; }
+    // True when a read consumed bits beyond the attached buffer.
+    bool Overrun() const { return bits_.Overrun(); }
+
+    SequenceParams* params() const { return params_; }
+    PictureInfo* picture() const { return picture_; }
+    ReaderWorkArea* workArea() const { return workArea_; }
+
+protected:
+    BitReader bits_;
+    SequenceParams* params_;
+    PictureInfo* picture_;
+    ReaderWorkArea* workArea_;
+    int64_t bitLengthCopy_ = 0;
+};
+
+// Makes the reader for the `format` of `params`: format 4 gives the MPEG-4
+// visual stream reader. Returns kNeedMoreData with nothing made when an
+// argument is null or no reader for the format is built in; else kDone.
+int CreateStreamReader(std::unique_ptr<StreamReader>* out, SequenceParams* params,
+                       PictureInfo* picture, ReaderWorkArea* workArea);
+
+}  // namespace pv::codec

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "codec/input_ring.h"
+#include "codec/picture_queue.h"
+#include "codec/records.h"
+#include "codec/stream_reader.h"
+#include "codec/stream_writer.h"
+#include "codec/video_decoder_frame.h"
+#include "codec/video_decoder_timing.h"
+
+namespace pv::codec {
+
+// The codec's boundary: one decoder per video stream. It finds the stream's
+// sequence header, is configured for the caller's surface format, and then
+// decodes one coded picture per call straight into the caller's surface.
+// Besides whole pictures it takes a byte stream in pieces of any size
+// (PushInput) and decodes the queued pictures from its input ring. Used by
+// one thread at a time; no locks, no threads.
+class VideoDecoder {
+public:
+    static constexpr std::size_t kTextSize = 128;
+    static constexpr std::size_t kWriteCountEntries = 124;
+    static constexpr std::size_t kSearchWindow = 1024;
+    static constexpr std::size_t kNextPictureWindow = 1048576;
+
+    VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t option,
+                 const SequenceParams* params);
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+    ~VideoDecoder();
+
+    // True when the stream reader for the format could be made.
+    bool Usable() const { return reader_ != nullptr && scanner_ != nullptr; }
+
+    // Searches the first 1024 bytes of `data` (or fewer when `data` is
+    // shorter) for a complete sequence header; with empty `data` reports the
+    // header found last. 0 found, 5 not found.
+    int FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerBytesOut,
+                           uint8_t* writerOutput, int32_t* consumedOut,
+                           std::span<const uint8_t> data);
+
+    // Prepares decoding into surfaces of `pixelFormat`. `showMask` (may be
+    // empty) holds one byte per macroblock in rows of max(strideMb, widthMb);
+    // only macroblocks whose byte equals `showValue` are written. 0, or 4 when
+    // not synchronised or the picture size is outside what the codec takes.
+    int Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel, const DecodeRect* rect,
+                  const int32_t* thresholds5, int32_t showValue, std::span<const int8_t> showMask,
+                  int32_t strideMb);
+
+    // Decodes the picture at `data` (`length` bytes), or with null `data` the
+    // oldest queued ring picture. 0 delivered, -1 nothing delivered, 2 too few
+    // pictures queued, 4 not synchronised, 5 picture header error. `surface`
+    // receives 16 x heightMb rows `pitch` bytes apart in the configured
+    // format; `writeCounts`, when given, holds at least 124 ints.
+    int DecodePicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
+                      PictureInfo* infoOut, int32_t length, int32_t* writeCounts,
+                      uint8_t* writerOutput, int32_t* consumedOut, const uint8_t* data);
+    // The same without a picture length: the reader window is the data given
+    // (at most 1 MiB), or 1 MiB of held ring data.
+    int DecodeNextPicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
+                          PictureInfo* infoOut, int32_t* writeCounts, uint8_t* writerOutput,
+                          int32_t* consumedOut, std::span<const uint8_t> data);
+
+    // Puts the last output picture into `surface`: 0, -1 when there is none,
+    // 4 when not synchronised.
+    int RepeatLastPicture(uint8_t* surface, int32_t pitch);
+    int SetOption(int32_t flags);
+    void SetDecodeLevels(int8_t level, int8_t writeLevel, const DecodeRect* rect);
+    int PushInput(const uint8_t* data, int32_t length);
+    double GetInputFill(int32_t* queuedOut) const;
+    MacroblockIndexEntry* GetMacroblockInfo() {
+        return macroblockInfo_.empty() ? nullptr : macroblockInfo_.data();
+    }
+    // The reference picture due for display, as bottom-up B, G, R[, 0] rows
+    // of 16 x widthMb pixels (`dst` holds 16 x widthMb x 16 x heightMb x 3 or
+    // 4 bytes), or as planar 4:2:0 (Y, Cb, Cr; 384 x widthMb x heightMb
+    // bytes). 0, or 2 without destination or configuration.
+    int CopyPictureRgb(uint8_t* dst, bool threeBytes);
+    int CopyPictureYuv(uint8_t* dst);
+    // 128-byte user texts.
+    int GetUserRecord(char* dst) const;
+    int SetUserRecord(const char* src);
+
+    const SequenceParams& Params() const { return params_; }
+    bool Synced() const { return synced_; }
+
+private:
+    enum class Window { Whole, Next };
+    int Decode(Window window, double* outputSecondsOut, uint8_t* surface, int32_t pitch,
+               PictureInfo* infoOut, int64_t length, int32_t* writeCounts, uint8_t* writerOutput,
+               int32_t* consumedOut, const uint8_t* data);
+    // Synchronisation search over `window`: offset of the header and its
+    // length in bytes, or the offset where the search stopped.
+    struct SearchResult {
+        bool found = false;
+        std::size_t offset = 0;
+        std::size_t headerBytes = 0;
+    };
+    SearchResult SearchSequenceHeader(std::span<const uint8_t> window);
+    void ScanRing();
+    std::span<const uint8_t> RingPicture(std::size_t limit) const;
+    void EmitPicture(uint8_t* surface, int32_t pitch, bool delayedReference);
+    void WriteCounts(int32_t* counts, double t);
+    bool ShowMacroblock(int column, int row) const;
+
+    std::array<int32_t, 5> thresholds_{2, 10002, 20002, 30002, 40002};
+    InputRing ring_;
+    PictureQueue queue_;
+    std::size_t wrapEnd_ = 0;  // where the newest picture started before a wrap
+    std::array<char, kTextSize> userText_{};
+    std::array<char, kTextSize> streamText_{};
+    int8_t level_ = 3;
+    int8_t ringLevel_ = 0;
+    int8_t writeLevel_ = 0;
+    int32_t writeFlags_ = 0;
+    SequenceParams params_;
+    PictureInfo pictureInfo_;
+    ReaderWorkArea workArea_;
+    PictureInfo scanInfo_;
+    ReaderWorkArea scanWorkArea_;
+    std::unique_ptr<StreamReader> scanner_;
+    std::unique_ptr<StreamReader> reader_;
+    std::unique_ptr<StreamWriter> writer_;
+    std::vector<MacroblockIndexEntry> macroblockInfo_;
+    std::vector<MacroblockRecord> records_;  // two macroblock rows
+    double lastWrittenTicks_ = 0.0;
+    double anchorTicks_ = 0.0;
+    double outputTicks_ = 0.0;
+    int32_t regionX0_ = 0;
+    int32_t regionX1_ = 0;
+    int32_t regionY0_ = 0;
+    int32_t regionY1_ = 0;
+    uint8_t filterA_ = 0;
+    uint8_t filterB_ = 0;
+    bool synced_ = false;
+    std::vector<uint8_t> lastHeader_;  // the sequence header found last
+
+    // Configuration.
+    bool configured_ = false;
+    int widthMb_ = 0;
+    int heightMb_ = 0;
+    uint8_t pixelFormat_ = 0;
+    int32_t showValue_ = 0;
+    std::vector<int8_t> showMask_;
+    int32_t strideMb_ = 0;
+    FrameReconstructor frame_;
+    VopClock clock_;
+    YuvPicture filterPicture_;
+    std::vector<int8_t> quantisers_;  // per macroblock of the current picture
+    std::vector<uint8_t> shown_;      // per macroblock: written to the surface
+    // Frame store: the surface of the last picture handed out.
+    uint8_t* lastPicture_ = nullptr;
+    int32_t lastPitch_ = 0;
+};
+
+// Plain-function boundary. CreateVideoDecoder always returns 0 and stores the
+// new decoder (null when it could not be made); DestroyVideoDecoder ends it
+// (no effect on null).
+int CreateVideoDecoder(VideoDecoder** out, uint8_t readerFormat, uint8_t writerFormat,
+                       uint8_t option, const SequenceParams* params);
+void DestroyVideoDecoder(VideoDecoder* decoder);
+
+}  // namespace pv::codec

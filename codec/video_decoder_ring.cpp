@@ -1,0 +1,87 @@
+// Ring input of the decoder: pieces of a byte stream are collected, the
+// stream is synchronised on its first complete sequence header, and the
+// scanner queues the start of every following picture.
+#include <algorithm>
+
+#include "codec/video_decoder.h"
+
+namespace pv::codec {
+
+int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
+    if (!Usable())
+        return kNeedMoreData;
+    if (data == nullptr) {
+        synced_ = false;
+        ring_.Reset();
+        wrapEnd_ = 0;
+        return kDone;
+    }
+    if (length < 1 || static_cast<std::size_t>(length) > InputRing::kMaxPush)
+        return kNeedMoreData;
+    ring_.Allocate();
+    const std::size_t size = static_cast<std::size_t>(length);
+    if (!synced_) {
+        if (!ring_.AppendUnsynced(data, size))
+            return kNeedMoreData;
+        const std::span<const uint8_t> held(ring_.Data(), ring_.WritePosition());
+        const SearchResult found = SearchSequenceHeader(held);
+        if (!found.found) {
+            ring_.DropFront(found.offset);
+            return kDone;
+        }
+        lastHeader_.assign(
+            held.begin() + static_cast<std::ptrdiff_t>(found.offset),
+            held.begin() + static_cast<std::ptrdiff_t>(found.offset + found.headerBytes));
+        const std::size_t headerEnd = found.offset + found.headerBytes;
+        queue_.Restart(headerEnd);
+        ring_.SetReadPosition(found.offset);
+        ring_.SetScanPosition(headerEnd);
+        wrapEnd_ = 0;
+        synced_ = true;
+    } else {
+        const std::optional<std::size_t> newest =
+            queue_.Count() > 0 ? std::optional<std::size_t>(queue_.Newest().start) : std::nullopt;
+        if (!ring_.HasRoom(size, newest))
+            return kNeedMoreData;
+        ring_.Append(data, size);
+    }
+    ScanRing();
+    if (queue_.Count() > 0) {
+        const std::size_t newest = queue_.Newest().start;
+        const std::size_t moved = ring_.WrapIfPastLimit(newest);
+        if (moved > 0) {
+            wrapEnd_ = newest;
+            queue_.Newest().start = 0;
+        }
+    }
+    return kDone;
+}
+
+void VideoDecoder::ScanRing() {
+    while (queue_.Count() < PictureQueue::kEntries) {
+        const std::size_t scan = ring_.ScanPosition();
+        const std::size_t end = ring_.WritePosition();
+        if (scan >= end)
+            return;
+        scanner_->SetInput({ring_.Data() + scan, end - scan});
+        int64_t position = 0;
+        const int r = scanner_->ReadPictureHeader(&position);
+        if (r == kNeedMoreData)
+            return;
+        if (r != kDone) {
+            ring_.SetScanPosition(scan + 1);
+            continue;
+        }
+        queue_.Push(scan, scanInfo_.type);
+        ring_.SetScanPosition(scan +
+                              std::max<std::size_t>(static_cast<std::size_t>(position / 8), 1));
+    }
+}
+
+double VideoDecoder::GetInputFill(int32_t* queuedOut) const {
+    if (queuedOut != nullptr)
+        *queuedOut = queue_.Count();
+    return ring_.Allocated() ? ring_.FillMegabytes() : 0.0;
+}
+
+}  // namespace pv::codec
