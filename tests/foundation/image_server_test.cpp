@@ -1,0 +1,402 @@
+// The image control's fields and plain properties, read and written through
+// Invoke by DISPID: start values, stored values, text fields cut to their
+// size, the return codes of the address puts, and the account settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagecontrol/control/control_settings.h"
+#include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/image_server.h"
+#include "test_support.h"
+
+namespace pv::imagecontrol {
+namespace {
+
+using dispatch::DispId;
+using dispatch::HRESULT;
+using dispatch::S_FALSE;
+using dispatch::S_OK;
+using dispatch::Variant;
+
+class ImageServerTest : public ::testing::Test {
+protected:
+    Variant Get(DispId id) {
+        Variant value;
+        EXPECT_EQ(dispatch::GetProperty(*server, id, value), S_OK) << id;
+        return value;
+    }
+    HRESULT Put(DispId id, Variant value) {
+        return dispatch::PutProperty(*server, id, std::move(value));
+    }
+
+    ControlSettings settings;
+    std::unique_ptr<ImageServer> server = std::make_unique<ImageServer>(settings);
+};
+
+TEST_F(ImageServerTest, StartValuesOfEveryPropertyReadByDispid) {
+    struct Case {
+        DispId id;
+        Variant value;
+    };
+    const std::vector<Case> cases = {
+        {dispid::RemoteHost, Variant::BStr("192.168.0.20")},
+        {dispid::RemotePort, Variant::I4(8481)},
+        {dispid::TimeOut, Variant::I4(3)},
+        {dispid::PreviewWidth, Variant::I4(320)},
+        {dispid::PreviewHeight, Variant::I4(240)},
+        {dispid::FrameRate, Variant::I4(30)},
+        {dispid::MACAddress, Variant::BStr("")},
+        {dispid::RotateAngle, Variant::I4(0)},
+        {dispid::Status, Variant::I4(0)},
+        {dispid::MotionDetectMode, Variant::I4(0)},
+        {dispid::MotionSensitivity, Variant::I4(5)},
+        {dispid::SplitFileMode, Variant::I4(0)},
+        {dispid::Mirrror, Variant::Bool(0)},
+        {dispid::DateHeight, Variant::I4(20)},
+        {dispid::DateWidth, Variant::I4(150)},
+        {dispid::ReservedSpace, Variant::I4(100)},
+        {dispid::MinReservedSpace, Variant::I4(100)},
+        {dispid::SplitFileSpace, Variant::I4(30)},
+        {dispid::PreviewhWnd, Variant::I4(0)},
+        {dispid::PreviewDC, Variant::I4(window::GetDC(0))},
+        {dispid::PreviewTop, Variant::I4(0)},
+        {dispid::PreviewLeft, Variant::I4(0)},
+        {dispid::UserName, Variant::BStr("admin")},
+        {dispid::Password, Variant::BStr("kelpo")},
+        {dispid::hwnd, Variant::I4(server->WindowHandle())},
+        {dispid::OtherDC, Variant::Bool(0)},
+        {dispid::NormalFilePath, Variant::BStr("c:\\")},
+        {dispid::MotionFilePath, Variant::BStr("c:\\")},
+        {dispid::SplitFileTime, Variant::I4(20)},
+        {dispid::MotionBlockCount, Variant::I4(0)},
+        {dispid::EMailFileName, Variant::BStr("c:\\1.jpg")},
+        {dispid::HaveRecycleFunction, Variant::Bool(0)},
+        {dispid::VERSION, Variant::BStr("1.00.05")},
+        {dispid::Protocol, Variant::I4(1)},
+        {dispid::EnableProxy, Variant::Bool(0)},
+        {dispid::ProxyPort, Variant::I4(8080)},
+        {dispid::ProxyServerAddress, Variant::BStr("192.168.0.20")},
+        {dispid::MailIntervalTime, Variant::I4(0)},
+        {dispid::BKText, Variant::BStr("")},
+        {dispid::BypassProxyServer, Variant::Bool(1)},
+        {dispid::LocalCamera, Variant::Bool(1)},
+        {dispid::BackColor, Variant::I4(0)},
+        {dispid::DrawImage, Variant::Bool(1)},
+        {dispid::SendMailID, Variant::BStr("")},
+        {dispid::SendMailPWD, Variant::BStr("")},
+        {dispid::SocketState, Variant::I4(0)},
+        {dispid::FrameCount, Variant::I4(0)},
+        {dispid::ImageInterval, Variant::I4(0)},
+        {dispid::EnableServer, Variant::Bool(0)},
+        {dispid::ConnectCameraNoForServer, Variant::I4(1)},
+        {dispid::ImageWidth, Variant::I4(0)},
+        {dispid::ImageHeight, Variant::I4(0)},
+        {dispid::PTCoordinatesX, Variant::I4(0)},
+        {dispid::PTCoordinatesY, Variant::I4(0)},
+        {dispid::SetUlvondStatus, Variant::I4(0)},
+        {dispid::PT_Support, Variant::I4(0)},
+        {dispid::Wireless_Support, Variant::I4(0)},
+        {dispid::UlvondSPort, Variant::I4(0)},
+        {dispid::UlvondCPort, Variant::I4(0)},
+        {dispid::UlvondHName, Variant::BStr("")},
+        {dispid::UlvondIPort, Variant::I4(0)},
+        {dispid::PreviewTargetTop, Variant::I4(0)},
+        {dispid::PreviewTargetLeft, Variant::I4(0)},
+        {dispid::LockRecord, Variant::Bool(0)},
+        {dispid::DuringInitRec, Variant::Bool(0)},
+        {dispid::CGIAPNAME, Variant::BStr("/goform/serial")},
+        {dispid::CGIALLValue, Variant::BStr("")},
+        {dispid::DeviceSerialNo, Variant::BStr("")},
+        {dispid::longErrCode, Variant::I4(0)},
+        {dispid::RemoteWebPort, Variant::I4(80)},
+        {dispid::DisplayDelay, Variant::I4(65)},
+        {dispid::WiFiAPNum, Variant::I4(-1)},
+        {dispid::UpdataP, Variant::R8(0.0)},
+        {dispid::UlvondFWVERSION, Variant::BStr("")},
+        {dispid::ConnTimeOut, Variant::I4(3)},
+        {dispid::UlvondMODEL, Variant::BStr("")},
+    };
+    EXPECT_NE(server->WindowHandle(), 0);
+    for (const Case& c : cases) {
+        const Variant value = Get(c.id);
+        EXPECT_EQ(value.type(), c.value.type()) << IImageInterface().find(c.id)->name;
+        EXPECT_EQ(value, c.value) << IImageInterface().find(c.id)->name;
+    }
+}
+
+TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
+    ServerState& s = server->state();
+    struct IntCase {
+        const char* name;
+        const Int& field;
+        int32_t value;
+    };
+    const std::vector<IntCase> ints = {
+        {"SkipAuthQuery", s.SkipAuthQuery, 1},
+        {"RecordOpening", s.RecordOpening, 0},
+        {"MailReplyTimeOut", s.MailReplyTimeOut, 300},
+        {"RecordTextMode", s.RecordTextMode, 0},
+        {"RecordTextTransparent", s.RecordTextTransparent, 0},
+        {"ImageConfigBusy", s.ImageConfigBusy, 0},
+        {"MotionReferenceValid", s.MotionReferenceValid, 0},
+        {"MailBusy", s.MailBusy, 0},
+        {"EndRun", s.EndRun, 0},
+        {"SnapshotRequest", s.SnapshotRequest, 0},
+        {"CaptureSize", s.CaptureSize, 0},
+        {"MailIdle", s.MailIdle, 1},
+        {"SearchStop", s.SearchStop, 0},
+        {"ThreadHandle", s.ThreadHandle, 0},
+        {"LastMailTime", s.LastMailTime, 0},
+        {"RecordAnnounce", s.RecordAnnounce, 1},
+        {"RecordFileOpen", s.RecordFileOpen, 0},
+        {"RecordRequest", s.RecordRequest, 0},
+        {"FailedPasses", s.FailedPasses, 0},
+        {"CaptionShow", s.CaptionShow, 0},
+        {"CaptionTransparent", s.CaptionTransparent, 0},
+        {"FirstImagePending", s.FirstImagePending, 1},
+        {"SyncSearch", s.SyncSearch, 1},
+        {"PTBusy", s.PTBusy, 0},
+        {"FrameLength", s.FrameLength, 0},
+        {"SharedFrameSequence", s.SharedFrameSequence, 0},
+        {"FoundIndex", s.FoundIndex, -2},
+        {"LUUIDNum", s.LUUIDNum, 0},
+        {"ParameterNum", s.ParameterNum, 0},
+        {"EndAudio", s.EndAudio, 0},
+        {"VideoOn", s.VideoOn, 1},
+        {"AudioOn", s.AudioOn, 1},
+        {"ReconnectDelay", s.ReconnectDelay, 4000},
+        {"AudioRunning", s.AudioRunning, 0},
+    };
+    for (const IntCase& c : ints) {
+        EXPECT_EQ(c.field.load(), c.value) << c.name;
+    }
+    struct TextCase {
+        const char* name;
+        std::string value, expected;
+    };
+    const std::vector<TextCase> texts = {
+        {"SearchAddress", s.SearchAddress.get(), ""},
+        {"MailHost", s.MailHost.get(), ""},
+        {"MailTo", s.MailTo.get(), ""},
+        {"MailFrom", s.MailFrom.get(), ""},
+        {"MailSubject", s.MailSubject.get(), ""},
+        {"MailCc", s.MailCc.get(), ""},
+        {"MailBcc", s.MailBcc.get(), ""},
+        {"RecordText", s.RecordText.get(), ""},
+        {"CaptionText", s.CaptionText.get(), ""},
+        {"DateText", s.DateText.get(), ""},
+        {"VideoPath", s.VideoPath.get(), "/goform/video2"},
+        {"AudioPath", s.AudioPath.get(), "/goform/audio2"},
+    };
+    for (const TextCase& c : texts) {
+        EXPECT_EQ(c.value, c.expected) << c.name;
+    }
+    EXPECT_EQ(s.UdpSequence.load(), 0);
+    EXPECT_EQ(s.Window.load(), server->WindowHandle());
+}
+
+TEST_F(ImageServerTest, TextPutsAreCutToTheirFieldSizeLessOne) {
+    struct Case {
+        DispId id;
+        std::size_t fieldSize;
+    };
+    const std::vector<Case> cases = {
+        {dispid::RemoteHost, 260},         {dispid::UserName, 260},
+        {dispid::Password, 260},           {dispid::NormalFilePath, 260},
+        {dispid::MotionFilePath, 260},     {dispid::EMailFileName, 260},
+        {dispid::ProxyServerAddress, 260}, {dispid::SendMailID, 260},
+        {dispid::SendMailPWD, 260},        {dispid::BKText, 100},
+        {dispid::CGIAPNAME, 64},           {dispid::CGIALLValue, 10000},
+        {dispid::DeviceSerialNo, 260},     {dispid::MACAddress, 260},
+    };
+    for (const Case& c : cases) {
+        const std::string name(IImageInterface().find(c.id)->name);
+        const std::string fits(c.fieldSize - 1, 'k');
+        ASSERT_EQ(Put(c.id, Variant::BStr(fits)), S_OK) << name;
+        EXPECT_EQ(Get(c.id).text().str(), fits) << name;
+        ASSERT_EQ(Put(c.id, Variant::BStr(std::string(c.fieldSize + 40, 'q'))), S_OK) << name;
+        EXPECT_EQ(Get(c.id).text().str(), std::string(c.fieldSize - 1, 'q')) << name;
+        // A missing text stores "".
+        ASSERT_EQ(Put(c.id, Variant::BStr(dispatch::Text::Null())), S_OK) << name;
+        EXPECT_EQ(Get(c.id), Variant::BStr("")) << name;
+    }
+    // A cut never leaves half a character: 98 letters and a two-byte one
+    // need 100 bytes, so only the letters stay.
+    ASSERT_EQ(Put(dispid::BKText, Variant::BStr(std::string(98, 'a') + "\xC3\xA9")), S_OK);
+    EXPECT_EQ(Get(dispid::BKText).text().str(), std::string(98, 'a'));
+}
+
+TEST_F(ImageServerTest, StoredNumbersAndBooleansReadBackAsPut) {
+    const std::vector<DispId> longs = {
+        dispid::RemotePort,        dispid::TimeOut,           dispid::PreviewWidth,
+        dispid::PreviewHeight,     dispid::FrameRate,         dispid::RotateAngle,
+        dispid::MotionDetectMode,  dispid::MotionSensitivity, dispid::SplitFileMode,
+        dispid::DateHeight,        dispid::DateWidth,         dispid::SplitFileSpace,
+        dispid::PreviewhWnd,       dispid::PreviewDC,         dispid::PreviewTop,
+        dispid::PreviewLeft,       dispid::SplitFileTime,     dispid::MotionBlockCount,
+        dispid::Protocol,          dispid::ProxyPort,         dispid::MailIntervalTime,
+        dispid::BackColor,         dispid::ImageInterval,     dispid::ConnectCameraNoForServer,
+        dispid::PT_Support,        dispid::Wireless_Support,  dispid::UlvondSPort,
+        dispid::UlvondCPort,       dispid::UlvondIPort,       dispid::PreviewTargetTop,
+        dispid::PreviewTargetLeft, dispid::RemoteWebPort,     dispid::DisplayDelay,
+        dispid::WiFiAPNum,         dispid::ConnTimeOut,
+    };
+    for (DispId id : longs) {
+        ASSERT_EQ(Put(id, Variant::I4(-70001)), S_OK) << id;
+        EXPECT_EQ(Get(id), Variant::I4(-70001)) << id;
+    }
+    const std::vector<DispId> booleans = {
+        dispid::Mirrror,     dispid::OtherDC,   dispid::EnableProxy,  dispid::BypassProxyServer,
+        dispid::LocalCamera, dispid::DrawImage, dispid::EnableServer, dispid::LockRecord};
+    for (DispId id : booleans) {
+        for (dispatch::VariantBool value :
+             {dispatch::VariantBool(-1), dispatch::VariantBool(1), dispatch::VariantBool(0)}) {
+            ASSERT_EQ(Put(id, Variant::Bool(value)), S_OK) << id;
+            EXPECT_EQ(Get(id), Variant::Bool(value)) << id;
+        }
+    }
+    ASSERT_EQ(Put(dispid::FoundIndex, Variant::I4(3)), S_OK);
+    EXPECT_EQ(server->state().FoundIndex.load(), 3);
+}
+
+TEST_F(ImageServerTest, MembersWithASpecialReadOrWrite) {
+    ServerState& s = server->state();
+    // FrameCount counts again from 0 after each read.
+    s.FrameCount = 7;
+    EXPECT_EQ(Get(dispid::FrameCount), Variant::I4(7));
+    EXPECT_EQ(Get(dispid::FrameCount), Variant::I4(0));
+    // SocketState is 0 whatever the sockets do.
+    s.Status = kStatusRunning;
+    EXPECT_EQ(Get(dispid::SocketState), Variant::I4(0));
+    // ReservedSpace and MinReservedSpace are one value.
+    ASSERT_EQ(Put(dispid::MinReservedSpace, Variant::I4(700)), S_OK);
+    EXPECT_EQ(Get(dispid::ReservedSpace), Variant::I4(700));
+    ASSERT_EQ(Put(dispid::ReservedSpace, Variant::I4(900)), S_OK);
+    EXPECT_EQ(Get(dispid::MinReservedSpace), Variant::I4(900));
+    // SetUlvondStatus writes Status; its get gives nothing.
+    ASSERT_EQ(Put(dispid::SetUlvondStatus, Variant::I4(4)), S_OK);
+    EXPECT_EQ(Get(dispid::Status), Variant::I4(4));
+    EXPECT_EQ(Get(dispid::SetUlvondStatus), Variant::I4(0));
+    // Puts that do nothing.
+    s.longErrCode = 12;
+    ASSERT_EQ(Put(dispid::longErrCode, Variant::I4(0)), S_OK);
+    EXPECT_EQ(Get(dispid::longErrCode), Variant::I4(12));
+    s.UlvondHName.set("cam");
+    ASSERT_EQ(Put(dispid::UlvondHName, Variant::BStr("other")), S_OK);
+    EXPECT_EQ(Get(dispid::UlvondHName), Variant::BStr("cam"));
+    // Read-only values.
+    s.RecordOpening = 1;
+    EXPECT_EQ(Get(dispid::DuringInitRec), Variant::Bool(1));
+    s.UploadProgress = 0.25;
+    EXPECT_EQ(Get(dispid::UpdataP), Variant::R8(0.25));
+    // Stored-only methods.
+    ASSERT_EQ(dispatch::InvokeMethod(
+                  *server, dispid::SetCaption,
+                  {Variant::I4(1), Variant::BStr(std::string(120, 'c')), Variant::I4(-1)}),
+              S_OK);
+    EXPECT_EQ(s.CaptionShow.load(), 1);
+    EXPECT_EQ(s.CaptionText.get(), std::string(99, 'c'));
+    EXPECT_EQ(s.CaptionTransparent.load(), -1);
+    ASSERT_EQ(dispatch::InvokeMethod(*server, dispid::SetRecordText,
+                                     {Variant::I4(3), Variant::BStr("gate"), Variant::I4(1)}),
+              S_OK);
+    EXPECT_EQ(s.RecordTextMode.load(), 3);
+    EXPECT_EQ(s.RecordText.get(), "gate");
+    EXPECT_EQ(s.RecordTextTransparent.load(), 1);
+}
+
+TEST_F(ImageServerTest, AddressPutsAndTheirReturnCodes) {
+    ServerState& s = server->state();
+    struct Case {
+        DispId id;
+        const char* text;
+        HRESULT result;
+    };
+    const std::vector<Case> cases = {
+        {dispid::RemoteHost, "10.1.2.3", S_OK},
+        {dispid::RemoteHost, "10.1.2.256", S_FALSE},
+        {dispid::RemoteHost, "300.1.2.3", S_FALSE},
+        {dispid::RemoteHost, "camera.example", S_OK},
+        {dispid::RemoteHost, "127.1", S_OK},
+        {dispid::MACAddress, "0.18.52.86.120.154", S_OK},
+        {dispid::MACAddress, "0.18.52.86.120.256", S_FALSE},
+        {dispid::MACAddress, "1.2.3", S_OK},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Put(c.id, Variant::BStr(c.text)), c.result) << c.text;
+        EXPECT_EQ(Get(c.id), Variant::BStr(c.text)) << c.text;
+    }
+    // The parts kept: the last accepted four-part address and MAC.
+    EXPECT_EQ(s.CameraAddress.get(), (std::array<uint8_t, 4>{10, 1, 2, 3}));
+    EXPECT_EQ(s.CameraMac.get(), (std::array<uint8_t, 6>{1, 2, 3, 0, 0, 0}));
+    ASSERT_EQ(Put(dispid::MACAddress, Variant::BStr("0.18.52.86.120.154")), S_OK);
+    EXPECT_EQ(s.CameraMac.get(), (std::array<uint8_t, 6>{0, 18, 52, 86, 120, 154}));
+
+    Variant result = Variant::Bool(-1);
+    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::IsLocalIP, {Variant::BStr("192.168.0.256")},
+                                     &result),
+              S_FALSE);
+    EXPECT_EQ(result, Variant::Bool(0));
+}
+
+TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {
+    Variant value;
+    EXPECT_EQ(dispatch::GetProperty(*server, 0x11, value), dispatch::DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(Put(dispid::Status, Variant::I4(2)), dispatch::DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(dispatch::GetProperty(*server, dispid::FoundIndex, value),
+              dispatch::DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::SearchDevice,
+                                     {Variant::I4(0), Variant::BStr("")}, &value),
+              dispatch::E_NOTIMPL);
+    dispatch::DispId id = 0;
+    ASSERT_EQ(server->GetIDsOfNames("bktext", id), S_OK);
+    EXPECT_EQ(id, dispid::BKText);
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("pv-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(ControlSettings, TheCameraAccountComesFromTheSettingsFile) {
+    TempFolder folder;
+    const auto file = folder.path() / "pictavox.ini";
+    // Without a file the cameras' factory account holds.
+    const ControlSettings defaults = ControlSettings::Load(file);
+    EXPECT_EQ(defaults.defaultUserName, "admin");
+    EXPECT_EQ(defaults.defaultPassword, "kelpo");
+
+    std::ofstream(file) << "[Camera]\nDefaultUserName=operator\nDefaultPassword=s3cret\n"
+                           "[Workers]\nStopBoundMs=2500\nRunRestartWaitMs=-4\n";
+    const ControlSettings loaded = ControlSettings::Load(file);
+    EXPECT_EQ(loaded.defaultUserName, "operator");
+    EXPECT_EQ(loaded.defaultPassword, "s3cret");
+    EXPECT_EQ(loaded.workerStopBound, std::chrono::milliseconds(2500));
+    EXPECT_EQ(loaded.runRestartWait, defaults.runRestartWait);  // not a valid bound
+
+    ImageServer server(loaded);
+    Variant user, password;
+    ASSERT_EQ(dispatch::GetProperty(server, dispid::UserName, user), S_OK);
+    ASSERT_EQ(dispatch::GetProperty(server, dispid::Password, password), S_OK);
+    EXPECT_EQ(user, Variant::BStr("operator"));
+    EXPECT_EQ(password, Variant::BStr("s3cret"));
+}
+
+}  // namespace
+}  // namespace pv::imagecontrol
