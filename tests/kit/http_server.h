@@ -1,0 +1,85 @@
+// A scriptable HTTP/1.0 camera on 127.0.0.1: per request target it sends
+// canned bytes exactly as given (status line, headers, body), optionally in
+// chunks, after a delay, cut short, or not at all while holding the
+// connection open. Every raw request is recorded. It serves on threads of its
+// own (one per connection) from construction until stop() or destruction.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace pv::testkit {
+
+struct HttpResponse {
+    std::string bytes;                         // sent exactly as given
+    std::chrono::milliseconds delayBefore{0};  // pause before the first byte
+    size_t chunkSize = 0;                      // 0: all at once
+    std::chrono::milliseconds chunkPause{0};   // pause between chunks
+    std::optional<size_t> closeAfterBytes;     // close early after this many bytes
+    bool holdOpen = false;  // after sending, keep the connection open (a stall) until the
+                            // client closes it or the server stops
+};
+
+// "status line\r\n" + each header + "\r\n" + "\r\n" + body, nothing added.
+std::string HttpText(std::string_view statusLine, std::initializer_list<std::string_view> headers,
+                     std::string_view body);
+
+class HttpServer {
+public:
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    static constexpr const char* kHost = "127.0.0.1";
+    uint16_t port() const { return port_; }
+
+    // The answer to requests whose target (the request line's second word,
+    // e.g. "/goform/serial" or "HTTP://10.0.0.1:80/x" through a proxy) is
+    // exactly `target`. Unknown targets get the fallback, by default
+    // "HTTP/1.0 404 Not Found\r\n\r\n".
+    void route(const std::string& target, HttpResponse response);
+    void setFallback(HttpResponse response);
+
+    // Raw bytes of every request so far (header block, and the body when a
+    // Content-Length announced one), in arrival order.
+    std::vector<std::string> requests() const;
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+    int connectionCount() const { return connections_; }
+
+    // Stops serving, wakes every stalled connection, joins the threads.
+    void stop();
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    std::string readRequest(int fd);
+    bool waitReadable(int fd, std::chrono::milliseconds timeout) const;
+    bool pause(std::chrono::milliseconds duration) const;
+    void sendResponse(int fd, const HttpResponse& response);
+
+    int listenFd_ = -1;
+    int wakeFd_ = -1;  // eventfd: readable once stop() was called
+    uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable requestArrived_;
+    std::map<std::string, HttpResponse> routes_;
+    HttpResponse fallback_;
+    std::vector<std::string> requests_;
+    std::vector<std::thread> handlers_;
+    std::thread acceptor_;
+};
+
+}  // namespace pv::testkit

@@ -1,0 +1,56 @@
+// Test access to scripts/netns-pair.sh: a pair of network namespaces joined
+// by a veth pair, made on construction and removed on destruction, and a
+// guard that runs the calling thread inside one of them. The network guard
+// lets a thread inside such a namespace reach the pair's addresses,
+// broadcast and multicast; nothing of it leaves the machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pv::testkit {
+
+struct ProgramResult {
+    int exitCode = -1;   // -1 when the program could not be run or was killed
+    std::string output;  // standard output
+};
+
+// Runs a program with an argument list (no shell) and waits for it.
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+class NetnsPair {
+public:
+    NetnsPair();  // throws std::runtime_error when the pair cannot be made
+    ~NetnsPair();
+    NetnsPair(const NetnsPair&) = delete;
+    NetnsPair& operator=(const NetnsPair&) = delete;
+
+    const std::string& nameA() const { return nsA_; }
+    const std::string& nameB() const { return nsB_; }
+    const std::string& interfaceA() const { return ifA_; }
+    const std::string& interfaceB() const { return ifB_; }
+    const std::string& addressA() const { return addrA_; }
+    const std::string& addressB() const { return addrB_; }
+    const std::string& broadcast() const { return broadcast_; }
+    const std::string& id() const { return id_; }
+
+private:
+    std::string id_, nsA_, nsB_, ifA_, ifB_, addrA_, addrB_, broadcast_;
+};
+
+// Moves the calling thread into the named namespace until destruction.
+class ScopedNetns {
+public:
+    explicit ScopedNetns(const std::string& name);
+    ~ScopedNetns();
+    ScopedNetns(const ScopedNetns&) = delete;
+    ScopedNetns& operator=(const ScopedNetns&) = delete;
+
+private:
+    int original_ = -1;
+};
+
+// Path of scripts/netns-pair.sh in the source tree (from PV_SOURCE_DIR).
+std::string NetnsScript();
+
+}  // namespace pv::testkit
