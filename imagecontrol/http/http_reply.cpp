@@ -7,7 +7,8 @@
 namespace pv::http {
 namespace {
 
-std::optional<BodyLength> LengthAfter(std::string_view header, std::string_view name) {
+std::optional<BodyLength> LengthAfter(std::string_view header, std::string_view name,
+                                      size_t maxLength) {
     ByteReader reader(header);
     std::optional<size_t> at = reader.find(name);
     if (!at) {
@@ -27,10 +28,11 @@ std::optional<BodyLength> LengthAfter(std::string_view header, std::string_view 
         if (c < '0' || c > '9') {
             return BodyLength{BodyLength::Unusable, 0};
         }
-        value = value * 10 + static_cast<size_t>(c - '0');
-        if (value > kReplyStoreChars) {
+        size_t digit = static_cast<size_t>(c - '0');
+        if (value > (maxLength - digit) / 10 || digit > maxLength) {
             return BodyLength{BodyLength::Unusable, 0};
         }
+        value = value * 10 + digit;
     }
     return BodyLength{BodyLength::Valid, value};
 }
@@ -63,12 +65,12 @@ size_t PartialHeaderEnd(std::string_view bytes) {
     return 0;
 }
 
-BodyLength FindBodyLength(std::string_view header) {
+BodyLength FindBodyLength(std::string_view header, size_t maxLength) {
     BodyLength length;
-    if (std::optional<BodyLength> lower = LengthAfter(header, "Content-length:")) {
+    if (std::optional<BodyLength> lower = LengthAfter(header, "Content-length:", maxLength)) {
         length = *lower;
     }
-    if (std::optional<BodyLength> upper = LengthAfter(header, "Content-Length:")) {
+    if (std::optional<BodyLength> upper = LengthAfter(header, "Content-Length:", maxLength)) {
         length = *upper;
     }
     return length;

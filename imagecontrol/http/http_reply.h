@@ -35,8 +35,8 @@ struct BodyLength {
 // The number after "Content-length:", then after "Content-Length:" (when
 // both occur the second wins), read up to the next CR LF as a decimal number
 // with optional blanks around it. A value that is not a number, negative or
-// above the reply store is Unusable.
-BodyLength FindBodyLength(std::string_view header);
+// above `maxLength` (the buffer it is read into) is Unusable.
+BodyLength FindBodyLength(std::string_view header, size_t maxLength = kReplyStoreChars);
 
 // The result of a command POST from the first bytes of its reply: -1 for
 // "HTTP/1.0 204 No Content" or "200", 400 to 409 for those codes, else 0.

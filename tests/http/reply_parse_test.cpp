@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "imagecontrol/http/byte_reader.h"
@@ -48,6 +49,17 @@ TEST(BodyLengthHeader, Variants) {
         EXPECT_EQ(length.kind, c.kind) << c.header;
         EXPECT_EQ(length.value, c.value) << c.header;
     }
+}
+
+TEST(BodyLengthHeader, ACallerMayReadIntoALargerBuffer) {
+    const std::string header = "HTTP/1.0 200 OK\r\nContent-Length: 150000\r\n\r\n";
+    EXPECT_EQ(FindBodyLength(header).kind, BodyLength::Unusable);
+    BodyLength frame = FindBodyLength(header, 200000);
+    EXPECT_EQ(frame.kind, BodyLength::Valid);
+    EXPECT_EQ(frame.value, 150000u);
+    EXPECT_EQ(FindBodyLength(header, 149999).kind, BodyLength::Unusable);
+    EXPECT_EQ(FindBodyLength("Content-Length: 99999999999999999999999\r\n", SIZE_MAX).kind,
+              BodyLength::Unusable);
 }
 
 TEST(CommandReply, FirstMatchingTextDecides) {

@@ -75,6 +75,10 @@ std::vector<ReplyVariant> Variants() {
         {"NoEndOfHeaders", Bytes("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n"), 0, 27,
          kUntouchedText},
         {"Silence", Silent(), 0, 25, kUntouchedText},
+        // The header is read up to 1024 bytes behind the status.
+        {"HeaderAbove1024Bytes",
+         Bytes("HTTP/1.0 200 OK\r\nX-Pad: " + std::string(1100, 'p') + "\r\n\r\nA=1"), 0, 27,
+         kUntouchedText},
         {"ClosedInTheStatus", Bytes("HTTP/1.0 200"), 0, 25, kUntouchedText},
         {"LengthAboveTheStore",
          Bytes("HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + kBig + "zz"), 0, 27,
@@ -105,6 +109,25 @@ TEST_P(ReplyVariantTest, GetCgiStoresWhatTheReplyAllows) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyVariantTest, ::testing::ValuesIn(Variants()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(CgiExchange, LongCredentialsReachTheCameraWhole) {
+    test::CameraFixture f;
+    f.camera.setFallback(testkit::HttpResponse{"HTTP/1.0 200 OK\r\n\r\n"});
+    const std::string user(3000, 'u');
+    const std::string password(3000, 'p');
+    f.state->UserName.set(user);
+    f.state->Password.set(password);
+    EXPECT_EQ(f.http.HttpGetCgi(0), -1);
+    ASSERT_EQ(f.camera.requests().size(), 1u);
+    const std::string request = f.camera.requests()[0];
+    // The fields keep 259 characters of each; the request carries them whole.
+    const std::string expected =
+        "Authorization: Basic " +
+        PlainAuthorizationValue(user.substr(0, 259), password.substr(0, 259));
+    EXPECT_NE(request.find("User-Agent: " + user.substr(0, 259) + "\r\n" + expected + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(f.state->DeviceSerialNo.get(), "");  // too long for the cache
+}
 
 TEST(CgiExchange, RefusedConnectionIs22) {
     test::CameraFixture f;
