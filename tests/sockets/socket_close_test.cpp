@@ -1,6 +1,9 @@
 // CloseConnection from another thread ends a call blocked in the same
 // socket at once; the worker's next operation finds no socket, and the
 // descriptor is released once the worker has let go of it.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <functional>
 #include <future>
 #include <string>
@@ -142,17 +145,22 @@ TEST_F(SocketTest, ALeasedDescriptorOutlivesTheClose) {
     server.route("/stall", stall);
     SocketClient c;
     ASSERT_EQ(c.Connect(server.port(), testkit::HttpServer::kHost, 3), kSocketOk);
-    const size_t open = testkit::OpenDescriptorCount();
+    const char request[] = "GET /stall HTTP/1.0\r\n\r\n";
+    ASSERT_GT(c.Send(request, 0), 0);
+    ASSERT_TRUE(server.waitForRequests(1, 3s));  // the server's side is open too
+    int fd = kInvalidSocket;
     {
         const SocketLease lease = c.LeaseSocket();
         ASSERT_TRUE(lease);
+        fd = lease.fd();
         EXPECT_EQ(c.CloseConnection(), kSocketOk);
         // Shut down but not closed: the number cannot be given to another socket.
-        EXPECT_EQ(testkit::OpenDescriptorCount(), open);
+        EXPECT_NE(::fcntl(fd, F_GETFD), -1);
         char byte;
-        EXPECT_EQ(::recv(lease.fd(), &byte, 1, 0), 0);
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
     }
-    EXPECT_EQ(testkit::OpenDescriptorCount(), open - 1) << "the last holder closed it";
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the last holder closed it";
+    EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace
