@@ -1,3 +1,5 @@
+// fuzz-libs: pv_ini pv_fs
+//
 // Feeds arbitrary bytes to the settings-file reader, and checks that what it
 // read writes out as a text that reads back the same, with no line break or
 // NUL smuggled into a value.

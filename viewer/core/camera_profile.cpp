@@ -4,7 +4,6 @@
 #include <string>
 
 #include "camera_profile_keys.h"
-#include "pv/fs/file_system.h"
 #include "pv/ini/ini_file.h"
 #include "pv/viewer/core/app_files.h"
 #include "pv/viewer/core/setting_values.h"
@@ -16,7 +15,6 @@ namespace {
 using field_text::SetFromText;
 using field_text::TextOf;
 using field_text::WhenMissing;
-using profile_keys::CameraField;
 using profile_keys::CameraKey;
 
 constexpr std::string_view kGeneral = "General";
