@@ -1,6 +1,7 @@
 // The camera kit's peers and the network guard.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -109,6 +110,34 @@ TEST(NetGuardPolicy, AllowsOnlyLoopbackAndTheTestNamespaces) {
     EXPECT_EQ(CurrentNamespace(), Where::InitialNamespace);
 }
 
+TEST(NetGuardPolicy, NameLookupsStayOnThisMachine) {
+    struct Case {
+        const char* name;
+        Lookup expected;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", Lookup::Allow},
+        {"192.0.2.7", Lookup::Allow},  // numeric: the connect is checked instead
+        {"::1", Lookup::Allow},
+        {"localhost", Lookup::Allow},
+        {"LocalHost.", Lookup::Allow},
+        {"cam.localhost", Lookup::Allow},
+        {"camera.invalid", Lookup::NotFound},
+        {"admin.CAM.Invalid.", Lookup::NotFound},
+        {"invalidcamera", Lookup::Refuse},
+        {"camera.example.com", Lookup::Refuse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClassifyLookup(c.name), c.expected);
+    }
+    addrinfo* found = nullptr;
+    EXPECT_EQ(::getaddrinfo("camera.invalid", nullptr, nullptr, &found), EAI_NONAME);
+    EXPECT_EQ(found, nullptr);
+    ASSERT_EQ(::getaddrinfo("localhost", "80", nullptr, &found), 0);
+    ::freeaddrinfo(found);
+}
+
 // The guarded calls abort before anything is sent (192.0.2.0/24 is a
 // documentation range; the death test's child never gets past the check).
 TEST(NetGuardDeathTest, AbortsATestThatReachesOut) {
@@ -139,6 +168,12 @@ TEST(NetGuardDeathTest, AbortsATestThatReachesOut) {
         ::sendmsg(fd, &m, 0);
     };
     EXPECT_DEATH(sendOneMessage(), "pv_net_guard: sendmsg");
+    const auto lookUp = [] {
+        addrinfo* found = nullptr;
+        ::getaddrinfo("camera.example.com", nullptr, nullptr, &found);
+    };
+    EXPECT_DEATH(lookUp(),
+                 "pv_net_guard: getaddrinfo to a name server .lookup of \"camera.example.com\".");
 }
 
 TEST(HttpServer, SendsCannedBytesAndRecordsRequests) {

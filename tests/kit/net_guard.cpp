@@ -1,10 +1,12 @@
 // Linked into every test program that talks to the network: replaces
 // connect, sendto, sendmsg and sendmmsg with versions that first check the
 // destination (net_guard_policy.h) and abort the test with a clear message
-// when it lies outside loopback and the tests' own network namespaces. The
+// when it lies outside loopback and the tests' own network namespaces, and
+// getaddrinfo with one that refuses names a name server would be asked. The
 // real calls are reached through dlsym(RTLD_NEXT), which also keeps the
 // sanitizers' own wrappers in the chain.
 #include <dlfcn.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,6 +55,20 @@ Fn Real(const char* name) {
 }  // namespace
 
 extern "C" {
+
+int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result) {
+    using Fn = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const Fn real = Real<Fn>("getaddrinfo");
+    switch (pv::testkit::ClassifyLookup(node)) {
+        case pv::testkit::Lookup::Allow:
+            break;
+        case pv::testkit::Lookup::NotFound:
+            return EAI_NONAME;
+        case pv::testkit::Lookup::Refuse:
+            Refuse("getaddrinfo", std::string("a name server (lookup of \"") + node + "\")");
+    }
+    return real(node, service, hints, result);
+}
 
 int connect(int fd, const sockaddr* address, socklen_t length) {
     using Fn = int (*)(int, const sockaddr*, socklen_t);

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
 
 namespace pv::testkit {
 
@@ -111,6 +115,61 @@ Where CurrentNamespace() {
     }
     ::closedir(dir);
     return where;
+}
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    while (!out.empty() && out.back() == '.') {
+        out.pop_back();
+    }
+    return out;
+}
+
+bool EndsWithLabel(const std::string& name, std::string_view label) {
+    return name == label || (name.size() > label.size() &&
+                             name.compare(name.size() - label.size(), label.size(), label) == 0 &&
+                             name[name.size() - label.size() - 1] == '.');
+}
+
+bool InHostsFile(const std::string& name) {
+    std::ifstream hosts("/etc/hosts");
+    for (std::string line; std::getline(hosts, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string address, alias;
+        words >> address;
+        while (words >> alias) {
+            if (Lower(alias) == name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Lookup ClassifyLookup(const char* name) {
+    if (name == nullptr) {
+        return Lookup::Allow;  // a service lookup only
+    }
+    unsigned char buffer[sizeof(in6_addr)];
+    if (::inet_pton(AF_INET, name, buffer) == 1 || ::inet_pton(AF_INET6, name, buffer) == 1) {
+        return Lookup::Allow;
+    }
+    const std::string lower = Lower(name);
+    if (EndsWithLabel(lower, "invalid")) {
+        return Lookup::NotFound;
+    }
+    if (EndsWithLabel(lower, "localhost") || InHostsFile(lower)) {
+        return Lookup::Allow;
+    }
+    return Lookup::Refuse;
 }
 
 }  // namespace pv::testkit

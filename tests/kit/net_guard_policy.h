@@ -27,4 +27,13 @@ std::string RefusalReason(const sockaddr* address, socklen_t length, Where where
 // Where the calling thread runs.
 Where CurrentNamespace();
 
+// What a name lookup may do. The resolver's queries to a name server are
+// sent from inside the C library, past the guarded calls, so lookups are
+// checked by name: numeric addresses, "localhost" and the names of
+// /etc/hosts are answered on this machine; names under the reserved domain
+// "invalid" are answered "not found" at once; any other name would ask a
+// name server and is refused.
+enum class Lookup { Allow, NotFound, Refuse };
+Lookup ClassifyLookup(const char* name);
+
 }  // namespace pv::testkit
