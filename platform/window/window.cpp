@@ -25,10 +25,6 @@ bool PostRequest(Handle target, std::unique_ptr<WindowEvent> e) {
     return HandleTable::instance().post(target, std::move(e));
 }
 
-bool OnThreadOf(const QObject* object) {
-    return object->thread() == QThread::currentThread();
-}
-
 }  // namespace
 
 bool PostMessage(Handle target, uint32_t msg, int64_t wParam, int64_t lParam) {
@@ -42,8 +38,11 @@ bool IsWindow(Handle target) {
 }
 
 struct ControlWindow::Impl {
-    QPointer<HostedWidget> widget;
+    QPointer<HostedWidget> widget;  // touched on the owner thread only
     Handle handle = 0;
+    QThread* owner = nullptr;
+
+    bool onOwnerThread() const { return QThread::currentThread() == owner; }
 };
 
 ControlWindow::ControlWindow(MessageHandler onMessage, PaintHandler onPaint)
@@ -51,6 +50,7 @@ ControlWindow::ControlWindow(MessageHandler onMessage, PaintHandler onPaint)
     auto* w = new HostedWidget(std::move(onMessage), std::move(onPaint));
     impl_->widget = w;
     impl_->handle = w->handle();
+    impl_->owner = QThread::currentThread();
 }
 
 ControlWindow::~ControlWindow() {
@@ -87,9 +87,10 @@ void ControlWindow::invalidate() {
 }
 
 void ControlWindow::setTimer(int id, std::chrono::milliseconds period) {
-    HostedWidget* w = impl_->widget.data();
-    if (w != nullptr && OnThreadOf(w)) {
-        w->startTimerId(id, period);
+    if (impl_->onOwnerThread()) {
+        if (HostedWidget* w = impl_->widget.data()) {
+            w->startTimerId(id, period);
+        }
         return;
     }
     auto e = std::make_unique<WindowEvent>(Request::SetTimer);
@@ -99,9 +100,10 @@ void ControlWindow::setTimer(int id, std::chrono::milliseconds period) {
 }
 
 void ControlWindow::killTimer(int id) {
-    HostedWidget* w = impl_->widget.data();
-    if (w != nullptr && OnThreadOf(w)) {
-        w->stopTimerId(id);
+    if (impl_->onOwnerThread()) {
+        if (HostedWidget* w = impl_->widget.data()) {
+            w->stopTimerId(id);
+        }
         return;
     }
     auto e = std::make_unique<WindowEvent>(Request::KillTimer);

@@ -102,11 +102,14 @@ public:
 
     Handle handle() const;
     // Makes it a child of `parent` (0: a top-level window) with this size,
-    // and shows it.
+    // and shows it. Owner thread.
     void attach(Handle parent, int width, int height);
-    void invalidate();  // repaint soon (any thread)
-    // A timer that posts WM_TIMER with wParam = id every `period` until
-    // killed or the window is gone. Setting an id again restarts it.
+    // Repaint soon through the paint handler (any thread); frames drawn onto
+    // the window itself are dropped, as a full repaint erases them.
+    void invalidate();
+    // A timer that delivers WM_TIMER with wParam = id every `period` until
+    // killed or the window is gone. Setting an id again restarts it. From
+    // another thread the change is posted to the owner thread.
     void setTimer(int id, std::chrono::milliseconds period);
     void killTimer(int id);
 
@@ -115,15 +118,22 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Device contexts: a DC handle stands for a window's drawing target.
-// GetDC(0) is the screen, which ignores frames.
+// Device contexts: a DC handle stands for a window's drawing target; a
+// window has one DC handle (the same on every call), which dies with the
+// window. GetDC(0) is the screen, which ignores frames; GetDC of a gone
+// window is 0.
 Handle GetDC(Handle window);
-// Hands a frame to a drawing target (window or DC handle) from any thread,
-// drawn scaled into `dest` (client coordinates). Copies the pixels. False
-// when the target is gone or is the screen.
+// Hands a frame to a drawing target (a control window, a host Panel, or the
+// DC of either) from any thread, drawn scaled into `dest` (client
+// coordinates) over what the window paints. Copies the pixels; per `dest`
+// only the newest frame not yet drawn is kept. False when the target is
+// gone, is the screen or a window that takes no frames, or the frame is
+// empty or malformed.
 bool DrawFrame(Handle target, const ImageView& frame, const Rect& dest);
 
-// Message pumping on the owner thread, for waits that must keep delivering.
+// Message pumping on the owner thread, for waits that must keep delivering
+// (they may nest, as in a message handler that waits). ProcessEvents handles
+// what is pending, for at most `maxTime` when that is given.
 void ProcessEvents(std::chrono::milliseconds maxTime = std::chrono::milliseconds(0));
 // Pumps until pred() is true or the time-out passes; returns pred().
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
