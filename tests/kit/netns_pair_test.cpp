@@ -36,20 +36,23 @@ TEST(NetnsPair, UpPingDown) {
         // A datagram from a thread inside A to a socket inside B; the guard
         // lets it through because both ends are in the pair.
         int receiver = -1;
+        uint16_t port = 0;
         {
             ScopedNetns inB(b);
             receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_in any{};
             any.sin_family = AF_INET;
-            any.sin_port = htons(40123);
+            socklen_t anyLen = sizeof any;
             ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+            ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&any), &anyLen), 0);
+            port = ntohs(any.sin_port);
         }
         {
             ScopedNetns inA(a);
             const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_in to{};
             to.sin_family = AF_INET;
-            to.sin_port = htons(40123);
+            to.sin_port = htons(port);
             ::inet_pton(AF_INET, pair.addressB().c_str(), &to.sin_addr);
             EXPECT_EQ(::sendto(sender, "hi", 2, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 2);
             ::close(sender);
