@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace pv::common {
+
+// What became of a request to open a file with its associated program. The caller tells the
+// operator: FileMissing is [General] Message3, NoAssociatedProgram Message1, StartFailed Message2.
+enum class OpenOutcome { Opened, FileMissing, NoAssociatedProgram, StartFailed };
+
+// Opens files (recordings picked for playback) with the program the desktop associates with
+// them, through an opener program (xdg-open). The opener is started directly with the file's
+// absolute path as its one argument, never through a shell, so no character of the path (camera
+// names go into it) can be taken as a command or an option. Descriptors other than 0 to 2 are
+// not passed on.
+class AssociatedProgramOpener {
+public:
+    // statusWait bounds how long Open waits for the opener's verdict; an opener that is still
+    // running then (it may run the program itself) counts as opened and is reaped later.
+    explicit AssociatedProgramOpener(
+        std::filesystem::path opener = "xdg-open",
+        std::chrono::milliseconds statusWait = std::chrono::seconds(2));
+    ~AssociatedProgramOpener();
+    AssociatedProgramOpener(const AssociatedProgramOpener&) = delete;
+    AssociatedProgramOpener& operator=(const AssociatedProgramOpener&) = delete;
+
+    OpenOutcome OpenWithAssociatedProgram(const std::filesystem::path& file);
+
+private:
+    void ReapFinished();
+
+    std::filesystem::path opener_;
+    std::chrono::milliseconds statusWait_;
+    std::vector<pid_t> running_;  // openers that outlived statusWait, not yet reaped
+};
+
+}  // namespace pv::common
