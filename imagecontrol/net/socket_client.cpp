@@ -103,6 +103,9 @@ int SocketClient::Connect(int port, const char* host, int timeOutSeconds, int fa
             return fail(kConnectFailed);
         }
     }
+    if (!IsCurrent(lease)) {
+        return fail(kConnectFailed);  // closed from another thread meanwhile
+    }
     if (bounded && SetNonBlocking(0) != 0) {
         return fail(kSocketCallFailed);
     }

@@ -124,6 +124,22 @@ TEST_F(SocketTest, ConnectWhileOpenIsRefusedAndTheConnectionStillWorks) {
     EXPECT_EQ(c.GetSocketHandle(), kInvalidSocket);
 }
 
+TEST_F(SocketTest, AConnectionRefusedByOnConnectIsClosed) {
+    struct Refusing : RecordingClient {
+        int OnConnect(int, const char* peer) override {
+            seenPeer = peer;
+            return kHostNotFound;
+        }
+        std::string seenPeer;
+    } c;
+    HttpServer server;
+    EXPECT_EQ(c.Connect(server.port(), "127.0.0.1", 3), kHostNotFound);
+    EXPECT_EQ(c.seenPeer, "127.0.0.1") << "the host as the caller gave it";
+    EXPECT_EQ(c.GetSocketHandle(), kInvalidSocket);
+    EXPECT_EQ(c.GetLocalPort(), 0);
+    EXPECT_EQ(c.errors.back(), kHostNotFound);
+}
+
 TEST_F(SocketTest, ReceiveLine) {
     HttpServer server;
     server.route("/nolf", Bytes("abcdefghijklmnop", true));
