@@ -24,7 +24,31 @@ HRESULT ConnectionPoint::Unadvise(uint32_t cookie) {
     return CONNECT_E_NOCONNECTION;
 }
 
-void ConnectionPoint::Fire(DispId id, std::span<const Variant> args) {
+namespace {
+
+// The arguments as the event interface declares them (an event declared with
+// a short parameter reaches every sink as VT_I2, whatever the control passed).
+// Arguments that do not match the declaration are passed as they are.
+std::vector<Variant> Typed(const TypeInfo& events, DispId id, std::span<const Variant> args) {
+    std::vector<Variant> typed(args.begin(), args.end());
+    const MemberInfo* event = events.find(id);
+    if (event == nullptr || event->params.size() != args.size()) {
+        return typed;
+    }
+    for (size_t i = 0; i < typed.size(); ++i) {
+        auto type = events.typeOf(event->params[i].type);
+        Variant converted;
+        if (type && !typed[i].isRef() && typed[i].changeType(*type, converted) == S_OK) {
+            typed[i] = std::move(converted);
+        }
+    }
+    return typed;
+}
+
+}  // namespace
+
+void ConnectionPoint::Fire(DispId id, std::span<const Variant> given) {
+    const std::vector<Variant> args = Typed(events_, id, given);
     // The sinks advised now, in advise order. A sink advised during this round
     // waits for the next one; a sink unadvised during it (by itself or by
     // another sink) is not called any more.

@@ -32,8 +32,11 @@ public:
     uint32_t Advise(std::shared_ptr<IEventSink> sink);
     // CONNECT_E_NOCONNECTION for an unknown cookie.
     HRESULT Unadvise(uint32_t cookie);
-    // Calls every sink advised at the moment of the call, in advise order. A
-    // sink may advise or unadvise during the call. Fire on the owner thread.
+    // Calls every sink advised at the moment of the call, in advise order,
+    // with the arguments converted to the types the event declares. A sink
+    // may advise or unadvise during the call: one advised then waits for the
+    // next event, one unadvised is not called any more. Fire on the owner
+    // thread.
     void Fire(DispId id, std::span<const Variant> args);
     size_t sinkCount() const { return sinks_.size(); }
 

@@ -69,6 +69,17 @@ TEST(ConnectionPoint, FiresToEverySinkInAdviseOrderWithTypedArguments) {
     EXPECT_EQ(cp.Advise(nullptr), 0u);
 }
 
+TEST(ConnectionPoint, ArgumentsReachSinksInTheDeclaredTypes) {
+    ConnectionPoint cp(SampleEvents());
+    std::vector<std::string> log;
+    cp.Advise(std::make_shared<RecordingSink>("a", log));
+    const Variant loose[] = {Variant::I2(5), Variant::I4(-2)};
+    cp.Fire(1, loose);
+    const Variant unknown[] = {Variant::R8(1.5)};
+    cp.Fire(7, unknown);  // not in the table: passed as it is
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1:VT_I4=5:VT_I2=-2", "a:7:VT_R8=1.5"}));
+}
+
 TEST(ConnectionPoint, AdviseAndUnadviseDuringAFire) {
     ConnectionPoint cp(SampleEvents());
     std::vector<std::string> log;
