@@ -313,6 +313,23 @@ TEST(DrawingTargets, FramesFromAnyThreadReachThePanel) {
         PumpUntil([&] { return QColor(panel.grab().pixel(60, 45)) == QColor(255, 255, 255); }, 5s));
 }
 
+TEST(DrawingTargets, FramesOnAControlWindowLieOverItsPaintingUntilInvalidated) {
+    auto inbox = std::make_shared<Inbox>();
+    auto window = MakeWindow(
+        inbox, [](Painter& p, const Rect& bounds) { p.fillRect(bounds, Rgb(0, 0, 255)); });
+    window->attach(0, 40, 40);
+    QWidget* w = WidgetOf(window->handle());
+    auto red = SolidFrame(2, 2, 0xFFFF0000);
+    ASSERT_TRUE(DrawFrame(GetDC(window->handle()), {red.data(), 2, 2, 2}, Rect{0, 0, 10, 10}));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return QColor(w->grab().toImage().pixel(5, 5)) == QColor(255, 0, 0); }, 5s));
+    EXPECT_EQ(QColor(w->grab().toImage().pixel(20, 20)), QColor(0, 0, 255));
+
+    window->invalidate();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return QColor(w->grab().toImage().pixel(5, 5)) == QColor(0, 0, 255); }, 5s));
+}
+
 TEST(DrawingTargets, GoneOrInvalidTargetsAreIgnored) {
     auto pixels = SolidFrame(4, 4, 0xFFFFFFFF);
     ImageView view{pixels.data(), 4, 4, 4};
