@@ -98,9 +98,6 @@ void ImageServer::RegisterProperties() {
     textProperty(dispid::ProxyServerAddress, s.ProxyServerAddress);
     textProperty(dispid::SendMailID, s.SendMailID);
     textProperty(dispid::SendMailPWD, s.SendMailPWD);
-    textProperty(dispid::CGIAPNAME, s.CGIAPNAME);
-    textProperty(dispid::CGIALLValue, s.CGIALLValue);
-    textProperty(dispid::DeviceSerialNo, s.DeviceSerialNo);
     textGet(dispid::UlvondHName, s.UlvondHName);
     ignoredPut(dispid::UlvondHName);
     textGet(dispid::UlvondFWVERSION, s.UlvondFWVERSION);

@@ -5,6 +5,7 @@
 
 #include "imagecontrol/control/debug_output.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/http/http_members.h"
 
 namespace pv::imagecontrol {
 
@@ -28,6 +29,14 @@ ImageServer::ImageServer(const ControlSettings& settings, FetcherLookup fetchers
     state_->Window = window_->handle();
     RegisterMembers();
     RegisterProperties();
+    // Member sets of the protocol code, each over the shared state.
+    http_ = http::RegisterHttpMembers(registrar(), state_);
+}
+
+ImageServer::MemberRegistrar ImageServer::registrar() {
+    return [this](dispatch::DispId id, dispatch::InvokeKind kind, Handler handler) {
+        on(id, kind, std::move(handler));
+    };
 }
 
 ImageServer::~ImageServer() {
@@ -122,10 +131,12 @@ void ImageServer::Stop() {
 
 void ImageServer::PutNewStatus(int32_t newVal) {
     ServerState& s = *state_;
-    s.CameraSocket.CloseConnection();
-    s.CloseRecordingFile();
+    // The end request comes before the wake-up: a fetcher woken from its
+    // socket must find it, or it would start another pass.
     s.RecordRequest = 0;
     s.EndRun = kEndRunRequested;
+    s.CameraSocket.CloseConnection();
+    s.CloseRecordingFile();
     s.Status = newVal;
 }
 

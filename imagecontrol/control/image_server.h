@@ -22,6 +22,7 @@
 #include "imagecontrol/control/control_settings.h"
 #include "imagecontrol/control/server_state.h"
 #include "imagecontrol/control/worker_set.h"
+#include "imagecontrol/http/cgi_session.h"
 #include "platform/dispatch/control.h"
 #include "platform/window/window.h"
 
@@ -30,6 +31,10 @@ namespace pv::imagecontrol {
 class ImageServer final : public dispatch::Control {
 public:
     using WorkerBody = std::function<void(const std::shared_ptr<ServerState>&, std::stop_token)>;
+    // Registers one member handler on this control, replacing an earlier one;
+    // the member sets of the protocol code take it.
+    using MemberRegistrar = std::function<void(dispatch::DispId, dispatch::InvokeKind,
+                                               dispatch::DispatchObject::Handler)>;
 
     // Creates the control with its window; call on the host's UI thread,
     // after the host's application object exists.
@@ -52,6 +57,10 @@ public:
     const std::shared_ptr<ServerState>& sharedState() const { return state_; }
     const ControlSettings& settings() const { return settings_; }
     WorkerSet& workers() { return workers_; }
+    // The HTTP request layer and CGI parameter table that the web families'
+    // members and workers share.
+    const std::shared_ptr<http::CgiSession>& httpSession() const { return http_; }
+    MemberRegistrar registrar();
 
     // Runs `body` on a tracked worker; its id, or 0 when no thread could be
     // created. The body gets the shared state and a stop token that is
@@ -81,6 +90,7 @@ private:
     std::shared_ptr<ServerState> state_;
     WorkerSet workers_;
     FetcherLookup fetchers_;
+    std::shared_ptr<http::CgiSession> http_;
     uint32_t acquisitionWorker_ = 0;
     dispatch::Ambient ambient_;
     // Last member: destroyed first, so that no message reaches a half-

@@ -211,8 +211,7 @@ TEST_F(ImageServerTest, TextPutsAreCutToTheirFieldSizeLessOne) {
         {dispid::MotionFilePath, 260},     {dispid::EMailFileName, 260},
         {dispid::ProxyServerAddress, 260}, {dispid::SendMailID, 260},
         {dispid::SendMailPWD, 260},        {dispid::BKText, 100},
-        {dispid::CGIAPNAME, 64},           {dispid::CGIALLValue, 10000},
-        {dispid::DeviceSerialNo, 260},     {dispid::MACAddress, 260},
+        {dispid::MACAddress, 260},
     };
     for (const Case& c : cases) {
         const std::string name(IImageInterface().find(c.id)->name);

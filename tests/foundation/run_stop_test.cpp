@@ -32,7 +32,7 @@ using Events = std::vector<int32_t>;
 struct FetchProbe {
     std::atomic<int> inside{0};
     std::atomic<int> mostInside{0};
-    std::atomic<int> calls{0};
+    std::atomic<int> calls{0};         // connected sessions
     std::atomic<bool> deaf{false};     // ignore the socket's wake-up
     std::atomic<bool> release{false};  // lets a deaf fetcher return
 };
@@ -49,10 +49,11 @@ FetcherLookup SilentCameraFetchers(std::shared_ptr<FetchProbe> probe, int port) 
             int most = probe->mostInside.load();
             while (now > most && !probe->mostInside.compare_exchange_weak(most, now)) {
             }
-            ++probe->calls;
             s.Status = kStatusRunning;
             int result = kFetchNoSession;
-            if (s.CameraSocket.Connect(port, "127.0.0.1", 3) == 0) {
+            if (s.CameraSocket.Connect(port, "127.0.0.1", 3) == 0 &&
+                s.EndRun.load() != kEndRunRequested) {
+                ++probe->calls;
                 std::array<char, 64> buffer{};
                 s.CameraSocket.Receive(buffer, static_cast<int>(buffer.size()), 60);
             }
@@ -90,9 +91,12 @@ protected:
     bool PumpUntilStatusIdle() {
         return window::PumpUntil([&] { return Status() == 0; }, 10s);
     }
+    // Waits until the fetcher has connected and, a moment later, sits in its
+    // receive.
     bool WaitUntilInReceive(const FetchProbe& probe, int calls = 1) {
-        return window::PumpUntil([&] { return probe.calls >= calls; }, 10s) &&
-               window::PumpUntil([&] { return server->state().Status.load() == 2; }, 10s);
+        const bool connected = window::PumpUntil([&] { return probe.calls >= calls; }, 10s);
+        std::this_thread::sleep_for(50ms);
+        return connected && server->state().Status.load() == kStatusRunning;
     }
 
     ControlSettings settings;
@@ -168,7 +172,9 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
     EXPECT_EQ(s.RecordFileOpen.load(), 0);
     EXPECT_EQ(s.RecordRequest.load(), 0);
     EXPECT_EQ(s.EndRun.load(), kEndRunRequested);
-    ASSERT_TRUE(PumpUntilImageEvents(*sink, 3));
+    ASSERT_TRUE(PumpUntilImageEvents(*sink, 3))
+        << ::testing::PrintToString(sink->imageEvents()) << " calls " << probe->calls.load()
+        << " inside " << probe->inside.load();
     EXPECT_EQ(sink->imageEvents(), (Events{1, 9, 0}));
 }
 

@@ -122,6 +122,41 @@ TEST_F(WindowEventsTest, EachMessageFiresItsEventWithTypedArguments) {
     }
 }
 
+TEST(ImageEventsInterface, NamesAndParameterTypesOfTheTenEvents) {
+    struct Case {
+        DispId id;
+        const char* name;
+        std::vector<const char*> types;
+    };
+    const std::vector<Case> cases = {
+        {1, "EndProbeDevice", {"long"}},
+        {2, "GetImageEvent", {"long"}},
+        {3, "EndSearchDevice", {"long"}},
+        {4, "LButtonDblClk", {"long", "long", "long"}},
+        {5, "RButtonUp", {"long", "long", "long"}},
+        {6, "LButtonDown", {"long", "long", "long"}},
+        {7, "EndLoginCamera", {"long"}},
+        {8,
+         "EndGetImageConfig",
+         {"long", "short", "short", "short", "short", "short", "short", "short"}},
+        {9, "NewImage", {"long", "long"}},
+        {10, "EndPTCmd", {"long"}},
+    };
+    const dispatch::TypeInfo& events = ImageEventsInterface();
+    ASSERT_EQ(events.members().size(), cases.size());
+    for (const Case& c : cases) {
+        const dispatch::MemberInfo* m = events.find(c.id);
+        ASSERT_NE(m, nullptr) << c.name;
+        EXPECT_EQ(m->name, c.name);
+        EXPECT_EQ(m->kinds, dispatch::kMethod);
+        ASSERT_EQ(m->params.size(), c.types.size()) << c.name;
+        for (std::size_t i = 0; i < c.types.size(); ++i) {
+            EXPECT_EQ(m->params[i].type, c.types[i]) << c.name;
+            EXPECT_EQ(m->params[i].dir, dispatch::ParamDir::In) << c.name;
+        }
+    }
+}
+
 TEST_F(WindowEventsTest, MailStartWithoutAMailSenderReportsNotStarted) {
     server->state().MailIdle = 0;
     ASSERT_TRUE(window::PostMessage(server->WindowHandle(), window::WM_USER + 1, 0, 0));
