@@ -26,7 +26,11 @@ void QtPainter::setTextColour(uint32_t oleColour) {
 void QtPainter::drawText(const Rect& r, const std::string& text, unsigned flags) {
     int qtFlags = (flags & kAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
     qtFlags |= (flags & kAlignVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
-    qtFlags |= (flags & kSingleLine) ? Qt::TextSingleLine : Qt::TextWordWrap;
+    // Like the platform's text drawing: one line, or line breaks only where
+    // the text has them (no word wrap).
+    if (flags & kSingleLine) {
+        qtFlags |= Qt::TextSingleLine;
+    }
     p_.drawText(QRect(r.left, r.top, r.width(), r.height()), qtFlags, QString::fromStdString(text));
 }
 

@@ -79,6 +79,9 @@ void ControlWindow::attach(Handle parent, int width, int height) {
     QWidget* host = parent != 0 ? HandleTable::instance().widget(parent) : nullptr;
     w->setParent(host);
     w->resize(width, height);
+    if (parent != 0 && host == nullptr) {
+        return;  // the host window is gone: nothing to show in
+    }
     w->show();
 }
 

@@ -102,7 +102,7 @@ public:
 
     Handle handle() const;
     // Makes it a child of `parent` (0: a top-level window) with this size,
-    // and shows it. Owner thread.
+    // and shows it; a gone parent leaves it hidden. Owner thread.
     void attach(Handle parent, int width, int height);
     // Repaint soon through the paint handler (any thread); frames drawn onto
     // the window itself are dropped, as a full repaint erases them.

@@ -411,6 +411,11 @@ TEST(HostWidgets, ControlWindowAttachesToAHostWidget) {
     EXPECT_EQ(child->parentWidget(), &host);
     EXPECT_EQ(child->size(), QSize(120, 90));
 
+    // Attached to a host that is gone, it stays hidden.
+    auto orphan = MakeWindow(inbox);
+    orphan->attach(987654321, 50, 50);
+    EXPECT_FALSE(WidgetOf(orphan->handle())->isVisible());
+
     // The host destroying the child first leaves the ControlWindow harmless.
     delete child;
     EXPECT_FALSE(IsWindow(window->handle()));
