@@ -104,19 +104,31 @@ struct BlockRef {
     int32_t stride = 0;
 };
 
-// One macroblock as the reader leaves it.
+// One macroblock as the reader leaves it (the parse output the pixel stage
+// reconstructs from).
 //
 // Blocks are numbered 0-3 luminance (raster order inside the macroblock), 4 Cb,
-// 5 Cr. The coefficients of every block are in the ReaderWorkArea: as run/level
-// lists in scan order and, resolved through the scan that applies (zigzag, or
-// the alternate scan chosen by AC prediction), as 64 levels in raster order.
-// Intra blocks carry their DC level both in `dc` and at raster position 0.
+// 5 Cr; block k is coded when bit 5 - k of `codedBlockPattern` is set. The
+// coefficients of every block are in the ReaderWorkArea: as run/level lists in
+// scan order and, resolved through the scan that applies (zigzag, or with
+// `acPredicted` the alternate scan of the block's `predictFrom` direction), as
+// 64 quantised levels in raster order. Intra blocks carry their DC level
+// (prediction applied) in `dc` and at raster position 0; the AC prediction
+// itself (adding the neighbour's first row or column) is left to the pixel
+// stage, which knows the neighbours' levels and quantisers.
 //
-// Vectors are in half samples of the block's plane. `vectorX/Y` hold the
-// forward vector (P pictures, forward and interpolated B macroblocks), the
-// backward vector of a backward B macroblock, or the coded delta of a direct
-// B macroblock; `backwardX/Y` hold the backward vector of an interpolated B
-// macroblock. Blocks 4 and 5 carry the chrominance vector.
+// Vectors are in half samples of the block's plane (quarter samples when the
+// stream says so). `vectorX/Y` hold the forward vector (P pictures, forward
+// and interpolated B macroblocks), the backward vector of a backward B
+// macroblock, or the coded delta of a direct B macroblock; `backwardX/Y`
+// hold the backward vector of an interpolated B macroblock (luminance,
+// chrominance). Blocks 4 and 5 carry the chrominance vector.
+//
+// Flags: kMbIntra; kMbForward alone with `notCoded` for a skipped P
+// macroblock or a B macroblock skipped because its co-located one was not
+// coded (zero vector, no coefficients); kMbDirect with pattern 0 and a zero
+// delta for a B macroblock coded as "direct, nothing else". `damaged` means an
+// invalid code ended the macroblock: the rest of the picture cannot be read.
 struct MacroblockRecord {
     int32_t column = 0;
     int32_t row = 0;

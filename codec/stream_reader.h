@@ -49,9 +49,11 @@ public:
         GetPosition(position);
         return kDone;
     }
-    // Reads one macroblock into `mb` (column and row set by the caller). The
-    // neighbours are null outside the picture. Returns the bit position after
-    // the macroblock.
+    // Reads one macroblock into `mb` (column and row set by the caller; the
+    // rest of the record is overwritten). The neighbours are the records of
+    // the same picture, null outside it; the reader itself ignores those of
+    // an earlier video packet. Returns the bit position after the macroblock;
+    // a macroblock left `damaged` ends the picture.
     virtual int64_t ReadMacroblock(const MacroblockRecord* aboveLeft, const MacroblockRecord* above,
                                    const MacroblockRecord* aboveRight, const MacroblockRecord* left,
                                    MacroblockRecord* mb) = 0;

@@ -457,5 +457,46 @@ TEST(Mpeg4MacroblockTest, UncodedPictureMakesTheNextBPictureSkipEverything) {
     EXPECT_EQ(rb.bitsConsumed, (headerBits + 7) / 8 * 8);
 }
 
+TEST(Mpeg4MacroblockTest, PrivateBSyntaxReadsSkipDirectionModeAndOneVector) {
+    BitBuilder b;
+    PutVol(b, VolFields{.width = 32, .height = 32});
+    PutVop(b, VopFields{.type = 2, .quantiser = 6, .fcode = 2, .bcode = 1}, 25);
+    b.Put(2, 0b11);                              // uncoded, backward
+    b.Put(2, 0b10);                              // uncoded, forward
+    b.Put(2, 0b01);                              // coded, forward
+    b.Put(1, 1).Put(2, 0b11);                    // mcbpc inter cbpc 0, cbpy "11" = no blocks
+    b.Put(2, 0b01).Put(1, 0).Put(1, 1);          // x: motion code +1, residual 1 (f_code 2) = +2
+    b.Put(1, 1);                                 // y: 0
+    b.Put(3, 0b000);                             // coded, intra
+    b.Put(5, 0b00011).Put(1, 0).Put(4, 0b0011);  // mcbpc intra cbpc 0, ac_pred 0, cbpy 0
+    for (int k = 0; k < 4; ++k) {
+        b.Put(3, 0b011);
+    }
+    b.Put(2, 0b11).Put(2, 0b11);
+    b.Stuff();
+
+    SequenceParams params = DefaultSequenceParams(kFormatMpeg4Visual, 1);
+    PictureParser parser(&params);
+    std::vector<MacroblockRecord> seen;
+    const auto r = parser.Parse(
+        b.bytes(), [&](const MacroblockRecord& mb, const ReaderWorkArea&) { seen.push_back(mb); });
+    ASSERT_EQ(r.status, kDone);
+    EXPECT_FALSE(r.damaged);
+    const auto bits = static_cast<int64_t>(b.bytes().size()) * 8;
+    EXPECT_TRUE(r.bitsConsumed == bits || r.bitsConsumed == bits - 8);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].flags, kMbBackward);
+    EXPECT_TRUE(seen[0].notCoded);
+    EXPECT_EQ(seen[1].flags, kMbForward);
+    EXPECT_TRUE(seen[1].notCoded);
+    EXPECT_EQ(seen[2].flags, kMbForward);
+    EXPECT_EQ(seen[2].vectorX[0], 2);
+    EXPECT_EQ(seen[2].vectorX[3], 2);
+    EXPECT_EQ(seen[2].vectorX[4], 1);  // chrominance
+    EXPECT_EQ(seen[2].vectorY[0], 0);
+    EXPECT_EQ(seen[3].flags, kMbIntra);
+    EXPECT_EQ(seen[3].quantiser, 6);
+}
+
 }  // namespace
 }  // namespace pv::codec
