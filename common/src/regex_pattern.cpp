@@ -2,6 +2,7 @@
 
 #include "pv/common/helper_error.h"
 #include "pv/common/regex_engine.h"
+#include "regex_classes.h"
 #include "text_case.h"
 
 namespace pv::common::regex_detail {
@@ -38,11 +39,6 @@ bool IsQuantifierStart(std::u16string_view text) {
     return ch == u'*' || ch == u'+' || ch == u'?' || (ch == u'{' && ScanBrace(text) > 0);
 }
 
-// Members of the shorthand classes.
-constexpr std::u16string_view kWordMembers = u"a-zA-Z0-9_\u0080\uF8F8";
-constexpr std::u16string_view kDigitMembers = u"0-9";
-constexpr std::u16string_view kSpaceMembers = u" \\n\t\r\n";
-
 // The character of an ANSI code as pattern text: letters, digits and codes 128 to 255 stand
 // for themselves, anything else is escaped.
 void AppendCodeCharacter(std::u16string& out, int code, const AnsiCodePage& codePage) {
@@ -73,6 +69,15 @@ void RaiseRegexError(std::int32_t number, std::string_view procedure, std::u16st
     description += u": ";
     description += text;
     throw HelperError(number, ProgramBaseName() + ".RegExpr", std::move(description));
+}
+
+void RaiseRegexOverflow() {
+    throw HelperError(kErrOverflow, ProgramBaseName() + ".RegExpr", u"Overflow");
+}
+
+std::u16string DecimalText(std::int64_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 std::size_t ScanGroup(std::u16string_view text) {

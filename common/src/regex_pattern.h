@@ -23,6 +23,12 @@ inline bool IsMarker(char16_t ch) {
 [[noreturn]] void RaiseRegexError(std::int32_t number, std::string_view procedure,
                                   std::u16string_view text);
 
+// Raises the overflow error (6) of a count or a start position beyond 16 bits.
+[[noreturn]] void RaiseRegexOverflow();
+
+// A number in decimal digits, for error texts.
+std::u16string DecimalText(std::int64_t value);
+
 // Length of the group, bracket expression or brace text at the front of text (which begins with
 // "(", "[" or "{"), or 0 when it does not end.
 std::size_t ScanGroup(std::u16string_view text);
