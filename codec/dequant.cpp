@@ -62,7 +62,9 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
         sum += out[i];
         any = true;
     }
-    if ((sum & 1) == 0 && any)
+    // Mismatch control on inter blocks only, as the widespread decoders
+    // apply it (their intra path has none, and the streams match them).
+    if (!in.intra && (sum & 1) == 0 && any)
         out[63] = static_cast<int16_t>(out[63] ^ 1);
     return any;
 }

@@ -1,0 +1,147 @@
+#include "video_decoder_file.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "codec/colour.h"
+#include "codec/mpeg4_reader.h"
+#include "codec/output.h"
+#include "codec/picture_split.h"
+#include "codec/records.h"
+#include "codec/video_decoder.h"
+
+namespace pv::codec {
+
+namespace {
+
+struct DecoderDeleter {
+    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
+};
+
+// Coded size in samples from the stream's sequence header.
+void ReadCodedSize(std::span<const uint8_t> firstPicture, DecodedStream& out) {
+    SequenceParams params = DefaultSequenceParams(kFormatMpeg4Visual, 0);
+    PictureInfo info;
+    ReaderWorkArea work;
+    Mpeg4VisualReader reader(&params, &info, &work);
+    const std::size_t window = std::min<std::size_t>(firstPicture.size(), 1024);
+    for (std::size_t k = 0; k < window; ++k) {
+        reader.SetInput(firstPicture.subspan(k));
+        if (reader.ReadSequenceHeader(nullptr) == kDone && IsComplete(params)) {
+            out.width = std::clamp(reader.details().widthPixels, 1, out.widthMb * 16);
+            out.height = std::clamp(reader.details().heightPixels, 1, out.heightMb * 16);
+            return;
+        }
+    }
+    out.width = out.widthMb * 16;
+    out.height = out.heightMb * 16;
+}
+
+// Packed 4:2:2 (Y U Y V) surface to cropped planar 4:2:0; the decoder writes
+// chroma row k on lines 2k and 2k + 1, so the even lines hold it exactly.
+std::vector<uint8_t> SurfaceToYuv420(const std::vector<uint8_t>& surface, int pitch, int width,
+                                     int height) {
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    std::vector<uint8_t> out(static_cast<std::size_t>(width) * height + 2 * cw * ch);
+    uint8_t* y = out.data();
+    uint8_t* u = y + static_cast<std::size_t>(width) * height;
+    uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* line = surface.data() + static_cast<std::size_t>(r) * pitch;
+        for (int c = 0; c < width; ++c)
+            y[r * width + c] = line[2 * c];
+    }
+    for (int r = 0; r < ch; ++r) {
+        const uint8_t* line = surface.data() + static_cast<std::size_t>(2 * r) * pitch;
+        for (int c = 0; c < cw; ++c) {
+            u[r * cw + c] = line[4 * c + 1];
+            v[r * cw + c] = line[4 * c + 3];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
+                                     const DecodeOptions& options) {
+    DecodedStream out;
+    const std::vector<PictureSpan> pictures = SplitPictures(stream);
+    if (pictures.empty()) {
+        out.error = "no pictures in the stream";
+        return out;
+    }
+    VideoDecoder* raw = nullptr;
+    CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr);
+    std::unique_ptr<VideoDecoder, DecoderDeleter> decoder(raw);
+    if (decoder == nullptr) {
+        out.error = "decoder could not be made";
+        return out;
+    }
+    const auto first = stream.subspan(pictures[0].offset, pictures[0].size);
+    SequenceParams params;
+    int32_t consumed = 0;
+    if (decoder->FindSequenceHeader(&params, nullptr, nullptr, &consumed, first) != kDone) {
+        out.error = "no sequence header in the first picture";
+        return out;
+    }
+    const DecodeRect rect{options.filterMode, 0, 0, 4096, 4096};
+    if (decoder->Configure(kPixelYuyv, -2, 0, &rect, nullptr, 0, {}, -1) != kDone) {
+        out.error = "picture size not supported";
+        return out;
+    }
+    out.widthMb = params.widthMb;
+    out.heightMb = params.heightMb;
+    ReadCodedSize(first, out);
+    const int pitch = out.widthMb * 32;
+    std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * out.heightMb * 16);
+    bool firstAnchor = true;
+    for (const PictureSpan& p : pictures) {
+        PictureInfo info;
+        const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
+                                             static_cast<int32_t>(p.size), nullptr, nullptr,
+                                             nullptr, stream.data() + p.offset);
+        ++out.decodeCalls;
+        if (r != kDone && r != kNothingDelivered) {
+            ++out.failedCalls;
+            continue;
+        }
+        if (info.type == kPictureNotCoded)
+            continue;
+        // I and P pictures show the previous reference: the first one shows
+        // nothing decoded yet.
+        if (info.type != kPictureB && firstAnchor) {
+            firstAnchor = false;
+            continue;
+        }
+        if (options.keepFrames) {
+            out.frames.push_back(SurfaceToYuv420(surface, pitch, out.width, out.height));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> FrameToBgr24(std::span<const uint8_t> yuv, int width, int height) {
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    std::vector<uint8_t> out(static_cast<std::size_t>(width) * height * 3);
+    if (yuv.size() < static_cast<std::size_t>(width) * height + 2 * cw * ch)
+        return out;
+    const uint8_t* y = yuv.data();
+    const uint8_t* u = y + static_cast<std::size_t>(width) * height;
+    const uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const Bgr p =
+                YuvToBgr(y[r * width + c], u[(r / 2) * cw + c / 2], v[(r / 2) * cw + c / 2]);
+            uint8_t* d = out.data() + (static_cast<std::size_t>(r) * width + c) * 3;
+            d[0] = p.b;
+            d[1] = p.g;
+            d[2] = p.r;
+        }
+    }
+    return out;
+}
+
+}  // namespace pv::codec

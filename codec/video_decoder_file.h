@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pv::codec {
+
+// A whole elementary stream decoded through the decoder's interface, picture
+// by picture as a viewer hands them over.
+struct DecodedStream {
+    int widthMb = 0;
+    int heightMb = 0;
+    int width = 0;  // coded picture size in samples (at most 16 x widthMb)
+    int height = 0;
+    // Pictures in display order as planar 4:2:0 of width x height (chroma
+    // (width + 1) / 2 x (height + 1) / 2). The newest reference picture is
+    // still held back for display when the stream ends, so a stream of N
+    // pictures gives N - 1.
+    std::vector<std::vector<uint8_t>> frames;
+    int decodeCalls = 0;
+    int failedCalls = 0;  // picture header errors and pictures with no result
+    std::string error;    // empty when the stream could be decoded
+};
+
+struct DecodeOptions {
+    int8_t filterMode = 0;   // decode-region mode: post-filter pair (0 = none)
+    bool keepFrames = true;  // false: decode only (benchmarks)
+};
+
+DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
+                                     const DecodeOptions& options = {});
+
+// Planar 4:2:0 frame of `width` x `height` as packed B, G, R top-down rows.
+std::vector<uint8_t> FrameToBgr24(std::span<const uint8_t> yuv, int width, int height);
+
+}  // namespace pv::codec
