@@ -25,7 +25,9 @@ struct FileCloser {
 
 LoadResult IniFile::Load() {
     doc_ = IniDocument{};
-    const int fd = ::open(file_name_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer
+    // forever; the type test below then turns it away.
+    const int fd = ::open(file_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return {false, "cannot open " + file_name_.string() + ": " + std::strerror(errno)};
     }
@@ -58,14 +60,19 @@ LoadResult IniFile::Load() {
 
 std::string IniFile::Read(std::string_view section, std::string_view key,
                           std::string_view value_key) const {
+    return Lookup(section, key, value_key).value_or(std::string{});
+}
+
+std::optional<std::string> IniFile::Lookup(std::string_view section, std::string_view key,
+                                           std::string_view value_key) const {
     const auto value = doc_.Find(section, key);
     if (!value) {
-        return {};
+        return std::nullopt;
     }
     if (value_key.empty()) {
         return std::string(*value);
     }
-    return UnprotectValue(*value, value_key).value_or(std::string{});
+    return UnprotectValue(*value, value_key);
 }
 
 bool IniFile::Write(std::string_view section, std::string_view key, std::string_view value,

@@ -1,10 +1,14 @@
 #include "pv/ini/ini_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "temp_folder.h"
 
@@ -52,6 +56,51 @@ TEST(IniFile, LoadFailsForWhatIsNotAReadableFile) {
         EXPECT_FALSE(ini.Load()) << name;
         EXPECT_EQ(ini.Read("A", "k"), "") << name << ": old content must not stay";
     }
+}
+
+TEST(IniFile, LoadTurnsANamedPipeAwayWithoutWaitingForAWriter) {
+    TempFolder dir;
+    const auto pipe = dir / "pelorixpro.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    // Should Load() wait for a writer, this thread frees it after a generous
+    // bound by opening the write end, so the test ends either way.
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> had_to_free_it{false};
+    std::thread guard([&] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!loaded && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        while (!loaded) {
+            had_to_free_it = true;
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    IniFile ini(pipe);
+    const auto result = ini.Load();
+    loaded = true;
+    guard.join();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(had_to_free_it) << "Load() waited for a writer of the pipe";
+}
+
+TEST(IniFile, LookupTellsEmptyValuesFromMissingKeys) {
+    IniFile ini;
+    ini.LoadFromText("[A]\nempty=\nclear=x\n");
+    ASSERT_TRUE(ini.Write("A", "sealed-empty", "", "7k31"));
+    ASSERT_TRUE(ini.Write("A", "sealed", "pw", "7k31"));
+    EXPECT_EQ(ini.Lookup("A", "empty"), "");
+    EXPECT_EQ(ini.Lookup("A", "missing"), std::nullopt);
+    EXPECT_EQ(ini.Lookup("A", "clear", "7k31"), "x");
+    EXPECT_EQ(ini.Lookup("A", "sealed-empty", "7k31"), "");
+    EXPECT_EQ(ini.Lookup("A", "sealed", "7k31"), "pw");
+    EXPECT_EQ(ini.Lookup("A", "sealed", "abcd"), std::nullopt);  // does not open
+    EXPECT_EQ(ini.Read("A", "sealed", "abcd"), "");
 }
 
 TEST(IniFile, SaveWritesExactlyTheComponentsContent) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,10 @@ public:
     void SetFileName(std::filesystem::path file_name) { file_name_ = std::move(file_name); }
     const std::filesystem::path& FileName() const { return file_name_; }
 
-    // Reads the file into the component, replacing its content. Fails for a
-    // file that cannot be opened or read or that is larger than kMaxFileSize;
-    // the content is then empty.
+    // Reads the file into the component, replacing its content. Fails, at
+    // once, for what is not a regular file (a folder, a named pipe, a device)
+    // and for a file that cannot be opened or read or that is larger than
+    // kMaxFileSize; the content is then empty.
     LoadResult Load();
 
     // Replaces the content by the given text, as Load() does with a file.
@@ -45,6 +47,12 @@ public:
     // a clear-text value comes back as it is.
     std::string Read(std::string_view section, std::string_view key,
                      std::string_view value_key = {}) const;
+
+    // As Read(), but tells a key that is there with an empty value from a
+    // missing one: empty only when the key is missing or a protected value
+    // does not open with the value key.
+    std::optional<std::string> Lookup(std::string_view section, std::string_view key,
+                                      std::string_view value_key = {}) const;
 
     // Sets a value; with a value key it is stored in the protected form. The
     // value can hold any text: CR, LF and NUL never reach the file (see
