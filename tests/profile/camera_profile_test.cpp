@@ -185,6 +185,38 @@ TEST(CameraProfile, HandWrittenProfileWithClearPasswordsAndMissingKeys) {
     EXPECT_EQ(c3.Password, before.Cameras(3).Password);
 }
 
+TEST(CameraProfile, EmptyAccountsSurviveAReload) {
+    TempFolder dir;
+    GlobalState state = FreshState(dir.path());
+    state.CamCount = 2;
+    FillStoredFields(state.Cameras(1), 1);
+    FillStoredFields(state.Cameras(2), 2);
+    state.Cameras(1).UserName = "";  // a camera that needs no login
+    state.Cameras(1).Password = "";
+    state.Cameras(2).Password = "";  // a user name without a password
+    ASSERT_TRUE(SaveCameraConfig(state, dir / "p.ini"));
+
+    GlobalState loaded = FreshState(dir.path());  // slots hold the placeholder
+    ASSERT_TRUE(LoadCameraConfig(loaded, dir / "p.ini"));
+    EXPECT_EQ(loaded.Cameras(1).UserName, "");
+    EXPECT_EQ(loaded.Cameras(1).Password, "");
+    EXPECT_EQ(loaded.Cameras(2).UserName, state.Cameras(2).UserName);
+    EXPECT_EQ(loaded.Cameras(2).Password, "");
+
+    // Empty keys of an older file written in clear text read the same way;
+    // missing keys still leave the fields as they were.
+    WriteText(dir / "old.ini",
+              "[General]\r\nID=PelorixPro\r\nCamCount=2\r\n"
+              "[Cam1]\r\nAssign=1\r\nUserName=\r\nPassword=\r\n"
+              "[Cam2]\r\nAssign=1\r\n");
+    GlobalState old = FreshState(dir.path());
+    ASSERT_TRUE(LoadCameraConfig(old, dir / "old.ini"));
+    EXPECT_EQ(old.Cameras(1).UserName, "");
+    EXPECT_EQ(old.Cameras(1).Password, "");
+    EXPECT_EQ(old.Cameras(2).UserName, std::string(kAccountPlaceholder));
+    EXPECT_EQ(old.Cameras(2).Password, std::string(kAccountPlaceholder));
+}
+
 TEST(CameraProfile, CountsAboveTheirLimitsAreHeldAndTheReadGoesOn) {
     TempFolder dir;
     std::string text = "[General]\nID=PelorixPro\nCamCount=40\n";

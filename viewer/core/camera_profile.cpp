@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "camera_profile_keys.h"
 #include "pv/ini/ini_file.h"
@@ -33,6 +34,19 @@ std::string RegionKeyName(int k, std::string_view suffix) {
 
 void ReadField(const ini::IniFile& ini, const std::string& section, const CameraKey& key,
                CameraRecord& record, std::string_view value_key) {
+    if (key.empty_is_value) {
+        // Missing, or protected under another key: the field keeps its value.
+        if (auto value = ini.Lookup(section, key.key, key.protect ? value_key : "")) {
+            std::visit(
+                [&](auto access) {
+                    if constexpr (std::is_same_v<decltype(access(record)), std::string&>) {
+                        access(record) = std::move(*value);
+                    }
+                },
+                key.read_into);
+        }
+        return;
+    }
     const std::string text = ini.Read(section, key.key, key.protect ? value_key : "");
     std::visit([&](auto access) { SetFromText(access(record), text, key.missing, key.limit); },
                key.read_into);

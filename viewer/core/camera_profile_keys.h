@@ -35,6 +35,10 @@ struct CameraKey {
     bool protect = false;  // stored in the protected form
     WhenMissing missing = WhenMissing::kUnchanged;
     std::int32_t limit = 0;  // above 0: a count, held to 0..limit on reading
+    // A key that is there gives its value even when it is empty: a camera
+    // without a user name or password keeps the empty text after a reload
+    // instead of the placeholder of a free slot.
+    bool empty_is_value = false;
 };
 
 std::span<const CameraKey> CameraKeys();

@@ -32,6 +32,7 @@ public:
 // read; false when it cannot be read or is not a profile (nothing changes).
 // A count above its limit (CamCount 16, ScheduleCount and DetectRegionCount
 // 5) is held to the limit; a value that does not convert counts as missing.
+// UserName and Password are taken even when they are there but empty.
 // Slots above the loaded CamCount get their start values, so no stale camera
 // stays assigned.
 bool LoadCameraConfig(GlobalState& state, const std::filesystem::path& path);
