@@ -91,7 +91,7 @@ TEST(SkinButtonTable, FillsTheDescribedElements) {
         WriteText(MainSkinIniPath(state.LanguageFolder), SkinFile(c.max, c.described));
         ASSERT_TRUE(LoadMainSkinIni(state)) << c.max;
         for (int id = 0; id < kSkinElements; ++id) {
-            const SkinButtonRecord& record = state.SkinButtons[static_cast<std::size_t>(id)];
+            const SkinButtonRecord& record = state.SkinButtonTable[static_cast<std::size_t>(id)];
             if (id > c.filled_up_to) {
                 EXPECT_EQ(record, SkinButtonRecord{}) << "max " << c.max << " id " << id;
                 continue;
@@ -120,11 +120,11 @@ TEST(SkinButtonTable, MissingPiecesGiveEmptyEntries) {
               "Normal=stray\n[BtnName]\n0=Close\n1=Open\n[BtnStr]\n0=Normal\n2=Over\n"
               "[Close]\nNormal=Image A\nOver=Image C\nEnableGray=0\n");
     ASSERT_TRUE(LoadMainSkinIni(state));
-    const SkinButtonRecord& close = state.SkinButtons[0];
+    const SkinButtonRecord& close = state.SkinButtonTable[0];
     EXPECT_EQ(close.ElementName, "Close");
     EXPECT_EQ(close.StateTexts, (std::array<std::string, 6>{"Image A", "", "Image C", "", "", ""}));
     EXPECT_FALSE(close.EnableGray);
-    EXPECT_EQ(state.SkinButtons[1], SkinButtonRecord{});
+    EXPECT_EQ(state.SkinButtonTable[1], SkinButtonRecord{});
 }
 
 }  // namespace

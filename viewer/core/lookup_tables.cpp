@@ -60,7 +60,7 @@ bool LoadMainSkinIni(GlobalState& state) {
     const std::int64_t max_id =
         std::min<std::int64_t>(ParseWhole(max_text).value_or(0), kSkinElements - 1);
     for (int id = 0; id <= max_id; ++id) {
-        state.SkinButtons[static_cast<std::size_t>(id)].ElementName =
+        state.SkinButtonTable[static_cast<std::size_t>(id)].ElementName =
             ini.Read("BtnName", std::to_string(id));
     }
     std::array<std::string, kSkinStateColumns> state_keys;
@@ -68,7 +68,7 @@ bool LoadMainSkinIni(GlobalState& state) {
         state_keys[static_cast<std::size_t>(s)] = ini.Read("BtnStr", std::to_string(s));
     }
     for (int id = 0; id <= max_id; ++id) {
-        SkinButtonRecord& record = state.SkinButtons[static_cast<std::size_t>(id)];
+        SkinButtonRecord& record = state.SkinButtonTable[static_cast<std::size_t>(id)];
         for (std::size_t s = 0; s < state_keys.size(); ++s) {
             record.StateTexts[s] = ReadNamed(ini, record.ElementName, state_keys[s]);
         }

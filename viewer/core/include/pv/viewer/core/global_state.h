@@ -115,7 +115,7 @@ struct GlobalState {
     std::string MailUserName;
     std::string MailPassword;
     std::int32_t MailIntervalTime = 5;
-    SkinButtonTable SkinButtons;
+    viewer::SkinButtonTable SkinButtonTable;
     std::int32_t RestoreRecordStatus = 0;
     bool AddTheSameCamera = false;
     std::vector<CfgPageEntry> CfgPageTable;  // row n at index n - 1

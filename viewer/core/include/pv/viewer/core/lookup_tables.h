@@ -21,7 +21,7 @@ inline constexpr std::string_view kDefaultCfgPage = "Content.htm";
 // cannot be read (nothing changes). DeviceCount is held to 0..kMaxCfgPageRows.
 bool LoadCfgPageIni(GlobalState& state);
 
-// Fills SkinButtons records 0 to Max from MainSkin.ini in
+// Fills SkinButtonTable records 0 to Max from MainSkin.ini in
 // state.LanguageFolder; records above Max keep their values. False when the
 // file is missing or cannot be read (nothing changes). A Max above 34 is held
 // to 34; a missing Max counts as 0.
