@@ -107,16 +107,26 @@ struct Refusal {
 
 class InvokeRefusal : public testing::TestWithParam<Refusal> {};
 
+// Stands in the table for an out argument: the test passes a reference to a
+// slot of its own there.
+const Variant kOutSlot = Variant::BStr("<out slot>");
+
 TEST_P(InvokeRefusal, IsRefusedBeforeTheHandlerRuns) {
     Refusal r = GetParam();
     Sample s;
-    Variant result = Variant::BStr("untouched?");
+    Variant slot = Variant::BStr("untouched");
+    for (Variant& a : r.args) {
+        if (a == kOutSlot) {
+            a = Variant::Ref(slot);
+        }
+    }
+    Variant result = Variant::BStr("stale");
     EXPECT_EQ(s.Invoke(r.id, r.kind, r.args, &result), r.expected);
     EXPECT_EQ(s.addCalls_, 0);
     EXPECT_EQ(s.count_, 0);
+    EXPECT_EQ(slot, Variant::BStr("untouched"));  // a refused call writes no out slot
+    EXPECT_TRUE(result.isEmpty());
 }
-
-Variant g_slot;  // target of the Ref arguments in the table below
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InvokeRefusal,
@@ -129,19 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TooManyArguments",
                 kAdd,
                 kMethod,
-                {Variant::I4(1), Variant::I2(1), Variant::Ref(g_slot), Variant::I4(0)},
+                {Variant::I4(1), Variant::I2(1), kOutSlot, Variant::I4(0)},
                 DISP_E_BADPARAMCOUNT},
         Refusal{"PutWithoutValue", kCount, kPropertyPut, {}, DISP_E_BADPARAMCOUNT},
         Refusal{"GetWithArgument", kCount, kPropertyGet, {Variant::I4(1)}, DISP_E_BADPARAMCOUNT},
         Refusal{"TextThatIsNoNumber",
                 kAdd,
                 kMethod,
-                {Variant::BStr("abc"), Variant::I2(1), Variant::Ref(g_slot)},
+                {Variant::BStr("abc"), Variant::I2(1), kOutSlot},
                 DISP_E_TYPEMISMATCH},
         Refusal{"ShortOverflow",
                 kAdd,
                 kMethod,
-                {Variant::I4(1), Variant::I4(40000), Variant::Ref(g_slot)},
+                {Variant::I4(1), Variant::I4(40000), kOutSlot},
                 DISP_E_TYPEMISMATCH},
         Refusal{"OutParameterByValue",
                 kAdd,
