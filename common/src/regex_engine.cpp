@@ -20,7 +20,7 @@ void RegexEngine::Raise(std::int32_t number, std::string_view procedure,
     regex_detail::RaiseRegexError(number, procedure, text);
 }
 
-bool RegexEngine::RegExpr(std::u16string text, std::u16string pattern, std::int32_t options) {
+bool RegexEngine::RegExpr(std::u16string text, std::u16string_view pattern, std::int32_t options) {
     if ((options & reSingleLine) != 0 && (options & reMultiline) != 0) {
         Raise(kRegexErrArgument, "RegExpr",
               u"Cannot specify both reSingleLine and reMultiline at the same time.");
@@ -119,9 +119,9 @@ RegexValue RegexEngine::RegExprResult(std::int32_t resultType) const {
     return subject_.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
 }
 
-bool RegexFullMatch(std::u16string text, std::u16string pattern) {
+bool RegexFullMatch(std::u16string_view text, std::u16string_view pattern) {
     RegexEngine engine;
-    if (!engine.RegExpr(text, std::move(pattern), 0)) {
+    if (!engine.RegExpr(std::u16string(text), pattern, 0)) {
         return false;
     }
     const RegexValue whole = engine.RegExprResult(kRegexWholeMatch);

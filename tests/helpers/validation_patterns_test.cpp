@@ -23,7 +23,7 @@ struct Check {
 void ExpectChecks(std::u16string_view pattern, const std::vector<Check>& checks) {
     for (const Check& c : checks) {
         SCOPED_TRACE("'" + Show(c.text) + "' against '" + Show(std::u16string(pattern)) + "'");
-        EXPECT_EQ(RegexFullMatch(c.text, std::u16string(pattern)), c.accepted);
+        EXPECT_EQ(RegexFullMatch(c.text, pattern), c.accepted);
     }
 }
 
@@ -71,7 +71,7 @@ TEST(ValidationPatternsTest, AddressBoxesPairThePatternWithTheRangeCheck) {
     // A box is valid when the pattern accepts it whole and every part is 0 to 255; the empty
     // text passes the pattern but never the range check.
     auto valid = [](const std::u16string& text) {
-        return RegexFullMatch(text, std::u16string(kIpAddressPattern)) && CheckIPFormat(text);
+        return RegexFullMatch(text, kIpAddressPattern) && CheckIPFormat(text);
     };
     EXPECT_TRUE(valid(u"192.168.1.10"));
     EXPECT_TRUE(valid(u"255.255.255.0"));
@@ -111,8 +111,8 @@ TEST(ValidationPatternsTest, WizardWirelessTexts) {
                                   {u"12 34", false},
                                   {u"0x12", false}});
     // A pre-shared key of 64 characters stays well inside the nesting limit.
-    EXPECT_TRUE(RegexFullMatch(std::u16string(64, u'a'), std::u16string(kSingleBytePattern)));
-    EXPECT_TRUE(RegexFullMatch(std::u16string(64, u'f'), std::u16string(kHexKeyPattern)));
+    EXPECT_TRUE(RegexFullMatch(std::u16string(64, u'a'), kSingleBytePattern));
+    EXPECT_TRUE(RegexFullMatch(std::u16string(64, u'f'), kHexKeyPattern));
 }
 
 }  // namespace

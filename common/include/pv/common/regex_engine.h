@@ -48,7 +48,7 @@ public:
 
     // Finds the leftmost match of pattern in text. Raises HelperError 20050 to 20054 (and 6 for
     // an overflowing count or subject length).
-    bool RegExpr(std::u16string text, std::u16string pattern, std::int32_t options);
+    bool RegExpr(std::u16string text, std::u16string_view pattern, std::int32_t options);
 
     // The text (or count) that a result type denotes; RegexValue{} when its position is 0.
     RegexValue RegExprResult(std::int32_t resultType) const;
@@ -99,7 +99,7 @@ private:
 
 // True when RegExpr finds a match of pattern in text (options 0) and that match is the whole
 // text, compared with case significant. Passes the engine's errors on unchanged.
-bool RegexFullMatch(std::u16string text, std::u16string pattern);
+bool RegexFullMatch(std::u16string_view text, std::u16string_view pattern);
 
 // The whole-text patterns with which the programs check operator input before anything is
 // sent to a camera.
