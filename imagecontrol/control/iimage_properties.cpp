@@ -207,7 +207,11 @@ void ImageServer::RegisterProperties() {
     // The address check of the local-subnet test; the test itself comes with
     // the local adapter members.
     on(dispid::IsLocalIP, dispatch::kMethod, [](Call& call) -> HRESULT {
-        const std::string& address = call.text(0).str();
+        // A text with an at sign names its host after the last one.
+        std::string_view address = call.text(0).str();
+        if (const auto at = address.rfind('@'); at != std::string_view::npos) {
+            address.remove_prefix(at + 1);
+        }
         if (IsDottedNumber(address) && HasPartOver255(DottedParts(address, 4))) {
             return S_FALSE;
         }

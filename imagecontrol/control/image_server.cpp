@@ -41,15 +41,11 @@ ImageServer::MemberRegistrar ImageServer::registrar() {
 
 ImageServer::~ImageServer() {
     const auto deadline = WorkerSet::Clock::now() + settings_.workerStopBound;
-    // Ask every worker to end and wake those blocked in a member socket
-    // before waiting for any of them.
+    // Every worker is asked to end and woken from the member sockets before
+    // the waits, which all share one bound.
     workers_.RequestStopAll();
-    if (state_->EndRun.load() == kEndRunGo) {
-        state_->EndRun = kEndRunRequested;
-    }
-    state_->EndAudio = 1;
+    StopThreads(deadline);
     state_->CloseAllSockets();
-    StopThreads();
     const std::size_t left = workers_.StopAll(deadline);
     if (left != 0) {
         DebugOutput(std::to_string(left) + " worker(s) still running at the end of the control");
@@ -132,20 +128,21 @@ void ImageServer::Stop() {
 void ImageServer::PutNewStatus(int32_t newVal) {
     ServerState& s = *state_;
     // The end request comes before the wake-up: a fetcher woken from its
-    // socket must find it, or it would start another pass.
+    // socket must find it, or it would start another pass. The recording is
+    // closed here (event 9) before the woken thread could close it itself.
     s.RecordRequest = 0;
     s.EndRun = kEndRunRequested;
-    s.CameraSocket.CloseConnection();
     s.CloseRecordingFile();
+    s.CameraSocket.CloseConnection();
     s.Status = newVal;
 }
 
-void ImageServer::WaitPasses(const std::function<bool()>& busy,
-                             const std::function<void()>& again) {
-    const auto passes = std::max<int64_t>(1, settings_.workerStopBound / 100ms);
-    for (int64_t pass = 0; pass < passes && busy(); ++pass) {
-        if (acquisitionWorker_ != 0) {
-            workers_.WaitFor(acquisitionWorker_, 100ms);
+void ImageServer::WaitPasses(const std::function<bool()>& busy, const std::function<void()>& again,
+                             uint32_t worker, WorkerSet::Clock::time_point deadline) {
+    while (busy() && WorkerSet::Clock::now() < deadline) {
+        // A pass ends early when the worker waited for ends.
+        if (worker != 0 && workers_.Running(worker)) {
+            workers_.WaitFor(worker, 100ms);
         } else {
             std::this_thread::sleep_for(100ms);
         }
@@ -154,13 +151,29 @@ void ImageServer::WaitPasses(const std::function<bool()>& busy,
 }
 
 void ImageServer::StopThreads() {
+    StopThreads(WorkerSet::Clock::now() + settings_.workerStopBound);
+}
+
+void ImageServer::StopThreads(WorkerSet::Clock::time_point deadline) {
     ServerState& s = *state_;
     s.RecordRequest = 0;
     if (s.EndRun.load() != 0 && s.EndAudio.load() != 0) {
         return;  // a stop is already under way
     }
-    if (s.EndRun.load() == kEndRunGo || s.Status.load() != kStatusIdle) {
+    const bool endRun = s.EndRun.load() == kEndRunGo || s.Status.load() != kStatusIdle;
+    const bool endAudio = s.EndAudio.load() == 0;
+    // Both end requests first, then the wake-up of a thread blocked in its
+    // session's socket, so that the woken thread finds its request.
+    if (endRun) {
         s.EndRun = kEndRunRequested;
+        s.CameraSocket.CloseConnection();
+        s.VideoSocket.CloseConnection();
+    }
+    if (endAudio) {
+        s.EndAudio = 1;
+        s.AudioSocket.CloseConnection();
+    }
+    if (endRun) {
         // Only a living acquisition thread sets Status back to 0; a value the
         // host stored with PutNewStatus must not hold the wait.
         WaitPasses(
@@ -172,12 +185,13 @@ void ImageServer::StopThreads() {
                 if (s.EndRun.load() != kEndRunGaveUp) {
                     s.EndRun = kEndRunRequested;
                 }
-            });
+            },
+            acquisitionWorker_, deadline);
         s.EndRun = kEndRunRequested;
     }
-    if (s.EndAudio.load() == 0) {
-        s.EndAudio = 1;
-        WaitPasses([&] { return s.AudioRunning.load() != 0; }, [&] { s.EndAudio = 1; });
+    if (endAudio) {
+        WaitPasses([&] { return s.AudioRunning.load() != 0; }, [&] { s.EndAudio = 1; }, 0,
+                   deadline);
     }
     s.Status = kStatusIdle;
     s.AudioRunning = 0;

@@ -51,7 +51,10 @@ public:
     int32_t Run();  // RunThreadHandle: a nonzero token, or 0
     void Stop();
     void PutNewStatus(int32_t newVal);
+    // Asks the acquisition and audio threads to end, wakes them from their
+    // sockets and waits for them within the bound (or the deadline).
     void StopThreads();
+    void StopThreads(WorkerSet::Clock::time_point deadline);
 
     ServerState& state() { return *state_; }
     const std::shared_ptr<ServerState>& sharedState() const { return state_; }
@@ -82,9 +85,11 @@ private:
     // The motion mail's thread start (WM_USER+1); false while the mail
     // sender is not part of the control.
     bool StartMailThread();
-    // Waits in passes of 100 ms within the stop bound while `busy` holds,
-    // calling `again` after each pass.
-    void WaitPasses(const std::function<bool()>& busy, const std::function<void()>& again);
+    // Waits in passes of 100 ms until the deadline while `busy` holds,
+    // calling `again` after each pass; a pass ends early when `worker` (an
+    // id of the worker set, or 0) ends.
+    void WaitPasses(const std::function<bool()>& busy, const std::function<void()>& again,
+                    uint32_t worker, WorkerSet::Clock::time_point deadline);
 
     ControlSettings settings_;
     std::shared_ptr<ServerState> state_;

@@ -336,11 +336,14 @@ TEST_F(ImageServerTest, AddressPutsAndTheirReturnCodes) {
     ASSERT_EQ(Put(dispid::MACAddress, Variant::BStr("0.18.52.86.120.154")), S_OK);
     EXPECT_EQ(s.CameraMac.get(), (std::array<uint8_t, 6>{0, 18, 52, 86, 120, 154}));
 
-    Variant result = Variant::Bool(-1);
-    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::IsLocalIP, {Variant::BStr("192.168.0.256")},
-                                     &result),
-              S_FALSE);
-    EXPECT_EQ(result, Variant::Bool(0));
+    for (const char* address : {"192.168.0.256", "user@host@10.300.0.1"}) {
+        Variant result = Variant::Bool(-1);
+        EXPECT_EQ(
+            dispatch::InvokeMethod(*server, dispid::IsLocalIP, {Variant::BStr(address)}, &result),
+            S_FALSE)
+            << address;
+        EXPECT_EQ(result, Variant::Bool(0)) << address;
+    }
 }
 
 TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {

@@ -156,6 +156,38 @@ TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
     EXPECT_EQ(Status(), 0);
 }
 
+TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
+    SilentListener camera;
+    auto probe = std::make_shared<FetchProbe>();
+    Make(SilentCameraFetchers(probe, camera.port()));
+    Run();
+    ASSERT_TRUE(WaitUntilInReceive(*probe));
+    server->state().RecordRequest = 1;
+    const auto before = std::chrono::steady_clock::now();
+    server->StopThreads();
+    // Woken from its 60 s receive, the thread has ended when the call returns.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_FALSE(
+        server->workers().Running(static_cast<uint32_t>(server->state().ThreadHandle.load())));
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(server->state().RecordRequest.load(), 0);
+    EXPECT_EQ(server->state().EndRun.load(), kEndRunRequested);
+    EXPECT_EQ(server->state().EndAudio.load(), 1);
+    ASSERT_TRUE(PumpUntilImageEvents(*sink, 2));
+    EXPECT_EQ(sink->imageEvents(), (Events{1, 0}));
+}
+
+TEST_F(RunStopTest, StopThreadsIsNotHeldByAStatusWithoutAThread) {
+    settings.workerStopBound = 20s;
+    Make();
+    Invoke(dispid::PutNewStatus, {Variant::I4(3)});
+    server->state().EndRun = kEndRunGo;
+    const auto before = std::chrono::steady_clock::now();
+    server->StopThreads();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_EQ(Status(), 0);
+}
+
 TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
     SilentListener camera;
     auto probe = std::make_shared<FetchProbe>();
