@@ -41,7 +41,9 @@ using RegexValue = std::variant<std::monostate, std::u16string, std::int16_t>;
 // canonical text (escapes expanded, capturing groups framed by marker characters 1 to 31) and
 // matched by rewriting that text element by element in recursive calls; the search is
 // leftmost-first, in the order of trying of each quantifier. One instance keeps the result of
-// its last RegExpr call; it is not meant for use from two threads at once.
+// its last RegExpr call; it is not meant for use from two threads at once. Matching recurses up
+// to the nesting limit, about 0.5 MB of stack in an optimised build (2 MB under AddressSanitizer).
+// The code page must outlive the engine.
 class RegexEngine {
 public:
     explicit RegexEngine(const AnsiCodePage& codePage = AnsiCodePage::Windows1252());
