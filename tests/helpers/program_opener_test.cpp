@@ -152,7 +152,7 @@ TEST_F(ProgramOpenerTest, OutcomesTheCallerTurnsIntoMessages) {
 
 TEST_F(ProgramOpenerTest, AnOpenerThatKeepsRunningCountsAsOpened) {
     // Some openers run the program themselves and only return when it ends.
-    AssociatedProgramOpener opener(MakeOpener(0, "sleep 2\n"), std::chrono::milliseconds(100));
+    AssociatedProgramOpener opener(MakeOpener(0, "sleep 1\n"), std::chrono::milliseconds(100));
     EXPECT_EQ(opener.OpenWithAssociatedProgram(MakeFile("rec.avi")), OpenOutcome::Opened);
 }
 
