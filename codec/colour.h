@@ -20,5 +20,9 @@ Bgr YuvToBgr(uint8_t y, uint8_t cb, uint8_t cr);
 // resolution, one chroma sample per two pixels) into B, G, R[, 0] pixels.
 void ConvertLineToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int pixels,
                       uint8_t* dst, int bytesPerPixel);
+// The portable version (the one above uses SSE2 where there is SSE2); kept
+// callable so that tests can compare.
+void ConvertLineToBgrScalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int pixels,
+                            uint8_t* dst, int bytesPerPixel);
 
 }  // namespace pv::codec

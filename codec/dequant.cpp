@@ -69,6 +69,49 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
     return any;
 }
 
+bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, int quantiser,
+                         QuantMethod method, const uint8_t* matrix, int16_t out[64], bool* dcOnly) {
+    std::fill(out, out + 64, int16_t{0});
+    const int64_t q = std::clamp(quantiser, 1, 31);
+    const int64_t add = (q & 1) != 0 ? q : q - 1;
+    int position = 0;
+    int64_t sum = 0;
+    bool any = false;
+    bool onlyDc = true;
+    for (int i = 0; i < count; ++i) {
+        position += runs[i];
+        if (position > 63) {
+            break;
+        }
+        const int64_t level = levels[i];
+        const int z = kZigzagScan[position];
+        ++position;
+        if (level == 0) {
+            continue;
+        }
+        int16_t value;
+        if (method == QuantMethod::H263) {
+            const int64_t magnitude = 2 * q * std::abs(level) + add;
+            value = Saturate(level > 0 ? magnitude : -magnitude);
+        } else {
+            const int64_t weight = matrix != nullptr ? matrix[z] : 16;
+            value = Saturate((2 * level + (level > 0 ? 1 : -1)) * weight * q / 16);
+        }
+        out[z] = value;
+        sum += value;
+        any = true;
+        onlyDc = onlyDc && z == 0;
+    }
+    if (method == QuantMethod::Mpeg && any && (sum & 1) == 0) {
+        out[63] = static_cast<int16_t>(out[63] ^ 1);
+        onlyDc = false;
+    }
+    if (dcOnly != nullptr) {
+        *dcOnly = any && onlyDc;
+    }
+    return any;
+}
+
 void InverseScan(const uint8_t* runs, const int32_t* levels, int count, int first,
                  const uint8_t scan[64], int32_t out[64]) {
     std::fill(out, out + 64, 0);

@@ -27,6 +27,12 @@ struct DequantInput {
 // defined result. Returns true when any coefficient is non-zero.
 bool Dequantise(const DequantInput& in, int16_t out[64]);
 
+// The same for an inter block given as its (run, level) list in zigzag scan
+// order from position 0, touching only the listed coefficients. `dcOnly`
+// receives whether position 0 is the only non-zero coefficient.
+bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, int quantiser,
+                         QuantMethod method, const uint8_t* matrix, int16_t out[64], bool* dcOnly);
+
 // Places a block's (run, level) list into a row-major level block through a
 // scan order. `first` is the scan position of the first listed coefficient
 // (1 for intra blocks, whose DC is given apart). A run that carries the scan

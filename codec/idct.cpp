@@ -153,6 +153,35 @@ void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
     }
 }
 
+namespace {
+
+// Output of the two passes for a DC-only block: the row pass scales the DC
+// by 8, the column pass applies W4 with its rounding term.
+int32_t DcSample(int16_t dc) {
+    const int64_t row = static_cast<int16_t>(dc * 8);
+    return static_cast<int32_t>((int64_t{W4} * (row + ((1 << (ColumnShift - 1)) / W4))) >>
+                                ColumnShift);
+}
+
+}  // namespace
+
+void InverseDctDcPut(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
+    const uint8_t v = Clamp255(DcSample(dc));
+    for (int r = 0; r < 8; ++r) {
+        std::fill(dst + r * stride, dst + r * stride + 8, v);
+    }
+}
+
+void InverseDctDcAdd(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
+    const int32_t v = DcSample(dc);
+    for (int r = 0; r < 8; ++r) {
+        uint8_t* d = dst + r * stride;
+        for (int c = 0; c < 8; ++c) {
+            d[c] = Clamp255(d[c] + v);
+        }
+    }
+}
+
 void InverseDctReference(const int16_t in[64], double out[64]) {
     double basis[8][8];
     for (int x = 0; x < 8; ++x) {

@@ -1,5 +1,11 @@
 #include "motion_comp_kernels.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pv::codec::kernels {
 
 void InterpolateScalar(int mode, uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
@@ -41,6 +47,91 @@ void AverageScalar(uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
     }
 }
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Loads w (8 or 16) bytes.
+inline __m128i Load(const uint8_t* p, int w) {
+    return w == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+                   : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store(uint8_t* p, __m128i v, int w) {
+    if (w == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    }
+}
+
+// (a + b + 1 - rounding) >> 1 per byte.
+inline __m128i Average2(__m128i a, __m128i b, int rounding) {
+    const __m128i avg = _mm_avg_epu8(a, b);
+    if (rounding == 0) {
+        return avg;
+    }
+    return _mm_sub_epi8(avg, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+// (a + b + c + d + 2 - rounding) >> 2 per byte, in 16-bit lanes.
+inline __m128i Average4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
+    __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    lo = _mm_add_epi16(lo, _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
+    __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    hi = _mm_add_epi16(hi, _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, bias), 2);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, bias), 2);
+    return _mm_packus_epi16(lo, hi);
+}
+
+}  // namespace
+
+void Interpolate(int mode, uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
+                 std::ptrdiff_t srcStride, int w, int h, int rounding) {
+    if (w != 8 && w != 16) {
+        InterpolateScalar(mode, dst, dstStride, src, srcStride, w, h, rounding);
+        return;
+    }
+    for (int r = 0; r < h; ++r) {
+        const uint8_t* a = src + r * srcStride;
+        uint8_t* d = dst + r * dstStride;
+        switch (mode) {
+            case 0:
+                std::memcpy(d, a, static_cast<std::size_t>(w));
+                break;
+            case 1:
+                Store(d, Average2(Load(a, w), Load(a + 1, w), rounding), w);
+                break;
+            case 2:
+                Store(d, Average2(Load(a, w), Load(a + srcStride, w), rounding), w);
+                break;
+            default:
+                Store(d,
+                      Average4(Load(a, w), Load(a + 1, w), Load(a + srcStride, w),
+                               Load(a + srcStride + 1, w), rounding),
+                      w);
+                break;
+        }
+    }
+}
+
+void Average(uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src, std::ptrdiff_t srcStride,
+             int w, int h) {
+    if (w != 8 && w != 16) {
+        AverageScalar(dst, dstStride, src, srcStride, w, h);
+        return;
+    }
+    for (int r = 0; r < h; ++r) {
+        uint8_t* d = dst + r * dstStride;
+        Store(d, _mm_avg_epu8(Load(d, w), Load(src + r * srcStride, w)), w);
+    }
+}
+
+#else
+
 void Interpolate(int mode, uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
                  std::ptrdiff_t srcStride, int w, int h, int rounding) {
     InterpolateScalar(mode, dst, dstStride, src, srcStride, w, h, rounding);
@@ -50,5 +141,7 @@ void Average(uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src, std::pt
              int w, int h) {
     AverageScalar(dst, dstStride, src, srcStride, w, h);
 }
+
+#endif
 
 }  // namespace pv::codec::kernels

@@ -2,6 +2,10 @@
 
 #include "colour.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pv::codec {
 
 int BytesPerPixel(uint8_t pixelFormat) {
@@ -46,6 +50,23 @@ void WriteMacroblock(const MacroblockSamples& mb, uint8_t pixelFormat, uint8_t* 
         const uint8_t* cr = mb.cr + (n >> 1) * mb.cStride;
         uint8_t* d = target + n * step;
         switch (pixelFormat) {
+#if defined(__SSE2__)
+            case kPixelYuyv:
+            case kPixelUyvy: {
+                const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+                const __m128i chroma =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)));
+                const bool lumaFirst = pixelFormat == kPixelYuyv;
+                const __m128i lo =
+                    lumaFirst ? _mm_unpacklo_epi8(luma, chroma) : _mm_unpacklo_epi8(chroma, luma);
+                const __m128i hi =
+                    lumaFirst ? _mm_unpackhi_epi8(luma, chroma) : _mm_unpackhi_epi8(chroma, luma);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), hi);
+                break;
+            }
+#else
             case kPixelYuyv:
                 for (int j = 0; j < 8; ++j) {
                     d[4 * j] = y[2 * j];
@@ -62,6 +83,7 @@ void WriteMacroblock(const MacroblockSamples& mb, uint8_t pixelFormat, uint8_t* 
                     d[4 * j + 3] = y[2 * j + 1];
                 }
                 break;
+#endif
             default:
                 ConvertLineToBgr(y, cb, cr, 16, d, BytesPerPixel(pixelFormat));
                 break;

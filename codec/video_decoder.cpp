@@ -134,8 +134,7 @@ int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel
     filterPicture_.Resize(w, h);
     quantisers_.assign(static_cast<std::size_t>(w) * h, 1);
     shown_.assign(static_cast<std::size_t>(w) * h, 1);
-    lastPicture_ = nullptr;
-    lastPitch_ = 0;
+    frameStore_.emplace(w, h, pixelFormat);
     configured_ = true;
     SetDecodeLevels(level, writeLevel, rect);
     queue_.Rewind();
@@ -300,8 +299,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         decode && surface != nullptr && std::abs(static_cast<int64_t>(pitch)) >= rowBytes ? surface
                                                                                           : nullptr;
     if (target != nullptr) {
-        lastPicture_ = target;
-        lastPitch_ = pitch;
+        target = frameStore_->Submit(t, target, pitch);
     }
     pictureInfo_.quantSum = 0.0;
 
@@ -370,7 +368,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         }
         if (decode && target != nullptr) {
             EmitPicture(target, pitch, type != kPictureB && params_.pictureTypes == 3);
-            outputTicks_ = t;
+            frameStore_->GetOutput(&outputTicks_);
             delivered = true;
         }
         pictureInfo_.quantSum /= static_cast<double>(widthMb_) * heightMb_;
@@ -473,20 +471,13 @@ void VideoDecoder::EmitPicture(uint8_t* surface, int32_t pitch, bool delayedRefe
 }
 
 int VideoDecoder::RepeatLastPicture(uint8_t* surface, int32_t pitch) {
-    if (!synced_)
+    if (!synced_) {
         return kNotSynchronised;
-    if (lastPicture_ == nullptr || surface == nullptr || !configured_)
-        return kNothingDelivered;
-    if (surface != lastPicture_) {
-        const int rowBytes = 16 * widthMb_ * BytesPerPixel(pixelFormat_);
-        if (std::abs(static_cast<int64_t>(pitch)) < rowBytes)
-            return kNothingDelivered;
-        for (int line = 0; line < 16 * heightMb_; ++line) {
-            std::memcpy(surface + static_cast<int64_t>(line) * pitch,
-                        lastPicture_ + static_cast<int64_t>(line) * lastPitch_, rowBytes);
-        }
     }
-    return kDone;
+    if (!configured_ || !frameStore_) {
+        return kNothingDelivered;
+    }
+    return frameStore_->RepeatLast(surface, pitch) != nullptr ? kDone : kNothingDelivered;
 }
 
 int VideoDecoder::CopyPictureRgb(uint8_t* dst, bool threeBytes) {

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "codec/frame_store.h"
 #include "codec/input_ring.h"
 #include "codec/picture_queue.h"
 #include "codec/records.h"
@@ -154,9 +156,8 @@ private:
     YuvPicture filterPicture_;
     std::vector<int8_t> quantisers_;  // per macroblock of the current picture
     std::vector<uint8_t> shown_;      // per macroblock: written to the surface
-    // Frame store: the surface of the last picture handed out.
-    uint8_t* lastPicture_ = nullptr;
-    int32_t lastPitch_ = 0;
+    // The surface of the last picture handed out.
+    std::optional<FrameStore> frameStore_;
 };
 
 // Plain-function boundary. CreateVideoDecoder always returns 0 and stores the

@@ -107,7 +107,15 @@ void FrameReconstructor::Intra(const MacroblockRecord& mb, const ReaderWorkArea&
         Dequantise({levels, q, true, scaler, setup_.method, setup_.intraMatrix}, coefficients);
         const PlaneRef& plane = dst[place.plane];
         uint8_t* out = b < 4 ? plane.data + (b >> 1) * 8 * plane.stride + (b & 1) * 8 : plane.data;
-        InverseDctPut(coefficients, out, plane.stride);
+        bool dcOnly = true;
+        for (int i = 1; i < 64 && dcOnly; ++i) {
+            dcOnly = coefficients[i] == 0;
+        }
+        if (dcOnly) {
+            InverseDctDcPut(coefficients[0], out, plane.stride);
+        } else {
+            InverseDctPut(coefficients, out, plane.stride);
+        }
     }
 }
 
@@ -115,17 +123,23 @@ void FrameReconstructor::Residual(const MacroblockRecord& mb, const ReaderWorkAr
                                   const PlaneRef dst[3]) {
     const int q = std::clamp<int>(mb.quantiser, 1, 31);
     for (int b = 0; b < 6; ++b) {
-        if (work.counts[b] <= 0)
+        if (work.counts[b] <= 0) {
             continue;
+        }
         int16_t coefficients[64];
-        if (!Dequantise(
-                {work.coefficients[b].data(), q, false, 8, setup_.method, setup_.nonIntraMatrix},
-                coefficients)) {
+        bool dcOnly = false;
+        if (!DequantiseInterList(work.runs[b].data(), work.levels[b].data(),
+                                 std::min(work.counts[b], 64), q, setup_.method,
+                                 setup_.nonIntraMatrix, coefficients, &dcOnly)) {
             continue;
         }
         const PlaneRef& plane = dst[b < 4 ? 0 : b - 3];
         uint8_t* out = b < 4 ? plane.data + (b >> 1) * 8 * plane.stride + (b & 1) * 8 : plane.data;
-        InverseDctAdd(coefficients, out, plane.stride);
+        if (dcOnly) {
+            InverseDctDcAdd(coefficients[0], out, plane.stride);
+        } else {
+            InverseDctAdd(coefficients, out, plane.stride);
+        }
     }
 }
 

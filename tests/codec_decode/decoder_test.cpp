@@ -143,6 +143,11 @@ TEST(VideoDecoder, FirstPicturesOutputTimesAndQuantiserAverage) {
     EXPECT_EQ(info.type, kPictureP);
     EXPECT_DOUBLE_EQ(seconds, 0.0);
     EXPECT_NE(surface[0], 16);
+    // The last picture can be put into another surface again.
+    std::vector<uint8_t> again(surface.size());
+    EXPECT_EQ(decoder->RepeatLastPicture(again.data(), 11 * 32), kDone);
+    EXPECT_EQ(again, surface);
+    EXPECT_EQ(decoder->RepeatLastPicture(nullptr, 11 * 32), kNothingDelivered);
 }
 
 TEST(VideoDecoder, LevelOneDecodesOnlyIPictures) {

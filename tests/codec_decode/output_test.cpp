@@ -78,6 +78,27 @@ TEST(WriteMacroblock, RgbFormatsAndBottomUp) {
     EXPECT_EQ(BytesPerPixel(5), 2);
 }
 
+TEST(ConvertLineToBgr, FastPathEqualsScalarForEverySample) {
+    // Every Y value with chroma sweeping all values: 256 x 256 pixels per
+    // bytes-per-pixel setting, in lines of 40 (a tail that is not a multiple
+    // of 8 included).
+    std::vector<uint8_t> y(40), cb(20), cr(20);
+    for (int bpp : {3, 4}) {
+        for (int base = 0; base < 256 * 256; base += 40) {
+            for (int i = 0; i < 40; ++i)
+                y[i] = static_cast<uint8_t>((base + i) & 0xFF);
+            for (int i = 0; i < 20; ++i) {
+                cb[i] = static_cast<uint8_t>(((base + 2 * i) >> 8) & 0xFF);
+                cr[i] = static_cast<uint8_t>((255 - ((base >> 8) + 7 * i)) & 0xFF);
+            }
+            std::vector<uint8_t> fast(40 * bpp), slow(40 * bpp);
+            ConvertLineToBgr(y.data(), cb.data(), cr.data(), 37, fast.data(), bpp);
+            ConvertLineToBgrScalar(y.data(), cb.data(), cr.data(), 37, slow.data(), bpp);
+            ASSERT_EQ(fast, slow) << "base " << base << " bpp " << bpp;
+        }
+    }
+}
+
 TEST(WriteMacroblock, UnknownFormatWritesNothing) {
     Macroblock mb;
     std::vector<uint8_t> surface(64 * 16, 0x5A);

@@ -1,0 +1,107 @@
+// Decoding speed: the 640x480 and 720x576 streams decoded on one core by our
+// decoder (through its interface, into a packed 4:2:2 surface) and by
+// `ffmpeg -threads 1 -benchmark`, side by side in the same run.
+//
+//   codec_decode_bench [frames] [repeats]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codec/video_decoder_file.h"
+#include "ffmpeg_runner.h"
+
+extern char** environ;
+
+namespace {
+
+using pv::codec::testing::TempDir;
+
+struct Stream {
+    const char* name;
+    const char* source;
+    const char* args;
+};
+
+// Runs ffmpeg's single-threaded decode and returns its user time in seconds
+// from the "bench: utime=" line it prints.
+double FfmpegDecodeSeconds(const std::string& path, const std::string& log) {
+    std::vector<std::string> args = {"ffmpeg",     "-nostdin", "-hide_banner", "-threads", "1",
+                                     "-benchmark", "-i",       path,           "-f",       "null",
+                                     "-"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto text = pv::codec::testing::ReadFile(log);
+    const std::string s(text.begin(), text.end());
+    const auto at = s.find("utime=");
+    if (at == std::string::npos)
+        return -1;
+    return std::atof(s.c_str() + at + 6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 250;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const Stream streams[] = {
+        {"640x480 I/P", "testsrc2=size=640x480:rate=25", "-g 25 -q:v 4"},
+        {"720x576 I/P/B", "testsrc2=size=720x576:rate=25", "-g 25 -bf 2 -q:v 4"},
+    };
+    TempDir dir;
+    std::printf("%-16s %10s %12s %12s %8s\n", "stream", "frames", "ours fps", "ffmpeg fps",
+                "ratio");
+    for (const Stream& s : streams) {
+        const auto path = dir.Path() / "s.m4v";
+        if (!pv::codec::testing::EncodeWithFfmpeg(s.source, frames, s.args, path)) {
+            std::fprintf(stderr, "ffmpeg could not make the %s stream\n", s.name);
+            return 1;
+        }
+        const auto bytes = pv::codec::testing::ReadFile(path);
+        double best = 1e9;
+        for (int r = 0; r < repeats; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto decoded = pv::codec::DecodeElementaryStream(bytes, {0, false});
+            const double secs =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!decoded.error.empty() || decoded.failedCalls != 0) {
+                std::fprintf(stderr, "decode failed: %s\n", decoded.error.c_str());
+                return 1;
+            }
+            best = std::min(best, secs);
+        }
+        double ffBest = 1e9;
+        for (int r = 0; r < repeats; ++r) {
+            const double secs = FfmpegDecodeSeconds(path.string(), (dir.Path() / "log").string());
+            if (secs > 0)
+                ffBest = std::min(ffBest, secs);
+        }
+        const double ours = frames / best;
+        const double theirs = frames / ffBest;
+        std::printf("%-16s %10d %12.1f %12.1f %8.2f\n", s.name, frames, ours, theirs,
+                    theirs / ours);
+    }
+    std::printf("ratio = ffmpeg fps / our fps (1.0 = as fast as ffmpeg)\n");
+    return 0;
+}
