@@ -90,7 +90,8 @@ public:
     // One line up to and including LF, at most buffer.size() - 1 bytes, always
     // zero-terminated. The bytes stored (0 when nothing came).
     virtual int ReceiveLine(std::span<char> buffer, int timeOutSeconds);
-    // Discards whatever is waiting; always 0.
+    // Discards what is waiting, at most as many bytes as the socket's receive
+    // buffer holds, so a peer that keeps sending cannot hold it; always 0.
     virtual int ClearReceiveBuffer();
     // One datagram of at most length bytes; length receives its size and the
     // sender becomes the peer address. 15, 20 nothing in time, 1 datagram

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -229,11 +230,19 @@ int SocketClient::ReceiveLine(std::span<char> buffer, int timeOutSeconds) {
 }
 
 int SocketClient::ClearReceiveBuffer() {
+    // At most what the socket can hold at once is discarded: a peer that keeps
+    // sending (a running image stream) refills the queue as fast as it is
+    // read and would otherwise hold this call for as long as it sends.
+    const long budget = std::max(GetReceiveBufferSize(), 0);
     char scratch[256];
-    while (DataWaiting() != 0) {
-        if (Receive(scratch, sizeof scratch, 0) <= 0) {
+    long discarded = 0;
+    while (discarded < budget && DataWaiting() != 0) {
+        const long room = std::min<long>(sizeof scratch, budget - discarded);
+        const int n = Receive(scratch, static_cast<int>(room), 0);
+        if (n <= 0) {
             break;
         }
+        discarded += n;
     }
     return OnError(kSocketOk);
 }

@@ -324,6 +324,40 @@ TEST_F(SocketTest, IsConnectedAndClearReceiveBuffer) {
     EXPECT_EQ(none.DataWaiting(), 0);
 }
 
+// Reads after which the endless peer below gives up, so that a drain without
+// a bound still ends and the test can report it.
+constexpr long kRunawayReads = 1'000'000;
+
+TEST_F(SocketTest, ClearReceiveBufferEndsWhileThePeerKeepsSending) {
+    // The socket primitives of a peer that always has more to send: every
+    // read delivers what it asks for and more is waiting at once.
+    struct EndlessPeer : SocketClient {
+        int IsDataWaiting(int) override { return 1; }
+        long SocketRecv(int socket, char* buffer, size_t length, int) override {
+            if (socket < 0) {
+                return -1;
+            }
+            if (++reads > kRunawayReads) {
+                return 0;
+            }
+            std::memset(buffer, 'f', length);
+            discarded += length;
+            return static_cast<long>(length);
+        }
+        long reads = 0;
+        size_t discarded = 0;
+    };
+    HttpServer server;
+    server.route("/stall", Bytes("", true));
+    EndlessPeer c;
+    Request(c, server, "/stall");
+    EXPECT_EQ(c.ClearReceiveBuffer(), kSocketOk);
+    EXPECT_LE(c.reads, kRunawayReads) << "the drain followed the peer without end";
+    EXPECT_GT(c.discarded, 0u);
+    EXPECT_LE(c.discarded, static_cast<size_t>(c.GetReceiveBufferSize()))
+        << "at most what the socket can hold at once is discarded";
+}
+
 TEST_F(SocketTest, ResolveHostName) {
     SocketClient c;
     char text[SocketClient::kHostTextSize] = {};
