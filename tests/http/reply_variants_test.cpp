@@ -1,6 +1,10 @@
 // Camera replies in their many dialects, as the CGI GET reads them: each
 // variant gives a result, a longErrCode and a stored text.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -129,10 +133,38 @@ TEST(CgiExchange, LongCredentialsReachTheCameraWhole) {
     EXPECT_EQ(f.state->DeviceSerialNo.get(), "");  // too long for the cache
 }
 
+// A loopback port that refuses connections: bound, never listening.
+class RefusingPort {
+public:
+    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+            port_ = ntohs(a.sin_port);
+        }
+    }
+    ~RefusingPort() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
 TEST(CgiExchange, RefusedConnectionIs22) {
     test::CameraFixture f;
-    f.camera.stop();
-    f.state->RemotePort = 1;  // nothing listens on loopback port 1
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    f.state->RemotePort = refusing.port();
     EXPECT_EQ(f.http.HttpGetCgi(0), 0);
     EXPECT_EQ(f.state->longErrCode.load(), 22);
     EXPECT_EQ(f.http.HttpPostCgi(0), 0);
