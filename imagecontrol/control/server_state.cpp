@@ -1,9 +1,13 @@
 #include "imagecontrol/control/server_state.h"
 
+#include "imagecontrol/frames/frame_pipeline.h"
+
 namespace pv::imagecontrol {
 
 ServerState::ServerState(const ControlSettings& settings)
-    : UserName(settings.defaultUserName), Password(settings.defaultPassword) {
+    : UserName(settings.defaultUserName),
+      Password(settings.defaultPassword),
+      Frames(std::make_shared<frames::FramePipeline>()) {
     // The screen's drawing target until the host hands over its own.
     PreviewDC = window::GetDC(0);
 }

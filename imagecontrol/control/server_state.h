@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "imagecontrol/control/control_settings.h"
@@ -20,6 +21,10 @@
 #include "platform/window/window.h"
 
 namespace pv::imagecontrol {
+
+namespace frames {
+class FramePipeline;
+}
 
 using Int = std::atomic<int32_t>;
 
@@ -240,6 +245,10 @@ struct ServerState {
     // Held while the recording file is opened, written or closed (the
     // acquisition thread, the audio thread and PutNewStatus).
     std::mutex AviLock;
+
+    // The frame pipeline with the frame buffer, the shared frame buffer and
+    // the JPEG decoder, used by the acquisition thread only.
+    std::shared_ptr<frames::FramePipeline> Frames;
 };
 
 }  // namespace pv::imagecontrol

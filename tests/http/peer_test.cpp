@@ -7,35 +7,18 @@
 
 #include "camera_fixture.h"
 #include "peer_process.h"
+#include "tinyproxy_peer.h"
 
 namespace pv::http {
 namespace {
 
-constexpr const char* kTinyproxy = "/usr/bin/tinyproxy";
+constexpr const char* kTinyproxy = testkit::TinyproxyPeer::kProgram;
 constexpr const char* kNginx = "/usr/sbin/nginx";
 
 const char kPage[] =
     "[Network]\r\nIP=10.0.0.2\r\nMask=255.255.255.0\r\n[Video]\r\nIP=1\r\nRate=30\r\n";
 
-class Tinyproxy {
-public:
-    explicit Tinyproxy(const std::string& basicAuth = "") {
-        started = process.start([&](int port) {
-            std::string conf = "Port " + std::to_string(port) +
-                               "\nListen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\n"
-                               "LogLevel Info\nMaxClients 16\n";
-            if (!basicAuth.empty()) {
-                conf += "BasicAuth " + basicAuth + "\n";
-            }
-            dir.write("tinyproxy.conf", conf);
-            return std::vector<std::string>{kTinyproxy, "-d", "-c",
-                                            (dir.path() / "tinyproxy.conf").string()};
-        });
-    }
-    test::TempDir dir;
-    test::PeerProcess process;
-    bool started = false;
-};
+using Tinyproxy = testkit::TinyproxyPeer;
 
 class Nginx {
 public:
@@ -70,15 +53,15 @@ public:
                                             "-g",   "daemon off;"};
         });
     }
-    test::TempDir dir;
-    test::PeerProcess process;
+    testkit::TempDir dir;
+    testkit::PeerProcess process;
     bool started = false;
 };
 
 class PeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::ProgramExists(kTinyproxy) || !test::ProgramExists(kNginx)) {
+        if (!testkit::ProgramExists(kTinyproxy) || !testkit::ProgramExists(kNginx)) {
             GTEST_FAIL() << "tinyproxy and nginx are test peers (scripts/packages.txt)";
         }
     }
@@ -93,8 +76,8 @@ protected:
 
 TEST_F(PeerTest, ProxyPassesTheCamerasStatusLineThrough) {
     Tinyproxy proxy;
-    ASSERT_TRUE(proxy.started);
-    UseProxy(proxy.process.port());
+    ASSERT_TRUE(proxy.started());
+    UseProxy(proxy.port());
     const std::string head = "HTTP/1.0 200 OK\r\nSet-Cookie: id=7\r\n\r\n";
     f.camera.setFallback(testkit::HttpResponse{head});
     EXPECT_EQ(f.http.HttpPostCgiEx(0, "302"), -1);
@@ -105,8 +88,8 @@ TEST_F(PeerTest, ProxyPassesTheCamerasStatusLineThrough) {
 
 TEST_F(PeerTest, AbsoluteFormThroughTheProxyAndTheBypassRule) {
     Tinyproxy proxy;
-    ASSERT_TRUE(proxy.started);
-    UseProxy(proxy.process.port());
+    ASSERT_TRUE(proxy.started());
+    UseProxy(proxy.port());
     f.camera.setFallback(testkit::HttpResponse{
         "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(sizeof kPage - 1) + "\r\n\r\n" +
         kPage});
@@ -131,8 +114,8 @@ TEST_F(PeerTest, AbsoluteFormThroughTheProxyAndTheBypassRule) {
 
 TEST_F(PeerTest, ProxyAuthorizationRefusalIs407AndARetryGetsTheSame) {
     Tinyproxy proxy("viewer secret");
-    ASSERT_TRUE(proxy.started);
-    UseProxy(proxy.process.port());
+    ASSERT_TRUE(proxy.started());
+    UseProxy(proxy.port());
     f.camera.setFallback(testkit::HttpResponse{"HTTP/1.0 200 OK\r\n\r\nA=1"});
     for (int attempt = 0; attempt < 2; ++attempt) {
         f.state->longErrCode = 0;
@@ -169,9 +152,9 @@ TEST_F(PeerTest, NginxBehindTinyproxy) {
     Nginx web;
     Tinyproxy proxy;
     ASSERT_TRUE(web.started);
-    ASSERT_TRUE(proxy.started);
+    ASSERT_TRUE(proxy.started());
     f.state->RemotePort = web.process.port();
-    UseProxy(proxy.process.port());
+    UseProxy(proxy.port());
     f.state->CGIAPNAME.set("goform/serial");
     EXPECT_EQ(f.http.HttpGetCgi(1), -1);
     EXPECT_EQ(f.state->CGIALLValue.get(), kPage);

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace pv::http::test {
+namespace pv::testkit {
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,4 +149,4 @@ void PeerProcess::stop() {
     pid_ = -1;
 }
 
-}  // namespace pv::http::test
+}  // namespace pv::testkit

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pv::http::test {
+namespace pv::testkit {
 
 class TempDir {
 public:
@@ -58,4 +58,4 @@ private:
 // True when the program is installed.
 bool ProgramExists(const std::string& path);
 
-}  // namespace pv::http::test
+}  // namespace pv::testkit

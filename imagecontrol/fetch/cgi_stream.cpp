@@ -1,0 +1,253 @@
+// Families 1 and 2: one GET, then picture after picture on the connection,
+// each a part with a "Content-length:" line.
+#include <string>
+#include <string_view>
+
+#include "imagecontrol/control/debug_output.h"
+#include "imagecontrol/fetch/http_fetchers.h"
+#include "imagecontrol/fetch/stream_dialect.h"
+#include "imagecontrol/frames/frame_pipeline.h"
+
+namespace pv::imagecontrol::fetch {
+
+namespace {
+
+constexpr std::size_t kHeaderPart = 1024;
+constexpr std::size_t kHalfPart = 512;
+constexpr std::size_t kTrailer = 24;  // bytes read past each picture's end
+constexpr std::ptrdiff_t kShortestRest = 20;
+
+class CgiStream {
+public:
+    CgiStream(ServerState& s, std::stop_token stop, const FetchTiming& timing)
+        : s_(s),
+          stop_(std::move(stop)),
+          timing_(timing),
+          socket_(s.CameraSocket),
+          frames_(*s.Frames),
+          buffer_(frames_.frameBuffer()),
+          family_(s.Protocol.load()) {}
+
+    int Run();
+
+private:
+    enum class Read { kDone, kEnd, kTimedOut };
+
+    int Fail(int result) {
+        socket_.CloseConnection();
+        return result;
+    }
+    std::string_view Held() const { return {reinterpret_cast<const char*>(buffer_.data()), held_}; }
+    // Reads the header part of a picture to the start of the frame buffer:
+    // until at least 1024 bytes are held.
+    Read ReadHeaderPart(Clock::time_point deadline);
+    // Reads behind what is held until `target` bytes are held.
+    Read ReadRest(std::size_t target, Clock::time_point deadline);
+    void PanTilt();
+    void HandOver(int32_t length);
+
+    ServerState& s_;
+    std::stop_token stop_;
+    const FetchTiming& timing_;
+    net::SocketClient& socket_;
+    frames::FramePipeline& frames_;
+    std::span<uint8_t> buffer_;
+    const int32_t family_;
+    std::size_t held_ = 0;
+    int32_t lastX_ = 0, lastY_ = 0;
+    Clock::time_point lastHandOver_{};
+};
+
+CgiStream::Read CgiStream::ReadHeaderPart(Clock::time_point deadline) {
+    held_ = 0;
+    while (held_ < kHeaderPart) {
+        const WaitResult w = WaitForData(socket_, s_, stop_, deadline, timing_.cgiPoll);
+        if (w == WaitResult::kEnd) {
+            return Read::kEnd;
+        }
+        if (w != WaitResult::kData) {
+            return Read::kTimedOut;
+        }
+        const std::size_t want = held_ < kHalfPart ? kHeaderPart - held_ : kHalfPart;
+        const int n = ReadSome(socket_, buffer_.subspan(held_, want));
+        if (n > 0) {
+            held_ += static_cast<std::size_t>(n);
+        }
+    }
+    return Read::kDone;
+}
+
+CgiStream::Read CgiStream::ReadRest(std::size_t target, Clock::time_point deadline) {
+    while (held_ < target) {
+        const WaitResult w = WaitForData(socket_, s_, stop_, deadline, timing_.cgiPoll);
+        if (w == WaitResult::kEnd) {
+            return Read::kEnd;
+        }
+        if (w != WaitResult::kData) {
+            return Read::kTimedOut;
+        }
+        const std::size_t want = std::min(kHalfPart, target - held_);
+        const int n = ReadSome(socket_, buffer_.subspan(held_, want));
+        if (n > 0) {
+            held_ += static_cast<std::size_t>(n);
+        }
+    }
+    return Read::kDone;
+}
+
+void CgiStream::PanTilt() {
+    if (family_ != kFamilyHttpMjpeg) {
+        return;
+    }
+    const PanTiltText pt = ParsePanTilt(Held().substr(0, kHeaderPart));
+    if (pt.status == PanTiltText::kNone) {
+        return;
+    }
+    if (pt.status == PanTiltText::kOk) {
+        lastX_ = pt.x;
+        lastY_ = pt.y;
+    }
+    if (lastX_ != s_.PTCoordinatesX.load() || lastY_ != s_.PTCoordinatesY.load()) {
+        s_.PTCoordinatesX = lastX_;
+        s_.PTCoordinatesY = lastY_;
+        s_.PostImageEvent(kEventPanTiltMoved);
+    }
+}
+
+void CgiStream::HandOver(int32_t length) {
+    frames::ProcessFrame(s_, length);
+    lastHandOver_ = Clock::now();
+    s_.LastFrameTick = TickCount();
+}
+
+int CgiStream::Run() {
+    socket_.CloseConnection();
+    socket_.ClearReceiveBuffer();
+    s_.FrameCount = 0;
+    s_.Status = kStatusRunning;
+
+    const http::HttpSettings settings = RequestSettings(s_);
+    const http::Route route = http::ChooseRoute(settings);
+    if (EndRequested(s_, stop_)) {
+        return Fail(kFetchEndRequested);
+    }
+    if (socket_.Connect(route.port, route.host.c_str(), settings.connTimeOut) != 0) {
+        return Fail(kFetchNoSession);
+    }
+    const std::string_view path = family_ == kFamilyHttpJpeg ? "/VIDEO.CGI" : "/mjpeg.cgi";
+    std::optional<std::string> request =
+        http::RequestHead("GET", path, settings, route.viaProxy, false);
+    if (!request || http::HasLineBreak(settings.userName)) {
+        return Fail(kFetchNoSession);  // a text that would add header lines
+    }
+    *request += "User-Agent: " + settings.userName + "\r\n";
+    *request += "Authorization: Basic " +
+                http::PlainAuthorizationValue(settings.userName, settings.password) + "\r\n\r\n";
+    if (EndRequested(s_, stop_)) {
+        return Fail(kFetchEndRequested);
+    }
+    if (socket_.SendAll(request->data(), static_cast<int>(request->size())) <= 0) {
+        return Fail(kFetchNoSession);
+    }
+
+    // The first reply with the first picture's header.
+    switch (ReadHeaderPart(Clock::now() + timing_.cgiPictureWait)) {
+        case Read::kEnd:
+            return Fail(kFetchEndRequested);
+        case Read::kTimedOut:
+            // What came before the camera went quiet or closed may be a
+            // complete refusal page shorter than the header part.
+            if (const std::optional<int> refusal = ShortReplyRefusal(Held())) {
+                return Fail(*refusal);
+            }
+            return kFetchNoFirstImage;
+        case Read::kDone:
+            break;
+    }
+    if (Held().find(kOkStatus) == std::string_view::npos) {
+        return Fail(RefusalResult(Held()));
+    }
+    const LengthLine line = FindLengthLine(Held());
+    if (line.status == LengthLine::kOutOfRange) {
+        return Fail(kFetchSessionEnded);
+    }
+    if (line.status != LengthLine::kOk) {
+        return Fail(kFetchNoSession);
+    }
+    s_.FrameLength = line.length;
+    PanTilt();
+    const std::optional<std::size_t> start = CgiPictureStart(Held(), line.lineEnd);
+    if (!start) {
+        return Fail(kFetchNoSession);
+    }
+    std::size_t end = *start + static_cast<std::size_t>(line.length) + kTrailer;
+    if (static_cast<std::ptrdiff_t>(end) - static_cast<std::ptrdiff_t>(kHeaderPart) <
+        kShortestRest) {
+        return Fail(kFetchSessionEnded);
+    }
+    frames_.setFrameStart(*start);
+    if (s_.FirstImagePending.exchange(0) != 0) {
+        s_.PostImageEvent(kEventFirstConnection);
+    }
+    s_.FailedPasses = 0;
+    switch (ReadRest(end, Clock::now() + timing_.cgiPictureWait)) {
+        case Read::kEnd:
+            return Fail(kFetchEndRequested);
+        case Read::kTimedOut:
+            return kFetchNoFirstImage;
+        case Read::kDone:
+            break;
+    }
+    HandOver(line.length);
+
+    // Picture after picture.
+    bool afterPicture = true;
+    for (;;) {
+        if (afterPicture && EndRequested(s_, stop_)) {
+            return Fail(kFetchStop);
+        }
+        afterPicture = false;
+        const Clock::time_point deadline = Clock::now() + timing_.cgiPictureWait;
+        switch (ReadHeaderPart(deadline)) {
+            case Read::kEnd:
+                return Fail(kFetchEndRequested);
+            case Read::kTimedOut:
+                return kFetchNoFirstImage;
+            case Read::kDone:
+                break;
+        }
+        const LengthLine next = FindLengthLine(Held());
+        if (next.status != LengthLine::kOk) {
+            continue;  // no usable length line: the part is dropped
+        }
+        PanTilt();
+        const std::optional<std::size_t> nextStart = HeaderEndFrom(Held(), next.lineEnd);
+        if (!nextStart) {
+            continue;
+        }
+        s_.FrameLength = next.length;
+        frames_.setFrameStart(*nextStart);
+        end = *nextStart + static_cast<std::size_t>(next.length) + kTrailer;
+        switch (ReadRest(end, deadline)) {
+            case Read::kEnd:
+                return Fail(kFetchEndRequested);
+            case Read::kTimedOut:
+                return kFetchNoFirstImage;
+            case Read::kDone:
+                break;
+        }
+        const auto delay = milliseconds(s_.DisplayDelay.load());
+        if (Clock::now() - lastHandOver_ > delay) {
+            HandOver(next.length);
+        }
+        afterPicture = true;
+    }
+}
+
+}  // namespace
+
+int FetchCgiStream(ServerState& s, std::stop_token stop, const FetchTiming& timing) {
+    return CgiStream(s, std::move(stop), timing).Run();
+}
+
+}  // namespace pv::imagecontrol::fetch

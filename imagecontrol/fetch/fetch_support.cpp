@@ -1,0 +1,78 @@
+#include "imagecontrol/fetch/fetch_support.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "imagecontrol/net/socket_descriptor.h"
+
+namespace pv::imagecontrol::fetch {
+
+WaitResult WaitForData(net::SocketClient& socket, const ServerState& s, const std::stop_token& stop,
+                       Clock::time_point deadline, milliseconds step) {
+    for (;;) {
+        if (EndRequested(s, stop)) {
+            return WaitResult::kEnd;
+        }
+        if (socket.DataWaiting() != 0) {
+            return WaitResult::kData;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            return WaitResult::kTimedOut;
+        }
+        if (socket.GetSocketHandle() < 0) {
+            return WaitResult::kClosed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::min<Clock::duration>(step, deadline - now));
+        if (socket.WaitForReceive(0, static_cast<long>(left.count())) == 0 &&
+            socket.DataWaiting() == 0) {
+            // Readable without data: the peer closed or the socket was shut
+            // down by a stop.
+            return EndRequested(s, stop) ? WaitResult::kEnd : WaitResult::kClosed;
+        }
+    }
+}
+
+int ReadSome(net::SocketClient& socket, std::span<uint8_t> into) {
+    if (into.empty()) {
+        return 0;
+    }
+    std::span<char> bytes(reinterpret_cast<char*>(into.data()), into.size());
+    return socket.Receive(bytes, static_cast<int>(into.size()), 0);
+}
+
+http::HttpSettings RequestSettings(const ServerState& s) {
+    http::HttpSettings settings;
+    settings.remoteHost = s.RemoteHost.get();
+    settings.remotePort = s.RemotePort.load();
+    settings.enableProxy = s.EnableProxy.load();
+    settings.localCamera = s.LocalCamera.load();
+    settings.bypassProxyServer = s.BypassProxyServer.load();
+    settings.proxyServerAddress = s.ProxyServerAddress.get();
+    settings.proxyPort = s.ProxyPort.load();
+    settings.connTimeOut = s.ConnTimeOut.load();
+    settings.timeOut = s.TimeOut.load();
+    settings.userName = s.UserName.get();
+    settings.password = s.Password.get();
+    return settings;
+}
+
+uint32_t TickCount() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+bool PauseUnlessEnded(const ServerState& s, const std::stop_token& stop, milliseconds duration) {
+    const Clock::time_point until = Clock::now() + duration;
+    while (!EndRequested(s, stop)) {
+        const Clock::time_point now = Clock::now();
+        if (now >= until) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, milliseconds(10)));
+    }
+    return false;
+}
+
+}  // namespace pv::imagecontrol::fetch

@@ -1,0 +1,404 @@
+// Family 4: requests of VideoPath pipelined on one connection (up to 16 in
+// flight), each answered by a reply header and one JPEG picture; the request
+// rate follows the camera's measured picture time. Reconnects by itself on an
+// overflow, an unusable reply, a stall or the watchdog.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "imagecontrol/control/debug_output.h"
+#include "imagecontrol/fetch/http_fetchers.h"
+#include "imagecontrol/fetch/stream_dialect.h"
+#include "imagecontrol/frames/frame_pipeline.h"
+
+namespace pv::imagecontrol::fetch {
+
+namespace {
+
+constexpr int kMaxOutstanding = 16;
+constexpr int kConnectAttempts = 4;
+constexpr std::size_t kAccumulation = 200000;
+constexpr std::size_t kOverflow = 150000;
+constexpr std::size_t kReadPiece = 1024;
+constexpr std::size_t kPassReadLimit = 16000;
+constexpr int32_t kMaxBody = 150000;
+constexpr int kCount503Wrap = 65530;
+
+// The extra delay between requests from the measured picture time `m` and
+// the count of requests outstanding `n`, in milliseconds (may be negative).
+int64_t ExtraDelay(int n, int64_t m) {
+    if (n > 10) {
+        const int64_t over = n - 10;
+        return over * over * std::max<int64_t>(m, 1000);
+    }
+    if (n >= 9) {
+        return (n - 8) * std::max<int64_t>(m, 30);
+    }
+    if (n >= 5) {
+        return m < 10 ? (n - 4) * 10 : (n - 4) * 2 * m;
+    }
+    return m < 10 ? (n - 4) * 10 : (n - 4) * m;
+}
+
+class MultipartStream {
+public:
+    MultipartStream(ServerState& s, std::stop_token stop, const FetchTiming& timing)
+        : s_(s), stop_(std::move(stop)), timing_(timing), socket_(s.VideoSocket) {
+        buffer_.reserve(kAccumulation);
+    }
+
+    int Run();
+
+private:
+    enum class Pass { kGoOn, kReconnect };
+
+    bool BuildRequest();
+    bool Send();
+    Pass StreamPass();
+    // One parse step over the accumulated bytes; kReconnect for an unusable
+    // reply. `again` is set when parsing should go on at once.
+    Pass ParseStep(bool& again);
+    int End();
+
+    ServerState& s_;
+    std::stop_token stop_;
+    const FetchTiming& timing_;
+    net::SocketClient& socket_;
+    std::string request_;
+    std::vector<uint8_t> buffer_;
+    std::array<uint8_t, kReadPiece> scratch_{};
+
+    int outstanding_ = 0;
+    bool sendNow_ = true;
+    Clock::time_point lastSend_{};
+    int64_t extraDelay_ = 0;
+    int64_t pictureTime_ = 1000;
+    bool measured_ = false;
+    Clock::time_point watchdog_{};
+    Clock::time_point headerTime_{};
+    int64_t contentLength_ = -1;
+    int64_t expected_ = 0;
+    std::size_t boundaryLength_ = 0;
+    int idlePasses_ = 0;
+    int count503_ = 0;
+};
+
+bool MultipartStream::BuildRequest() {
+    const http::HttpSettings settings = RequestSettings(s_);
+    const http::Route route = http::ChooseRoute(settings);
+    const std::string user = settings.userName.substr(0, 12);
+    const std::string password = settings.password.substr(0, 8);
+    std::optional<std::string> head =
+        http::RequestHead("GET", s_.VideoPath.get(), settings, route.viaProxy, true);
+    if (!head || http::HasLineBreak(user)) {
+        return false;
+    }
+    std::string cache = s_.DeviceSerialNo.get();
+    const std::string authorization = http::AuthorizationValue(user, password, cache);
+    s_.DeviceSerialNo.set(cache);
+    if (http::HasLineBreak(authorization)) {
+        return false;
+    }
+    request_ = *head + "User-Agent: " + user + "\r\n" + "Authorization: Basic " + authorization +
+               "\r\n" + "Connection: Keep-Alive\r\n" + "Pragma: no-cache\r\n" +
+               "Cache-Control: no-cache\r\n\r\n";
+    return true;
+}
+
+bool MultipartStream::Send() {
+    if (socket_.SendAll(request_.data(), static_cast<int>(request_.size())) <= 0) {
+        return false;
+    }
+    ++outstanding_;
+    lastSend_ = Clock::now();
+    idlePasses_ = 0;
+    return true;
+}
+
+MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
+    again = false;
+    const std::string_view held(reinterpret_cast<const char*>(buffer_.data()), buffer_.size());
+    // While a picture's body is expected the bytes are picture data, which
+    // may hold any byte sequence.
+    const std::size_t end = contentLength_ >= 0 ? std::string_view::npos : held.find("\r\n\r\n");
+    if (end != std::string_view::npos && end < 10) {
+        // A short block (a boundary line) before an empty line: passed over.
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end + 4));
+        again = buffer_.size() > 2;
+        return Pass::kGoOn;
+    }
+    const std::string_view block =
+        end == std::string_view::npos ? std::string_view() : held.substr(0, end);
+    const std::size_t http = block.find("HTTP");
+    if (end != std::string_view::npos && end < 1024 && http != std::string_view::npos) {
+        // A reply header.
+        --outstanding_;
+        if (outstanding_ < 0) {
+            outstanding_ = 0;
+        }
+        const std::string_view text = block.substr(http);
+        if (text.find(" 503 ") != std::string_view::npos) {
+            count503_ = count503_ + 1 >= kCount503Wrap ? 0 : count503_ + 1;
+            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end + 4));
+            again = buffer_.size() > 16;
+            return Pass::kGoOn;
+        }
+        if (text.find(" 200 ") == std::string_view::npos) {
+            return Pass::kReconnect;
+        }
+        headerTime_ = Clock::now();
+        const std::size_t lengthAt = text.find("Content-Length:");
+        if (lengthAt != std::string_view::npos) {
+            std::string_view value = text.substr(lengthAt + 15);
+            value = value.substr(0, value.find("\r\n"));
+            if (!value.empty()) {
+                const int32_t length = LeadingNumber(value);
+                // A length the frame buffer cannot take whole is no picture.
+                if (length < 1 || length > kMaxBody) {
+                    DebugOutput("unusable Content-Length " + std::string(value));
+                    return Pass::kReconnect;
+                }
+                contentLength_ = length;
+                expected_ = length;
+            }
+        }
+        constexpr std::string_view kBoundary = "multipart/x-mixed-replace;boundary=";
+        for (std::string_view type : {"Content-Type:", "Content-type:"}) {
+            const std::size_t typeAt = text.find(type);
+            if (typeAt == std::string_view::npos) {
+                continue;
+            }
+            std::string_view line = text.substr(typeAt);
+            line = line.substr(0, line.find("\r\n"));
+            const std::size_t b = line.find(kBoundary);
+            if (b != std::string_view::npos) {
+                boundaryLength_ = line.size() - (b + kBoundary.size());
+            }
+        }
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end + 4));
+        expected_ = std::max<int64_t>(0, expected_ - static_cast<int64_t>(buffer_.size()));
+        lastSend_ = Clock::now();
+        return Pass::kGoOn;
+    }
+
+    // Body data of the current reply.
+    if (contentLength_ < 0) {
+        return Pass::kGoOn;
+    }
+    const auto length = static_cast<std::size_t>(contentLength_);
+    const auto hand = [&] {
+        std::memcpy(s_.Frames->frameBuffer().data(), buffer_.data(), length);
+        pictureTime_ = std::chrono::duration_cast<milliseconds>(Clock::now() - headerTime_).count();
+        measured_ = true;
+        s_.LastFrameTick = TickCount();
+        if (frames::ProcessFrame(s_, static_cast<int32_t>(length)) == -1) {
+            watchdog_ = Clock::now();
+        }
+    };
+    if (buffer_.size() >= length + boundaryLength_ + 6) {
+        const std::size_t next = held.find("HTTP", length);
+        if (next != std::string_view::npos) {
+            hand();
+            // Up to the next reply: the picture and the boundary behind it.
+            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(next));
+            contentLength_ = -1;
+            again = buffer_.size() > 2;
+            return Pass::kGoOn;
+        }
+    }
+    if (buffer_.size() == length) {
+        hand();
+        buffer_.clear();
+        contentLength_ = -1;
+    }
+    return Pass::kGoOn;
+}
+
+MultipartStream::Pass MultipartStream::StreamPass() {
+    // Send.
+    const Clock::time_point now = Clock::now();
+    if (sendNow_ && outstanding_ < kMaxOutstanding) {
+        if (!Send()) {
+            return Pass::kReconnect;
+        }
+        std::this_thread::sleep_for(milliseconds(15));
+        sendNow_ = false;
+    } else if (now - lastSend_ > timing_.multipartBaseInterval + milliseconds(extraDelay_) &&
+               outstanding_ < kMaxOutstanding) {
+        do {
+            if (!Send()) {
+                return Pass::kReconnect;
+            }
+        } while (outstanding_ < 2);
+    }
+    if (measured_) {
+        extraDelay_ = ExtraDelay(outstanding_, pictureTime_);
+    }
+
+    // Receive.
+    bool busy = false;
+    bool readAny = false;
+    if (expected_ > 0 || socket_.DataWaiting() != 0) {
+        const Clock::time_point first = Clock::now();
+        for (;;) {
+            if (socket_.DataWaiting() == 0) {
+                break;
+            }
+            std::size_t want = kReadPiece;
+            if (expected_ > 0 && static_cast<std::size_t>(expected_) < want) {
+                want = static_cast<std::size_t>(expected_);
+            }
+            want = std::min(want, kAccumulation - buffer_.size());
+            const int n = ReadSome(socket_, std::span<uint8_t>(scratch_.data(), want));
+            if (n <= 0) {
+                break;
+            }
+            readAny = true;
+            buffer_.insert(buffer_.end(), scratch_.begin(), scratch_.begin() + n);
+            busy = busy || n >= 512;
+            expected_ = std::max<int64_t>(0, expected_ - n);
+            if (!(expected_ > 0 && outstanding_ == 0 && buffer_.size() <= kPassReadLimit &&
+                  Clock::now() - first <= milliseconds(10))) {
+                break;
+            }
+        }
+        if (buffer_.size() > kOverflow) {
+            return Pass::kReconnect;
+        }
+        if (buffer_.size() > 2) {
+            bool again = true;
+            while (again) {
+                if (ParseStep(again) == Pass::kReconnect) {
+                    return Pass::kReconnect;
+                }
+            }
+        }
+    }
+
+    // Stall: every request outstanding and nothing for a long time.
+    if (!readAny) {
+        const auto stallAfter = milliseconds(int64_t{s_.TimeOut.load()} * 2000 + extraDelay_);
+        if (outstanding_ >= kMaxOutstanding && Clock::now() - lastSend_ > stallAfter) {
+            DebugOutput("1");
+            return Pass::kReconnect;
+        }
+    }
+    // Watchdog: no usable picture for too long.
+    if (Clock::now() - watchdog_ > timing_.multipartWatchdog) {
+        DebugOutput("2");
+        return Pass::kReconnect;
+    }
+    if (!busy) {
+        // The pass's pause; it ends early when data comes in.
+        const milliseconds pause =
+            !readAny && idlePasses_++ <= 100 ? milliseconds(1) : timing_.multipartPause;
+        if (pause == timing_.multipartPause) {
+            idlePasses_ = 0;
+        }
+        socket_.WaitForReceive(0, static_cast<long>(pause.count() * 1000));
+    }
+    return Pass::kGoOn;
+}
+
+int MultipartStream::End() {
+    socket_.CloseConnection();
+    s_.Post(kMsgRepaint);
+    s_.EndRun = kEndRunGaveUp;
+    s_.VideoPath.set("/goform/video2");
+    s_.Status = kStatusIdle;
+    return kFetchStop;
+}
+
+int MultipartStream::Run() {
+    if (!BuildRequest()) {
+        s_.EndRun = kEndRunGaveUp;
+        return kFetchNoSession;
+    }
+    const http::Route route = http::ChooseRoute(RequestSettings(s_));
+    for (;;) {
+        // Connect: up to four attempts, ReconnectDelay apart.
+        bool connected = false;
+        for (int attempt = 0; attempt < kConnectAttempts && !connected; ++attempt) {
+            if (s_.FirstImagePending.exchange(0) != 0) {
+                s_.Status = kStatusRunning;
+                s_.PostImageEvent(kEventFirstConnection);
+            }
+            lastSend_ = Clock::now();
+            if (EndRequested(s_, stop_)) {
+                return End();
+            }
+            if (socket_.Connect(route.port, route.host.c_str(), s_.ConnTimeOut.load()) == 0) {
+                connected = true;
+                break;
+            }
+            if (!PauseUnlessEnded(s_, stop_, milliseconds(s_.ReconnectDelay.load()))) {
+                return End();
+            }
+            socket_.ResetWinsock();
+        }
+        if (!connected) {
+            s_.EndRun = kEndRunGaveUp;
+            return kFetchNoSession;
+        }
+        // Stream start.
+        sendNow_ = true;
+        outstanding_ = 0;
+        contentLength_ = -1;
+        expected_ = 0;
+        boundaryLength_ = 0;
+        buffer_.clear();
+        measured_ = false;
+        pictureTime_ = 1000;
+        extraDelay_ = 0;
+        watchdog_ = Clock::now();
+        s_.LastFrameTick = TickCount();
+        Pass pass = Pass::kGoOn;
+        while (pass == Pass::kGoOn) {
+            if (EndRequested(s_, stop_)) {
+                return End();
+            }
+            pass = StreamPass();
+        }
+        // Reconnect.
+        sendNow_ = true;
+        socket_.CloseConnection();
+        if (!PauseUnlessEnded(s_, stop_, milliseconds(s_.ReconnectDelay.load()))) {
+            return End();
+        }
+        lastSend_ = Clock::now();
+        s_.Post(kMsgRepaint);
+        socket_.ResetWinsock();
+    }
+}
+
+}  // namespace
+
+int FetchMultipartStream(ServerState& s, std::stop_token stop, const FetchTiming& timing) {
+    return MultipartStream(s, std::move(stop), timing).Run();
+}
+
+Fetcher HttpFetcherFor(int32_t family, const FetchTiming& timing) {
+    switch (family) {
+        case kFamilyHttpJpeg:
+        case kFamilyHttpMjpeg:
+            return [timing](ServerState& s, std::stop_token stop) {
+                return FetchCgiStream(s, std::move(stop), timing);
+            };
+        case kFamilyGoform:
+            return [timing](ServerState& s, std::stop_token stop) {
+                return FetchMultipartStream(s, std::move(stop), timing);
+            };
+        case kFamilyPeerServer:
+            return [timing](ServerState& s, std::stop_token stop) {
+                return FetchPeerFrame(s, std::move(stop), timing);
+            };
+        default:
+            return {};
+    }
+}
+
+}  // namespace pv::imagecontrol::fetch

@@ -1,0 +1,343 @@
+#include "stream_camera.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace pv::testkit {
+
+namespace {
+
+constexpr const char* kCgiBoundary = "pictavoxkitboundary1";  // 20 characters
+constexpr const char* kGoformBoundary = "kitboundary";
+constexpr auto kReadWait = std::chrono::seconds(10);
+
+}  // namespace
+
+StreamCamera::StreamCamera(StreamCameraOptions options) : options_(std::move(options)) {
+    if (options_.pictures.empty()) {
+        throw std::invalid_argument("StreamCamera: no pictures");
+    }
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listenFd_ < 0 || wakeFd_ < 0 ||
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 64) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        throw std::runtime_error("StreamCamera: cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+StreamCamera::~StreamCamera() {
+    stop();
+    ::close(listenFd_);
+    ::close(wakeFd_);
+}
+
+void StreamCamera::stop() {
+    if (stopping_.exchange(true)) {
+        return;
+    }
+    const uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+    if (acceptor_.joinable()) {
+        acceptor_.join();
+    }
+    std::vector<std::thread> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        handlers.swap(handlers_);
+    }
+    for (std::thread& t : handlers) {
+        t.join();
+    }
+}
+
+std::vector<std::string> StreamCamera::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+bool StreamCamera::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+std::vector<int> StreamCamera::sentPictures() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+bool StreamCamera::waitForPictures(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return sent_.size() >= count; });
+}
+
+void StreamCamera::setPanTilt(int x, int y) {
+    std::lock_guard lock(mutex_);
+    options_.panTilt = std::make_pair(x, y);
+}
+
+bool StreamCamera::pause(std::chrono::milliseconds duration) const {
+    if (duration.count() <= 0) {
+        return !stopping_;
+    }
+    pollfd p{wakeFd_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(duration.count())) == 0;
+}
+
+void StreamCamera::hold(int fd) {
+    // Keep the connection until the client goes or the camera stops.
+    char sink[512];
+    for (;;) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(p, 2, -1) <= 0 || p[1].revents != 0) {
+            return;
+        }
+        if (::recv(fd, sink, sizeof sink, 0) <= 0) {
+            return;
+        }
+    }
+}
+
+bool StreamCamera::sendAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (stopping_) {
+            return false;
+        }
+        const ssize_t rc = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (rc <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(rc);
+    }
+    return true;
+}
+
+int StreamCamera::nextPicture() {
+    std::lock_guard lock(mutex_);
+    const int index = next_;
+    next_ = (next_ + 1) % static_cast<int>(options_.pictures.size());
+    return index;
+}
+
+std::string StreamCamera::lengthValue(const std::string& picture) const {
+    return options_.lengthText ? *options_.lengthText : " " + std::to_string(picture.size());
+}
+
+std::string StreamCamera::readRequest(int fd, std::string& pending) {
+    char chunk[4096];
+    for (;;) {
+        const std::size_t end = pending.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            std::string request = pending.substr(0, end + 4);
+            pending.erase(0, end + 4);
+            return request;
+        }
+        pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(p, 2, static_cast<int>(std::chrono::milliseconds(kReadWait).count())) <= 0 ||
+            p[1].revents != 0) {
+            return {};
+        }
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            return {};
+        }
+        pending.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+void StreamCamera::acceptLoop() {
+    while (!stopping_) {
+        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(p, 2, -1) <= 0 || p[1].revents != 0) {
+            continue;
+        }
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        const int connection = connections_++;
+        std::lock_guard lock(mutex_);
+        handlers_.emplace_back([this, fd, connection] {
+            serve(fd, connection);
+            ::close(fd);
+        });
+    }
+}
+
+void StreamCamera::serve(int fd, int connection) {
+    if (connection < options_.closeFirstConnections) {
+        return;
+    }
+    std::string pending;
+    const std::string request = readRequest(fd, pending);
+    if (request.empty()) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+    }
+    changed_.notify_all();
+    if (options_.reply) {
+        if (sendAll(fd, *options_.reply) && options_.holdAfterReply) {
+            hold(fd);
+        }
+        return;
+    }
+    switch (options_.dialect) {
+        case StreamDialect::kCgi:
+            serveCgi(fd);
+            break;
+        case StreamDialect::kPeer:
+            servePeer(fd);
+            break;
+        case StreamDialect::kGoform:
+            serveGoform(fd, std::move(pending));
+            break;
+    }
+}
+
+void StreamCamera::serveCgi(int fd) {
+    std::string head = std::string("HTTP/1.0 200 OK\r\n") +
+                       "Content-Type: multipart/x-mixed-replace;boundary=" + kCgiBoundary +
+                       "\r\n\r\n";
+    for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
+        const int index = nextPicture();
+        const std::string& picture = options_.pictures[static_cast<std::size_t>(index)];
+        std::string part = head + "--" + kCgiBoundary + "\r\n";
+        head.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (options_.panTilt) {
+                char pt[64];
+                std::snprintf(pt, sizeof pt, "Date: 2026-12-17 _PT_%d_%03d_\r\n",
+                              options_.panTilt->first, options_.panTilt->second);
+                part += pt;
+            }
+        }
+        part += "Content-length:" + lengthValue(picture) + "\r\n";
+        part += "Content-Type: image/jpeg\r\n\r\n";
+        if (options_.stallInPicture && *options_.stallInPicture == n) {
+            sendAll(fd, part + picture.substr(0, picture.size() / 2));
+            hold(fd);
+            return;
+        }
+        // The picture and the line break before the next boundary line.
+        part += picture;
+        part += "\r\n";
+        if (!sendAll(fd, part)) {
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            sent_.push_back(index);
+        }
+        changed_.notify_all();
+        if (!pause(options_.interval)) {
+            return;
+        }
+    }
+    if (!options_.closeAfterPictures) {
+        hold(fd);
+    }
+}
+
+void StreamCamera::servePeer(int fd) {
+    for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
+        const int index = nextPicture();
+        const std::string& picture = options_.pictures[static_cast<std::size_t>(index)];
+        std::string part = "HTTP/1.0 200 OK\r\nContent-length:" + lengthValue(picture) +
+                           "\r\nContent-type: image/jpeg\r\n\r\n";
+        if (options_.stallInPicture && *options_.stallInPicture == n) {
+            sendAll(fd, part + picture.substr(0, picture.size() / 2));
+            hold(fd);
+            return;
+        }
+        part += picture;
+        part += std::string(22, '-') + "\r\n";  // the 24-byte trailer
+        if (!sendAll(fd, part)) {
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            sent_.push_back(index);
+        }
+        changed_.notify_all();
+        if (!pause(options_.interval)) {
+            return;
+        }
+    }
+    if (!options_.closeAfterPictures) {
+        hold(fd);
+    }
+}
+
+void StreamCamera::serveGoform(int fd, std::string pending) {
+    int answered = 0;
+    int requestNumber = 0;
+    for (;;) {
+        // The first request was read by serve(); later ones come pipelined.
+        if (requestNumber > 0) {
+            const std::string request = readRequest(fd, pending);
+            if (request.empty()) {
+                return;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(request);
+            }
+            changed_.notify_all();
+        }
+        ++requestNumber;
+        if (requestNumber <= options_.goform503First) {
+            if (!sendAll(fd, "HTTP/1.0 503 Service Unavailable\r\n\r\n")) {
+                return;
+            }
+            continue;
+        }
+        if (options_.picturesPerConnection >= 0 && answered >= options_.picturesPerConnection) {
+            if (options_.closeAfterPictures) {
+                return;
+            }
+            hold(fd);
+            return;
+        }
+        const int index = nextPicture();
+        const std::string& picture = options_.pictures[static_cast<std::size_t>(index)];
+        const std::string length =
+            options_.goformLengthText ? *options_.goformLengthText : std::to_string(picture.size());
+        std::string reply = std::string("HTTP/1.0 200 OK\r\n") +
+                            "Content-Type: multipart/x-mixed-replace;boundary=" + kGoformBoundary +
+                            "\r\nContent-Length: " + length + "\r\n\r\n" + picture + "\r\n--" +
+                            kGoformBoundary + "\r\n";
+        if (!pause(options_.interval) || !sendAll(fd, reply)) {
+            return;
+        }
+        ++answered;
+        {
+            std::lock_guard lock(mutex_);
+            sent_.push_back(index);
+        }
+        changed_.notify_all();
+    }
+}
+
+}  // namespace pv::testkit

@@ -1,0 +1,109 @@
+// A loopback camera on 127.0.0.1 that streams JPEG pictures in the dialect
+// of an HTTP camera family, with faults on demand:
+//
+//   kCgi        families 1 and 2: one GET ("/VIDEO.CGI", "/mjpeg.cgi", or the
+//               proxy's absolute form), then part after part, each with its
+//               "Content-length:" line; family 2 parts may carry a "Date:"
+//               line with the pan/tilt position "_PT_xxx_yyy".
+//   kPeer       family 50: one "GET /N.cgi", then per picture a reply header
+//               with "Content-length:" and one more line, the picture and a
+//               24-byte trailer.
+//   kGoform     family 4: pipelined keep-alive GETs of the video path, each
+//               answered by a reply with the multipart boundary and a
+//               "Content-Length:", the picture and the boundary line.
+//
+// Pictures are served in turn from the list given. Every raw request and the
+// index of every picture sent are recorded.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pv::testkit {
+
+enum class StreamDialect { kCgi, kPeer, kGoform };
+
+struct StreamCameraOptions {
+    StreamDialect dialect = StreamDialect::kCgi;
+    std::vector<std::string> pictures;       // JPEG files' bytes, sent in turn
+    std::chrono::milliseconds interval{33};  // between pictures
+    // Pictures per connection before the camera stalls (holds the connection
+    // open without sending) or, with closeAfterPictures, closes; -1: no limit.
+    int picturesPerConnection = -1;
+    bool closeAfterPictures = false;
+    // Send only this part of the picture numbered stallInPicture (0-based,
+    // per connection) and then stall.
+    std::optional<int> stallInPicture;
+    // Sent instead of the stream (a refusal page), then the connection is
+    // closed (or held open with holdAfterReply).
+    std::optional<std::string> reply;
+    bool holdAfterReply = false;
+    // The first n connections are closed at once after accepting.
+    int closeFirstConnections = 0;
+    // Family 2: the pan/tilt position in every part header.
+    std::optional<std::pair<int, int>> panTilt;
+    // Family 4: the first n requests get "503", and a Content-Length text
+    // used instead of the real length.
+    int goform503First = 0;
+    std::optional<std::string> goformLengthText;
+    // Replace the length line's value of every part (families 1, 2, 50).
+    std::optional<std::string> lengthText;
+};
+
+class StreamCamera {
+public:
+    explicit StreamCamera(StreamCameraOptions options);
+    ~StreamCamera();
+    StreamCamera(const StreamCamera&) = delete;
+    StreamCamera& operator=(const StreamCamera&) = delete;
+
+    static constexpr const char* kHost = "127.0.0.1";
+    uint16_t port() const { return port_; }
+
+    std::vector<std::string> requests() const;
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    int connectionCount() const { return connections_; }
+    // Indexes (into the picture list) of the pictures sent, in order.
+    std::vector<int> sentPictures() const;
+    bool waitForPictures(std::size_t count, std::chrono::milliseconds timeout) const;
+    void setPanTilt(int x, int y);
+
+    void stop();
+
+private:
+    void acceptLoop();
+    void serve(int fd, int connection);
+    void serveCgi(int fd);
+    void servePeer(int fd);
+    void serveGoform(int fd, std::string pending);
+    std::string readRequest(int fd, std::string& pending);
+    bool sendAll(int fd, const std::string& bytes);
+    bool pause(std::chrono::milliseconds duration) const;
+    void hold(int fd);
+    int nextPicture();
+    std::string lengthValue(const std::string& picture) const;
+
+    StreamCameraOptions options_;
+    int listenFd_ = -1;
+    int wakeFd_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<std::string> requests_;
+    std::vector<int> sent_;
+    int next_ = 0;
+    std::vector<std::thread> handlers_;
+    std::thread acceptor_;
+};
+
+}  // namespace pv::testkit

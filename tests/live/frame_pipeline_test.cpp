@@ -1,0 +1,274 @@
+// The frame pipeline on real JPEG pictures: decoding into the host's panel,
+// size tracking, rotation, placement, and every kind of damaged picture
+// dropped and counted without reaching the panel.
+#include <gtest/gtest.h>
+
+#include <QTransform>
+
+#include <cstring>
+
+#include "imagecontrol/frames/frame_pipeline.h"
+#include "imagecontrol/frames/jpeg_decoder.h"
+#include "live_support.h"
+#include "picture_kit.h"
+
+namespace pv::imagecontrol {
+namespace {
+
+using frames::DropReason;
+using live_test::ControlOnPanel;
+using namespace std::chrono_literals;
+
+// Places a picture at the start of the frame buffer, as family 4 does.
+int32_t Feed(ServerState& s, const std::string& jpeg) {
+    s.Protocol = kFamilyGoform;
+    std::memcpy(s.Frames->frameBuffer().data(), jpeg.data(), jpeg.size());
+    return frames::ProcessFrame(s, static_cast<int32_t>(jpeg.size()));
+}
+
+class FramePipelineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pictures = testkit::PatternJpegs(2, 640, 480);
+        ASSERT_EQ(pictures.size(), 2u) << "ffmpeg makes the test pictures";
+    }
+    static std::vector<std::string> pictures;
+};
+std::vector<std::string> FramePipelineTest::pictures;
+
+TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
+    ControlOnPanel c;
+    EXPECT_EQ(Feed(c.s(), pictures[0]), -1);
+    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    EXPECT_EQ(c.s().Frames->drawnFrames(), 1u);
+    live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 1; }, 2s);
+    const QImage shown = c.Shown();
+    const std::vector<QImage> refs = {testkit::DecodeReference(pictures[0]),
+                                      testkit::DecodeReference(pictures[1])};
+    const auto [index, difference] = testkit::ClosestPicture(shown, 0, 0, 320, 240, refs);
+    EXPECT_EQ(index, 0);
+    EXPECT_LT(difference, 12.0);
+    EXPECT_EQ(c.s().ImageWidth.load(), 640);
+    EXPECT_EQ(c.s().ImageHeight.load(), 480);
+
+    // The same size again: no event; another size: event 28 again.
+    EXPECT_EQ(Feed(c.s(), pictures[1]), -1);
+    const std::string small = testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, 0x2060A0));
+    EXPECT_EQ(Feed(c.s(), small), -1);
+    live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 2; }, 2s);
+    EXPECT_EQ(c.events->count(kEventImageSizeChanged), 2u);
+    EXPECT_EQ(c.s().ImageWidth.load(), 320);
+    EXPECT_EQ(c.s().ImageHeight.load(), 240);
+}
+
+TEST_F(FramePipelineTest, SizeChangeClosesAnOpenRecordingWithoutEvents) {
+    ControlOnPanel c;
+    ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
+    c.s().RecordFileOpen = 1;
+    ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, 0x808080))), -1);
+    EXPECT_EQ(c.s().RecordFileOpen.load(), 0);
+    live_test::PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(c.events->count(kEventRecordClosed), 0u);
+}
+
+TEST_F(FramePipelineTest, RotationTurnsWhatIsDrawnButNotTheReportedSize) {
+    struct Case {
+        int angle;
+        int previewWidth, previewHeight;
+        QTransform turn;
+    };
+    const Case cases[] = {
+        {90, 240, 320, QTransform().rotate(-90)},
+        {270, 240, 320, QTransform().rotate(90)},
+        {180, 320, 240, QTransform().rotate(180)},
+    };
+    const QImage source = testkit::MarkedPicture(640, 480, 0x3050C0);
+    const std::string jpeg = testkit::EncodeJpeg(source);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.angle);
+        ControlOnPanel c(FetcherFor, k.previewWidth, k.previewHeight);
+        c.s().RotateAngle = k.angle;
+        ASSERT_EQ(Feed(c.s(), jpeg), -1);
+        ASSERT_TRUE(c.WaitDrawn(0, 1s));
+        const QImage turned = source.transformed(k.turn);
+        EXPECT_LT(testkit::MeanDifference(c.Shown(), 0, 0, k.previewWidth, k.previewHeight, turned),
+                  10.0);
+        EXPECT_EQ(c.s().ImageWidth.load(), 640);
+        EXPECT_EQ(c.s().ImageHeight.load(), 480);
+    }
+}
+
+TEST_F(FramePipelineTest, PlacementOffsetsCutOffTheLeftColumns) {
+    ControlOnPanel c(FetcherFor, 320, 240);
+    c.s().PreviewLeft = 10;
+    c.s().PreviewTargetLeft = 0;
+    // Left half black, right half white: the edge moves 10 columns left.
+    QImage source(320, 240, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            source.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(source, false, 100)), -1);
+    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    const QImage shown = c.Shown();
+    EXPECT_LT(qRed(shown.pixel(145, 120)), 40);
+    EXPECT_GT(qRed(shown.pixel(155, 120)), 215);
+}
+
+TEST_F(FramePipelineTest, GreyPictureIsDrawnLikeAColourOne) {
+    ControlOnPanel c;
+    const QImage source = testkit::MarkedPicture(640, 480, 0x404040);
+    ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(source, true)), -1);
+    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    EXPECT_LT(testkit::MeanDifference(c.Shown(), 0, 0, 320, 240, source), 10.0);
+}
+
+TEST_F(FramePipelineTest, DamagedPicturesAreDroppedAndCountedNeverDrawn) {
+    const std::string& good = pictures[0];
+    std::string endsWithD8 = good;
+    endsWithD8.back() = static_cast<char>(0xD8);
+    std::string endsWith00D9 = good;
+    endsWith00D9[endsWith00D9.size() - 2] = 0;
+    // Cut in the middle of the picture data, with an end marker appended so
+    // that only the decoder can tell.
+    std::string cutInData = good.substr(0, good.size() / 2) + std::string("\xFF\xD9");
+    // Entropy data overwritten with garbage.
+    std::string corrupt = good;
+    for (std::size_t i = corrupt.size() / 3; i < corrupt.size() / 3 + 400; ++i) {
+        corrupt[i] = static_cast<char>(i * 37);
+    }
+    const std::string large =
+        testkit::EncodeJpeg(testkit::MarkedPicture(1280, 960, 0x808080), false, 50);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        DropReason reason;
+    };
+    const Case cases[] = {
+        {"not a JPEG", std::string(2000, 'x'), DropReason::kNoHeader},
+        {"truncated", good.substr(0, good.size() / 2), DropReason::kTailError1},
+        {"ends FF D8", endsWithD8, DropReason::kTailError2},
+        {"ends 00 D9", endsWith00D9, DropReason::kTailError1},
+        {"cut in its data", cutInData, DropReason::kDecodeError},
+        {"corrupt data", corrupt, DropReason::kDecodeError},
+        {"1280 x 960", large, DropReason::kTooLarge},
+    };
+    ControlOnPanel c;
+    uint64_t dropped = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(Feed(c.s(), k.bytes), 0);
+        EXPECT_EQ(c.s().Frames->droppedFrames(), ++dropped);
+        EXPECT_EQ(c.s().Frames->lastDropReason(), k.reason);
+    }
+    EXPECT_EQ(c.s().Frames->drawnFrames(), 0u);
+    EXPECT_EQ(c.s().ImageWidth.load(), 0);
+    // The decoder goes on working after every failure.
+    EXPECT_EQ(Feed(c.s(), good), -1);
+    EXPECT_EQ(c.s().Frames->drawnFrames(), 1u);
+}
+
+TEST_F(FramePipelineTest, PictureOutsideTheFrameBufferIsDropped) {
+    ControlOnPanel c;
+    c.s().Protocol = kFamilyHttpMjpeg;
+    c.s().Frames->setFrameStart(frames::kFrameBufferSize - 10);
+    EXPECT_EQ(frames::ProcessFrame(c.s(), 100), 0);
+    EXPECT_EQ(c.s().Frames->lastDropReason(), DropReason::kBadPlace);
+}
+
+TEST_F(FramePipelineTest, FrameCountStopsAt5000) {
+    ControlOnPanel c;
+    c.s().DrawImage = 0;
+    c.s().FrameCount = 4998;
+    for (int i = 0; i < 4; ++i) {
+        Feed(c.s(), "no picture");
+    }
+    EXPECT_EQ(c.s().FrameCount.load(), 5000);
+}
+
+TEST_F(FramePipelineTest, DrawImageOffDecodesWithoutDrawing) {
+    ControlOnPanel c;
+    c.s().DrawImage = 0;
+    EXPECT_EQ(Feed(c.s(), pictures[0]), -1);
+    EXPECT_EQ(c.s().Frames->drawnFrames(), 0u);
+    EXPECT_EQ(c.s().ImageWidth.load(), 640);
+}
+
+TEST(JpegDecoder, ScalesInTheDecoderToCoverTheTarget) {
+    struct Case {
+        int w, h, tw, th, n;
+    };
+    const Case cases[] = {
+        {640, 480, 320, 240, 4}, {640, 480, 640, 480, 8}, {640, 480, 800, 600, 8},
+        {640, 480, 160, 120, 2}, {640, 480, 80, 60, 1},   {640, 480, 321, 240, 5},
+        {704, 576, 352, 288, 4}, {0, 0, 320, 240, 8},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(frames::JpegDecoder::ScaleFor(k.w, k.h, k.tw, k.th), k.n)
+            << k.w << "x" << k.h << " -> " << k.tw << "x" << k.th;
+    }
+    live_test::App();
+    const QImage source = testkit::MarkedPicture(640, 480, 0xC04020);
+    const std::string jpeg = testkit::EncodeJpeg(source);
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(jpeg.data()),
+                                         jpeg.size());
+    frames::JpegDecoder decoder;
+    std::vector<uint32_t> pixels(320 * 240);
+    const frames::DecodeResult r = decoder.Decode(bytes, 4, pixels, 320);
+    ASSERT_EQ(r.status, frames::DecodeStatus::Ok);
+    EXPECT_EQ(r.width, 320);
+    EXPECT_EQ(r.height, 240);
+    // Blue, green, red in memory: 0xFFRRGGBB as a 32-bit value.
+    EXPECT_NEAR(static_cast<int>((pixels[240 * 320 - 1] >> 16) & 0xFF), 0xC0, 6);
+    EXPECT_NEAR(static_cast<int>(pixels[240 * 320 - 1] & 0xFF), 0x20, 6);
+    EXPECT_EQ(pixels[0] >> 24, 0xFFu);
+    // A buffer too small for the output is never written.
+    std::vector<uint32_t> tiny(100, 7);
+    EXPECT_EQ(decoder.Decode(bytes, 8, tiny, 640).status, frames::DecodeStatus::TooLarge);
+    EXPECT_EQ(tiny[0], 7u);
+}
+
+TEST(SharedFrameBuffer, AlternatesNumbersAndSkipsBusyOrLargePictures) {
+    auto block = std::make_unique<frames::SharedFrameBuffer>();
+    std::atomic<int32_t> sequence{0};
+    const std::vector<uint8_t> jpeg(1000, 0xAB);
+    EXPECT_TRUE(frames::OfferToSharedBuffer(*block, jpeg, sequence));
+    EXPECT_EQ(block->current, 1);  // from 0 to 1: buffer B
+    EXPECT_EQ(block->seqB, 1);
+    EXPECT_EQ(block->lenB, 1000);
+    EXPECT_EQ(block->bufferB[999], 0xAB);
+    EXPECT_TRUE(frames::OfferToSharedBuffer(*block, jpeg, sequence));
+    EXPECT_EQ(block->current, 2);  // from 1 to 2: buffer A
+    EXPECT_EQ(block->seqA, 2);
+    // A busy buffer is left alone, but current flips.
+    block->busyB = 1;
+    EXPECT_FALSE(frames::OfferToSharedBuffer(*block, jpeg, sequence));
+    EXPECT_EQ(block->current, 1);
+    EXPECT_EQ(block->seqB, 1);
+    block->busyB = 0;
+    // 204,800 bytes or more: not copied.
+    const std::vector<uint8_t> large(frames::SharedFrameBuffer::kSlotSize, 1);
+    EXPECT_FALSE(frames::OfferToSharedBuffer(*block, large, sequence));
+    EXPECT_EQ(block->current, 2);
+    EXPECT_EQ(block->writingA, 0);
+    // After number 50,001 the next copied picture is number 1.
+    sequence = 50000;
+    EXPECT_TRUE(frames::OfferToSharedBuffer(*block, jpeg, sequence));
+    EXPECT_EQ(block->seqB, 50001);
+    EXPECT_TRUE(frames::OfferToSharedBuffer(*block, jpeg, sequence));
+    EXPECT_EQ(block->seqA, 1);
+}
+
+TEST_F(FramePipelineTest, EnableServerPublishesEveryRawPicture) {
+    ControlOnPanel c;
+    c.s().EnableServer = -1;
+    ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
+    const frames::SharedFrameBuffer& block = c.s().Frames->sharedBuffer();
+    EXPECT_EQ(block.lenB, static_cast<int32_t>(pictures[0].size()));
+    EXPECT_EQ(std::memcmp(block.bufferB, pictures[0].data(), pictures[0].size()), 0);
+}
+
+}  // namespace
+}  // namespace pv::imagecontrol
