@@ -136,6 +136,7 @@ void IntraPredictor::Reset(int widthMb, int heightMb) {
 
 void IntraPredictor::NewPicture() {
     ++stamp_;
+    packetStart_ = 0;
 }
 
 IntraPredictor::Entry* IntraPredictor::Slot(int plane, int bx, int by) {
@@ -149,7 +150,7 @@ IntraPredictor::Entry* IntraPredictor::Slot(int plane, int bx, int by) {
 
 const IntraPredictor::Entry* IntraPredictor::Find(int plane, int bx, int by) const {
     const Entry* e = const_cast<IntraPredictor*>(this)->Slot(plane, bx, by);
-    return e != nullptr && e->stamp == stamp_ ? e : nullptr;
+    return e != nullptr && e->stamp == stamp_ && e->macroblock >= packetStart_ ? e : nullptr;
 }
 
 IntraPredictor::Direction IntraPredictor::PredictDirection(int plane, int bx, int by) const {
@@ -191,6 +192,7 @@ void IntraPredictor::ApplyAndStore(int plane, int bx, int by, int quantiser, int
     if (e == nullptr)
         return;
     e->stamp = stamp_;
+    e->macroblock = plane == 0 ? (by / 2) * widthMb_ + bx / 2 : by * widthMb_ + bx;
     e->quantiser = static_cast<int16_t>(q);
     e->dcValue = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t{levels[0]} * dcScaler, -(1 << 24), 1 << 24));

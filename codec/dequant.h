@@ -50,6 +50,9 @@ public:
     void Reset(int widthMb, int heightMb);
     // Starts a new picture: every block reads as not intra again.
     void NewPicture();
+    // Blocks of macroblocks before `macroblock` (raster index) lie in an
+    // earlier video packet and are no prediction source.
+    void SetPacketStart(int macroblock) { packetStart_ = macroblock; }
 
     // Prediction direction of a block from the reconstructed DC values of its
     // left (A), above-left (B) and above (C) neighbours.
@@ -66,7 +69,8 @@ public:
 
 private:
     struct Entry {
-        uint32_t stamp = 0;  // picture in which the block was intra coded
+        uint32_t stamp = 0;      // picture in which the block was intra coded
+        int32_t macroblock = 0;  // raster index of its macroblock
         int32_t dcValue = 1024;
         int16_t quantiser = 1;
         int32_t row[8] = {};     // levels (0, 1..7)
@@ -79,6 +83,7 @@ private:
     int widthMb_ = 0;
     int heightMb_ = 0;
     uint32_t stamp_ = 1;
+    int packetStart_ = 0;
     std::vector<Entry> luma_;
     std::vector<Entry> chroma_[2];
 };

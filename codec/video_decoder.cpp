@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "codec/bit_reader.h"
 #include "codec/colour.h"
 #include "codec/mpeg4_reader.h"
 #include "codec/output.h"
@@ -27,6 +28,31 @@ constexpr std::array<std::array<uint8_t, 2>, 10> kFilterPairs = {{
     {3, 2},
     {3, 3},
 }};
+
+// True when a video packet header (byte-align stuffing, resync marker) that
+// names macroblock `index` starts at `bitPosition` of `input`.
+bool PacketHeaderAt(std::span<const uint8_t> input, int64_t bitPosition, uint8_t type,
+                    int forwardFcode, int backwardFcode, int macroblocks, int index) {
+    BitReader bits(input);
+    bits.Skip(bitPosition);
+    const int stuffing = 8 - static_cast<int>(bitPosition & 7);
+    const uint32_t pattern = (1u << (stuffing - 1)) - 1;  // 0 followed by 1s
+    int zeros = 16;
+    if (type == kPictureP) {
+        zeros = forwardFcode + 15;
+    } else if (type == kPictureB) {
+        zeros = std::max({forwardFcode, backwardFcode, 2}) + 15;
+    }
+    if (bits.Read(stuffing) != pattern || bits.BitsLeft() < zeros + 1 ||
+        bits.Read(zeros + 1) != 1) {
+        return false;
+    }
+    int numberBits = 1;
+    while ((1 << numberBits) < macroblocks) {
+        ++numberBits;
+    }
+    return !bits.Overrun() && static_cast<int>(bits.Read(numberBits)) == index;
+}
 
 }  // namespace
 
@@ -330,6 +356,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
             frame_.BeginPicture(setup);
         }
         const int64_t bitLimit = static_cast<int64_t>(input.size()) * 8;
+        const bool packets = mpeg4 != nullptr && mpeg4->details().resyncMarkers;
         std::fill(records_.begin(), records_.end(), MacroblockRecord{});
         for (int row = 0; row < heightMb_; ++row) {
             MacroblockRecord* current = records_.data() + (row & 1) * widthMb_;
@@ -345,6 +372,12 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
                 const MacroblockRecord* aboveRight =
                     row > 0 && column + 1 < widthMb_ ? &above[column + 1] : nullptr;
                 const MacroblockRecord* left = column > 0 ? &current[column - 1] : nullptr;
+                if (decode && packets && column + row > 0 &&
+                    PacketHeaderAt(input, reader_->Position(), type, mpeg4->forwardFcode(),
+                                   mpeg4->backwardFcode(), widthMb_ * heightMb_,
+                                   row * widthMb_ + column)) {
+                    frame_.SetPacketStart(row * widthMb_ + column);
+                }
                 position = reader_->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb);
                 pictureInfo_.quantSum += mb.quantiser;
                 const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;

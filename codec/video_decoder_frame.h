@@ -32,6 +32,9 @@ public:
     int HeightMb() const { return heightMb_; }
 
     void BeginPicture(const FrameSetup& setup);
+    // A video packet starts at this macroblock (raster index): intra blocks
+    // before it are no prediction source.
+    void SetPacketStart(int macroblock) { intra_.SetPacketStart(macroblock); }
     // Reconstructs one macroblock from the reader's record and work area.
     // Returns false (nothing written) when the record's position lies outside
     // the picture.

@@ -26,6 +26,27 @@ struct Case {
     double threshold = 0;
 };
 
+// A case of the parse tests' corpus table (name, lavfi source, frames,
+// encoder options), looked up by name.
+bool FindCorpusCase(const std::string& name, Case* out) {
+    std::ifstream in(PV_CORPUS_TABLE);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string caseName, source, frames;
+        if (!(words >> caseName >> source >> frames) || caseName != name) {
+            continue;
+        }
+        std::string options;
+        std::getline(words, options);
+        out->source = source;
+        out->frames = std::stoi(frames);
+        out->encoderArgs = "-strict very " + options;
+        return true;
+    }
+    return false;
+}
+
 std::vector<Case> LoadCases() {
     std::vector<Case> cases;
     std::ifstream in(PV_CONFORMANCE_TABLE);
@@ -40,8 +61,15 @@ std::vector<Case> LoadCases() {
             cols.push_back(col);
         if (cols.size() != 6 || cols[1] != PV_CONFORMANCE_KIND)
             continue;
-        cases.push_back(
-            {cols[0], cols[1], cols[2], std::stoi(cols[3]), cols[4], std::stod(cols[5])});
+        Case c{cols[0], cols[1], cols[2], 0, cols[4], std::stod(cols[5])};
+        if (cols[2] == "corpus") {
+            // Missing from the corpus table: the case fails with an empty source.
+            c.source.clear();
+            FindCorpusCase(cols[0], &c);
+        } else {
+            c.frames = std::stoi(cols[3]);
+        }
+        cases.push_back(c);
     }
     return cases;
 }
@@ -50,6 +78,7 @@ class Conformance : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Conformance, MatchesFfmpegDecode) {
     const Case& tc = GetParam();
+    ASSERT_FALSE(tc.source.empty()) << tc.name << " is not in " << PV_CORPUS_TABLE;
     testing::TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const auto stream = dir.Path() / "s.m4v";

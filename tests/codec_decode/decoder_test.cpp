@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "codec/colour.h"
@@ -359,6 +360,55 @@ TEST(VideoDecoder, DamagedStreamsAreSafe) {
     for (auto& b : noise)
         b = static_cast<uint8_t>(rng());
     EXPECT_FALSE(DecodeElementaryStream(noise).error.empty());
+}
+
+// Features the decoder does not take (quarter samples, interlace, data
+// partitioning, the short header, a size change without Configure) may decode
+// wrongly, but never crash or read outside a buffer.
+TEST(VideoDecoder, UnsupportedFeaturesAreSafe) {
+    struct Case {
+        const char* codec;
+        const char* args;
+    };
+    const Case cases[] = {
+        {"mpeg4", "-g 10 -flags +qpel -q:v 4"},
+        {"mpeg4", "-g 10 -bf 2 -flags +qpel+mv4 -q:v 4"},
+        {"mpeg4", "-g 10 -flags +ildct+ilme -q:v 4"},
+        {"mpeg4", "-g 10 -data_partitioning 1 -ps 200 -q:v 4"},
+        {"h263", "-g 10 -q:v 4"},
+    };
+    for (const auto& tc : cases) {
+        testing::TempDir dir;
+        const auto path = dir.Path() / "s.bin";
+        std::vector<std::string> args = {"ffmpeg",    "-nostdin", "-loglevel",
+                                         "error",     "-y",       "-f",
+                                         "lavfi",     "-i",       "testsrc2=size=176x144:rate=25",
+                                         "-frames:v", "12",       "-c:v",
+                                         tc.codec};
+        for (auto& w : testing::SplitWords(tc.args))
+            args.push_back(w);
+        args.push_back("-f");
+        args.push_back(std::string(tc.codec) == "h263" ? "h263" : "m4v");
+        args.push_back(path.string());
+        ASSERT_EQ(testing::RunProgram(args), 0) << tc.args;
+        const auto bytes = testing::ReadFile(path);
+        const auto result = DecodeElementaryStream(bytes);
+        if (std::string(tc.codec) == "h263") {
+            EXPECT_FALSE(result.error.empty());  // no sequence header to synchronise on
+        }
+    }
+    // A sequence header with another picture size in the middle of the
+    // stream: its pictures are not decoded into the configured buffers.
+    testing::TempDir dir;
+    const auto other = dir.Path() / "o.m4v";
+    ASSERT_TRUE(
+        testing::EncodeWithFfmpeg("testsrc2=size=352x288:rate=25", 4, "-g 4 -q:v 4", other));
+    std::vector<uint8_t> joined = Stream();
+    const auto tail = testing::ReadFile(other);
+    joined.insert(joined.end(), tail.begin(), tail.end());
+    const auto result = DecodeElementaryStream(joined);
+    EXPECT_TRUE(result.error.empty());
+    EXPECT_EQ(result.width, 176);
 }
 
 }  // namespace

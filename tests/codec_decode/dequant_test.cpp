@@ -147,6 +147,27 @@ TEST(IntraPredictor, PredictsFirstRowFromAboveAndScales) {
     EXPECT_EQ(fresh[1], 3);
 }
 
+TEST(IntraPredictor, NeighboursInAnEarlierVideoPacketAreNoSource) {
+    IntraPredictor p;
+    p.Reset(2, 1);
+    p.NewPicture();
+    int32_t left[64] = {};
+    left[8] = 4;
+    p.ApplyAndStore(0, 1, 0, 2, 8, false, IntraPredictor::Direction::Left, left);  // macroblock 0
+    p.SetPacketStart(1);
+    int32_t levels[64] = {};
+    p.ApplyAndStore(0, 2, 0, 2, 8, true, IntraPredictor::Direction::Left, levels);  // macroblock 1
+    EXPECT_EQ(levels[8], 0);
+    // Inside the macroblock the left block is still a source.
+    int32_t next[64] = {};
+    p.ApplyAndStore(0, 3, 0, 2, 8, true, IntraPredictor::Direction::Left, next);
+    EXPECT_EQ(next[8], 0);
+    levels[8] = 6;
+    p.ApplyAndStore(0, 2, 0, 2, 8, false, IntraPredictor::Direction::Left, levels);
+    p.ApplyAndStore(0, 3, 0, 2, 8, true, IntraPredictor::Direction::Left, next);
+    EXPECT_EQ(next[8], 6);
+}
+
 TEST(IntraPredictor, RoundsScaledPredictionHalfAwayFromZero) {
     IntraPredictor p;
     p.Reset(1, 1);

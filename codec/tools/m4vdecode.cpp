@@ -1,0 +1,92 @@
+// m4vdecode: decodes an MPEG-4 visual elementary stream with the codec's
+// decoder and writes the pictures in display order as raw video, so that they
+// can be compared with another decoder's output.
+//
+//   m4vdecode [--rgb] [--filter MODE] input.m4v output
+//
+// Output: planar 4:2:0 (yuv420p) by default, packed B, G, R (bgr24) with
+// --rgb; frames of the coded picture size, one after the other. MODE is the
+// decode-region mode that selects the post-filter (0, the default, is none).
+// The newest reference picture is still held for display when the stream
+// ends, so a stream of N pictures gives N - 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "codec/video_decoder_file.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: m4vdecode [--rgb] [--filter MODE] input.m4v output\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool rgb = false;
+    int filter = 0;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rgb") {
+            rgb = true;
+        } else if (arg == "--filter" && i + 1 < argc) {
+            char* end = nullptr;
+            const long mode = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != 0 || mode < 0 || mode > 9) {
+                return Usage();
+            }
+            filter = static_cast<int>(mode);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage();
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) {
+        return Usage();
+    }
+    std::ifstream in(files[0], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "m4vdecode: cannot read %s\n", files[0].c_str());
+        return 1;
+    }
+    const std::vector<uint8_t> stream{std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>()};
+    const auto decoded =
+        pv::codec::DecodeElementaryStream(stream, {static_cast<int8_t>(filter), true});
+    if (!decoded.error.empty()) {
+        std::fprintf(stderr, "m4vdecode: %s\n", decoded.error.c_str());
+        return 1;
+    }
+    std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "m4vdecode: cannot write %s\n", files[1].c_str());
+        return 1;
+    }
+    for (const auto& frame : decoded.frames) {
+        if (rgb) {
+            const auto bgr = pv::codec::FrameToBgr24(frame, decoded.width, decoded.height);
+            out.write(reinterpret_cast<const char*>(bgr.data()),
+                      static_cast<std::streamsize>(bgr.size()));
+        } else {
+            out.write(reinterpret_cast<const char*>(frame.data()),
+                      static_cast<std::streamsize>(frame.size()));
+        }
+    }
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "m4vdecode: writing %s failed\n", files[1].c_str());
+        return 1;
+    }
+    std::printf("%dx%d, %zu pictures (%s), %d decode calls, %d failed\n", decoded.width,
+                decoded.height, decoded.frames.size(), rgb ? "bgr24" : "yuv420p",
+                decoded.decodeCalls, decoded.failedCalls);
+    return decoded.failedCalls == 0 ? 0 : 1;
+}
