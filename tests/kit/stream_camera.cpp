@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pv::testkit {
@@ -121,7 +122,14 @@ bool StreamCamera::sendAll(int fd, const std::string& bytes) {
         if (stopping_) {
             return false;
         }
-        const ssize_t rc = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        std::size_t piece = bytes.size() - sent;
+        if (options_.pieceSize != 0) {
+            piece = std::min(piece, options_.pieceSize);
+            if (sent != 0 && !pause(options_.piecePause)) {
+                return false;
+            }
+        }
+        const ssize_t rc = ::send(fd, bytes.data() + sent, piece, MSG_NOSIGNAL);
         if (rc <= 0) {
             return false;
         }
@@ -233,7 +241,9 @@ void StreamCamera::serveCgi(int fd) {
                 part += pt;
             }
         }
-        part += "Content-length:" + lengthValue(picture) + "\r\n";
+        if (options_.noLengthLineIn.count(n) == 0) {
+            part += "Content-length:" + lengthValue(picture) + "\r\n";
+        }
         part += "Content-Type: image/jpeg\r\n\r\n";
         if (options_.stallInPicture && *options_.stallInPicture == n) {
             sendAll(fd, part + picture.substr(0, picture.size() / 2));

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,13 @@ struct StreamCameraOptions {
     std::optional<std::string> goformLengthText;
     // Replace the length line's value of every part (families 1, 2, 50).
     std::optional<std::string> lengthText;
+    // Families 1 and 2: the parts (numbered per connection) sent without a
+    // length line.
+    std::set<int> noLengthLineIn;
+    // Send in pieces of this many bytes with a pause between (0: at once),
+    // so headers arrive split across reads.
+    std::size_t pieceSize = 0;
+    std::chrono::milliseconds piecePause{0};
 };
 
 class StreamCamera {

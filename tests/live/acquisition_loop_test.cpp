@@ -1,0 +1,192 @@
+// The acquisition loop's reactions to its fetcher's results, with fetchers
+// that return what each case needs: paced retries, the lost-frames rule on
+// the monotonic clock, the session pause, refusals and the exit order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "imagecontrol/control/acquisition_loop.h"
+#include "live_support.h"
+
+namespace pv::imagecontrol {
+namespace {
+
+using live_test::ControlOnPanel;
+using live_test::PumpUntil;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Runs the loop on a thread of its own with the given waits and a fetcher
+// that returns `results` in turn (the last one again and again).
+class LoopRun {
+public:
+    LoopRun(ServerState& s, std::vector<int> results, AcquisitionTiming timing)
+        : results_(std::move(results)) {
+        thread_ = std::jthread([this, &s, timing](std::stop_token stop) {
+            RunAcquisition(
+                s, stop,
+                [this](int32_t) -> Fetcher {
+                    return [this](ServerState&, std::stop_token) {
+                        const std::size_t n = calls.fetch_add(1);
+                        return results_[std::min(n, results_.size() - 1)];
+                    };
+                },
+                timing);
+            done = true;
+        });
+    }
+    std::atomic<std::size_t> calls{0};
+    std::atomic<bool> done{false};
+
+private:
+    std::vector<int> results_;
+    std::jthread thread_;
+};
+
+AcquisitionTiming Quick() {
+    AcquisitionTiming t;
+    t.refusalPause = 20ms;
+    t.sessionPause = 100ms;
+    t.fastFailSpacing = 100ms;
+    t.lostFramesAfter = 400ms;
+    return t;
+}
+
+TEST(AcquisitionLoop, FastFailingPassesArePacedAndCounted) {
+    ControlOnPanel c;
+    AcquisitionTiming t = Quick();
+    t.lostFramesAfter = 10s;
+    LoopRun run(c.s(), {kFetchNoSession}, t);
+    PumpUntil([] { return false; }, 550ms);
+    // One pass every 100 ms at most, not thousands.
+    EXPECT_GE(run.calls.load(), 4u);
+    EXPECT_LE(run.calls.load(), 7u);
+    EXPECT_EQ(c.s().FailedPasses.load(), static_cast<int32_t>(run.calls.load()));
+    c.s().EndRun = kEndRunRequested;
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+}
+
+TEST(AcquisitionLoop, LostFramesCloseTheRecordingOnceAfterTheirTime) {
+    ControlOnPanel c;
+    c.s().RecordRequest = 1;
+    c.s().RecordFileOpen = 1;
+    c.s().TimeOut = 1000;  // the old estimate would fire at the first pass
+    const auto start = Clock::now();
+    LoopRun run(c.s(), {kFetchNoSession}, Quick());
+    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, 3s));
+    EXPECT_GE(Clock::now() - start, 400ms);
+    EXPECT_EQ(c.s().RecordFileOpen.load(), 0);
+    EXPECT_EQ(c.s().RecordRequest.load(), 1);  // resumes in a new file later
+    PumpUntil([] { return false; }, 600ms);
+    EXPECT_EQ(c.events->count(kEventFramesLost), 1u);
+    c.s().EndRun = kEndRunRequested;
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+}
+
+TEST(AcquisitionLoop, WithNothingOpenTheLostFramesRuleOnlyStartsTheCountAgain) {
+    ControlOnPanel c;
+    LoopRun run(c.s(), {kFetchNoSession}, Quick());
+    PumpUntil([] { return false; }, 700ms);
+    EXPECT_LT(c.s().FailedPasses.load(), static_cast<int32_t>(run.calls.load()));
+    EXPECT_EQ(c.events->count(kEventFramesLost), 0u);
+    c.s().EndRun = kEndRunRequested;
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+}
+
+TEST(AcquisitionLoop, HundredAndOneSessionsPauseOnceWithEvent20) {
+    ControlOnPanel c;
+    AcquisitionTiming t = Quick();
+    t.fastFailSpacing = 0ms;
+    t.sessionPause = 300ms;
+    LoopRun run(c.s(), {kFetchSessionEnded}, t);
+    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventSessionsPaused) == 1; }, 3s));
+    EXPECT_EQ(run.calls.load(), 101u);
+    PumpUntil([] { return false; }, 150ms);
+    EXPECT_EQ(run.calls.load(), 101u);  // still pausing
+    c.s().EndRun = kEndRunRequested;
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+}
+
+TEST(AcquisitionLoop, ResultsAndTheirEvents) {
+    struct Case {
+        const char* name;
+        std::vector<int> results;
+        std::vector<int32_t> events;  // until the thread ended
+    };
+    const Case cases[] = {
+        {"login refused", {kFetchLoginRefused}, {kEventLoginRefused, kEventThreadEnded}},
+        {"no first image, then stop",
+         {kFetchNoFirstImage, kFetchStop},
+         {kEventNoFirstImage, kEventThreadEnded}},
+        {"403, then end requested", {4, kFetchEndRequested}, {kEventThreadEnded}},
+        {"no fetcher", {kFetchStop}, {kEventThreadEnded}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ControlOnPanel c;
+        c.s().RecordFileOpen = 1;
+        c.s().RecordRequest = 1;
+        LoopRun run(c.s(), k.results, Quick());
+        ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 3s));
+        PumpUntil([&] { return c.events->count(kEventThreadEnded) == 1; }, 2s);
+        // Leaving closes the recording the host no longer gets frames for.
+        std::vector<int32_t> expected = {kEventRecordStopped, kEventRecordClosed};
+        expected.insert(expected.begin(), k.events.begin(), k.events.end() - 1);
+        expected.push_back(kEventThreadEnded);
+        EXPECT_EQ(c.events->codes, expected);
+        EXPECT_EQ(c.s().Status.load(), 0);
+        EXPECT_EQ(c.s().RecordRequest.load(), 0);
+    }
+}
+
+TEST(AcquisitionLoop, EndRunDuringTheFetchEndsTheLoopWhateverTheResult) {
+    ControlOnPanel c;
+    std::atomic<int> calls{0};
+    std::jthread thread([&](std::stop_token stop) {
+        RunAcquisition(
+            c.s(), stop,
+            [&](int32_t) -> Fetcher {
+                return [&](ServerState& s, std::stop_token) {
+                    ++calls;
+                    s.EndRun = kEndRunRequested;
+                    return kFetchNoSession;
+                };
+            },
+            Quick());
+    });
+    thread.join();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(c.s().FailedPasses.load(), 0);
+}
+
+TEST(AcquisitionLoop, ProtocolChangeTakesEffectAtTheNextPass) {
+    ControlOnPanel c;
+    std::vector<int32_t> seen;
+    std::mutex m;
+    c.s().Protocol = kFamilyHttpJpeg;
+    std::jthread thread([&](std::stop_token stop) {
+        RunAcquisition(
+            c.s(), stop,
+            [&](int32_t family) -> Fetcher {
+                {
+                    std::lock_guard lock(m);
+                    seen.push_back(family);
+                }
+                if (family == kFamilyUlvond) {
+                    return {};
+                }
+                return [](ServerState& s, std::stop_token) {
+                    s.Protocol = kFamilyUlvond;
+                    return kFetchNoFirstImage;
+                };
+            },
+            Quick());
+    });
+    thread.join();
+    EXPECT_EQ(seen, (std::vector<int32_t>{kFamilyHttpJpeg, kFamilyUlvond}));
+}
+
+}  // namespace
+}  // namespace pv::imagecontrol

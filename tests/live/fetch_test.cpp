@@ -1,0 +1,398 @@
+// The HTTP image fetchers of families 1, 2, 4 and 50 against the kit's
+// loopback cameras: the exact requests, pictures reaching the host's panel,
+// refusals, stalls, Stop during every wait, and the stream texts that deviate
+// from each family's dialect.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "imagecontrol/fetch/http_fetchers.h"
+#include "imagecontrol/frames/frame_pipeline.h"
+#include "live_support.h"
+#include "picture_kit.h"
+#include "stream_camera.h"
+
+namespace pv::imagecontrol {
+namespace {
+
+using live_test::ControlOnPanel;
+using live_test::PumpUntil;
+using testkit::StreamCamera;
+using testkit::StreamCameraOptions;
+using testkit::StreamDialect;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kAuthorization =
+    "Authorization: Basic dmlld2VyOnNlY3JldA==\r\n";  // viewer:secret
+
+fetch::FetchTiming ShortWaits() {
+    fetch::FetchTiming t;
+    t.cgiPictureWait = 400ms;
+    t.peerFirstReplyWait = 600ms;
+    t.peerFirstRestWait = 600ms;
+    t.peerNextHeaderWait = 400ms;
+    t.peerNextRestWait = 400ms;
+    t.multipartWatchdog = 700ms;
+    return t;
+}
+
+FetcherLookup ShortFetchers() {
+    return [](int32_t family) { return fetch::HttpFetcherFor(family, ShortWaits()); };
+}
+
+StreamDialect DialectOf(int32_t family) {
+    switch (family) {
+        case kFamilyGoform:
+            return StreamDialect::kGoform;
+        case kFamilyPeerServer:
+            return StreamDialect::kPeer;
+        default:
+            return StreamDialect::kCgi;
+    }
+}
+
+// A closed loopback port: bound a moment ago, released.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+class FetchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        live_test::App();
+        pictures = testkit::PatternJpegs(4, 640, 480);
+        ASSERT_EQ(pictures.size(), 4u) << "ffmpeg makes the test pictures";
+        references.clear();
+        for (const std::string& p : pictures) {
+            references.push_back(testkit::DecodeReference(p));
+        }
+    }
+    StreamCameraOptions Camera(int32_t family) const {
+        StreamCameraOptions o;
+        o.dialect = DialectOf(family);
+        o.pictures = pictures;
+        return o;
+    }
+    // A control pointed at the camera, drawing into a 320 x 240 panel.
+    std::unique_ptr<ControlOnPanel> Control(int32_t family, const StreamCamera& camera) const {
+        auto c = std::make_unique<ControlOnPanel>(ShortFetchers());
+        ServerState& s = c->s();
+        s.Protocol = family;
+        s.RemotePort = camera.port();
+        s.UserName.set("viewer");
+        s.Password.set("secret");
+        s.DisplayDelay = 0;
+        s.ReconnectDelay = 100;
+        return c;
+    }
+    // Stops the control and checks that the thread ends at once with event 0.
+    static void StopWithin(ControlOnPanel& c, std::chrono::milliseconds bound) {
+        const auto start = Clock::now();
+        c.server->Stop();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return c.s().Status.load() == 0 && !c.events->codes.empty() &&
+                       c.events->codes.back() == kEventThreadEnded;
+            },
+            5s));
+        EXPECT_LT(Clock::now() - start, bound);
+    }
+    static std::vector<std::string> pictures;
+    static std::vector<QImage> references;
+};
+std::vector<std::string> FetchTest::pictures;
+std::vector<QImage> FetchTest::references;
+
+TEST_F(FetchTest, EachFamilySendsItsRequestAndItsPicturesReachThePanel) {
+    struct Case {
+        int32_t family;
+        std::string request;
+    };
+    const std::string auth = kAuthorization;
+    const Case cases[] = {
+        {kFamilyHttpJpeg, "GET /VIDEO.CGI HTTP/1.0\r\nUser-Agent: viewer\r\n" + auth + "\r\n"},
+        {kFamilyHttpMjpeg, "GET /mjpeg.cgi HTTP/1.0\r\nUser-Agent: viewer\r\n" + auth + "\r\n"},
+        {kFamilyPeerServer, "GET /3.cgi HTTP/1.0\r\nUser-Agent: viewer\r\n" + auth + "\r\n"},
+        {kFamilyGoform, "GET /goform/video2 HTTP/1.0\r\nUser-Agent: viewer\r\n" + auth +
+                            "Connection: Keep-Alive\r\nPragma: no-cache\r\n"
+                            "Cache-Control: no-cache\r\n\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.family);
+        StreamCamera camera(Camera(k.family));
+        auto c = Control(k.family, camera);
+        c->s().ConnectCameraNoForServer = 3;
+        ASSERT_NE(c->server->Run(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 4; }, 10s));
+        EXPECT_EQ(c->events->count(kEventFirstConnection), 1u);
+        EXPECT_EQ(c->s().Status.load(), kStatusRunning);
+        ASSERT_FALSE(camera.requests().empty());
+        EXPECT_EQ(camera.requests().front(), k.request);
+        // What the panel shows is one of the pictures the camera sent.
+        const auto [index, difference] =
+            testkit::ClosestPicture(c->Shown(), 0, 0, 320, 240, references);
+        const std::vector<int> sent = camera.sentPictures();
+        EXPECT_NE(std::find(sent.begin(), sent.end(), index), sent.end());
+        EXPECT_LT(difference, 12.0);
+        EXPECT_EQ(c->s().Frames->droppedFrames(), 0u);
+        EXPECT_EQ(c->s().ImageWidth.load(), 640);
+        StopWithin(*c, 1s);
+        EXPECT_EQ(c->events->codes.front(), kEventThreadStarted);
+    }
+}
+
+TEST_F(FetchTest, Family2ReportsPanTiltPositionChanges) {
+    StreamCameraOptions o = Camera(kFamilyHttpMjpeg);
+    o.panTilt = std::make_pair(123, 45);
+    StreamCamera camera(o);
+    auto c = Control(kFamilyHttpMjpeg, camera);
+    c->server->Run();
+    ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 1; }, 5s));
+    EXPECT_EQ(c->s().PTCoordinatesX.load(), 123);
+    EXPECT_EQ(c->s().PTCoordinatesY.load(), 45);
+    // The same position picture after picture: no second event.
+    ASSERT_TRUE(c->WaitDrawn(5, 5s));
+    EXPECT_EQ(c->events->count(kEventPanTiltMoved), 1u);
+    camera.setPanTilt(124, 45);
+    ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 2; }, 5s));
+    EXPECT_EQ(c->s().PTCoordinatesX.load(), 124);
+    StopWithin(*c, 1s);
+}
+
+// The first reply of families 1, 2 and 50, with the fetcher's result.
+TEST_F(FetchTest, FirstRepliesGiveTheirResults) {
+    const std::string pad(1100, ' ');
+    struct Case {
+        const char* name;
+        std::string reply;
+        int result;
+    };
+    const Case cases[] = {
+        {"401 page", "HTTP/1.0 401 Unauthorized\r\n\r\n" + pad, 5},
+        {"short 401 page, then close", "HTTP/1.0 401 Unauthorized\r\n\r\nNo entry", 5},
+        {"short 403 page, then close", "HTTP/1.0 403 Forbidden\r\n\r\n", 4},
+        {"400 page", "HTTP/1.0 400 Bad Request\r\n\r\n" + pad, 3},
+        {"404 page", "HTTP/1.0 404 Not Found\r\n\r\n" + pad, 0},
+        {"short 503 page", "HTTP/1.0 503 Service Unavailable\r\n\r\n", 0},
+        {"length 0", "HTTP/1.0 200 OK\r\nContent-length: 0\r\n\r\n" + pad, 2},
+        {"length 100,001", "HTTP/1.0 200 OK\r\nContent-length:100001\r\n\r\n" + pad, 2},
+        {"length text of 7", "HTTP/1.0 200 OK\r\nContent-length: 100001\r\n\r\n" + pad, 0},
+        {"no length line", "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + pad, 0},
+        {"short OK reply, then close", "HTTP/1.0 200 OK\r\n", 6},
+        {"nothing, then close", "", 6},
+    };
+    for (int32_t family : {kFamilyHttpJpeg, kFamilyHttpMjpeg, kFamilyPeerServer}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::to_string(family) + ": " + k.name);
+            StreamCameraOptions o = Camera(family);
+            o.reply = k.reply;
+            StreamCamera camera(o);
+            auto c = Control(family, camera);
+            const Fetcher fetch = fetch::HttpFetcherFor(family, ShortWaits());
+            EXPECT_EQ(fetch(c->s(), {}), k.result);
+            EXPECT_EQ(c->s().CameraSocket.GetSocketHandle() < 0, k.result != 6 || family == 50);
+        }
+    }
+}
+
+TEST_F(FetchTest, ShortRefusalPageEndsTheThreadWithEvent22) {
+    StreamCameraOptions o = Camera(kFamilyHttpMjpeg);
+    o.reply = "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n\r\n";
+    StreamCamera camera(o);
+    auto c = Control(kFamilyHttpMjpeg, camera);
+    c->server->Run();
+    ASSERT_TRUE(PumpUntil([&] { return c->events->codes.size() >= 3; }, 5s));
+    EXPECT_EQ(c->events->codes,
+              (std::vector<int32_t>{kEventThreadStarted, kEventLoginRefused, kEventThreadEnded}));
+    EXPECT_EQ(c->s().Status.load(), 0);
+    EXPECT_EQ(camera.connectionCount(), 1);
+}
+
+TEST_F(FetchTest, FirstPictureTooShortOrDamagedInTheStream) {
+    // A first picture that fits into the header part is too short (2); a
+    // later part without a length line is dropped and the stream goes on.
+    {
+        StreamCameraOptions o = Camera(kFamilyHttpJpeg);
+        o.pictures = {testkit::EncodeJpeg(testkit::MarkedPicture(16, 16, 0x808080))};
+        StreamCamera camera(o);
+        auto c = Control(kFamilyHttpJpeg, camera);
+        EXPECT_EQ(fetch::FetchCgiStream(c->s(), {}, ShortWaits()), kFetchSessionEnded);
+    }
+    for (int32_t family : {kFamilyHttpJpeg, kFamilyHttpMjpeg}) {
+        SCOPED_TRACE(family);
+        StreamCameraOptions o = Camera(family);
+        o.noLengthLineIn = {2, 3};
+        o.pieceSize = 700;  // headers split across reads
+        o.piecePause = 1ms;
+        StreamCamera camera(o);
+        auto c = Control(family, camera);
+        c->server->Run();
+        ASSERT_TRUE(camera.waitForPictures(12, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 6; }, 10s));
+        EXPECT_EQ(camera.connectionCount(), 1);
+        EXPECT_EQ(c->s().Frames->droppedFrames(), 0u);
+        StopWithin(*c, 1s);
+    }
+}
+
+TEST_F(FetchTest, StalledCameraIsAskedAgain) {
+    struct Case {
+        int32_t family;
+        bool midPicture;
+        int32_t event;  // reported on the way
+    };
+    const Case cases[] = {
+        {kFamilyHttpJpeg, true, kEventNoFirstImage},
+        {kFamilyHttpMjpeg, false, kEventNoFirstImage},
+        {kFamilyPeerServer, false, kEventNoFirstImage},
+        {kFamilyPeerServer, true, kEventNoFirstImage},
+        {kFamilyGoform, false, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.family) + (k.midPicture ? " mid-picture" : " between"));
+        StreamCameraOptions o = Camera(k.family);
+        if (k.midPicture) {
+            o.stallInPicture = 2;
+        } else {
+            o.picturesPerConnection = 2;
+        }
+        StreamCamera camera(o);
+        auto c = Control(k.family, camera);
+        c->server->Run();
+        EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, 8s));
+        EXPECT_TRUE(camera.waitForRequests(2, 3s));
+        if (k.event >= 0) {
+            EXPECT_TRUE(PumpUntil([&] { return c->events->count(k.event) >= 1; }, 3s));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 3; }, 5s));
+        StopWithin(*c, 1s);
+    }
+}
+
+TEST_F(FetchTest, StopEndsEveryWaitAtOnce) {
+    struct Case {
+        const char* name;
+        int32_t family;
+        StreamCameraOptions options;
+    };
+    std::vector<Case> cases;
+    for (int32_t family : {kFamilyHttpJpeg, kFamilyHttpMjpeg, kFamilyPeerServer, kFamilyGoform}) {
+        StreamCameraOptions silent = Camera(family);
+        silent.picturesPerConnection = 0;
+        cases.push_back({"first reply", family, silent});
+        StreamCameraOptions mid = Camera(family);
+        mid.stallInPicture = 1;
+        cases.push_back({"mid-picture", family, mid});
+        StreamCameraOptions between = Camera(family);
+        between.picturesPerConnection = 2;
+        cases.push_back({"between pictures", family, between});
+    }
+    StreamCameraOptions refused = Camera(kFamilyHttpJpeg);
+    refused.reply = "HTTP/1.0 403 Forbidden\r\n\r\n";
+    cases.push_back({"pause after a refusal", kFamilyHttpJpeg, refused});
+    StreamCameraOptions closing = Camera(kFamilyGoform);
+    closing.closeFirstConnections = 1000;
+    cases.push_back({"reconnect pause", kFamilyGoform, closing});
+    for (Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.family) + " " + k.name);
+        StreamCamera camera(k.options);
+        auto c = Control(k.family, camera);
+        c->s().ReconnectDelay = 4000;
+        c->server->Run();
+        ASSERT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 1; }, 5s));
+        PumpUntil([] { return false; }, 300ms);
+        StopWithin(*c, 1s);
+        EXPECT_EQ(c->s().CameraSocket.GetSocketHandle(), -1);
+        EXPECT_EQ(c->s().VideoSocket.GetSocketHandle(), -1);
+    }
+}
+
+TEST_F(FetchTest, Family4CountsAndDrops503Replies) {
+    StreamCameraOptions o = Camera(kFamilyGoform);
+    o.goform503First = 3;
+    StreamCamera camera(o);
+    auto c = Control(kFamilyGoform, camera);
+    c->server->Run();
+    ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 3; }, 5s));
+    EXPECT_EQ(camera.connectionCount(), 1);
+    EXPECT_EQ(c->s().Frames->droppedFrames(), 0u);
+    StopWithin(*c, 1s);
+}
+
+TEST_F(FetchTest, Family4UnusableLengthIsAReconnectNeverAPicture) {
+    // A real picture larger than the accumulation limit as well.
+    QImage noise(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            noise.setPixel(x, y, static_cast<QRgb>((x * 7919u + y * 104729u) * 2654435761u));
+        }
+    }
+    const std::string large = testkit::EncodeJpeg(noise, false, 100);
+    ASSERT_GT(large.size(), 150000u);
+    struct Case {
+        const char* name;
+        std::optional<std::string> lengthText;
+        std::vector<std::string> pictures;
+    };
+    const Case cases[] = {
+        {"length 0", std::string("0"), pictures},
+        {"length 150,001", std::string("150001"), pictures},
+        {"length -5", std::string("-5"), pictures},
+        {"picture larger than the limit", std::nullopt, {large}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StreamCameraOptions o = Camera(kFamilyGoform);
+        o.goformLengthText = k.lengthText;
+        o.pictures = k.pictures;
+        StreamCamera camera(o);
+        auto c = Control(kFamilyGoform, camera);
+        c->server->Run();
+        EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, 5s));
+        EXPECT_EQ(c->s().FrameCount.load(), 0);
+        EXPECT_EQ(c->s().Frames->drawnFrames(), 0u);
+        StopWithin(*c, 1s);
+    }
+}
+
+TEST_F(FetchTest, Family4GivesUpAfterFourRefusedConnections) {
+    ControlOnPanel c(ShortFetchers());
+    ServerState& s = c.s();
+    s.Protocol = kFamilyGoform;
+    s.RemotePort = ClosedPort();
+    s.ReconnectDelay = 50;
+    const auto start = Clock::now();
+    EXPECT_EQ(fetch::FetchMultipartStream(s, {}, ShortWaits()), kFetchNoSession);
+    EXPECT_EQ(s.EndRun.load(), kEndRunGaveUp);
+    EXPECT_GE(Clock::now() - start, 200ms);  // four waits of ReconnectDelay
+    // Through the thread: connecting posts event 2; a pass that gave up is a
+    // failed pass, and the thread goes on trying until Stop.
+    s.EndRun = kEndRunGo;
+    s.Status = kStatusIdle;
+    PumpUntil([&] { return c.events->codes.size() == 1; }, 1s);  // the direct call's event 2
+    c.events->codes.clear();
+    c.server->Run();
+    ASSERT_TRUE(PumpUntil([&] { return s.FailedPasses.load() >= 2; }, 5s));
+    EXPECT_EQ(c.events->codes, (std::vector<int32_t>{kEventThreadStarted, kEventFirstConnection}));
+    EXPECT_EQ(s.Status.load(), kStatusRunning);
+    StopWithin(c, 1s);
+}
+
+}  // namespace
+}  // namespace pv::imagecontrol
