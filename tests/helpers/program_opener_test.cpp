@@ -151,8 +151,9 @@ TEST_F(ProgramOpenerTest, OutcomesTheCallerTurnsIntoMessages) {
 }
 
 TEST_F(ProgramOpenerTest, AnOpenerThatKeepsRunningCountsAsOpened) {
-    // Some openers run the program themselves and only return when it ends.
-    AssociatedProgramOpener opener(MakeOpener(0, "sleep 1\n"), std::chrono::milliseconds(100));
+    // Some openers run the program themselves and only return when it ends. The wait for the
+    // verdict is bounded: what such an opener reports after it is not the outcome.
+    AssociatedProgramOpener opener(MakeOpener(4, "sleep 1\n"), std::chrono::milliseconds(100));
     EXPECT_EQ(opener.OpenWithAssociatedProgram(MakeFile("rec.avi")), OpenOutcome::Opened);
 }
 

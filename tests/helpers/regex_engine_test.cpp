@@ -392,6 +392,29 @@ TEST(RegexEngineTest, NestingLimitBoundsRepetition) {
     EXPECT_THROW(engine.RegExprResult(kRegexWholeMatch), HelperError);
 }
 
+TEST(RegexEngineTest, SearchCountsStartPositionsInSixteenBits) {
+    // The search tries every start up to one past the subject's end and counts them in a signed
+    // 16-bit value: the step past start 32767 overflows, so 32,765 characters are the most a
+    // subject without a match may hold.
+    EXPECT_FALSE(RunRegex(u"b", std::u16string(32765, u'a')).found);
+    for (const std::size_t length : {std::size_t{32766}, std::size_t{40000}}) {
+        SCOPED_TRACE(length);
+        try {
+            RunRegex(u"b", std::u16string(length, u'a'));
+            ADD_FAILURE() << "the search must overflow";
+        } catch (const HelperError& e) {
+            EXPECT_EQ(e.number(), kErrOverflow);
+        }
+    }
+    // A match found before the count runs out is reported, however long the subject.
+    const RegexOutcome last = RunRegex(u"b", std::u16string(32766, u'a') + u"b");
+    ASSERT_TRUE(last.found);
+    EXPECT_EQ(last.start, 32767);
+    const RegexOutcome early = RunRegex(u"b", u"aab" + std::u16string(40000, u'a'));
+    ASSERT_TRUE(early.found);
+    EXPECT_EQ(early.start, 3);
+}
+
 TEST(RegexEngineTest, ResultReadingErrors) {
     RegexEngine engine;
     auto expectError = [&](auto&& call, std::int32_t number, const std::u16string& text) {

@@ -16,7 +16,8 @@ enum class OpenOutcome { Opened, FileMissing, NoAssociatedProgram, StartFailed }
 // them, through an opener program (xdg-open). The opener is started directly with the file's
 // absolute path as its one argument, never through a shell, so no character of the path (camera
 // names go into it) can be taken as a command or an option. Descriptors other than 0 to 2 are
-// not passed on.
+// not passed on. Keep one opener for as long as files are opened: openers it started that are
+// still running when it is destroyed are not reaped.
 class AssociatedProgramOpener {
 public:
     // statusWait bounds how long Open waits for the opener's verdict; an opener that is still
