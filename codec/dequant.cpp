@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "dequant_tables.h"
 
@@ -71,11 +72,14 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
 
 bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, int quantiser,
                          QuantMethod method, const uint8_t* matrix, int16_t out[64], bool* dcOnly) {
-    std::fill(out, out + 64, int16_t{0});
-    const int64_t q = std::clamp(quantiser, 1, 31);
-    const int64_t add = (q & 1) != 0 ? q : q - 1;
+    std::memset(out, 0, 64 * sizeof(int16_t));
+    // Levels beyond 2^20 saturate anyway; clamping them first keeps every
+    // product inside 32 bits.
+    constexpr int32_t kLevelLimit = 1 << 20;
+    const int32_t q = std::clamp(quantiser, 1, 31);
+    const int32_t add = (q & 1) != 0 ? q : q - 1;
     int position = 0;
-    int64_t sum = 0;
+    int32_t sum = 0;
     bool any = false;
     bool onlyDc = true;
     for (int i = 0; i < count; ++i) {
@@ -83,22 +87,25 @@ bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, 
         if (position > 63) {
             break;
         }
-        const int64_t level = levels[i];
+        const int32_t level = std::clamp(levels[i], -kLevelLimit, kLevelLimit);
         const int z = kZigzagScan[position];
         ++position;
         if (level == 0) {
             continue;
         }
-        int16_t value;
+        int32_t value;
         if (method == QuantMethod::H263) {
-            const int64_t magnitude = 2 * q * std::abs(level) + add;
-            value = Saturate(level > 0 ? magnitude : -magnitude);
+            const int32_t magnitude = 2 * q * (level < 0 ? -level : level) + add;
+            value = level > 0 ? magnitude : -magnitude;
         } else {
-            const int64_t weight = matrix != nullptr ? matrix[z] : 16;
-            value = Saturate((2 * level + (level > 0 ? 1 : -1)) * weight * q / 16);
+            const int32_t weight = matrix != nullptr ? matrix[z] : 16;
+            // Division truncating toward zero; |product| < 2^31.
+            value =
+                static_cast<int32_t>((int64_t{2 * level + (level > 0 ? 1 : -1)} * weight * q) / 16);
         }
-        out[z] = value;
-        sum += value;
+        const int16_t saturated = static_cast<int16_t>(std::clamp(value, -2048, 2047));
+        out[z] = saturated;
+        sum += saturated;
         any = true;
         onlyDc = onlyDc && z == 0;
     }

@@ -89,32 +89,50 @@ inline __m128i Average4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding
 
 }  // namespace
 
+template <int W>
+void InterpolateRows(int mode, uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
+                     std::ptrdiff_t srcStride, int h, int rounding) {
+    switch (mode) {
+        case 0:
+            for (int r = 0; r < h; ++r) {
+                Store(dst + r * dstStride, Load(src + r * srcStride, W), W);
+            }
+            break;
+        case 1:
+            for (int r = 0; r < h; ++r) {
+                const uint8_t* a = src + r * srcStride;
+                Store(dst + r * dstStride, Average2(Load(a, W), Load(a + 1, W), rounding), W);
+            }
+            break;
+        case 2: {
+            __m128i above = Load(src, W);
+            for (int r = 0; r < h; ++r) {
+                const __m128i below = Load(src + (r + 1) * srcStride, W);
+                Store(dst + r * dstStride, Average2(above, below, rounding), W);
+                above = below;
+            }
+            break;
+        }
+        default:
+            for (int r = 0; r < h; ++r) {
+                const uint8_t* a = src + r * srcStride;
+                Store(dst + r * dstStride,
+                      Average4(Load(a, W), Load(a + 1, W), Load(a + srcStride, W),
+                               Load(a + srcStride + 1, W), rounding),
+                      W);
+            }
+            break;
+    }
+}
+
 void Interpolate(int mode, uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
                  std::ptrdiff_t srcStride, int w, int h, int rounding) {
-    if (w != 8 && w != 16) {
+    if (w == 16) {
+        InterpolateRows<16>(mode, dst, dstStride, src, srcStride, h, rounding);
+    } else if (w == 8) {
+        InterpolateRows<8>(mode, dst, dstStride, src, srcStride, h, rounding);
+    } else {
         InterpolateScalar(mode, dst, dstStride, src, srcStride, w, h, rounding);
-        return;
-    }
-    for (int r = 0; r < h; ++r) {
-        const uint8_t* a = src + r * srcStride;
-        uint8_t* d = dst + r * dstStride;
-        switch (mode) {
-            case 0:
-                std::memcpy(d, a, static_cast<std::size_t>(w));
-                break;
-            case 1:
-                Store(d, Average2(Load(a, w), Load(a + 1, w), rounding), w);
-                break;
-            case 2:
-                Store(d, Average2(Load(a, w), Load(a + srcStride, w), rounding), w);
-                break;
-            default:
-                Store(d,
-                      Average4(Load(a, w), Load(a + 1, w), Load(a + srcStride, w),
-                               Load(a + srcStride + 1, w), rounding),
-                      w);
-                break;
-        }
     }
 }
 
