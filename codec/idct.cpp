@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pv::codec {
 
 namespace {
@@ -129,7 +133,7 @@ void InverseDct(int16_t block[64]) {
     }
 }
 
-void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
+void InverseDctPutScalar(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
     for (int r = 0; r < 8; ++r)
         RowPass(block + 8 * r);
     for (int c = 0; c < 8; ++c) {
@@ -140,7 +144,7 @@ void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
     }
 }
 
-void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
+void InverseDctAddScalar(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
     for (int r = 0; r < 8; ++r)
         RowPass(block + 8 * r);
     for (int c = 0; c < 8; ++c) {
@@ -152,6 +156,126 @@ void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
         }
     }
 }
+
+#if defined(__SSE2__)
+
+namespace {
+
+inline __m128i Pair(int16_t a, int16_t b) {
+    return _mm_set_epi16(b, a, b, a, b, a, b, a);
+}
+
+// Column pass of all eight columns at once in 32-bit lanes. The sums fit in
+// 32 bits when every row-pass output is below 2^14 in magnitude (always so for
+// real pictures); otherwise false, and the caller takes the 64-bit path.
+bool ColumnsSse2(const int16_t* block, __m128i rows[8]) {
+    __m128i c[8];
+    __m128i hi = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) {
+        c[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
+        // |v| >= 2^14  <=>  v > 16383 or v < -16384
+        hi = _mm_or_si128(hi, _mm_or_si128(_mm_cmpgt_epi16(c[k], _mm_set1_epi16(16383)),
+                                           _mm_cmplt_epi16(c[k], _mm_set1_epi16(-16384))));
+    }
+    if (_mm_movemask_epi8(hi) != 0) {
+        return false;
+    }
+    const __m128i c0 = _mm_add_epi16(c[0], _mm_set1_epi16((1 << (ColumnShift - 1)) / W4));
+    __m128i a[4][2];
+    __m128i b[4][2];
+    for (int half = 0; half < 2; ++half) {
+        const auto mix = [half](__m128i x, __m128i y) {
+            return half == 0 ? _mm_unpacklo_epi16(x, y) : _mm_unpackhi_epi16(x, y);
+        };
+        const __m128i p04 = mix(c0, c[4]);
+        const __m128i p26 = mix(c[2], c[6]);
+        const __m128i p13 = mix(c[1], c[3]);
+        const __m128i p57 = mix(c[5], c[7]);
+        const __m128i e0 = _mm_madd_epi16(p04, Pair(W4, W4));
+        const __m128i e1 = _mm_madd_epi16(p04, Pair(W4, -W4));
+        const __m128i f0 = _mm_madd_epi16(p26, Pair(W2, W6));
+        const __m128i f1 = _mm_madd_epi16(p26, Pair(W6, -W2));
+        a[0][half] = _mm_add_epi32(e0, f0);
+        a[3][half] = _mm_sub_epi32(e0, f0);
+        a[1][half] = _mm_add_epi32(e1, f1);
+        a[2][half] = _mm_sub_epi32(e1, f1);
+        b[0][half] =
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W1, W3)), _mm_madd_epi16(p57, Pair(W5, W7)));
+        b[1][half] =
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W3, -W7)), _mm_madd_epi16(p57, Pair(-W1, -W5)));
+        b[2][half] =
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W5, -W1)), _mm_madd_epi16(p57, Pair(W7, W3)));
+        b[3][half] =
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W7, -W5)), _mm_madd_epi16(p57, Pair(W3, -W1)));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const __m128i sumLo = _mm_srai_epi32(_mm_add_epi32(a[k][0], b[k][0]), ColumnShift);
+        const __m128i sumHi = _mm_srai_epi32(_mm_add_epi32(a[k][1], b[k][1]), ColumnShift);
+        const __m128i difLo = _mm_srai_epi32(_mm_sub_epi32(a[k][0], b[k][0]), ColumnShift);
+        const __m128i difHi = _mm_srai_epi32(_mm_sub_epi32(a[k][1], b[k][1]), ColumnShift);
+        rows[k] = _mm_packs_epi32(sumLo, sumHi);
+        rows[7 - k] = _mm_packs_epi32(difLo, difHi);
+    }
+    return true;
+}
+
+}  // namespace
+
+void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
+    for (int r = 0; r < 8; ++r)
+        RowPass(block + 8 * r);
+    __m128i rows[8];
+    if (!ColumnsSse2(block, rows)) {
+        for (int c = 0; c < 8; ++c) {
+            int32_t out[8];
+            ColumnPass(block + c, out);
+            for (int r = 0; r < 8; ++r)
+                dst[r * stride + c] = Clamp255(out[r]);
+        }
+        return;
+    }
+    for (int r = 0; r < 8; ++r) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + r * stride),
+                         _mm_packus_epi16(rows[r], rows[r]));
+    }
+}
+
+void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
+    for (int r = 0; r < 8; ++r)
+        RowPass(block + 8 * r);
+    __m128i rows[8];
+    if (!ColumnsSse2(block, rows)) {
+        for (int c = 0; c < 8; ++c) {
+            int32_t out[8];
+            ColumnPass(block + c, out);
+            for (int r = 0; r < 8; ++r) {
+                uint8_t& d = dst[r * stride + c];
+                d = Clamp255(d + out[r]);
+            }
+        }
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < 8; ++r) {
+        uint8_t* d = dst + r * stride;
+        const __m128i pred =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
+                         _mm_packus_epi16(_mm_adds_epi16(pred, rows[r]), zero));
+    }
+}
+
+#else
+
+void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
+    InverseDctPutScalar(block, dst, stride);
+}
+
+void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
+    InverseDctAddScalar(block, dst, stride);
+}
+
+#endif
 
 namespace {
 

@@ -18,6 +18,11 @@ void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride);
 // `dst` and the sum clamped to 0..255.
 void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride);
 
+// The portable versions of the two above (which use SSE2 where there is SSE2),
+// kept callable so that tests can compare.
+void InverseDctPutScalar(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride);
+void InverseDctAddScalar(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride);
+
 // The transforms of a block whose only non-zero coefficient is the DC value:
 // the same samples as the full transform, without it.
 void InverseDctDcPut(int16_t dc, uint8_t* dst, std::ptrdiff_t stride);

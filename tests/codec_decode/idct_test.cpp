@@ -130,6 +130,37 @@ TEST(InverseDct, PutClampsAndAddSaturates) {
         EXPECT_EQ(v, 0);
 }
 
+TEST(InverseDct, FastPathsEqualScalar) {
+    std::mt19937 rng(5);
+    for (int n = 0; n < 20000; ++n) {
+        // Mostly legal coefficient ranges, sometimes sparse, sometimes the
+        // whole 16-bit range (which takes the 64-bit path).
+        const int range = n % 10 == 0 ? 32767 : n % 3 == 0 ? 2048 : 300;
+        std::uniform_int_distribution<int> dist(-range, range);
+        int16_t block[64];
+        for (int i = 0; i < 64; ++i) {
+            block[i] = static_cast<int16_t>((n % 4 == 1 && i > 10) ? 0 : dist(rng));
+        }
+        uint8_t base[64];
+        for (auto& b : base)
+            b = static_cast<uint8_t>(rng());
+        int16_t a1[64], a2[64], p1[64], p2[64];
+        std::copy(block, block + 64, a1);
+        std::copy(block, block + 64, a2);
+        std::copy(block, block + 64, p1);
+        std::copy(block, block + 64, p2);
+        uint8_t fastAdd[64], slowAdd[64], fastPut[64], slowPut[64];
+        std::copy(base, base + 64, fastAdd);
+        std::copy(base, base + 64, slowAdd);
+        InverseDctAdd(a1, fastAdd, 8);
+        InverseDctAddScalar(a2, slowAdd, 8);
+        InverseDctPut(p1, fastPut, 8);
+        InverseDctPutScalar(p2, slowPut, 8);
+        ASSERT_TRUE(std::equal(fastAdd, fastAdd + 64, slowAdd)) << "block " << n;
+        ASSERT_TRUE(std::equal(fastPut, fastPut + 64, slowPut)) << "block " << n;
+    }
+}
+
 TEST(InverseDct, ExtremeCoefficientsStayDefined) {
     // Not a legal block, but hostile input must give a defined result.
     int16_t block[64];
