@@ -96,8 +96,10 @@ Variant Variant::R8(double v) {
 
 Variant Variant::Bool(VariantBool v) {
     Variant r;
-    // Any nonzero boolean is true; automation spells true as -1.
-    r.value_ = BoolValue{v != 0 ? VARIANT_TRUE : VARIANT_FALSE};
+    // Kept as given: a 16-bit boolean is any nonzero value for true, and a
+    // callee that stores it returns the same value (1 stays 1). Conversions
+    // from other types spell true as -1.
+    r.value_ = BoolValue{v};
     return r;
 }
 
@@ -195,6 +197,9 @@ std::optional<int32_t> Variant::toI4() const {
 
 std::optional<VariantBool> Variant::toBool() const {
     const Variant& v = deref();
+    if (v.type() == VarType::Bool) {
+        return v.get<BoolValue>().v;
+    }
     if (v.type() == VarType::BStr) {
         const std::string& s = v.get<Text>().str();
         if (strcasecmp(s.c_str(), "true") == 0) {

@@ -53,6 +53,7 @@ public:
     static Variant I2(int16_t v);
     static Variant I4(int32_t v);
     static Variant R8(double v);
+    // The value as given (1 stays 1; any nonzero value is true).
     static Variant Bool(VariantBool v);
     static Variant BStr(Text v);
     // A by-reference slot: the callee writes through it into `target`, which

@@ -257,7 +257,11 @@ TEST_F(ImageServerTest, StoredNumbersAndBooleansReadBackAsPut) {
              {dispatch::VariantBool(-1), dispatch::VariantBool(1), dispatch::VariantBool(0)}) {
             ASSERT_EQ(Put(id, Variant::Bool(value)), S_OK) << id;
             EXPECT_EQ(Get(id), Variant::Bool(value)) << id;
+            EXPECT_EQ(Get(id).boolean(), value) << id;
         }
+        // A number given for a boolean arrives as the automation true, -1.
+        ASSERT_EQ(Put(id, Variant::I4(1)), S_OK) << id;
+        EXPECT_EQ(Get(id).boolean(), dispatch::VARIANT_TRUE) << id;
     }
     ASSERT_EQ(Put(dispid::FoundIndex, Variant::I4(3)), S_OK);
     EXPECT_EQ(server->state().FoundIndex.load(), 3);

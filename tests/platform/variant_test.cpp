@@ -97,9 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         Coercion{"AnyToVariant", Variant::I2(9), VarType::Variant, true, Variant::I2(9)}),
     [](const testing::TestParamInfo<Coercion>& info) { return info.param.name; });
 
-TEST(Variant, BooleanIsNormalisedToMinusOne) {
-    EXPECT_EQ(Variant::Bool(1).boolean(), VARIANT_TRUE);
+TEST(Variant, BooleanKeepsItsValueAndConversionsSpellTrueAsMinusOne) {
+    // A callee that stores a 16-bit boolean gives back what it was given.
+    EXPECT_EQ(Variant::Bool(1).boolean(), 1);
+    EXPECT_EQ(Variant::Bool(VARIANT_TRUE).boolean(), VARIANT_TRUE);
     EXPECT_EQ(Variant::Bool(0).boolean(), VARIANT_FALSE);
+    EXPECT_NE(Variant::Bool(1), Variant::Bool(VARIANT_TRUE));
+    Variant same;
+    ASSERT_EQ(Variant::Bool(1).changeType(VarType::Bool, same), S_OK);
+    EXPECT_EQ(same.boolean(), 1);
+    Variant number;
+    ASSERT_EQ(Variant::Bool(1).changeType(VarType::I4, number), S_OK);
+    EXPECT_EQ(number, Variant::I4(1));
+    // From any other type, true is -1.
+    Variant converted;
+    ASSERT_EQ(Variant::I4(1).changeType(VarType::Bool, converted), S_OK);
+    EXPECT_EQ(converted.boolean(), VARIANT_TRUE);
 }
 
 TEST(Variant, ReferenceReadsAndWritesItsTarget) {
