@@ -35,6 +35,11 @@ struct FetchProbe {
     std::atomic<int> calls{0};         // connected sessions
     std::atomic<bool> deaf{false};     // ignore the socket's wake-up
     std::atomic<bool> release{false};  // lets a deaf fetcher return
+    // EndRun and RecordFileOpen as the first session found them when its
+    // receive returned: the wake-up must come after the end request and
+    // after the recording was closed.
+    std::atomic<int> endRunAtWake{-1};
+    std::atomic<int> fileOpenAtWake{-1};
 };
 
 // A fetcher of family 1 that connects to a loopback peer that never sends
@@ -56,6 +61,10 @@ FetcherLookup SilentCameraFetchers(std::shared_ptr<FetchProbe> probe, int port) 
                 ++probe->calls;
                 std::array<char, 64> buffer{};
                 s.CameraSocket.Receive(buffer, static_cast<int>(buffer.size()), 60);
+                int unset = -1;
+                if (probe->endRunAtWake.compare_exchange_strong(unset, s.EndRun.load())) {
+                    probe->fileOpenAtWake = s.RecordFileOpen.load();
+                }
             }
             while (probe->deaf && !probe->release) {
                 std::this_thread::sleep_for(5ms);
@@ -208,6 +217,11 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
         << ::testing::PrintToString(sink->imageEvents()) << " calls " << probe->calls.load()
         << " inside " << probe->inside.load();
     EXPECT_EQ(sink->imageEvents(), (Events{1, 9, 0}));
+    // A thread woken before the end request would start another session;
+    // one woken before the file was closed would close it itself (13, 9).
+    EXPECT_EQ(probe->endRunAtWake.load(), kEndRunRequested);
+    EXPECT_EQ(probe->fileOpenAtWake.load(), 0);
+    EXPECT_EQ(probe->calls.load(), 1);
 }
 
 TEST_F(RunStopTest, RunRightAfterPutNewStatusNeverRunsTwoThreads) {
