@@ -165,6 +165,104 @@ inline __m128i Pair(int16_t a, int16_t b) {
     return _mm_set_epi16(b, a, b, a, b, a, b, a);
 }
 
+// 8 x 8 transpose of 16-bit values held one row per register.
+void Transpose(__m128i r[8]) {
+    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]);
+    const __m128i a1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]);
+    const __m128i a3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]);
+    const __m128i a5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]);
+    const __m128i a7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a2);
+    const __m128i b1 = _mm_unpackhi_epi32(a0, a2);
+    const __m128i b2 = _mm_unpacklo_epi32(a1, a3);
+    const __m128i b3 = _mm_unpackhi_epi32(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi32(a4, a6);
+    const __m128i b5 = _mm_unpackhi_epi32(a4, a6);
+    const __m128i b6 = _mm_unpacklo_epi32(a5, a7);
+    const __m128i b7 = _mm_unpackhi_epi32(a5, a7);
+    r[0] = _mm_unpacklo_epi64(b0, b4);
+    r[1] = _mm_unpackhi_epi64(b0, b4);
+    r[2] = _mm_unpacklo_epi64(b1, b5);
+    r[3] = _mm_unpackhi_epi64(b1, b5);
+    r[4] = _mm_unpacklo_epi64(b2, b6);
+    r[5] = _mm_unpackhi_epi64(b2, b6);
+    r[6] = _mm_unpacklo_epi64(b3, b7);
+    r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// Keeps the low 16 bits of each 32-bit lane (the wrap of a 16-bit store).
+inline __m128i Wrap16Pack(__m128i lo, __m128i hi) {
+    lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
+    hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
+    return _mm_packs_epi32(lo, hi);
+}
+
+// Row pass of all eight rows at once: the block is transposed so that each
+// register holds one coefficient of every row, the rows are transformed in
+// 32-bit lanes (including the DC-only shortcut and the 16-bit wrap of the
+// portable pass), and the result is transposed back. False, with the block
+// untouched, when a coefficient is 2^14 or more in magnitude (never so after
+// dequantisation); the caller then takes the 64-bit path.
+bool RowsSse2(int16_t* block) {
+    __m128i t[8];
+    __m128i big = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) {
+        t[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
+        big = _mm_or_si128(big, _mm_or_si128(_mm_cmpgt_epi16(t[k], _mm_set1_epi16(16383)),
+                                             _mm_cmplt_epi16(t[k], _mm_set1_epi16(-16384))));
+    }
+    if (_mm_movemask_epi8(big) != 0) {
+        return false;
+    }
+    Transpose(t);  // t[k]: coefficient k of rows 0..7
+    __m128i ac = t[1];
+    for (int k = 2; k < 8; ++k) {
+        ac = _mm_or_si128(ac, t[k]);
+    }
+    const __m128i dcOnly = _mm_cmpeq_epi16(ac, _mm_setzero_si128());
+    const __m128i dcValue = _mm_slli_epi16(t[0], 3);
+    const __m128i rounding = _mm_set1_epi32(1 << (RowShift - 1));
+    __m128i out[8][2];
+    for (int half = 0; half < 2; ++half) {
+        const auto mix = [half](__m128i x, __m128i y) {
+            return half == 0 ? _mm_unpacklo_epi16(x, y) : _mm_unpackhi_epi16(x, y);
+        };
+        const __m128i p04 = mix(t[0], t[4]);
+        const __m128i p26 = mix(t[2], t[6]);
+        const __m128i p13 = mix(t[1], t[3]);
+        const __m128i p57 = mix(t[5], t[7]);
+        const __m128i e0 = _mm_add_epi32(_mm_madd_epi16(p04, Pair(W4, W4)), rounding);
+        const __m128i e1 = _mm_add_epi32(_mm_madd_epi16(p04, Pair(W4, -W4)), rounding);
+        const __m128i f0 = _mm_madd_epi16(p26, Pair(W2, W6));
+        const __m128i f1 = _mm_madd_epi16(p26, Pair(W6, -W2));
+        const __m128i a[4] = {_mm_add_epi32(e0, f0), _mm_add_epi32(e1, f1), _mm_sub_epi32(e1, f1),
+                              _mm_sub_epi32(e0, f0)};
+        const __m128i b[4] = {
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W1, W3)), _mm_madd_epi16(p57, Pair(W5, W7))),
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W3, -W7)), _mm_madd_epi16(p57, Pair(-W1, -W5))),
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W5, -W1)), _mm_madd_epi16(p57, Pair(W7, W3))),
+            _mm_add_epi32(_mm_madd_epi16(p13, Pair(W7, -W5)), _mm_madd_epi16(p57, Pair(W3, -W1))),
+        };
+        for (int k = 0; k < 4; ++k) {
+            out[k][half] = _mm_srai_epi32(_mm_add_epi32(a[k], b[k]), RowShift);
+            out[7 - k][half] = _mm_srai_epi32(_mm_sub_epi32(a[k], b[k]), RowShift);
+        }
+    }
+    __m128i rows[8];
+    for (int k = 0; k < 8; ++k) {
+        const __m128i v = Wrap16Pack(out[k][0], out[k][1]);
+        rows[k] = _mm_or_si128(_mm_and_si128(dcOnly, dcValue), _mm_andnot_si128(dcOnly, v));
+    }
+    Transpose(rows);
+    for (int k = 0; k < 8; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * k), rows[k]);
+    }
+    return true;
+}
+
 // Column pass of all eight columns at once in 32-bit lanes. The sums fit in
 // 32 bits when every row-pass output is below 2^14 in magnitude (always so for
 // real pictures); otherwise false, and the caller takes the 64-bit path.
@@ -222,8 +320,10 @@ bool ColumnsSse2(const int16_t* block, __m128i rows[8]) {
 }  // namespace
 
 void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
-    for (int r = 0; r < 8; ++r)
-        RowPass(block + 8 * r);
+    if (!RowsSse2(block)) {
+        for (int r = 0; r < 8; ++r)
+            RowPass(block + 8 * r);
+    }
     __m128i rows[8];
     if (!ColumnsSse2(block, rows)) {
         for (int c = 0; c < 8; ++c) {
@@ -241,8 +341,10 @@ void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
 }
 
 void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
-    for (int r = 0; r < 8; ++r)
-        RowPass(block + 8 * r);
+    if (!RowsSse2(block)) {
+        for (int r = 0; r < 8; ++r)
+            RowPass(block + 8 * r);
+    }
     __m128i rows[8];
     if (!ColumnsSse2(block, rows)) {
         for (int c = 0; c < 8; ++c) {

@@ -54,6 +54,10 @@ bool PacketHeaderAt(std::span<const uint8_t> input, int64_t bitPosition, uint8_t
     return !bits.Overrun() && static_cast<int>(bits.Read(numberBits)) == index;
 }
 
+// A cleared record, copied over each macroblock's record before the reader
+// fills it.
+const MacroblockRecord kEmptyRecord{};
+
 }  // namespace
 
 VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t option,
@@ -363,7 +367,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
             MacroblockRecord* above = records_.data() + ((row + 1) & 1) * widthMb_;
             for (int column = 0; column < widthMb_; ++column) {
                 MacroblockRecord& mb = current[column];
-                mb = MacroblockRecord{};
+                mb = kEmptyRecord;
                 mb.column = column;
                 mb.row = row;
                 const MacroblockRecord* aboveLeft =

@@ -141,6 +141,11 @@ TEST(InverseDct, FastPathsEqualScalar) {
         for (int i = 0; i < 64; ++i) {
             block[i] = static_cast<int16_t>((n % 4 == 1 && i > 10) ? 0 : dist(rng));
         }
+        if (n % 5 == 2) {
+            // Rows with only their first coefficient: the row pass's shortcut.
+            for (int r = 0; r < 8; r += 2)
+                std::fill(block + 8 * r + 1, block + 8 * r + 8, 0);
+        }
         uint8_t base[64];
         for (auto& b : base)
             b = static_cast<uint8_t>(rng());
