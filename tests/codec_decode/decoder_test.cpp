@@ -341,6 +341,48 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
     EXPECT_FALSE(decoder->Synced());
 }
 
+TEST(VideoDecoder, RingQueueThresholdAndLimit) {
+    testing::TempDir dir;
+    const auto path = dir.Path() / "long.m4v";
+    ASSERT_TRUE(
+        testing::EncodeWithFfmpeg("testsrc2=size=64x48:rate=25", 80, "-g 100 -q:v 10", path));
+    const auto stream = testing::ReadFile(path);
+    const auto pictures = SplitPictures(stream);
+    ASSERT_EQ(pictures.size(), 80U);
+    auto decoder = MakeDecoder();
+    // The sequence header with the first picture, then two more pictures and
+    // the start of a fourth (so that the third's header is complete).
+    const std::size_t fourth = pictures[3].offset;
+    ASSERT_EQ(decoder->PushInput(stream.data(), static_cast<int32_t>(fourth + 20)), kDone);
+    ASSERT_TRUE(decoder->Synced());
+    const DecodeRect rect{0, 0, 0, 4096, 4096};
+    ASSERT_EQ(decoder->Configure(kPixelYuyv, -2, 0, &rect, nullptr, 0, {}, -1), kDone);
+    int32_t queued = 0;
+    decoder->GetInputFill(&queued);
+    EXPECT_EQ(queued, 4);
+    std::vector<uint8_t> surface(4 * 32 * 48);
+    const auto decodeRing = [&] {
+        return decoder->DecodePicture(nullptr, surface.data(), 4 * 32, nullptr, 1 << 20, nullptr,
+                                      nullptr, nullptr, nullptr);
+    };
+    EXPECT_NE(decodeRing(), kNeedMoreData);
+    EXPECT_NE(decodeRing(), kNeedMoreData);
+    EXPECT_NE(decodeRing(), kNeedMoreData);
+    EXPECT_EQ(decodeRing(), kNeedMoreData);  // one picture always stays queued
+    // Push the rest without decoding: the queue stops at 64 pictures.
+    std::size_t offset = fourth + 20;
+    while (offset < stream.size()) {
+        const std::size_t piece = std::min<std::size_t>(1000, stream.size() - offset);
+        ASSERT_EQ(decoder->PushInput(stream.data() + offset, static_cast<int32_t>(piece)), kDone);
+        offset += piece;
+    }
+    decoder->GetInputFill(&queued);
+    EXPECT_EQ(queued, 64);
+    EXPECT_NE(decodeRing(), kNeedMoreData);
+    decoder->GetInputFill(&queued);
+    EXPECT_EQ(queued, 63);
+}
+
 // Damaged streams: flipped bytes, cut pictures and random data decode
 // without crashing or reading outside the buffers (checked by the
 // sanitizers this suite runs under).
