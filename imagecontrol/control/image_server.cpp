@@ -85,16 +85,15 @@ int32_t ImageServer::Run() {
         FireImageEvent(kEventAlreadyRunning);
         return s.ThreadHandle.load();
     }
-    // A thread that was told to end (Stop, PutNewStatus) may still be on its
-    // way out although Status already reads 0. It is given a short time; a
-    // thread that still lives counts as running, so that two threads never
-    // share the session socket and the frame buffer.
-    if (acquisitionWorker_ != 0 && workers_.Running(acquisitionWorker_)) {
-        const bool ending = s.EndRun.load() != kEndRunGo;
-        if (!ending || !workers_.WaitFor(acquisitionWorker_, settings_.runRestartWait)) {
-            FireImageEvent(kEventAlreadyRunning);
-            return s.ThreadHandle.load();
-        }
+    // The last thread may still be on its way out although Status already
+    // reads 0: one told to end (Stop, PutNewStatus) and one that ended by
+    // itself both set Status to 0 only as their last step. It is given a
+    // short time; a thread that still lives counts as running, so that two
+    // threads never share the session socket and the frame buffer.
+    if (acquisitionWorker_ != 0 && workers_.Running(acquisitionWorker_) &&
+        !workers_.WaitFor(acquisitionWorker_, settings_.runRestartWait)) {
+        FireImageEvent(kEventAlreadyRunning);
+        return s.ThreadHandle.load();
     }
     s.EndRun = kEndRunGo;
     s.SharedFrameSequence = 0;

@@ -243,6 +243,31 @@ TEST_F(RunStopTest, RunRightAfterPutNewStatusNeverRunsTwoThreads) {
     EXPECT_EQ(probe->mostInside.load(), 1);
 }
 
+TEST_F(RunStopTest, RunRightAfterAThreadEndedByItselfStartsTheNextOne) {
+    // A thread that ends by itself (here: its fetcher gives up at once) sets
+    // Status to 0 as its last step; a Run that follows at once must start the
+    // next thread, not report the ending one as running.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto passes = std::make_shared<std::atomic<int>>(0);
+        sink->events.clear();
+        Make([passes](int32_t) -> Fetcher {
+            return [passes](ServerState&, std::stop_token) {
+                ++*passes;
+                return static_cast<int>(kFetchStop);
+            };
+        });
+        Run();
+        while (passes->load() == 0 || server->state().Status.load() != kStatusIdle) {
+            std::this_thread::yield();
+        }
+        EXPECT_NE(Run(), 0);
+        EXPECT_EQ(sink->imageEvents(), (Events{1, 1}));
+        ASSERT_TRUE(PumpUntilImageEvents(*sink, 4));
+        EXPECT_EQ(sink->imageEvents(), (Events{1, 1, 0, 0}));
+    }
+}
+
 TEST_F(RunStopTest, AThreadThatDoesNotEndInTimeCountsAsRunning) {
     settings.runRestartWait = 100ms;
     SilentListener camera;
