@@ -3,82 +3,262 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pv::codec {
 
 namespace {
 
-inline int At(const uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int k, int c) {
-    return r0[k * across + c * along];
-}
+// The samples of one edge: v[k + 1][c] is r_k of column c (k = -1..8).
+struct EdgeWindow {
+    int v[10][8];
+};
 
-void FlatGroup(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int first, int qp) {
+void FlatGroup(EdgeWindow& w, int first, int qp, bool changed[8]) {
     for (int c = first; c < first + 4; ++c) {
-        if (std::abs(At(r0, across, along, 0, c) - At(r0, across, along, 7, c)) > 2 * qp)
+        if (std::abs(w.v[1][c] - w.v[8][c]) > 2 * qp) {
             return;
+        }
     }
     for (int c = first; c < first + 4; ++c) {
         int s[16];
-        const int rm1 = At(r0, across, along, -1, c);
-        const int r8 = At(r0, across, along, 8, c);
-        const int first0 = At(r0, across, along, 0, c);
-        const int last7 = At(r0, across, along, 7, c);
-        const int p0 = std::abs(rm1 - first0) <= qp ? rm1 : first0;
-        const int p9 = std::abs(r8 - last7) <= qp ? r8 : last7;
-        for (int k = 0; k < 4; ++k)
+        const int rm1 = w.v[0][c];
+        const int r8 = w.v[9][c];
+        const int p0 = std::abs(rm1 - w.v[1][c]) <= qp ? rm1 : w.v[1][c];
+        const int p9 = std::abs(r8 - w.v[8][c]) <= qp ? r8 : w.v[8][c];
+        for (int k = 0; k < 4; ++k) {
             s[k] = p0;
-        for (int k = 0; k < 8; ++k)
-            s[4 + k] = At(r0, across, along, k, c);
-        for (int k = 12; k < 16; ++k)
-            s[k] = p9;
-        for (int k = 0; k < 8; ++k) {
-            const int* w = s + k;  // w[4] is r_k
-            const int sum =
-                w[0] + w[1] + 2 * w[2] + 2 * w[3] + 4 * w[4] + 2 * w[5] + 2 * w[6] + w[7] + w[8];
-            r0[k * across + c * along] = static_cast<uint8_t>(sum >> 4);
+            s[12 + k] = p9;
         }
+        for (int k = 0; k < 8; ++k) {
+            s[4 + k] = w.v[1 + k][c];
+        }
+        for (int k = 0; k < 8; ++k) {
+            const int* x = s + k;  // x[4] is r_k
+            const int sum =
+                x[0] + x[1] + 2 * x[2] + 2 * x[3] + 4 * x[4] + 2 * x[5] + 2 * x[6] + x[7] + x[8];
+            w.v[1 + k][c] = sum >> 4;
+        }
+        changed[c] = true;
     }
 }
 
-void DefaultColumn(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int c, int qp) {
-    int r[8];
-    for (int k = 0; k < 8; ++k)
-        r[k] = At(r0, across, along, k, c);
-    const int h = (r[3] - r[4]) / 2;
-    if (h == 0)
+void DefaultColumn(EdgeWindow& w, int c, int qp, bool changed[8]) {
+    const int r0 = w.v[1][c], r1 = w.v[2][c], r2 = w.v[3][c], r3 = w.v[4][c];
+    const int r4 = w.v[5][c], r5 = w.v[6][c], r6 = w.v[7][c], r7 = w.v[8][c];
+    const int h = (r3 - r4) / 2;
+    if (h == 0) {
         return;
-    const int a0 = 2 * (r[5] - r[2]) + 5 * (r[3] - r[4]);
-    const int a1 = 2 * (r[3] - r[0]) + 5 * (r[1] - r[2]);
-    const int a2 = 2 * (r[7] - r[4]) + 5 * (r[5] - r[6]);
+    }
+    const int a0 = 2 * (r5 - r2) + 5 * (r3 - r4);
+    const int a1 = 2 * (r3 - r0) + 5 * (r1 - r2);
+    const int a2 = 2 * (r7 - r4) + 5 * (r5 - r6);
     const bool sameSign = (a0 < 0) == (h < 0);
     const int a = std::abs(a0) < 8 * qp && sameSign ? std::abs(a0) : 0;
     const int m = std::min({a, std::abs(a1), std::abs(a2)});
     int d = std::min((5 * (a - m)) >> 6, std::abs(h));
-    if (h < 0)
+    if (d == 0) {
+        return;
+    }
+    if (h < 0) {
         d = -d;
-    r0[3 * across + c * along] = static_cast<uint8_t>(r[3] - d);
-    r0[4 * across + c * along] = static_cast<uint8_t>(r[4] + d);
+    }
+    w.v[4][c] = r3 - d;
+    w.v[5][c] = r4 + d;
+    changed[c] = true;
+}
+
+}  // namespace
+
+void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp) {
+    EdgeWindow w;
+    for (int k = 0; k < 10; ++k) {
+        const uint8_t* line = r0 + (k - 1) * across;
+        for (int c = 0; c < 8; ++c) {
+            w.v[k][c] = line[c * along];
+        }
+    }
+    bool changed[8] = {};
+    for (int first = 0; first < 8; first += 4) {
+        int flat = 0;
+        for (int k = 1; k < 8; ++k) {
+            for (int c = first; c < first + 4; ++c) {
+                flat += std::abs(w.v[k][c] - w.v[k + 1][c]) <= 1 ? 1 : 0;
+            }
+        }
+        if (flat >= 16) {
+            FlatGroup(w, first, qp, changed);
+        } else {
+            for (int c = first; c < first + 4; ++c) {
+                DefaultColumn(w, c, qp, changed);
+            }
+        }
+    }
+    for (int c = 0; c < 8; ++c) {
+        if (!changed[c]) {
+            continue;
+        }
+        for (int k = 1; k < 9; ++k) {
+            r0[(k - 1) * across + c * along] = static_cast<uint8_t>(w.v[k][c]);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+inline __m128i Abs16(__m128i v) {
+    const __m128i sign = _mm_srai_epi16(v, 15);
+    return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+}
+
+// Lane mask of the 4-lane groups (lanes 0-3 and 4-7) in which every lane of
+// `mask` is set.
+inline __m128i AllInGroup(__m128i mask) {
+    const int bits = _mm_movemask_epi8(mask);
+    const int16_t low = (bits & 0x00FF) == 0x00FF ? -1 : 0;
+    const int16_t high = (bits & 0xFF00) == 0xFF00 ? -1 : 0;
+    return _mm_set_epi16(high, high, high, high, low, low, low, low);
+}
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// The edge filter on ten rows of eight samples (r-1..r8) `stride` bytes
+// apart, all eight columns at once in 16-bit lanes; rows r0..r7 are written
+// back.
+void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i v[10];
+    for (int k = 0; k < 10; ++k) {
+        v[k] = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rm1 + k * stride)), zero);
+    }
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i qpv = _mm_set1_epi16(static_cast<int16_t>(qp));
+    // Flatness: pairs whose difference is at most 1, counted per group.
+    __m128i count = zero;
+    for (int k = 1; k < 8; ++k) {
+        const __m128i flatPair =
+            _mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[k], v[k + 1])), _mm_set1_epi16(2));
+        count = _mm_sub_epi16(count, flatPair);  // +1 where flat
+    }
+    const __m128i pairs = _mm_madd_epi16(count, one);  // lanes 0+1, 2+3, 4+5, 6+7
+    alignas(16) int32_t sums[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
+    const int16_t flatLow = sums[0] + sums[1] >= 16 ? -1 : 0;
+    const int16_t flatHigh = sums[2] + sums[3] >= 16 ? -1 : 0;
+    const __m128i flatGroup =
+        _mm_set_epi16(flatHigh, flatHigh, flatHigh, flatHigh, flatLow, flatLow, flatLow, flatLow);
+
+    __m128i out[8];
+    for (int k = 0; k < 8; ++k) {
+        out[k] = v[k + 1];
+    }
+    // Flat mode where the group is flat and |r0 - r7| <= 2 QP in all of it.
+    if (flatLow != 0 || flatHigh != 0) {
+        const __m128i small = _mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[1], v[8])),
+                                              _mm_add_epi16(_mm_add_epi16(qpv, qpv), one));
+        const __m128i apply = _mm_and_si128(flatGroup, AllInGroup(small));
+        if (_mm_movemask_epi8(apply) != 0) {
+            const __m128i limit = _mm_add_epi16(qpv, one);
+            const __m128i p0 =
+                Select(_mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[0], v[1])), limit), v[0], v[1]);
+            const __m128i p9 =
+                Select(_mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[9], v[8])), limit), v[9], v[8]);
+            __m128i seq[16];
+            for (int k = 0; k < 4; ++k) {
+                seq[k] = p0;
+                seq[12 + k] = p9;
+            }
+            for (int k = 0; k < 8; ++k) {
+                seq[4 + k] = v[1 + k];
+            }
+            for (int k = 0; k < 8; ++k) {
+                const __m128i* x = seq + k;
+                __m128i sum = _mm_add_epi16(x[0], x[1]);
+                sum = _mm_add_epi16(sum, _mm_slli_epi16(_mm_add_epi16(x[2], x[3]), 1));
+                sum = _mm_add_epi16(sum, _mm_slli_epi16(x[4], 2));
+                sum = _mm_add_epi16(sum, _mm_slli_epi16(_mm_add_epi16(x[5], x[6]), 1));
+                sum = _mm_add_epi16(sum, _mm_add_epi16(x[7], x[8]));
+                out[k] = Select(apply, _mm_srai_epi16(sum, 4), out[k]);
+            }
+        }
+    }
+    // Default mode in the groups that are not flat.
+    if (flatLow == 0 || flatHigh == 0) {
+        const __m128i r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
+        const __m128i r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
+        const __m128i diff = _mm_sub_epi16(r3, r4);
+        // (r3 - r4) / 2 truncated toward zero.
+        const __m128i h = _mm_srai_epi16(_mm_add_epi16(diff, _mm_srli_epi16(diff, 15)), 1);
+        const auto weighted = [](__m128i x, __m128i y) {  // 2x + 5y
+            return _mm_add_epi16(_mm_slli_epi16(x, 1), _mm_add_epi16(_mm_slli_epi16(y, 2), y));
+        };
+        const __m128i a0 = weighted(_mm_sub_epi16(r5, r2), diff);
+        const __m128i a1 = weighted(_mm_sub_epi16(r3, r0), _mm_sub_epi16(r1, r2));
+        const __m128i a2 = weighted(_mm_sub_epi16(r7, r4), _mm_sub_epi16(r5, r6));
+        const __m128i hNegative = _mm_srai_epi16(h, 15);
+        const __m128i sameSign = _mm_cmpeq_epi16(_mm_srai_epi16(a0, 15), hNegative);
+        const __m128i absA0 = Abs16(a0);
+        const __m128i inRange = _mm_cmplt_epi16(absA0, _mm_slli_epi16(qpv, 3));
+        const __m128i a = _mm_and_si128(_mm_and_si128(sameSign, inRange), absA0);
+        const __m128i m = _mm_min_epi16(a, _mm_min_epi16(Abs16(a1), Abs16(a2)));
+        const __m128i am = _mm_sub_epi16(a, m);
+        __m128i d = _mm_srai_epi16(_mm_add_epi16(_mm_slli_epi16(am, 2), am), 6);
+        d = _mm_min_epi16(d, Abs16(h));
+        d = _mm_sub_epi16(_mm_xor_si128(d, hNegative), hNegative);  // sign of h
+        const __m128i apply = _mm_andnot_si128(flatGroup, _mm_set1_epi16(-1));
+        out[3] = Select(apply, _mm_sub_epi16(r3, d), out[3]);
+        out[4] = Select(apply, _mm_add_epi16(r4, d), out[4]);
+    }
+    for (int k = 0; k < 8; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rm1 + (k + 1) * stride),
+                         _mm_packus_epi16(out[k], out[k]));
+    }
 }
 
 }  // namespace
 
 void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp) {
-    for (int first = 0; first < 8; first += 4) {
-        int flat = 0;
-        for (int c = first; c < first + 4; ++c) {
-            for (int k = 0; k < 7; ++k) {
-                if (std::abs(At(r0, across, along, k, c) - At(r0, across, along, k + 1, c)) <= 1) {
-                    ++flat;
-                }
-            }
+    // Results of the filter lie within 0..255 and within 16 bits throughout
+    // for QP 1..31 (8 QP <= 248).
+    if (qp < 0 || qp > 255) {
+        DeblockEdgeScalar(r0, across, along, qp);
+        return;
+    }
+    if (along == 1) {
+        DeblockRowsSse2(r0 - across, across, qp);
+        return;
+    }
+    // Samples run along rows: transpose the ten columns into a window.
+    alignas(16) uint8_t window[10][8];
+    for (int k = 0; k < 10; ++k) {
+        const uint8_t* line = r0 + (k - 1) * across;
+        for (int c = 0; c < 8; ++c) {
+            window[k][c] = line[c * along];
         }
-        if (flat >= 16) {
-            FlatGroup(r0, across, along, first, qp);
-        } else {
-            for (int c = first; c < first + 4; ++c)
-                DefaultColumn(r0, across, along, c, qp);
+    }
+    DeblockRowsSse2(&window[0][0], 8, qp);
+    for (int k = 1; k < 9; ++k) {
+        uint8_t* line = r0 + (k - 1) * across;
+        for (int c = 0; c < 8; ++c) {
+            line[c * along] = window[k][c];
         }
     }
 }
+
+#else
+
+void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp) {
+    DeblockEdgeScalar(r0, across, along, qp);
+}
+
+#endif
 
 void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
     // Snapshot of the area and its one-sample border (clamped to the plane).

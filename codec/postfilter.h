@@ -20,6 +20,9 @@ struct FilterRegion {
 // sample r_k to r_k+1 (towards and over the edge) and `along` from one line
 // of the edge to the next. Samples r-1 and r8 are read as outer context.
 void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp);
+// The portable version of DeblockEdge (which uses SSE2 where there is SSE2),
+// kept callable so that tests can compare.
+void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp);
 
 // Deringing of one 8 x 8 area at (x, y) of a plane with the given threshold;
 // samples whose 3 x 3 neighbourhood lies in one class (above or not above the

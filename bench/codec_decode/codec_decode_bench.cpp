@@ -28,6 +28,7 @@ struct Stream {
     const char* name;
     const char* source;
     const char* args;
+    int8_t filterMode;  // decode-region mode: 5 is the viewer's deblocking
 };
 
 // Runs ffmpeg's single-threaded decode and returns its user time in seconds
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 250;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const Stream streams[] = {
-        {"640x480 I/P", "testsrc2=size=640x480:rate=25", "-g 25 -q:v 4"},
-        {"720x576 I/P/B", "testsrc2=size=720x576:rate=25", "-g 25 -bf 2 -q:v 4"},
+        {"640x480 I/P", "testsrc2=size=640x480:rate=25", "-g 25 -q:v 4", 0},
+        {"720x576 I/P/B", "testsrc2=size=720x576:rate=25", "-g 25 -bf 2 -q:v 4", 0},
+        {"720x576 deblock", "testsrc2=size=720x576:rate=25", "-g 25 -bf 2 -q:v 4", 5},
     };
     TempDir dir;
     std::printf("%-16s %10s %12s %12s %8s\n", "stream", "frames", "ours fps", "ffmpeg fps",
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
         double best = 1e9;
         for (int r = 0; r < repeats; ++r) {
             const auto start = std::chrono::steady_clock::now();
-            const auto decoded = pv::codec::DecodeElementaryStream(bytes, {0, false});
+            const auto decoded = pv::codec::DecodeElementaryStream(bytes, {s.filterMode, false});
             const double secs =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!decoded.error.empty() || decoded.failedCalls != 0) {
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
         std::printf("%-16s %10d %12.1f %12.1f %8.2f\n", s.name, frames, ours, theirs,
                     theirs / ours);
     }
-    std::printf("ratio = ffmpeg fps / our fps (1.0 = as fast as ffmpeg)\n");
+    std::printf(
+        "ratio = ffmpeg fps / our fps (1.0 = as fast as ffmpeg); the deblock row runs\n"
+        "our post-filter (mode 5, as the viewer configures it), ffmpeg none\n");
     return 0;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "postfilter.h"
@@ -58,6 +60,39 @@ TEST(DeblockEdge, DefaultModeMovesTheEdgePair) {
     EXPECT_EQ(w.s[4][0], 63);
     EXPECT_EQ(w.s[5][0], 79);
     EXPECT_EQ(w.s[0][0], 60);
+}
+
+TEST(DeblockEdge, FastPathEqualsScalarInBothDirections) {
+    std::mt19937 rng(11);
+    for (int n = 0; n < 20000; ++n) {
+        // 12 x 12 samples: mostly flat areas with a step and some noise, so
+        // that both modes and every branch are taken.
+        uint8_t a[144];
+        const int base = static_cast<int>(rng() % 256);
+        const int step = static_cast<int>(rng() % 41) - 20;
+        const int noise = static_cast<int>(rng() % 4);
+        for (int r = 0; r < 12; ++r) {
+            for (int c = 0; c < 12; ++c) {
+                const int across = (n & 1) != 0 ? r : c;
+                int v = base + (across >= 6 ? step : 0) +
+                        (noise != 0 ? static_cast<int>(rng() % (2 * noise + 1)) - noise : 0);
+                if (n % 7 == 0)
+                    v = static_cast<int>(rng() % 256);
+                a[r * 12 + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+        }
+        uint8_t b[144];
+        std::copy(a, a + 144, b);
+        const int qp = 1 + static_cast<int>(rng() % 31);
+        if ((n & 1) != 0) {
+            DeblockEdge(&a[2 * 12 + 2], 12, 1, qp);  // horizontal edge between rows 5 and 6
+            DeblockEdgeScalar(&b[2 * 12 + 2], 12, 1, qp);
+        } else {
+            DeblockEdge(&a[2 * 12 + 2], 1, 12, qp);  // vertical edge between columns 5 and 6
+            DeblockEdgeScalar(&b[2 * 12 + 2], 1, 12, qp);
+        }
+        ASSERT_TRUE(std::equal(a, a + 144, b)) << "case " << n << " qp " << qp;
+    }
 }
 
 struct Picture {
