@@ -2,6 +2,10 @@
 
 namespace pv::dispatch {
 
+ConnectionPoint::~ConnectionPoint() {
+    *alive_ = false;
+}
+
 uint32_t ConnectionPoint::Advise(std::shared_ptr<IEventSink> sink) {
     if (!sink) {
         return 0;
@@ -57,7 +61,11 @@ void ConnectionPoint::Fire(DispId id, std::span<const Variant> given) {
     for (const auto& entry : sinks_) {
         round.push_back(entry.first);
     }
+    const std::shared_ptr<bool> alive = alive_;
     for (uint32_t cookie : round) {
+        if (!*alive) {
+            return;  // a sink destroyed this connection point
+        }
         std::shared_ptr<IEventSink> sink;
         for (const auto& entry : sinks_) {
             if (entry.first == cookie) {

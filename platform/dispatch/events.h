@@ -26,6 +26,9 @@ class ConnectionPoint {
 public:
     // events: the event interface's table (each event is a method row).
     explicit ConnectionPoint(const TypeInfo& events) : events_(events) {}
+    ~ConnectionPoint();
+    ConnectionPoint(const ConnectionPoint&) = delete;
+    ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 
     const TypeInfo& eventInterface() const { return events_; }
     // A cookie that Unadvise takes (never 0); 0 for a null sink.
@@ -36,7 +39,8 @@ public:
     // with the arguments converted to the types the event declares. A sink
     // may advise or unadvise during the call: one advised then waits for the
     // next event, one unadvised is not called any more. Fire on the owner
-    // thread.
+    // thread. A sink may also destroy the connection point (the host
+    // releases the control from inside an event): the round ends there.
     void Fire(DispId id, std::span<const Variant> args);
     size_t sinkCount() const { return sinks_.size(); }
 
@@ -44,6 +48,8 @@ private:
     const TypeInfo& events_;
     uint32_t nextCookie_ = 1;
     std::vector<std::pair<uint32_t, std::shared_ptr<IEventSink>>> sinks_;
+    // False once this object is destroyed; a Fire in progress holds a copy.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pv::dispatch

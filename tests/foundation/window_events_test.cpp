@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -219,6 +220,36 @@ TEST_F(WindowEventsTest, APostAfterTheControlIsGoneDoesNothing) {
     EXPECT_FALSE(window::PostMessage(handle, window::WM_USER, 2, 0));
     state->PostImageEvent(8);  // a late worker
     window::ProcessEvents(100ms);
+    EXPECT_TRUE(sink->events.empty());
+}
+
+TEST_F(WindowEventsTest, TheHostMayReleaseTheControlFromInsideAnEvent) {
+    // Two sinks; the first releases the control when the event arrives, as a
+    // host that closes a camera on its end event. The second is not called
+    // any more, and the event behind it finds no window.
+    class ReleasingSink : public dispatch::IEventSink {
+    public:
+        explicit ReleasingSink(std::unique_ptr<ImageServer>& server) : server_(server) {}
+        dispatch::HRESULT OnEvent(DispId, std::span<const Variant>) override {
+            ++calls;
+            server_.reset();
+            return S_OK;
+        }
+        int calls = 0;
+
+    private:
+        std::unique_ptr<ImageServer>& server_;
+    };
+    auto releasing = std::make_shared<ReleasingSink>(server);
+    sink = std::make_shared<RecordingSink>();
+    server = std::make_unique<ImageServer>(settings);
+    server->events().Advise(releasing);
+    server->events().Advise(sink);
+    server->sharedState()->PostImageEvent(0);
+    server->sharedState()->PostImageEvent(2);
+    EXPECT_TRUE(window::PumpUntil([&] { return server == nullptr; }, 10s));
+    window::ProcessEvents(100ms);
+    EXPECT_EQ(releasing->calls, 1);
     EXPECT_TRUE(sink->events.empty());
 }
 

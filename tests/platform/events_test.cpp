@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,22 @@ TEST(ConnectionPoint, SinkUnadvisedDuringItsOwnCallStaysAliveForTheCall) {
     cp.Fire(1, {});
     EXPECT_EQ(log, (std::vector<std::string>{"only:1", "after unadvise"}));
     EXPECT_EQ(cp.sinkCount(), 0u);
+}
+
+TEST(ConnectionPoint, OwnerDestroyedByASinkEndsTheRound) {
+    // A host may release the control, and with it the connection point, from
+    // inside an event; the round ends there and no later sink is called.
+    auto cp = std::make_unique<ConnectionPoint>(SampleEvents());
+    std::vector<std::string> log;
+    auto first = std::make_shared<RecordingSink>("first", log);
+    auto second = std::make_shared<RecordingSink>("second", log);
+    cp->Advise(first);
+    cp->Advise(second);
+    first->during = [&cp] { cp.reset(); };
+    ConnectionPoint* firing = cp.get();
+    firing->Fire(1, {});
+    EXPECT_EQ(cp, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1"}));
 }
 
 }  // namespace
