@@ -29,6 +29,7 @@ StreamCamera::StreamCamera(StreamCameraOptions options) : options_(std::move(opt
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(options_.port);
     socklen_t len = sizeof addr;
     if (listenFd_ < 0 || wakeFd_ < 0 ||
         ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||

@@ -33,6 +33,7 @@ enum class StreamDialect { kCgi, kPeer, kGoform };
 
 struct StreamCameraOptions {
     StreamDialect dialect = StreamDialect::kCgi;
+    uint16_t port = 0;                       // 0: an ephemeral port (tests always use 0)
     std::vector<std::string> pictures;       // JPEG files' bytes, sent in turn
     std::chrono::milliseconds interval{33};  // between pictures
     // Pictures per connection before the camera stalls (holds the connection
