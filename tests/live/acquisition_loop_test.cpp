@@ -99,7 +99,7 @@ TEST(AcquisitionLoop, HundredAndOneSessionsPauseOnceWithEvent20) {
     ControlOnPanel c;
     AcquisitionTiming t = Quick();
     t.fastFailSpacing = 0ms;
-    t.sessionPause = 300ms;
+    t.sessionPause = 2s;
     LoopRun run(c.s(), {kFetchSessionEnded}, t);
     ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventSessionsPaused) == 1; }, 3s));
     EXPECT_EQ(run.calls.load(), 101u);

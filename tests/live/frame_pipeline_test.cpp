@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTransform>
+#include <QWidget>
 
 #include <cstring>
 
@@ -96,6 +97,24 @@ TEST_F(FramePipelineTest, RotationTurnsWhatIsDrawnButNotTheReportedSize) {
         EXPECT_EQ(c.s().ImageWidth.load(), 640);
         EXPECT_EQ(c.s().ImageHeight.load(), 480);
     }
+}
+
+TEST_F(FramePipelineTest, WithoutOtherDCTheControlDrawsIntoItsOwnWindow) {
+    ControlOnPanel c;
+    c.s().OtherDC = 0;
+    c.server->Activate(0, 320, 240, dispatch::Ambient{});
+    QWidget* own = window::WidgetOf(c.server->WindowHandle());
+    ASSERT_NE(own, nullptr);
+    own->resize(320, 240);
+    ASSERT_EQ(Feed(c.s(), pictures[1]), -1);
+    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    const QImage shown = own->grab().toImage();
+    EXPECT_LT(testkit::MeanDifference(shown, 0, 0, 320, 240, testkit::DecodeReference(pictures[1])),
+              12.0);
+    // The host's panel got nothing.
+    EXPECT_GT(
+        testkit::MeanDifference(c.Shown(), 0, 0, 320, 240, testkit::DecodeReference(pictures[1])),
+        20.0);
 }
 
 TEST_F(FramePipelineTest, PlacementOffsetsCutOffTheLeftColumns) {
