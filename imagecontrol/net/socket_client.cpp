@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -164,6 +165,9 @@ bool SocketClient::ShutdownAndRelease(std::shared_ptr<SocketDescriptor> d, bool 
     // When no other thread holds the descriptor it is closed here; otherwise
     // the last holder closes it when its call returns.
     if (d.use_count() == 1) {
+        // Pairs with the other holders' release of their reference, so their
+        // last use of the descriptor happens before this close.
+        std::atomic_thread_fence(std::memory_order_acquire);
         const int fd = d->release();
         if (SocketClose(fd) != 0) {
             ok = false;
