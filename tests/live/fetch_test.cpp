@@ -220,7 +220,8 @@ TEST_F(FetchTest, ShortRefusalPageEndsTheThreadWithEvent22) {
     ASSERT_TRUE(PumpUntil([&] { return c->events->codes.size() >= 3; }, 5s));
     EXPECT_EQ(c->events->codes,
               (std::vector<int32_t>{kEventThreadStarted, kEventLoginRefused, kEventThreadEnded}));
-    EXPECT_EQ(c->s().Status.load(), 0);
+    // Status goes to 0 right after event 0 is posted.
+    EXPECT_TRUE(PumpUntil([&] { return c->s().Status.load() == 0; }, 1s));
     EXPECT_EQ(camera.connectionCount(), 1);
 }
 
