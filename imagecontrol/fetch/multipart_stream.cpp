@@ -254,7 +254,10 @@ MultipartStream::Pass MultipartStream::StreamPass() {
             }
             want = std::min(want, kAccumulation - buffer_.size());
             const int n = ReadSome(socket_, std::span<uint8_t>(scratch_.data(), want));
-            if (n <= 0) {
+            if (n == 0) {
+                return Pass::kReconnect;  // the camera closed the connection
+            }
+            if (n < 0) {
                 break;
             }
             readAny = true;
@@ -299,7 +302,12 @@ MultipartStream::Pass MultipartStream::StreamPass() {
         if (pause == timing_.multipartPause) {
             idlePasses_ = 0;
         }
-        socket_.WaitForReceive(0, static_cast<long>(pause.count() * 1000));
+        if (socket_.WaitForReceive(0, static_cast<long>(pause.count() * 1000)) == 0 &&
+            socket_.DataWaiting() == 0) {
+            // Readable without data: the camera closed the connection, which
+            // brings no more replies.
+            return Pass::kReconnect;
+        }
     }
     return Pass::kGoOn;
 }

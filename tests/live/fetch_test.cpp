@@ -372,6 +372,24 @@ TEST_F(FetchTest, Family4UnusableLengthIsAReconnectNeverAPicture) {
     }
 }
 
+TEST_F(FetchTest, Family4ReconnectsAtOnceWhenTheCameraCloses) {
+    StreamCameraOptions o = Camera(kFamilyGoform);
+    o.picturesPerConnection = 3;
+    o.closeAfterPictures = true;
+    StreamCamera camera(o);
+    // The watchdog alone would take 15 seconds.
+    auto c = std::make_unique<ControlOnPanel>(
+        [](int32_t family) { return fetch::HttpFetcherFor(family, fetch::FetchTiming{}); });
+    c->s().Protocol = kFamilyGoform;
+    c->s().RemotePort = camera.port();
+    c->s().DisplayDelay = 0;
+    c->s().ReconnectDelay = 100;
+    c->server->Run();
+    EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 3; }, 3s));
+    EXPECT_GE(c->s().Frames->drawnFrames(), 2u);
+    StopWithin(*c, 1s);
+}
+
 TEST_F(FetchTest, Family4GivesUpAfterFourRefusedConnections) {
     ControlOnPanel c(ShortFetchers());
     ServerState& s = c.s();
