@@ -18,16 +18,18 @@ namespace {
 using namespace pv;
 using namespace pv::imagecontrol;
 
+// The test pattern at two qualities: ffmpeg's -q:v 5 (about 20 KB) and 1
+// (about 29 KB).
 struct Setup {
     Setup() {
         app = std::make_unique<window::Application>();
-        const auto pictures = testkit::PatternJpegs(1, 640, 480);
-        if (!pictures.empty()) {
-            jpeg = pictures.front();
+        for (int quality : {5, 1}) {
+            const auto pictures = testkit::PatternJpegs(1, 640, 480, quality);
+            jpegs.push_back(pictures.empty() ? std::string() : pictures.front());
         }
     }
     std::unique_ptr<window::Application> app;
-    std::string jpeg;
+    std::vector<std::string> jpegs;
 };
 
 Setup& Shared() {
@@ -37,7 +39,8 @@ Setup& Shared() {
 
 void ProcessFrame640x480(benchmark::State& state) {
     Setup& setup = Shared();
-    if (setup.jpeg.empty()) {
+    const std::string& jpeg = setup.jpegs.at(static_cast<std::size_t>(state.range(1)));
+    if (jpeg.empty()) {
         state.SkipWithError("no test picture (ffmpeg)");
         return;
     }
@@ -54,8 +57,8 @@ void ProcessFrame640x480(benchmark::State& state) {
     s.PreviewDC = window::GetDC(panel.handle());
     s.PreviewWidth = previewWidth;
     s.PreviewHeight = previewHeight;
-    std::memcpy(s.Frames->frameBuffer().data(), setup.jpeg.data(), setup.jpeg.size());
-    const auto length = static_cast<int32_t>(setup.jpeg.size());
+    std::memcpy(s.Frames->frameBuffer().data(), jpeg.data(), jpeg.size());
+    const auto length = static_cast<int32_t>(jpeg.size());
     int frames = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(frames::ProcessFrame(s, length));
@@ -64,13 +67,14 @@ void ProcessFrame640x480(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["jpeg_bytes"] = static_cast<double>(setup.jpeg.size());
+    state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());
     if (s.Frames->droppedFrames() != 0) {
         state.SkipWithError("frames were dropped");
     }
 }
-// Preview width: 320 (half-size decode), 640 (full size), 0 (drawing off).
-BENCHMARK(ProcessFrame640x480)->Arg(320)->Arg(640)->Arg(0)->Unit(benchmark::kMicrosecond);
+// Preview width: 320 (half-size decode), 640 (full size), 0 (drawing off);
+// picture: 0 (about 20 KB), 1 (about 29 KB).
+BENCHMARK(ProcessFrame640x480)->ArgsProduct({{320, 640, 0}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

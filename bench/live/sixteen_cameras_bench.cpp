@@ -3,7 +3,8 @@
 // handed to the pipeline and drawn per camera and second, pictures dropped,
 // and the processor time the whole program used (in cores).
 //
-//   sixteen_cameras_bench [seconds=10] [cameras=16]
+//   sixteen_cameras_bench [seconds=10] [cameras=16] [quality=5]
+//   (quality: ffmpeg's -q:v, 1 best; 5 gives about 20 KB pictures, 1 about 29 KB)
 #include <sys/resource.h>
 
 #include <QWidget>
@@ -38,8 +39,9 @@ double CpuSeconds() {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const int count = argc > 2 ? std::atoi(argv[2]) : 16;
+    const int quality = argc > 3 ? std::atoi(argv[3]) : 5;
     window::Application app;
-    const std::vector<std::string> pictures = testkit::PatternJpegs(30, 640, 480);
+    const std::vector<std::string> pictures = testkit::PatternJpegs(30, 640, 480, quality);
     if (pictures.empty()) {
         std::fprintf(stderr, "no test pictures (ffmpeg)\n");
         return 1;
