@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,9 +76,21 @@ bool PeerProcess::launch(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    // The peer is killed when the test process dies (a crash or a CTest
+    // time-out), so no server outlives the test that started it. The death
+    // signal follows the thread that forks: start peers from the test's own
+    // thread. Only async-signal-safe calls run between fork and exec.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
         return false;
+    }
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);
+        }
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
     }
     pid_ = pid;
     return true;
