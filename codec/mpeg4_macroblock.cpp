@@ -209,8 +209,12 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
     mb->column = column;
     mb->row = row;
     wa.counts = {};
-    for (auto& block : wa.coefficients) {
-        block.fill(0);
+    // Only the positions the previous macroblock placed hold levels.
+    for (size_t k = 0; k < wa.coefficients.size(); ++k) {
+        for (int i = 0; i < placedCounts_[k]; ++i) {
+            wa.coefficients[k][placed_[k][static_cast<size_t>(i)]] = 0;
+        }
+        placedCounts_[k] = 0;
     }
     if (column == 0) {
         forwardVectors_ = {};
@@ -592,7 +596,7 @@ bool Mpeg4VisualReader::ReadBlocks(const MacroblockRecord* aboveLeft, const Macr
         const int level = differential + (predicted + scaler / 2) / scaler;
         mb->dc[k] = level;
         mb->dcValue[k] = std::clamp(level * scaler, 0, 2047);
-        workArea_->coefficients[k][0] = level;
+        Place(k, 0, level);
     }
     return true;
 }
@@ -609,14 +613,20 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
     int position = start;
     int count = 0;
     for (;;) {
-        int symbol = DecodeVlc(table.lookup);
-        if (symbol < 0) {
-            return false;
-        }
         int run = 0;
         int level = 0;
         bool last = false;
-        if (symbol == mpeg4::kCoefficientEscape) {
+        // Most codes and their sign bit resolve in one lookup.
+        const auto& fast = table.signedLookup[bits_.Peek(mpeg4::kLookupBits)];
+        int symbol = 0;
+        if (fast.length != 0) {
+            bits_.Skip(fast.length);
+            run = fast.run;
+            level = fast.level;
+            last = fast.last != 0;
+        } else if ((symbol = DecodeVlc(table.lookup)) < 0) {
+            return false;
+        } else if (symbol == mpeg4::kCoefficientEscape) {
             if (!bits_.ReadBit()) {
                 // Level escape: the level continues past the largest coded one.
                 symbol = DecodeVlc(table.lookup);
@@ -669,7 +679,7 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
         } else {
             wa.runs[block][count] = static_cast<uint8_t>(run);
             wa.levels[block][count] = level;
-            wa.coefficients[block][scan[position]] = level;
+            Place(block, scan[position], level);
             ++count;
         }
         ++position;

@@ -259,13 +259,23 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
     if (code != kGroupOfVopStart) {
         return undo(kStartCodeNotFound);
     }
-    bits_.Skip(24);  // time code, closed_gov, broken_link and stuffing
+    // Time code: hours, minutes, marker, seconds; then closed_gov,
+    // broken_link and the stuffing to the byte boundary.
+    const auto hours = static_cast<int>(bits_.Read(5));
+    const auto minutes = static_cast<int>(bits_.Read(6));
+    bits_.Skip(1);
+    const auto secondsOfCode = static_cast<int>(bits_.Read(6));
+    bits_.Skip(6);
     if (bits_.Overrun()) {
         return undo(kNeedMoreData);
     }
+    // The time code restarts the count of whole seconds that the pictures'
+    // modulo_time_base bits add to (taken when the header is complete).
+    const int groupSeconds = (hours * 60 + minutes) * 60 + secondsOfCode;
     const auto afterGroup = bits_.Save();
     if (bits_.Read(32) != kUserDataStart || bits_.Overrun()) {
         bits_.Restore(afterGroup);
+        referenceSeconds_ = groupSeconds;
         GetPosition(position);
         return kDone;
     }
@@ -356,6 +366,7 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
         ResizeColocated(p.widthMb, p.heightMb, 1);
     }
     *params_ = p;
+    referenceSeconds_ = groupSeconds;
     GetPosition(position);
     return kDone;
 }
@@ -410,6 +421,7 @@ int Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
         previousSeconds_ = referenceSeconds_;
         referenceSeconds_ = seconds;
     }
+    pictureTime_ = static_cast<int64_t>(seconds) * timeResolution_ + increment;
     const double rate = params_->rate > 0 ? params_->rate : kFallbackRate;
     const double t =
         (static_cast<double>(increment) * 1000.0 / timeResolution_ + seconds * 1000.0) * 1000.0;

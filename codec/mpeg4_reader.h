@@ -49,6 +49,12 @@ public:
     int forwardFcode() const { return forwardFcode_; }
     int backwardFcode() const { return backwardFcode_; }
     int quantiser() const { return quantiser_; }
+    // Display time of the last picture header read, in units of the time
+    // resolution (whole seconds x resolution + vop_time_increment).
+    int64_t pictureTime() const { return pictureTime_; }
+    // First macroblock (raster index) of the video packet the last macroblock
+    // read belongs to; 0 for the picture's first packet.
+    int packetStart() const { return packetStart_; }
 
 private:
     // Macroblock layer pieces; each returns false on an invalid code.
@@ -63,6 +69,15 @@ private:
                           int* dcFromAc);
     bool ReadMotionComponent(int fcode, int predictor, int* value);
     int DecodeVlc(const mpeg4::VlcLookup& lookup);
+    // Puts a level at a raster position of a block in the work area and
+    // remembers the position for clearing before the next macroblock.
+    void Place(int block, int position, int level) {
+        const auto k = static_cast<size_t>(block);
+        workArea_->coefficients[k][static_cast<size_t>(position)] = level;
+        if (placedCounts_[k] < placed_[k].size()) {
+            placed_[k][placedCounts_[k]++] = static_cast<uint8_t>(position);
+        }
+    }
     void SetNotCoded(MacroblockRecord* mb, uint8_t flags);
     void SetInterDc(MacroblockRecord* mb);
     void SetSingleVector(MacroblockRecord* mb, int x, int y);
@@ -80,6 +95,7 @@ private:
     int timeIncrementBits_ = 15;
     int previousSeconds_ = 0;
     int referenceSeconds_ = 0;
+    int64_t pictureTime_ = 0;
     int quantiser_ = 1;
     std::array<int32_t, 2> forwardVectors_{};
     std::array<int32_t, 2> backwardVectors_{};
@@ -91,6 +107,10 @@ private:
     // First macroblock (raster index) of the current video packet; neighbours
     // before it are not used for prediction.
     int packetStart_ = 0;
+    // Raster positions of the levels the last macroblock placed in the work
+    // area; every block places at most 64 (each position once).
+    std::array<std::array<uint8_t, 64>, 6> placed_{};
+    std::array<uint8_t, 6> placedCounts_{};
     Mpeg4StreamDetails details_;
 };
 

@@ -137,6 +137,24 @@ CoefficientTable BuildCoefficients(std::span<const VlcCode> codes, const uint8_t
         maxRun = std::max(maxRun, run[i]);
     }
     t.lookup = BuildLookup(codes);
+    for (int i = 0; i < kCoefficientCodes; ++i) {
+        const VlcCode c = codes[static_cast<size_t>(i)];
+        const int length = c.length + 1;  // with the sign bit
+        if (length > kLookupBits) {
+            continue;
+        }
+        for (int sign = 0; sign < 2; ++sign) {
+            const int shift = kLookupBits - length;
+            const size_t first = static_cast<size_t>((c.code << 1) | sign) << shift;
+            const size_t count = size_t{1} << shift;
+            const CoefficientTable::SignedEntry entry{
+                static_cast<int8_t>(sign != 0 ? -level[i] : level[i]), run[i], t.last[i],
+                static_cast<uint8_t>(length)};
+            for (size_t k = first; k < first + count && k < t.signedLookup.size(); ++k) {
+                t.signedLookup[k] = entry;
+            }
+        }
+    }
     return t;
 }
 

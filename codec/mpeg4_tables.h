@@ -49,6 +49,16 @@ struct CoefficientTable {
     std::array<std::array<uint8_t, 64>, 2> maxLevel;
     std::array<std::array<uint8_t, 64>, 2> maxRun;
     VlcLookup lookup;
+    // The code and its sign bit in one lookup of the next kLookupBits bits:
+    // `length` counts both (0 for the escape, for no code, and for codes
+    // whose sign bit lies beyond the looked-up bits); `level` is signed.
+    struct SignedEntry {
+        int8_t level = 0;
+        uint8_t run = 0;
+        uint8_t last = 0;
+        uint8_t length = 0;
+    };
+    std::array<SignedEntry, 1 << kLookupBits> signedLookup;
 };
 const CoefficientTable& IntraCoefficients();  // Table B-16
 const CoefficientTable& InterCoefficients();  // Table B-17

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "codec/bit_reader.h"
 #include "codec/colour.h"
 #include "codec/mpeg4_reader.h"
 #include "codec/output.h"
@@ -28,35 +27,6 @@ constexpr std::array<std::array<uint8_t, 2>, 10> kFilterPairs = {{
     {3, 2},
     {3, 3},
 }};
-
-// True when a video packet header (byte-align stuffing, resync marker) that
-// names macroblock `index` starts at `bitPosition` of `input`.
-bool PacketHeaderAt(std::span<const uint8_t> input, int64_t bitPosition, uint8_t type,
-                    int forwardFcode, int backwardFcode, int macroblocks, int index) {
-    BitReader bits(input);
-    bits.Skip(bitPosition);
-    const int stuffing = 8 - static_cast<int>(bitPosition & 7);
-    const uint32_t pattern = (1u << (stuffing - 1)) - 1;  // 0 followed by 1s
-    int zeros = 16;
-    if (type == kPictureP) {
-        zeros = forwardFcode + 15;
-    } else if (type == kPictureB) {
-        zeros = std::max({forwardFcode, backwardFcode, 2}) + 15;
-    }
-    if (bits.Read(stuffing) != pattern || bits.BitsLeft() < zeros + 1 ||
-        bits.Read(zeros + 1) != 1) {
-        return false;
-    }
-    int numberBits = 1;
-    while ((1 << numberBits) < macroblocks) {
-        ++numberBits;
-    }
-    return !bits.Overrun() && static_cast<int>(bits.Read(numberBits)) == index;
-}
-
-// A cleared record, copied over each macroblock's record before the reader
-// fills it.
-const MacroblockRecord kEmptyRecord{};
 
 }  // namespace
 
@@ -289,10 +259,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         return kNothingDelivered;
     }
     const uint8_t type = pictureInfo_.type;
-    const auto* mpeg4 = dynamic_cast<const Mpeg4VisualReader*>(reader_.get());
-    const std::optional<int64_t> exactTime =
-        mpeg4 != nullptr ? clock_.TimeOf(input, mpeg4->timeIncrementBits(), mpeg4->timeResolution())
-                         : std::nullopt;
+    auto* mpeg4 = dynamic_cast<Mpeg4VisualReader*>(reader_.get());
     const bool reemitWanted = writerOutput != nullptr && writer_ != nullptr;
     if (reemitWanted)
         writer_->ResetOutput({});
@@ -343,9 +310,10 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
             FrameSetup setup;
             setup.type = type;
             setup.time = pictureInfo_.ticks;
-            if (exactTime)
-                setup.time = static_cast<double>(*exactTime);
             if (mpeg4 != nullptr) {
+                // Exact where picture periods are rounded: direct mode
+                // scales vectors by the ratio of these times.
+                setup.time = static_cast<double>(mpeg4->pictureTime());
                 setup.rounding = type == kPictureP ? mpeg4->details().roundingType : 0;
                 if (mpeg4->details().mpegQuantiser) {
                     setup.method = QuantMethod::Mpeg;
@@ -360,14 +328,15 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
             frame_.BeginPicture(setup);
         }
         const int64_t bitLimit = static_cast<int64_t>(input.size()) * 8;
-        const bool packets = mpeg4 != nullptr && mpeg4->details().resyncMarkers;
         std::fill(records_.begin(), records_.end(), MacroblockRecord{});
-        for (int row = 0; row < heightMb_; ++row) {
+        int packetStart = 0;
+        bool damaged = false;
+        for (int row = 0; row < heightMb_ && !damaged; ++row) {
             MacroblockRecord* current = records_.data() + (row & 1) * widthMb_;
             MacroblockRecord* above = records_.data() + ((row + 1) & 1) * widthMb_;
             for (int column = 0; column < widthMb_; ++column) {
+                // The reader overwrites the whole record but its position.
                 MacroblockRecord& mb = current[column];
-                mb = kEmptyRecord;
                 mb.column = column;
                 mb.row = row;
                 const MacroblockRecord* aboveLeft =
@@ -376,14 +345,25 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
                 const MacroblockRecord* aboveRight =
                     row > 0 && column + 1 < widthMb_ ? &above[column + 1] : nullptr;
                 const MacroblockRecord* left = column > 0 ? &current[column - 1] : nullptr;
-                if (decode && packets && column + row > 0 &&
-                    PacketHeaderAt(input, reader_->Position(), type, mpeg4->forwardFcode(),
-                                   mpeg4->backwardFcode(), widthMb_ * heightMb_,
-                                   row * widthMb_ + column)) {
-                    frame_.SetPacketStart(row * widthMb_ + column);
-                }
-                position = reader_->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb);
+                // The MPEG-4 reader is called directly (its class is final).
+                position =
+                    mpeg4 != nullptr
+                        ? mpeg4->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb)
+                        : reader_->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb);
                 pictureInfo_.quantSum += mb.quantiser;
+                if (mb.damaged) {
+                    // An invalid code: nothing after it can be read; the rest
+                    // of the picture stays as it was.
+                    damaged = true;
+                    break;
+                }
+                if (mpeg4 != nullptr && mpeg4->packetStart() != packetStart) {
+                    // This macroblock opened a new video packet: intra blocks
+                    // of the earlier ones are no prediction source.
+                    packetStart = mpeg4->packetStart();
+                    if (decode)
+                        frame_.SetPacketStart(packetStart);
+                }
                 const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;
                 if (reemit) {
                     if (index == 0 && (writeFlags_ & 0x04) == 0)

@@ -14,7 +14,6 @@
 #include "codec/stream_reader.h"
 #include "codec/stream_writer.h"
 #include "codec/video_decoder_frame.h"
-#include "codec/video_decoder_timing.h"
 
 namespace pv::codec {
 
@@ -152,7 +151,6 @@ private:
     std::vector<int8_t> showMask_;
     int32_t strideMb_ = 0;
     FrameReconstructor frame_;
-    VopClock clock_;
     YuvPicture filterPicture_;
     std::vector<int8_t> quantisers_;  // per macroblock of the current picture
     std::vector<uint8_t> shown_;      // per macroblock: written to the surface

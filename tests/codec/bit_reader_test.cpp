@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "codec/bit_reader.h"
@@ -87,6 +88,71 @@ TEST(BitReaderTest, HugeSkipsAndEmptyInputStayDefined) {
     EXPECT_TRUE(r.Overrun());
     EXPECT_EQ(r.Read(32), 0u);
     EXPECT_EQ(r.BitsLeft(), 0);
+}
+
+// The cached reader against a bit-by-bit model over random mixes of peeks,
+// reads, skips (short, across the 64-bit cache, past the end), alignment and
+// save/restore, on buffers of every small length.
+TEST(BitReaderTest, CachedReadsMatchABitByBitModel) {
+    std::mt19937 rng(7);
+    for (size_t length = 0; length < 40; ++length) {
+        std::vector<uint8_t> bytes(length);
+        for (auto& b : bytes) {
+            b = static_cast<uint8_t>(rng());
+        }
+        auto data = HeapCopy(bytes);
+        BitReader r(std::span<const uint8_t>(data.get(), length));
+        int64_t model = 0;
+        const auto bitAt = [&](int64_t i) -> uint32_t {
+            if (i < 0 || i >= static_cast<int64_t>(length) * 8) {
+                return 0;
+            }
+            return (bytes[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1;
+        };
+        const auto expected = [&](int n) {
+            uint32_t v = 0;
+            for (int i = 0; i < n; ++i) {
+                v = (v << 1) | bitAt(model + i);
+            }
+            return v;
+        };
+        BitReader::State saved;
+        int64_t savedModel = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int n = static_cast<int>(rng() % 33);
+            switch (rng() % 6) {
+                case 0:
+                    ASSERT_EQ(r.Peek(n), expected(n)) << length << " " << step;
+                    break;
+                case 1:
+                    ASSERT_EQ(r.Read(n), expected(n)) << length << " " << step;
+                    model += n;
+                    break;
+                case 2: {
+                    const int64_t skip = static_cast<int64_t>(rng() % 100);
+                    r.Skip(skip);
+                    model += skip;
+                    break;
+                }
+                case 3:
+                    r.AlignToByte();
+                    model = (model + 7) / 8 * 8;
+                    break;
+                case 4:
+                    saved = r.Save();
+                    savedModel = model;
+                    break;
+                default:
+                    if (rng() % 4 == 0) {
+                        r.Restore(saved);
+                        model = savedModel;
+                    }
+                    break;
+            }
+            ASSERT_EQ(r.Position(), model) << length << " " << step;
+            ASSERT_EQ(r.Overrun(), model > static_cast<int64_t>(length) * 8);
+        }
+    }
 }
 
 class TestWriter : public StreamWriter {

@@ -48,6 +48,29 @@ TEST(CodeTablesTest, EveryCodeDecodesToItsOwnSymbol) {
     }
 }
 
+// The one-lookup coefficient table agrees with the code lookup followed by
+// the sign bit for every window, and leaves to the slow path exactly the
+// escape, the invalid windows and the codes whose sign bit does not fit.
+TEST(CodeTablesTest, SignedCoefficientLookupEqualsCodeThenSign) {
+    for (const CoefficientTable* t : {&IntraCoefficients(), &InterCoefficients()}) {
+        for (uint32_t window = 0; window < t->lookup.size(); ++window) {
+            const auto& code = t->lookup[window];
+            const auto& fast = t->signedLookup[window];
+            if (code.symbol < 0 || code.symbol == kCoefficientEscape ||
+                code.length + 1 > kLookupBits) {
+                EXPECT_EQ(fast.length, 0) << window;
+                continue;
+            }
+            const auto symbol = static_cast<size_t>(code.symbol);
+            const bool negative = ((window >> (kLookupBits - 1 - code.length)) & 1) != 0;
+            EXPECT_EQ(fast.length, code.length + 1) << window;
+            EXPECT_EQ(fast.run, t->run[symbol]) << window;
+            EXPECT_EQ(fast.last, t->last[symbol]) << window;
+            EXPECT_EQ(fast.level, negative ? -t->level[symbol] : t->level[symbol]) << window;
+        }
+    }
+}
+
 TEST(CodeTablesTest, IntraAndInterCoefficientTablesShareOneCodeSet) {
     auto key = [](std::span<const VlcCode> codes) {
         std::multiset<std::pair<int, int>> s;

@@ -316,6 +316,56 @@ TEST(Mpeg4PictureHeaderTest, TicksCountPicturePeriods) {
     }
 }
 
+// A group header's time code restarts the whole seconds: the pictures after
+// it count their modulo_time_base bits from the code, not from the last
+// picture (an encoder's code may lie past the previous picture's second).
+TEST(Mpeg4PictureHeaderTest, GroupTimeCodeRestartsTheSeconds) {
+    VolFields f;
+    f.resolution = 25;
+    f.fixedRate = true;
+    f.fixedIncrement = 1;
+    BitBuilder head;
+    PutVol(head, f);
+    Reader r;
+    r.Attach(head);
+    ASSERT_EQ(r.reader.ReadSequenceHeader(nullptr), kDone);
+    struct Step {
+        int groupSeconds;  // -1: no group header in front
+        int type;
+        int moduloSeconds;
+        int increment;
+        double ticks;
+    };
+    const Step steps[] = {
+        {-1, 0, 0, 0, 0},        // I at 0 s
+        {-1, 1, 0, 24, 24},      // P at 0 s + 24/25
+        {1, 0, 0, 0, 25},        // group at 1 s, I at its start
+        {-1, 2, 0, 12, 37},      // B: from the seconds in force before the I
+        {-1, 1, 1, 3, 53},       // P one second after the I
+        {3723, 0, 1, 5, 93105},  // group at 1:02:03, I a second later
+    };
+    for (const Step& s : steps) {
+        BitBuilder b;
+        if (s.groupSeconds >= 0) {
+            const int h = s.groupSeconds / 3600;
+            const int m = s.groupSeconds / 60 % 60;
+            b.StartCode(0x1B3).Put(5, h).Put(6, m).Put(1, 1).Put(6, s.groupSeconds % 60);
+            b.Put(2, 0).Put(4, 0b0111);  // closed_gov, broken_link, stuffing
+        }
+        VopFields v;
+        v.type = s.type;
+        v.moduloSeconds = s.moduloSeconds;
+        v.increment = s.increment;
+        PutVop(b, v, 25);
+        r.Attach(b);
+        ASSERT_EQ(r.reader.ReadGroupHeader(nullptr, {}),
+                  s.groupSeconds >= 0 ? kDone : kStartCodeNotFound);
+        ASSERT_EQ(r.reader.ReadPictureHeader(nullptr), kDone);
+        EXPECT_EQ(r.info.ticks, s.ticks) << s.increment;
+        EXPECT_EQ(r.reader.pictureTime(), static_cast<int64_t>(s.ticks)) << s.increment;
+    }
+}
+
 TEST(Mpeg4PictureHeaderTest, HeaderFieldsAndTruncation) {
     VopFields v;
     v.type = 2;
