@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -128,16 +129,10 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// The edge filter on ten rows of eight samples (r-1..r8) `stride` bytes
-// apart, all eight columns at once in 16-bit lanes; rows r0..r7 are written
-// back.
-void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
+// The edge filter on the samples r-1..r8 (`v[0]`..`v[9]`) of eight lines at
+// once, one line per 16-bit lane; `out` receives r0..r7.
+inline void FilterLanes(const __m128i (&v)[10], __m128i (&out)[8], int qp) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i v[10];
-    for (int k = 0; k < 10; ++k) {
-        v[k] = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rm1 + k * stride)), zero);
-    }
     const __m128i one = _mm_set1_epi16(1);
     const __m128i qpv = _mm_set1_epi16(static_cast<int16_t>(qp));
     // Flatness: pairs whose difference is at most 1, counted per group.
@@ -155,7 +150,6 @@ void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
     const __m128i flatGroup =
         _mm_set_epi16(flatHigh, flatHigh, flatHigh, flatHigh, flatLow, flatLow, flatLow, flatLow);
 
-    __m128i out[8];
     for (int k = 0; k < 8; ++k) {
         out[k] = v[k + 1];
     }
@@ -216,9 +210,88 @@ void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
         out[3] = Select(apply, _mm_sub_epi16(r3, d), out[3]);
         out[4] = Select(apply, _mm_add_epi16(r4, d), out[4]);
     }
+}
+
+// The edge filter on ten rows of eight samples (r-1..r8) `stride` bytes
+// apart, all eight columns at once; rows r0..r7 are written back.
+void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i v[10];
+    for (int k = 0; k < 10; ++k) {
+        v[k] = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rm1 + k * stride)), zero);
+    }
+    __m128i out[8];
+    FilterLanes(v, out, qp);
     for (int k = 0; k < 8; ++k) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(rm1 + (k + 1) * stride),
                          _mm_packus_epi16(out[k], out[k]));
+    }
+}
+
+// Transposes eight rows of eight 16-bit lanes.
+inline void Transpose8(const __m128i (&in)[8], __m128i (&out)[8]) {
+    const __m128i t0 = _mm_unpacklo_epi16(in[0], in[1]);
+    const __m128i t1 = _mm_unpackhi_epi16(in[0], in[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(in[2], in[3]);
+    const __m128i t3 = _mm_unpackhi_epi16(in[2], in[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(in[4], in[5]);
+    const __m128i t5 = _mm_unpackhi_epi16(in[4], in[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(in[6], in[7]);
+    const __m128i t7 = _mm_unpackhi_epi16(in[6], in[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2);
+    const __m128i u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3);
+    const __m128i u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6);
+    const __m128i u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7);
+    const __m128i u7 = _mm_unpackhi_epi32(t5, t7);
+    out[0] = _mm_unpacklo_epi64(u0, u4);
+    out[1] = _mm_unpackhi_epi64(u0, u4);
+    out[2] = _mm_unpacklo_epi64(u1, u5);
+    out[3] = _mm_unpackhi_epi64(u1, u5);
+    out[4] = _mm_unpacklo_epi64(u2, u6);
+    out[5] = _mm_unpackhi_epi64(u2, u6);
+    out[6] = _mm_unpacklo_epi64(u3, u7);
+    out[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
+// The edge filter across a vertical edge: eight lines `along` bytes apart,
+// each holding r-1..r8 in consecutive bytes from `rm1`. The lines are
+// transposed into lanes, filtered, and r0..r7 transposed back.
+void DeblockColumnsSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lines[8];
+    __m128i tails[8];  // r7, r8 of each line in lanes 0 and 1 (r8 only read)
+    for (int c = 0; c < 8; ++c) {
+        const uint8_t* line = rm1 + c * along;
+        lines[c] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line)), zero);
+        uint16_t tail;
+        std::memcpy(&tail, line + 8, sizeof tail);
+        tails[c] = _mm_unpacklo_epi8(_mm_cvtsi32_si128(tail), zero);
+    }
+    __m128i v[10];
+    __m128i head[8];
+    Transpose8(lines, head);
+    for (int k = 0; k < 8; ++k) {
+        v[k] = head[k];
+    }
+    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
+    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
+    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
+    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
+    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
+    v[8] = _mm_unpacklo_epi64(b0, b1);
+    v[9] = _mm_unpackhi_epi64(b0, b1);
+    __m128i out[8];
+    FilterLanes(v, out, qp);
+    __m128i back[8];
+    Transpose8(out, back);
+    for (int c = 0; c < 8; ++c) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rm1 + 1 + c * along),
+                         _mm_packus_epi16(back[c], back[c]));
     }
 }
 
@@ -233,6 +306,10 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
     }
     if (along == 1) {
         DeblockRowsSse2(r0 - across, across, qp);
+        return;
+    }
+    if (across == 1) {
+        DeblockColumnsSse2(r0 - 1, along, qp);
         return;
     }
     // Samples run along rows: transpose the ten columns into a window.
