@@ -383,6 +383,38 @@ TEST(VideoDecoder, RingQueueThresholdAndLimit) {
     EXPECT_EQ(queued, 63);
 }
 
+// An invalid code ends the picture: the macroblocks after it are not parsed
+// from whatever bits follow nor reconstructed, so the picture's buffer keeps
+// what it held (here still black, as the decoder was configured).
+TEST(VideoDecoder, DamagedMacroblockEndsThePicture) {
+    ASSERT_FALSE(Stream().empty());
+    Pictures p(Stream());
+    auto decoder = ConfiguredDecoder(p);
+    std::vector<uint8_t> surface(11 * 32 * 144);
+    const auto decode = [&](std::span<const uint8_t> picture) {
+        decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
+                               static_cast<int32_t>(picture.size()), nullptr, nullptr, nullptr,
+                               picture.data());
+    };
+    // The first P picture with its macroblock data zeroed a few bytes in: a
+    // run of zeros is no inter mcbpc code.
+    std::vector<uint8_t> damaged(p.list[1].begin(), p.list[1].end());
+    ASSERT_GT(damaged.size(), 40u);
+    std::fill(damaged.begin() + 12, damaged.end(), 0);
+    decode(p.list[0]);  // I picture
+    decode(damaged);    // P picture into the other (black) buffer
+    decode(p.list[0]);  // an I picture again: the damaged one becomes the older reference
+    std::vector<uint8_t> planes(11 * 9 * 384);
+    ASSERT_EQ(decoder->CopyPictureYuv(planes.data()), kDone);
+    // Parsing on would have made every later macroblock a copy of the I
+    // picture; the last macroblock row stays black instead.
+    for (int line = 128; line < 144; ++line) {
+        for (int x = 0; x < 176; ++x) {
+            ASSERT_EQ(planes[static_cast<std::size_t>(line) * 176 + x], 16) << line << " " << x;
+        }
+    }
+}
+
 // Damaged streams: flipped bytes, cut pictures and random data decode
 // without crashing or reading outside the buffers (checked by the
 // sanitizers this suite runs under).
