@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dequant_tables.h"
 
 namespace pv::codec {
@@ -20,6 +24,19 @@ inline int16_t Saturate(int64_t v) {
 // Integer division rounded to nearest, halves away from zero.
 inline int64_t RoundedDiv(int64_t a, int64_t b) {
     return (a >= 0 ? a + b / 2 : a - b / 2) / b;
+}
+
+// Zeroes a block of 64 coefficients (16-byte stores; a memset of this size
+// becomes a string instruction with a long start-up).
+inline void ClearBlock(int16_t out[64]) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), zero);
+    }
+#else
+    std::memset(out, 0, 64 * sizeof(int16_t));
+#endif
 }
 
 }  // namespace
@@ -72,7 +89,7 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
 
 bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, int quantiser,
                          QuantMethod method, const uint8_t* matrix, int16_t out[64], bool* dcOnly) {
-    std::memset(out, 0, 64 * sizeof(int16_t));
+    ClearBlock(out);
     // Levels beyond 2^20 saturate anyway; clamping them first keeps every
     // product inside 32 bits.
     constexpr int32_t kLevelLimit = 1 << 20;
@@ -82,6 +99,37 @@ bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, 
     int32_t sum = 0;
     bool any = false;
     bool onlyDc = true;
+    if (method == QuantMethod::H263) {
+        // The same rule as below without branches on the sign:
+        // sign(level) x (2 q |level| + add), saturated to -2048..2047.
+        const int32_t twoQ = 2 * q;
+        for (int i = 0; i < count; ++i) {
+            position += runs[i];
+            if (position > 63) {
+                break;
+            }
+            const int32_t level = levels[i];
+            const int z = kZigzagScan[position];
+            ++position;
+            if (level == 0) {
+                continue;
+            }
+            const int32_t sign = level >> 31;  // 0 or -1
+            const uint32_t magnitude =
+                (static_cast<uint32_t>(level) ^ static_cast<uint32_t>(sign)) -
+                static_cast<uint32_t>(sign);
+            const int32_t value =
+                twoQ * static_cast<int32_t>(std::min<uint32_t>(magnitude, kLevelLimit)) + add;
+            const int32_t limited = std::min(value, 2047 - sign);
+            out[z] = static_cast<int16_t>((limited ^ sign) - sign);
+            any = true;
+            onlyDc = onlyDc && z == 0;
+        }
+        if (dcOnly != nullptr) {
+            *dcOnly = any && onlyDc;
+        }
+        return any;
+    }
     for (int i = 0; i < count; ++i) {
         position += runs[i];
         if (position > 63) {

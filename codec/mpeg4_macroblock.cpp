@@ -2,6 +2,12 @@
 // vectors, intra DC prediction and the coefficient lists.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codec/mpeg4_reader.h"
 
@@ -23,6 +29,46 @@ constexpr int kDcDefault = 1024;
 
 int DcReciprocal(int scaler) {
     return (65536 + scaler / 2) / scaler;
+}
+
+// DcReciprocal of the luminance and chrominance dc_scaler of every quantiser
+// (0..31), so that inter macroblocks need no division.
+struct DcReciprocals {
+    std::array<int32_t, 32> luma{};
+    std::array<int32_t, 32> chroma{};
+};
+
+const DcReciprocals& DcReciprocalTable() {
+    static const DcReciprocals table = [] {
+        DcReciprocals t;
+        for (int q = 0; q < 32; ++q) {
+            t.luma[static_cast<size_t>(q)] = DcReciprocal(LuminanceDcScaler(q));
+            t.chroma[static_cast<size_t>(q)] = DcReciprocal(ChrominanceDcScaler(q));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Overwrites a record with a default one. A plain assignment of the record
+// (272 bytes) compiles to a string instruction whose start-up cost is paid at
+// every macroblock; 16-byte copies are several times quicker.
+void ResetRecord(MacroblockRecord* mb) {
+#if defined(__SSE2__)
+    static const MacroblockRecord kEmpty{};
+    static_assert(std::is_trivially_copyable_v<MacroblockRecord>);
+    constexpr size_t kSize = sizeof(MacroblockRecord);
+    const auto* from = reinterpret_cast<const unsigned char*>(&kEmpty);
+    auto* to = reinterpret_cast<unsigned char*>(mb);
+    size_t i = 0;
+    for (; i + 16 <= kSize; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    std::memcpy(to + i, from + i, kSize - i);
+#else
+    *mb = MacroblockRecord{};
+#endif
 }
 
 int ChromaFromOne(int v) {
@@ -88,8 +134,10 @@ void Mpeg4VisualReader::ChangeQuantiser(int delta) {
 }
 
 void Mpeg4VisualReader::SetInterDc(MacroblockRecord* mb) {
-    const int luma = DcReciprocal(LuminanceDcScaler(mb->quantiser));
-    const int chroma = DcReciprocal(ChrominanceDcScaler(mb->quantiser));
+    const DcReciprocals& table = DcReciprocalTable();
+    const auto q = static_cast<size_t>(std::clamp<int>(mb->quantiser, 0, 31));
+    const int luma = table.luma[q];
+    const int chroma = table.chroma[q];
     for (int k = 0; k < 6; ++k) {
         mb->dc[k] = k < 4 ? luma : chroma;
         mb->dcValue[k] = kDcDefault;
@@ -205,7 +253,7 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
     ReaderWorkArea& wa = *workArea_;
     const int column = mb->column;
     const int row = mb->row;
-    *mb = MacroblockRecord{};
+    ResetRecord(mb);
     mb->column = column;
     mb->row = row;
     wa.counts = {};
@@ -609,9 +657,28 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
                                          const std::array<uint8_t, 64>& scan, int* dcFromAc) {
     const mpeg4::CoefficientTable& table =
         intra ? mpeg4::IntraCoefficients() : mpeg4::InterCoefficients();
-    ReaderWorkArea& wa = *workArea_;
+    // The lists are gathered in local arrays and stored once at the end:
+    // stores into the work area inside the loop could alias the reader's
+    // own state and force it back to memory after every coefficient.
+    uint8_t runs[64];
+    int32_t levels[64];
+    uint8_t places[64];
     int position = start;
     int count = 0;
+    const auto store = [&] {
+        ReaderWorkArea& wa = *workArea_;
+        const auto b = static_cast<size_t>(block);
+        std::copy_n(runs, count, wa.runs[b].begin());
+        std::copy_n(levels, count, wa.levels[b].begin());
+        int32_t* coefficients = wa.coefficients[b].data();
+        for (int i = 0; i < count; ++i) {
+            coefficients[places[i]] = levels[i];
+        }
+        const size_t placed = placedCounts_[b];
+        const size_t kept = std::min(static_cast<size_t>(count), placed_[b].size() - placed);
+        std::copy_n(places, kept, placed_[b].begin() + static_cast<std::ptrdiff_t>(placed));
+        placedCounts_[b] = static_cast<uint8_t>(placed + kept);
+    };
     for (;;) {
         int run = 0;
         int level = 0;
@@ -625,12 +692,14 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
             level = fast.level;
             last = fast.last != 0;
         } else if ((symbol = DecodeVlc(table.lookup)) < 0) {
+            store();
             return false;
         } else if (symbol == mpeg4::kCoefficientEscape) {
             if (!bits_.ReadBit()) {
                 // Level escape: the level continues past the largest coded one.
                 symbol = DecodeVlc(table.lookup);
                 if (symbol < 0 || symbol == mpeg4::kCoefficientEscape) {
+                    store();
                     return false;
                 }
                 last = table.last[symbol] != 0;
@@ -643,6 +712,7 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
                 // Run escape: the run continues past the longest coded one.
                 symbol = DecodeVlc(table.lookup);
                 if (symbol < 0 || symbol == mpeg4::kCoefficientEscape) {
+                    store();
                     return false;
                 }
                 last = table.last[symbol] != 0;
@@ -672,14 +742,15 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
         }
         position += run;
         if (position > 63) {
+            store();
             return false;
         }
         if (dcFromAc != nullptr && position == 0) {
             *dcFromAc = level;
         } else {
-            wa.runs[block][count] = static_cast<uint8_t>(run);
-            wa.levels[block][count] = level;
-            Place(block, scan[position], level);
+            runs[count] = static_cast<uint8_t>(run);
+            levels[count] = level;
+            places[count] = scan[position];
             ++count;
         }
         ++position;
@@ -687,7 +758,8 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
             break;
         }
     }
-    wa.counts[block] = count;
+    store();
+    workArea_->counts[static_cast<size_t>(block)] = count;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <set>
 
 #include "dequant.h"
@@ -48,6 +50,49 @@ TEST(Dequantise, SaturatesWithoutOverflow) {
     EXPECT_EQ(InterCoefficient(INT32_MIN, 31), -2048);
     EXPECT_EQ(InterCoefficient(INT32_MAX, 31, QuantMethod::Mpeg), 2047);
     EXPECT_EQ(InterCoefficient(INT32_MIN, 31, QuantMethod::Mpeg), -2048);
+}
+
+// The run/level list form (used for inter blocks) gives what placing the
+// list in a block and dequantising the block gives, for both methods, every
+// quantiser, levels up to the extremes and lists running past the block.
+TEST(Dequantise, InterListEqualsTheBlockForm) {
+    std::mt19937 rng(5);
+    std::array<uint8_t, 64> matrix{};
+    for (auto& w : matrix) {
+        w = static_cast<uint8_t>(1 + rng() % 255);
+    }
+    const int32_t extremes[] = {0, 1, -1, 2047, -2048, 1 << 20, -(1 << 20), INT32_MAX, INT32_MIN};
+    for (int n = 0; n < 20000; ++n) {
+        const int count = static_cast<int>(rng() % 65);
+        uint8_t runs[64];
+        int32_t levels[64];
+        for (int i = 0; i < count; ++i) {
+            runs[i] = static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 64 : rng() % 3);
+            const int32_t small = static_cast<int32_t>(rng() % 41) - 20;
+            levels[i] = rng() % 16 == 0 ? extremes[rng() % std::size(extremes)] : small;
+        }
+        const int q = static_cast<int>(rng() % 33);  // 0 and 32 are clamped
+        const QuantMethod method = n % 2 == 0 ? QuantMethod::H263 : QuantMethod::Mpeg;
+        const uint8_t* weights = n % 4 == 1 ? nullptr : matrix.data();
+        int16_t fromList[64];
+        bool dcOnly = false;
+        const bool anyList =
+            DequantiseInterList(runs, levels, count, q, method, weights, fromList, &dcOnly);
+        int32_t block[64];
+        InverseScan(runs, levels, count, 0, kZigzagScan.data(), block);
+        int16_t fromBlock[64];
+        const bool anyBlock = Dequantise({block, q, false, 8, method, weights}, fromBlock);
+        ASSERT_EQ(anyList, anyBlock) << n;
+        ASSERT_TRUE(std::equal(fromList, fromList + 64, fromBlock)) << n;
+        const bool onlyDc = anyBlock && std::all_of(fromBlock + 1, fromBlock + 64,
+                                                    [](int16_t v) { return v == 0; });
+        // The DC-only mark is never wrong; with the H.263 rule it is exact
+        // (the weighted rule can round a level to 0 or flip the last one).
+        ASSERT_TRUE(!dcOnly || onlyDc) << n;
+        if (method == QuantMethod::H263) {
+            ASSERT_EQ(dcOnly, onlyDc) << n;
+        }
+    }
 }
 
 TEST(Dequantise, IntraDcUsesScaler) {
