@@ -111,8 +111,12 @@ void AcquisitionLoop::Run() {
             case kFetchStop:
                 return;
             case kFetchNoSession:
+                // A run of failed passes is timed from the end of its first
+                // pass: a pass may have streamed for hours before it failed
+                // (a family-4 or family-50 session that reconnects by
+                // itself), and its frames came until then.
                 if (s_.FailedPasses.fetch_add(1) == 0 || !failingSince_) {
-                    failingSince_ = passStart;
+                    failingSince_ = Clock::now();
                 }
                 s_.CameraSocket.CloseConnection();
                 failedFast();

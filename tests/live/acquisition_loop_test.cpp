@@ -85,6 +85,36 @@ TEST(AcquisitionLoop, LostFramesCloseTheRecordingOnceAfterTheirTime) {
     ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
 }
 
+TEST(AcquisitionLoop, LostFramesAreTimedFromTheEndOfALongSessionThatFailed) {
+    // A fetcher that reconnects by itself streams for longer than the
+    // lost-frames time and then fails; the frames were there until it
+    // returned, so the recording stays open for the whole time after that.
+    ControlOnPanel c;
+    c.s().RecordRequest = 1;
+    c.s().RecordFileOpen = 1;
+    std::atomic<int> calls{0};
+    std::atomic<Clock::rep> firstFailed{0};
+    std::jthread thread([&](std::stop_token stop) {
+        RunAcquisition(
+            c.s(), stop,
+            [&](int32_t) -> Fetcher {
+                return [&](ServerState& s, std::stop_token) {
+                    if (calls++ == 0) {
+                        std::this_thread::sleep_for(600ms);  // a long session
+                        firstFailed = Clock::now().time_since_epoch().count();
+                    }
+                    return s.EndRun.load() == kEndRunRequested ? kFetchEndRequested
+                                                               : kFetchNoSession;
+                };
+            },
+            Quick());
+    });
+    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, 3s));
+    const Clock::time_point failed{Clock::duration(firstFailed.load())};
+    EXPECT_GE(Clock::now() - failed, 400ms);
+    c.s().EndRun = kEndRunRequested;
+}
+
 TEST(AcquisitionLoop, WithNothingOpenTheLostFramesRuleOnlyStartsTheCountAgain) {
     ControlOnPanel c;
     LoopRun run(c.s(), {kFetchNoSession}, Quick());
