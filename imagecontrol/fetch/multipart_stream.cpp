@@ -62,6 +62,7 @@ private:
     // One parse step over the accumulated bytes; kReconnect for an unusable
     // reply. `again` is set when parsing should go on at once.
     Pass ParseStep(bool& again);
+    int GiveUp();
     int End();
 
     ServerState& s_;
@@ -312,6 +313,15 @@ MultipartStream::Pass MultipartStream::StreamPass() {
     return Pass::kGoOn;
 }
 
+int MultipartStream::GiveUp() {
+    // EndRun 2 tells that the connect attempts were given up; an end request
+    // that came meanwhile must stay, or the thread would never end.
+    int32_t value = s_.EndRun.load();
+    while (value != kEndRunRequested && !s_.EndRun.compare_exchange_weak(value, kEndRunGaveUp)) {
+    }
+    return kFetchNoSession;
+}
+
 int MultipartStream::End() {
     socket_.CloseConnection();
     s_.Post(kMsgRepaint);
@@ -323,8 +333,7 @@ int MultipartStream::End() {
 
 int MultipartStream::Run() {
     if (!BuildRequest()) {
-        s_.EndRun = kEndRunGaveUp;
-        return kFetchNoSession;
+        return GiveUp();
     }
     const http::Route route = http::ChooseRoute(RequestSettings(s_));
     for (;;) {
@@ -349,8 +358,7 @@ int MultipartStream::Run() {
             socket_.ResetWinsock();
         }
         if (!connected) {
-            s_.EndRun = kEndRunGaveUp;
-            return kFetchNoSession;
+            return GiveUp();
         }
         // Stream start.
         sendNow_ = true;

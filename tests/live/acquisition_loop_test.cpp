@@ -58,14 +58,18 @@ TEST(AcquisitionLoop, FastFailingPassesArePacedAndCounted) {
     ControlOnPanel c;
     AcquisitionTiming t = Quick();
     t.lostFramesAfter = 10s;
+    const auto start = Clock::now();
     LoopRun run(c.s(), {kFetchNoSession}, t);
     PumpUntil([] { return false; }, 550ms);
-    // One pass every 100 ms at most, not thousands.
-    EXPECT_GE(run.calls.load(), 4u);
-    EXPECT_LE(run.calls.load(), 7u);
-    EXPECT_EQ(c.s().FailedPasses.load(), static_cast<int32_t>(run.calls.load()));
     c.s().EndRun = kEndRunRequested;
     ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+    // One pass every 100 ms at most, not thousands, each one counted (the
+    // last may have been cut short by the end request).
+    const std::size_t calls = run.calls.load();
+    EXPECT_GE(calls, 4u);
+    EXPECT_LE(calls, static_cast<std::size_t>((Clock::now() - start) / 100ms) + 1);
+    const auto failed = static_cast<std::size_t>(c.s().FailedPasses.load());
+    EXPECT_TRUE(failed == calls || failed + 1 == calls) << failed << " of " << calls;
 }
 
 TEST(AcquisitionLoop, LostFramesCloseTheRecordingOnceAfterTheirTime) {

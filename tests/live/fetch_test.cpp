@@ -157,6 +157,60 @@ TEST_F(FetchTest, EachFamilySendsItsRequestAndItsPicturesReachThePanel) {
     }
 }
 
+TEST_F(FetchTest, RequestsThroughTheProxyAndWithALongAccount) {
+    // The kit's camera stands in for the proxy and records what it is sent;
+    // the camera address only appears in the request text. Family 50 always
+    // goes straight to its picture server.
+    struct Case {
+        int32_t family;
+        const char* user;
+        const char* password;
+        bool cameraIsProxy;
+        std::string request;
+    };
+    const std::string proxyHead =
+        " HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\nHost: 127.0.0.9\r\n";
+    const Case cases[] = {
+        {kFamilyHttpJpeg, "viewer", "secret", true,
+         "GET HTTP://127.0.0.9:8481/VIDEO.CGI" + proxyHead + "User-Agent: viewer\r\n" +
+             kAuthorization + "\r\n"},
+        {kFamilyHttpMjpeg, "viewer", "secret", true,
+         "GET HTTP://127.0.0.9:8481/mjpeg.cgi" + proxyHead + "User-Agent: viewer\r\n" +
+             kAuthorization + "\r\n"},
+        // Family 4 takes the first 12 characters of the user name and the
+        // first 8 of the password.
+        {kFamilyGoform, "administrator", "secret123456", true,
+         "GET HTTP://127.0.0.9:8481/goform/video2" + proxyHead +
+             "User-Agent: administrato\r\n"
+             "Authorization: Basic YWRtaW5pc3RyYXRvOnNlY3JldDEy\r\n"
+             "Connection: Keep-Alive\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n\r\n"},
+        {kFamilyPeerServer, "viewer", "secret", false,
+         "GET /1.cgi HTTP/1.0\r\nUser-Agent: viewer\r\n" + std::string(kAuthorization) + "\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.family);
+        StreamCamera camera(Camera(k.family));
+        auto c = Control(k.family, camera);
+        ServerState& s = c->s();
+        s.UserName.set(k.user);
+        s.Password.set(k.password);
+        s.EnableProxy = -1;
+        s.LocalCamera = 0;
+        s.ProxyServerAddress.set("127.0.0.1");
+        if (k.cameraIsProxy) {
+            s.RemoteHost.set("127.0.0.9");
+            s.RemotePort = 8481;
+            s.ProxyPort = camera.port();
+        } else {
+            s.ProxyPort = ClosedPort();
+        }
+        ASSERT_NE(c->server->Run(), 0);
+        ASSERT_TRUE(camera.waitForRequests(1, 5s));
+        EXPECT_EQ(camera.requests().front(), k.request);
+        StopWithin(*c, 1s);
+    }
+}
+
 TEST_F(FetchTest, Family2ReportsPanTiltPositionChanges) {
     StreamCameraOptions o = Camera(kFamilyHttpMjpeg);
     o.panTilt = std::make_pair(123, 45);

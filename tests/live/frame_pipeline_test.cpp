@@ -158,6 +158,12 @@ TEST_F(FramePipelineTest, DamagedPicturesAreDroppedAndCountedNeverDrawn) {
     for (std::size_t i = corrupt.size() / 3; i < corrupt.size() / 3 + 400; ++i) {
         corrupt[i] = static_cast<char>(i * 37);
     }
+    // The first component refers to a quantisation table the picture does not
+    // define: the header reads, and the library gives up as decoding starts.
+    std::string noTable = good;
+    const std::size_t sof = noTable.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    noTable[sof + 12] = 3;  // marker 2, length 2, precision 1, size 4, count 1, id 1, sampling 1
     const std::string large =
         testkit::EncodeJpeg(testkit::MarkedPicture(1280, 960, 0x808080), false, 50);
     struct Case {
@@ -172,6 +178,7 @@ TEST_F(FramePipelineTest, DamagedPicturesAreDroppedAndCountedNeverDrawn) {
         {"ends 00 D9", endsWith00D9, DropReason::kTailError1},
         {"cut in its data", cutInData, DropReason::kDecodeError},
         {"corrupt data", corrupt, DropReason::kDecodeError},
+        {"undefined quantisation table", noTable, DropReason::kDecodeError},
         {"1280 x 960", large, DropReason::kTooLarge},
     };
     ControlOnPanel c;
@@ -184,6 +191,14 @@ TEST_F(FramePipelineTest, DamagedPicturesAreDroppedAndCountedNeverDrawn) {
     }
     EXPECT_EQ(c.s().Frames->drawnFrames(), 0u);
     EXPECT_EQ(c.s().ImageWidth.load(), 0);
+    // The library's own error exit comes back as a failed decode.
+    frames::JpegDecoder decoder;
+    std::vector<uint32_t> pixels(640 * 480);
+    EXPECT_EQ(decoder
+                  .Decode({reinterpret_cast<const uint8_t*>(noTable.data()), noTable.size()}, 8,
+                          pixels, 640)
+                  .status,
+              frames::DecodeStatus::LibraryError);
     // The decoder goes on working after every failure.
     EXPECT_EQ(Feed(c.s(), good), -1);
     EXPECT_EQ(c.s().Frames->drawnFrames(), 1u);
