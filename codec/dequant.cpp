@@ -51,18 +51,25 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
         first = 1;
     }
     if (in.method == QuantMethod::H263) {
-        const int64_t add = (q & 1) != 0 ? q : q - 1;
+        // sign(level) x (2 q |level| + add), saturated to -2048..2047, without
+        // branches; levels beyond 2^20 saturate anyway, so clamping them
+        // first keeps the products inside 32 bits.
+        const auto twoQ = static_cast<int32_t>(2 * q);
+        const auto add = static_cast<int32_t>((q & 1) != 0 ? q : q - 1);
+        int32_t nonZero = 0;
         for (int i = first; i < 64; ++i) {
-            const int64_t level = in.levels[i];
-            if (level == 0) {
-                out[i] = 0;
-                continue;
-            }
-            const int64_t magnitude = 2 * q * std::abs(level) + add;
-            out[i] = Saturate(level > 0 ? magnitude : -magnitude);
-            any = true;
+            const int32_t level = in.levels[i];
+            const int32_t sign = level >> 31;  // 0 or -1
+            const uint32_t magnitude =
+                (static_cast<uint32_t>(level) ^ static_cast<uint32_t>(sign)) -
+                static_cast<uint32_t>(sign);
+            const int32_t value =
+                twoQ * static_cast<int32_t>(std::min<uint32_t>(magnitude, 1u << 20)) + add;
+            const int32_t limited = std::min(value, 2047 - sign);
+            out[i] = static_cast<int16_t>(level != 0 ? (limited ^ sign) - sign : 0);
+            nonZero |= level;
         }
-        return any;
+        return any || nonZero != 0;
     }
     // Weighting matrices with mismatch control over the whole block.
     int64_t sum = in.intra ? out[0] : 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -52,20 +53,29 @@ const DcReciprocals& DcReciprocalTable() {
 
 // Overwrites a record with a default one. A plain assignment of the record
 // (272 bytes) compiles to a string instruction whose start-up cost is paid at
-// every macroblock; 16-byte copies are several times quicker.
+// every macroblock; straight-line 16-byte copies (no loop, which the compiler
+// would turn back into that instruction) are several times quicker.
+#if defined(__SSE2__)
+template <size_t... I>
+void CopyChunks(unsigned char* to, const unsigned char* from, std::index_sequence<I...>) {
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * I),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * I))),
+     ...);
+}
+#endif
+
 void ResetRecord(MacroblockRecord* mb) {
 #if defined(__SSE2__)
     static const MacroblockRecord kEmpty{};
     static_assert(std::is_trivially_copyable_v<MacroblockRecord>);
-    constexpr size_t kSize = sizeof(MacroblockRecord);
+    constexpr size_t kChunks = sizeof(MacroblockRecord) / 16;
+    constexpr size_t kTail = sizeof(MacroblockRecord) % 16;
     const auto* from = reinterpret_cast<const unsigned char*>(&kEmpty);
     auto* to = reinterpret_cast<unsigned char*>(mb);
-    size_t i = 0;
-    for (; i + 16 <= kSize; i += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    CopyChunks(to, from, std::make_index_sequence<kChunks>{});
+    if constexpr (kTail != 0) {
+        std::memcpy(to + 16 * kChunks, from + 16 * kChunks, kTail);
     }
-    std::memcpy(to + i, from + i, kSize - i);
 #else
     *mb = MacroblockRecord{};
 #endif
@@ -259,8 +269,11 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
     wa.counts = {};
     // Only the positions the previous macroblock placed hold levels.
     for (size_t k = 0; k < wa.coefficients.size(); ++k) {
-        for (int i = 0; i < placedCounts_[k]; ++i) {
-            wa.coefficients[k][placed_[k][static_cast<size_t>(i)]] = 0;
+        const int placed = placedCounts_[k];
+        int32_t* coefficients = wa.coefficients[k].data();
+        const uint8_t* positions = placed_[k].data();
+        for (int i = 0; i < placed; ++i) {
+            coefficients[positions[i]] = 0;
         }
         placedCounts_[k] = 0;
     }
