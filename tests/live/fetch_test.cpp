@@ -18,6 +18,7 @@
 #include "live_support.h"
 #include "picture_kit.h"
 #include "stream_camera.h"
+#include "unanswering_peer.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -375,6 +376,32 @@ TEST_F(FetchTest, StopEndsEveryWaitAtOnce) {
         StopWithin(*c, 1s);
         EXPECT_EQ(c->s().CameraSocket.GetSocketHandle(), -1);
         EXPECT_EQ(c->s().VideoSocket.GetSocketHandle(), -1);
+    }
+}
+
+TEST_F(FetchTest, StopEndsTheConnectWaits) {
+    // A connect that is never answered (every family), and family 4's pause
+    // between refused connect attempts.
+    testkit::UnansweringPeer silent;
+    struct Case {
+        int32_t family;
+        int port;
+    };
+    const Case cases[] = {
+        {kFamilyHttpJpeg, silent.port()},   {kFamilyHttpMjpeg, silent.port()},
+        {kFamilyPeerServer, silent.port()}, {kFamilyGoform, silent.port()},
+        {kFamilyGoform, ClosedPort()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.family) + " port " + std::to_string(k.port));
+        ControlOnPanel c(ShortFetchers());
+        c.s().Protocol = k.family;
+        c.s().RemotePort = k.port;
+        c.s().ConnTimeOut = 10;
+        c.s().ReconnectDelay = 10000;
+        c.server->Run();
+        PumpUntil([] { return false; }, 300ms);
+        StopWithin(c, 1s);
     }
 }
 
