@@ -7,7 +7,8 @@
 namespace pv::imagecontrol::frames {
 
 bool FrameStages::WantsFullSize(const ServerState& s) const {
-    return s.MotionDetectMode.load() > 0 || s.SnapshotRequest.load() != 0;
+    return s.MotionDetectMode.load() > 0 || s.SnapshotRequest.load() != 0 ||
+           s.RecordRequest.load() != 0;
 }
 
 void FrameStages::PictureSizeChanged(ServerState& s) {

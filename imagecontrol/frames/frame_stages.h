@@ -27,8 +27,9 @@ public:
 
     // True when this frame must be decoded at the camera's full size (a
     // stage looks at the pixels); otherwise the decoder may scale the picture
-    // down to the preview size. By default: while motion detection is on or
-    // a snapshot is pending.
+    // down to the preview size. By default: while motion detection is on, a
+    // snapshot is pending or a recording is requested (the recording keeps
+    // the camera's picture size).
     virtual bool WantsFullSize(const ServerState& s) const;
     // The camera's picture size changed: an open recording file is closed at
     // once, without an event, so the next frame opens one of the new size.

@@ -222,6 +222,41 @@ TEST_F(FramePipelineTest, FrameCountStopsAt5000) {
     EXPECT_EQ(c.s().FrameCount.load(), 5000);
 }
 
+TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
+    // What the recording, motion and snapshot stages were handed.
+    struct SizeSeen : frames::FrameStages {
+        bool Record(ServerState&, const frames::Picture& p, std::span<const uint8_t>) override {
+            width = p.width;
+            height = p.height;
+            return true;
+        }
+        int width = 0, height = 0;
+    };
+    struct Case {
+        const char* name;
+        int32_t motion, snapshot, record;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"drawing only: scaled in the decoder", 0, 0, 0, 320, 240},
+        {"motion detection", 1, 0, 0, 640, 480},
+        {"snapshot pending", 0, 1, 0, 640, 480},
+        {"recording requested", 0, 0, 1, 640, 480},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ControlOnPanel c;
+        auto seen = std::make_shared<SizeSeen>();
+        c.s().Frames->setStages(seen);
+        c.s().MotionDetectMode = k.motion;
+        c.s().SnapshotRequest = k.snapshot;
+        c.s().RecordRequest = k.record;
+        ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
+        EXPECT_EQ(seen->width, k.width);
+        EXPECT_EQ(seen->height, k.height);
+    }
+}
+
 TEST_F(FramePipelineTest, DrawImageOffDecodesWithoutDrawing) {
     ControlOnPanel c;
     c.s().DrawImage = 0;
