@@ -51,11 +51,51 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
         first = 1;
     }
     if (in.method == QuantMethod::H263) {
+        const auto twoQ = static_cast<int32_t>(2 * q);
+        const auto add = static_cast<int32_t>((q & 1) != 0 ? q : q - 1);
+#if defined(__SSE2__)
+        // Eight levels at a time in 16-bit lanes. Levels beyond +-1024
+        // saturate whatever the quantiser (2 x 1024 + 1 > 2048), so they are
+        // clamped to that first; then 2 q |level| + add fits 16 unsigned bits.
+        const __m128i cap = _mm_set1_epi32(1024);
+        const __m128i negativeCap = _mm_set1_epi32(-1024);
+        const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(twoQ));
+        const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(add));
+        const __m128i limit = _mm_set1_epi16(2047);
+        const __m128i zero = _mm_setzero_si128();
+        __m128i anyAc = zero;
+        const auto clamp = [&](__m128i l) {
+            const __m128i high = _mm_cmpgt_epi32(l, cap);
+            l = _mm_or_si128(_mm_and_si128(high, cap), _mm_andnot_si128(high, l));
+            const __m128i low = _mm_cmplt_epi32(l, negativeCap);
+            return _mm_or_si128(_mm_and_si128(low, negativeCap), _mm_andnot_si128(low, l));
+        };
+        for (int i = 0; i < 64; i += 8) {
+            const __m128i level = _mm_packs_epi32(
+                clamp(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i))),
+                clamp(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i + 4))));
+            const __m128i sign = _mm_srai_epi16(level, 15);
+            const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
+            const __m128i value = _mm_add_epi16(_mm_mullo_epi16(magnitude, factor), offset);
+            // min(value, 2047 or 2048 for negative levels), unsigned.
+            const __m128i bound = _mm_sub_epi16(limit, sign);
+            const __m128i limited = _mm_sub_epi16(value, _mm_subs_epu16(value, bound));
+            __m128i result = _mm_sub_epi16(_mm_xor_si128(limited, sign), sign);
+            result = _mm_andnot_si128(_mm_cmpeq_epi16(level, zero), result);
+            if (i == 0 && first == 1) {
+                // The DC position holds the intra DC computed above.
+                result = _mm_insert_epi16(result, out[0], 0);
+                anyAc = _mm_or_si128(anyAc, _mm_insert_epi16(result, 0, 0));
+            } else {
+                anyAc = _mm_or_si128(anyAc, result);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+        }
+        return any || _mm_movemask_epi8(_mm_cmpeq_epi8(anyAc, zero)) != 0xFFFF;
+#else
         // sign(level) x (2 q |level| + add), saturated to -2048..2047, without
         // branches; levels beyond 2^20 saturate anyway, so clamping them
         // first keeps the products inside 32 bits.
-        const auto twoQ = static_cast<int32_t>(2 * q);
-        const auto add = static_cast<int32_t>((q & 1) != 0 ? q : q - 1);
         int32_t nonZero = 0;
         for (int i = first; i < 64; ++i) {
             const int32_t level = in.levels[i];
@@ -70,6 +110,7 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
             nonZero |= level;
         }
         return any || nonZero != 0;
+#endif
     }
     // Weighting matrices with mismatch control over the whole block.
     int64_t sum = in.intra ? out[0] : 0;

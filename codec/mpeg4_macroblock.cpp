@@ -213,9 +213,14 @@ const MacroblockRecord* Mpeg4VisualReader::InPacket(const MacroblockRecord* neig
 // the picture header's fields. Returns the packet's first macroblock, or -1
 // when no packet starts here. Without `consume` the position is kept.
 int Mpeg4VisualReader::ReadVideoPacketHeader(bool consume) {
-    const auto entry = bits_.Save();
     const int stuffing = 8 - static_cast<int>(bits_.Position() & 7);
     const uint32_t pattern = (1u << (stuffing - 1)) - 1;  // 0 followed by 1s
+    // Checked at every macroblock: most positions fail on the stuffing alone,
+    // which a peek answers without moving the reader.
+    if (bits_.Peek(stuffing) != pattern) {
+        return -1;
+    }
+    const auto entry = bits_.Save();
     int zeros = 16;
     if (picture_->type == kPictureP) {
         zeros = forwardFcode_ + 15;

@@ -95,6 +95,46 @@ TEST(Dequantise, InterListEqualsTheBlockForm) {
     }
 }
 
+// The block form (eight levels at a time where there is SSE2) against the
+// H.263 rule computed plainly in 64 bits, intra and inter, with levels up to
+// the extremes.
+TEST(Dequantise, H263BlockMatchesThePlainRule) {
+    std::mt19937 rng(9);
+    const int32_t extremes[] = {1023,  -1023, 1024,  -1024,     1025,
+                                -1025, 2047,  -2048, INT32_MAX, INT32_MIN};
+    for (int n = 0; n < 20000; ++n) {
+        int32_t levels[64];
+        for (auto& l : levels) {
+            const int pick = static_cast<int>(rng() % 8);
+            l = pick < 4   ? 0
+                : pick < 7 ? static_cast<int32_t>(rng() % 61) - 30
+                           : extremes[rng() % std::size(extremes)];
+        }
+        const bool intra = n % 2 == 0;
+        const int q = static_cast<int>(rng() % 33);
+        const int scaler = 8 + static_cast<int>(rng() % 40);
+        int16_t out[64];
+        const bool any = Dequantise({levels, q, intra, scaler, QuantMethod::H263, nullptr}, out);
+        const int64_t qc = std::clamp(q, 1, 31);
+        const int64_t add = (qc & 1) != 0 ? qc : qc - 1;
+        bool expectedAny = false;
+        for (int i = 0; i < 64; ++i) {
+            const int64_t l = levels[i];
+            int64_t expected = 0;
+            if (intra && i == 0) {
+                expected = l * scaler;
+            } else if (l != 0) {
+                const int64_t magnitude = 2 * qc * (l < 0 ? -l : l) + add;
+                expected = l < 0 ? -magnitude : magnitude;
+            }
+            expected = std::clamp<int64_t>(expected, -2048, 2047);
+            expectedAny = expectedAny || expected != 0;
+            ASSERT_EQ(out[i], expected) << n << " " << i << " level " << l << " q " << q;
+        }
+        ASSERT_EQ(any, expectedAny) << n;
+    }
+}
+
 TEST(Dequantise, IntraDcUsesScaler) {
     int32_t levels[64] = {};
     levels[0] = 128;
