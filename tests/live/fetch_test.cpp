@@ -341,6 +341,26 @@ TEST_F(FetchTest, StalledCameraIsAskedAgain) {
     }
 }
 
+TEST_F(FetchTest, Family50ServerThatClosesAfterEachPictureIsAskedAgainAtOnce) {
+    // One picture per request: each close is a new connection with a new
+    // request (event 21 each time), without waiting out the stall time.
+    StreamCameraOptions o = Camera(kFamilyPeerServer);
+    o.picturesPerConnection = 1;
+    o.closeAfterPictures = true;
+    StreamCamera camera(o);
+    auto c = std::make_unique<ControlOnPanel>(
+        [](int32_t family) { return fetch::HttpFetcherFor(family, fetch::FetchTiming{}); });
+    c->s().Protocol = kFamilyPeerServer;
+    c->s().RemotePort = camera.port();
+    c->s().DisplayDelay = 0;
+    c->server->Run();
+    ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 4; }, 3s));
+    EXPECT_GE(camera.requests().size(), 4u);
+    EXPECT_GE(c->events->count(kEventNoFirstImage), 3u);
+    EXPECT_EQ(c->events->count(kEventFirstConnection), 1u);
+    StopWithin(*c, 1s);
+}
+
 TEST_F(FetchTest, StopEndsEveryWaitAtOnce) {
     struct Case {
         const char* name;
