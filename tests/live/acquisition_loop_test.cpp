@@ -143,6 +143,36 @@ TEST(AcquisitionLoop, HundredAndOneSessionsPauseOnceWithEvent20) {
     ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
 }
 
+TEST(AcquisitionLoop, EndRequestCutsEveryPauseShort) {
+    struct Case {
+        const char* name;
+        int result;
+        std::size_t callsBeforePause;
+    };
+    const Case cases[] = {
+        {"failed fast", kFetchNoSession, 1},
+        {"refused", 4, 1},
+        {"no first image", kFetchNoFirstImage, 1},
+        {"101 sessions", kFetchSessionEnded, 101},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ControlOnPanel c;
+        AcquisitionTiming t;
+        t.refusalPause = 10s;
+        t.sessionPause = 10s;
+        t.fastFailSpacing = k.result == kFetchSessionEnded ? 0ms : 10s;
+        LoopRun run(c.s(), {k.result}, t);
+        ASSERT_TRUE(PumpUntil([&] { return run.calls.load() >= k.callsBeforePause; }, 3s));
+        PumpUntil([] { return false; }, 100ms);
+        EXPECT_EQ(run.calls.load(), k.callsBeforePause);  // pausing
+        const auto start = Clock::now();
+        c.s().EndRun = kEndRunRequested;
+        ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 5s));
+        EXPECT_LT(Clock::now() - start, 1s);
+    }
+}
+
 TEST(AcquisitionLoop, ResultsAndTheirEvents) {
     struct Case {
         const char* name;
