@@ -295,6 +295,68 @@ void DeblockColumnsSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     }
 }
 
+// Two vertical edges eight samples apart on eight lines `along` bytes apart:
+// `rm1` is r-1 of the first edge; each line holds 18 consecutive samples
+// (r-1 of the first edge to r8 of the second). The lines are transposed
+// once, the first edge is filtered, then the second on the first's result,
+// and the 16 samples r0 of the first edge to r7 of the second go back.
+void DeblockColumnPairSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i low[8];
+    __m128i high[8];
+    __m128i tails[8];
+    for (int c = 0; c < 8; ++c) {
+        const uint8_t* line = rm1 + c * along;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+        low[c] = _mm_unpacklo_epi8(bytes, zero);
+        high[c] = _mm_unpackhi_epi8(bytes, zero);
+        uint16_t tail;
+        std::memcpy(&tail, line + 16, sizeof tail);
+        tails[c] = _mm_unpacklo_epi8(_mm_cvtsi32_si128(tail), zero);
+    }
+    __m128i v[18];
+    __m128i t[8];
+    Transpose8(low, t);
+    for (int k = 0; k < 8; ++k) {
+        v[k] = t[k];
+    }
+    Transpose8(high, t);
+    for (int k = 0; k < 8; ++k) {
+        v[8 + k] = t[k];
+    }
+    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
+    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
+    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
+    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
+    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
+    v[16] = _mm_unpacklo_epi64(b0, b1);
+    v[17] = _mm_unpackhi_epi64(b0, b1);
+    for (int edge = 0; edge < 2; ++edge) {
+        __m128i window[10];
+        for (int k = 0; k < 10; ++k) {
+            window[k] = v[8 * edge + k];
+        }
+        __m128i out[8];
+        FilterLanes(window, out, qp);
+        for (int k = 0; k < 8; ++k) {
+            v[8 * edge + 1 + k] = out[k];
+        }
+    }
+    __m128i first[8];
+    __m128i second[8];
+    for (int k = 0; k < 8; ++k) {
+        first[k] = v[1 + k];
+        second[k] = v[9 + k];
+    }
+    Transpose8(first, low);
+    Transpose8(second, high);
+    for (int c = 0; c < 8; ++c) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rm1 + 1 + c * along),
+                         _mm_packus_epi16(low[c], high[c]));
+    }
+}
+
 }  // namespace
 
 void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp) {
@@ -329,10 +391,24 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
     }
 }
 
+void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
+    if (qp < 0 || qp > 255) {
+        DeblockEdgeScalar(r0, 1, along, qp);
+        DeblockEdgeScalar(r0 + 8, 1, along, qp);
+        return;
+    }
+    DeblockColumnPairSse2(r0 - 1, along, qp);
+}
+
 #else
 
 void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp) {
     DeblockEdgeScalar(r0, across, along, qp);
+}
+
+void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
+    DeblockEdgeScalar(r0, 1, along, qp);
+    DeblockEdgeScalar(r0 + 8, 1, along, qp);
 }
 
 #endif
@@ -449,12 +525,13 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
     }
     if (filterA >= 1) {
         // Vertical edges: samples run across the edge horizontally.
-        if (hasLeft)
-            DeblockEdge(y.At(x - 4, top), 1, y.stride, qp);
-        DeblockEdge(y.At(x + 4, top), 1, y.stride, qp);
-        if (hasLeft)
-            DeblockEdge(y.At(x - 4, top + 8), 1, y.stride, qp);
-        DeblockEdge(y.At(x + 4, top + 8), 1, y.stride, qp);
+        for (const int lines : {top, top + 8}) {
+            if (hasLeft) {
+                DeblockEdgePair(y.At(x - 4, lines), y.stride, qp);
+            } else {
+                DeblockEdge(y.At(x + 4, lines), 1, y.stride, qp);
+            }
+        }
         if (filterB >= 1 && hasLeft) {
             DeblockEdge(cb.At(cxp - 4, cyp), 1, cb.stride, qp);
             DeblockEdge(cr.At(cxp - 4, cyp), 1, cr.stride, qp);

@@ -24,6 +24,12 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
 // kept callable so that tests can compare.
 void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp);
 
+// Two vertical edges eight samples apart (samples running across them
+// horizontally, `along` from one line to the next): the same as
+// DeblockEdge(r0, 1, along, qp) followed by DeblockEdge(r0 + 8, 1, along,
+// qp), with one transposition for both. Reads r0[-1] to r0[16] of each line.
+void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp);
+
 // Deringing of one 8 x 8 area at (x, y) of a plane with the given threshold;
 // samples whose 3 x 3 neighbourhood lies in one class (above or not above the
 // threshold) are smoothed.

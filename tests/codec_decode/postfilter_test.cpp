@@ -95,6 +95,37 @@ TEST(DeblockEdge, FastPathEqualsScalarInBothDirections) {
     }
 }
 
+// Both vertical edges of a macroblock's eight lines at once equal the two
+// portable single-edge filters one after the other (the second reads what
+// the first wrote).
+TEST(DeblockEdge, EdgePairEqualsTwoScalarEdges) {
+    std::mt19937 rng(23);
+    constexpr int kWidth = 20;  // r-1 of the first edge at column 1, r8 of the second at 18
+    for (int n = 0; n < 20000; ++n) {
+        uint8_t a[8 * kWidth];
+        const int base = static_cast<int>(rng() % 256);
+        const int step1 = static_cast<int>(rng() % 41) - 20;
+        const int step2 = static_cast<int>(rng() % 41) - 20;
+        const int noise = static_cast<int>(rng() % 4);
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < kWidth; ++c) {
+                int v = base + (c >= 6 ? step1 : 0) + (c >= 14 ? step2 : 0) +
+                        (noise != 0 ? static_cast<int>(rng() % (2 * noise + 1)) - noise : 0);
+                if (n % 7 == 0)
+                    v = static_cast<int>(rng() % 256);
+                a[r * kWidth + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+        }
+        uint8_t b[8 * kWidth];
+        std::copy(a, a + 8 * kWidth, b);
+        const int qp = 1 + static_cast<int>(rng() % 31);
+        DeblockEdgePair(&a[2], kWidth, qp);
+        DeblockEdgeScalar(&b[2], 1, kWidth, qp);
+        DeblockEdgeScalar(&b[10], 1, kWidth, qp);
+        ASSERT_TRUE(std::equal(a, a + 8 * kWidth, b)) << "case " << n << " qp " << qp;
+    }
+}
+
 struct Picture {
     int widthMb, heightMb;
     std::vector<uint8_t> y, cb, cr;
