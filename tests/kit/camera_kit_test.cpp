@@ -13,6 +13,7 @@
 #include "fd_count.h"
 #include "http_server.h"
 #include "net_guard_policy.h"
+#include "stream_camera.h"
 #include "unanswering_peer.h"
 
 namespace pv::testkit {
@@ -258,6 +259,20 @@ TEST(UnansweringPeer, AConnectNeverCompletes) {
         ::close(fd);
     }
     EXPECT_EQ(OpenDescriptorCount(), fdsBefore);
+}
+
+TEST(StreamCamera, KeepsNoThreadPerPastConnection) {
+    StreamCameraOptions options;
+    options.pictures = {"not a picture"};
+    options.closeFirstConnections = 1000;  // each connection is closed at once
+    StreamCamera camera(options);
+    for (int i = 0; i < 30; ++i) {
+        RawClient client(camera.port());
+        ASSERT_TRUE(client.connected());
+        EXPECT_EQ(client.readAll(), "");  // closed by the camera
+    }
+    // The last connections' threads may still be on their way out.
+    EXPECT_LE(camera.handlerCount(), 3u);
 }
 
 }  // namespace

@@ -60,14 +60,19 @@ void StreamCamera::stop() {
     if (acceptor_.joinable()) {
         acceptor_.join();
     }
-    std::vector<std::thread> handlers;
+    std::list<Handler> handlers;
     {
         std::lock_guard lock(mutex_);
         handlers.swap(handlers_);
     }
-    for (std::thread& t : handlers) {
-        t.join();
+    for (Handler& h : handlers) {
+        h.thread.join();
     }
+}
+
+std::size_t StreamCamera::handlerCount() const {
+    std::lock_guard lock(mutex_);
+    return handlers_.size();
 }
 
 std::vector<std::string> StreamCamera::requests() const {
@@ -184,9 +189,20 @@ void StreamCamera::acceptLoop() {
         }
         const int connection = connections_++;
         std::lock_guard lock(mutex_);
-        handlers_.emplace_back([this, fd, connection] {
+        // A camera left running keeps no thread per past connection.
+        for (auto it = handlers_.begin(); it != handlers_.end();) {
+            if (it->finished) {
+                it->thread.join();
+                it = handlers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        Handler& handler = handlers_.emplace_back();
+        handler.thread = std::thread([this, fd, connection, &handler] {
             serve(fd, connection);
             ::close(fd);
+            handler.finished = true;
         });
     }
 }

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -83,6 +84,9 @@ public:
     std::vector<int> sentPictures() const;
     bool waitForPictures(std::size_t count, std::chrono::milliseconds timeout) const;
     void setPanTilt(int x, int y);
+    // Connections whose handler thread still exists (finished ones are
+    // joined when the next connection comes).
+    std::size_t handlerCount() const;
 
     void stop();
 
@@ -111,7 +115,11 @@ private:
     std::vector<std::string> requests_;
     std::vector<int> sent_;
     int next_ = 0;
-    std::vector<std::thread> handlers_;
+    struct Handler {
+        std::thread thread;
+        std::atomic<bool> finished{false};
+    };
+    std::list<Handler> handlers_;
     std::thread acceptor_;
 };
 
