@@ -119,10 +119,10 @@ inline __m128i Abs16(__m128i v) {
 // Lane mask of the 4-lane groups (lanes 0-3 and 4-7) in which every lane of
 // `mask` is set.
 inline __m128i AllInGroup(__m128i mask) {
-    const int bits = _mm_movemask_epi8(mask);
-    const int16_t low = (bits & 0x00FF) == 0x00FF ? -1 : 0;
-    const int16_t high = (bits & 0xFF00) == 0xFF00 ? -1 : 0;
-    return _mm_set_epi16(high, high, high, high, low, low, low, low);
+    // Each 32-bit pair is all ones when both of its lanes are, then ANDed
+    // with the other pair of its 64-bit half.
+    const __m128i pairs = _mm_cmpeq_epi32(mask, _mm_set1_epi32(-1));
+    return _mm_and_si128(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
 }
 
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
@@ -131,7 +131,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
 
 // The edge filter on the samples r-1..r8 (`v[0]`..`v[9]`) of eight lines at
 // once, one line per 16-bit lane; `out` receives r0..r7.
-inline void FilterLanes(const __m128i (&v)[10], __m128i (&out)[8], int qp) {
+[[gnu::always_inline]] inline void FilterLanes(const __m128i (&v)[10], __m128i (&out)[8], int qp) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi16(1);
     const __m128i qpv = _mm_set1_epi16(static_cast<int16_t>(qp));
@@ -143,18 +143,18 @@ inline void FilterLanes(const __m128i (&v)[10], __m128i (&out)[8], int qp) {
         count = _mm_sub_epi16(count, flatPair);  // +1 where flat
     }
     const __m128i pairs = _mm_madd_epi16(count, one);  // lanes 0+1, 2+3, 4+5, 6+7
-    alignas(16) int32_t sums[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
-    const int16_t flatLow = sums[0] + sums[1] >= 16 ? -1 : 0;
-    const int16_t flatHigh = sums[2] + sums[3] >= 16 ? -1 : 0;
-    const __m128i flatGroup =
-        _mm_set_epi16(flatHigh, flatHigh, flatHigh, flatHigh, flatLow, flatLow, flatLow, flatLow);
+    // Each 32-bit lane gets its group's total; a group is flat from 16 on.
+    const __m128i groups = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128i flatGroup = _mm_cmpgt_epi32(groups, _mm_set1_epi32(15));
+    const int flatBits = _mm_movemask_epi8(flatGroup);
+    const bool flatLow = (flatBits & 0x00FF) != 0;
+    const bool flatHigh = (flatBits & 0xFF00) != 0;
 
     for (int k = 0; k < 8; ++k) {
         out[k] = v[k + 1];
     }
     // Flat mode where the group is flat and |r0 - r7| <= 2 QP in all of it.
-    if (flatLow != 0 || flatHigh != 0) {
+    if (flatLow || flatHigh) {
         const __m128i small = _mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[1], v[8])),
                                               _mm_add_epi16(_mm_add_epi16(qpv, qpv), one));
         const __m128i apply = _mm_and_si128(flatGroup, AllInGroup(small));
@@ -172,19 +172,23 @@ inline void FilterLanes(const __m128i (&v)[10], __m128i (&out)[8], int qp) {
             for (int k = 0; k < 8; ++k) {
                 seq[4 + k] = v[1 + k];
             }
+            // Sums of neighbouring pairs, shared by the windows:
+            // x0 + x1 + 2 (x2 + x3) + 4 x4 + 2 (x5 + x6) + x7 + x8.
+            __m128i pair[15];
+            for (int k = 0; k < 15; ++k) {
+                pair[k] = _mm_add_epi16(seq[k], seq[k + 1]);
+            }
             for (int k = 0; k < 8; ++k) {
-                const __m128i* x = seq + k;
-                __m128i sum = _mm_add_epi16(x[0], x[1]);
-                sum = _mm_add_epi16(sum, _mm_slli_epi16(_mm_add_epi16(x[2], x[3]), 1));
-                sum = _mm_add_epi16(sum, _mm_slli_epi16(x[4], 2));
-                sum = _mm_add_epi16(sum, _mm_slli_epi16(_mm_add_epi16(x[5], x[6]), 1));
-                sum = _mm_add_epi16(sum, _mm_add_epi16(x[7], x[8]));
+                const __m128i outer = _mm_add_epi16(pair[k], pair[k + 7]);
+                const __m128i inner = _mm_add_epi16(_mm_add_epi16(pair[k + 2], pair[k + 5]),
+                                                    _mm_add_epi16(seq[k + 4], seq[k + 4]));
+                const __m128i sum = _mm_add_epi16(outer, _mm_slli_epi16(inner, 1));
                 out[k] = Select(apply, _mm_srai_epi16(sum, 4), out[k]);
             }
         }
     }
     // Default mode in the groups that are not flat.
-    if (flatLow == 0 || flatHigh == 0) {
+    if (!flatLow || !flatHigh) {
         const __m128i r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
         const __m128i r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
         const __m128i diff = _mm_sub_epi16(r3, r4);
