@@ -9,8 +9,10 @@
 // shifts; only a refill looks at the buffer's bounds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace pv::codec {
@@ -72,6 +74,54 @@ public:
     bool Overrun() const { return position_ > bitLength_; }
     size_t ByteCount() const { return data_.size(); }
 
+    // Sequential reading in hot loops: the cache and position copied into a
+    // local cursor that the compiler keeps in registers (the reader's own
+    // members live in memory). Begin() takes the state, End() puts it back;
+    // in between only the cursor calls may be used.
+    struct Cursor {
+        uint64_t cache;
+        int64_t position;
+        int bits;
+    };
+    Cursor Begin() const { return Cursor{cache_, position_, cacheBits_}; }
+    void End(const Cursor& c) {
+        cache_ = c.cache;
+        position_ = c.position;
+        cacheBits_ = c.bits;
+    }
+    // The next n bits (1..32).
+    uint32_t Peek(Cursor& c, int n) const {
+        if (c.bits < n) {
+            const int64_t byteIndex = c.position >> 3;
+            const int offset = static_cast<int>(c.position & 7);
+            if (byteIndex + 8 <= static_cast<int64_t>(data_.size())) {
+                uint64_t raw;
+                std::memcpy(&raw, data_.data() + byteIndex, sizeof raw);
+                c.cache = __builtin_bswap64(raw) << offset;
+                c.bits = 64 - offset;
+            } else {
+                const Window w = WindowNearEnd(data_, c.position, bitLength_);
+                c.cache = w.bits;
+                c.bits = w.valid;
+            }
+        }
+        return static_cast<uint32_t>(c.cache >> (64 - n));
+    }
+    // Consumes n bits (1..32) that a Peek of at least n bits has looked at.
+    void Skip(Cursor& c, int n) const {
+        if (n <= c.bits) {
+            c.cache <<= n;
+            c.bits -= n;
+            c.position += n;
+        } else {
+            // Only at the position's bound: nothing more is cached.
+            c.position = std::min(c.position + n, bitLength_ + kPositionSlack);
+            c.cache = 0;
+            c.bits = 0;
+        }
+    }
+    bool Overrun(const Cursor& c) const { return c.position > bitLength_; }
+
     State Save() const { return State{position_}; }
     void Restore(State s) {
         position_ = s.position;
@@ -79,6 +129,18 @@ public:
     }
 
 private:
+    // How far past the end the position may go, so that it stays finite
+    // however hostile the caller's counts are.
+    static constexpr int64_t kPositionSlack = int64_t{1} << 32;
+
+    struct Window {
+        uint64_t bits;
+        int valid;
+    };
+    // The cache contents at `position` when fewer than eight bytes of the
+    // buffer lie ahead (zeros past the end).
+    static Window WindowNearEnd(std::span<const uint8_t> data, int64_t position, int64_t bitLength);
+
     // Loads the cache with the bits from the position on (zeros past the end).
     void Refill() const;
     void SkipSlow(int64_t n);

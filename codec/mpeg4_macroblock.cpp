@@ -697,69 +697,77 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
         std::copy_n(places, kept, placed_[b].begin() + static_cast<std::ptrdiff_t>(placed));
         placedCounts_[b] = static_cast<uint8_t>(placed + kept);
     };
+    // The common codes are read through a cursor held in registers; the
+    // rare ones through the reader itself.
+    BitReader::Cursor cursor = bits_.Begin();
     for (;;) {
         int run = 0;
         int level = 0;
         bool last = false;
         // Most codes and their sign bit resolve in one lookup.
-        const auto& fast = table.signedLookup[bits_.Peek(mpeg4::kLookupBits)];
+        const auto& fast = table.signedLookup[bits_.Peek(cursor, mpeg4::kLookupBits)];
         int symbol = 0;
         if (fast.length != 0) {
-            bits_.Skip(fast.length);
+            bits_.Skip(cursor, fast.length);
             run = fast.run;
             level = fast.level;
             last = fast.last != 0;
-        } else if ((symbol = DecodeVlc(table.lookup)) < 0) {
-            store();
-            return false;
-        } else if (symbol == mpeg4::kCoefficientEscape) {
-            if (!bits_.ReadBit()) {
-                // Level escape: the level continues past the largest coded one.
-                symbol = DecodeVlc(table.lookup);
-                if (symbol < 0 || symbol == mpeg4::kCoefficientEscape) {
-                    store();
-                    return false;
-                }
-                last = table.last[symbol] != 0;
-                run = table.run[symbol];
-                level = table.level[symbol] + table.maxLevel[last][run];
-                if (bits_.ReadBit()) {
-                    level = -level;
-                }
-            } else if (!bits_.ReadBit()) {
-                // Run escape: the run continues past the longest coded one.
-                symbol = DecodeVlc(table.lookup);
-                if (symbol < 0 || symbol == mpeg4::kCoefficientEscape) {
-                    store();
-                    return false;
-                }
-                last = table.last[symbol] != 0;
-                level = table.level[symbol];
-                run = table.run[symbol] + table.maxRun[last][level] + 1;
-                if (bits_.ReadBit()) {
-                    level = -level;
+        } else {
+            bits_.End(cursor);
+            if ((symbol = DecodeVlc(table.lookup)) < 0) {
+                store();
+                return false;
+            } else if (symbol == mpeg4::kCoefficientEscape) {
+                if (!bits_.ReadBit()) {
+                    // Level escape: the level continues past the largest coded one.
+                    symbol = DecodeVlc(table.lookup);
+                    if (symbol < 0 || symbol == mpeg4::kCoefficientEscape) {
+                        store();
+                        return false;
+                    }
+                    last = table.last[symbol] != 0;
+                    run = table.run[symbol];
+                    level = table.level[symbol] + table.maxLevel[last][run];
+                    if (bits_.ReadBit()) {
+                        level = -level;
+                    }
+                } else if (!bits_.ReadBit()) {
+                    // Run escape: the run continues past the longest coded one.
+                    symbol = DecodeVlc(table.lookup);
+                    if (symbol < 0 || symbol == mpeg4::kCoefficientEscape) {
+                        store();
+                        return false;
+                    }
+                    last = table.last[symbol] != 0;
+                    level = table.level[symbol];
+                    run = table.run[symbol] + table.maxRun[last][level] + 1;
+                    if (bits_.ReadBit()) {
+                        level = -level;
+                    }
+                } else {
+                    // Fixed length: last, run, marker, 12-bit level, marker.
+                    last = bits_.ReadBit();
+                    run = static_cast<int>(bits_.Read(6));
+                    bits_.Skip(1);
+                    level = static_cast<int>(bits_.Read(12));
+                    if (level >= 2048) {
+                        level -= 4096;
+                    }
+                    bits_.Skip(1);
                 }
             } else {
-                // Fixed length: last, run, marker, 12-bit level, marker.
-                last = bits_.ReadBit();
-                run = static_cast<int>(bits_.Read(6));
-                bits_.Skip(1);
-                level = static_cast<int>(bits_.Read(12));
-                if (level >= 2048) {
-                    level -= 4096;
+                last = table.last[symbol] != 0;
+                run = table.run[symbol];
+                level = table.level[symbol];
+                if (bits_.ReadBit()) {
+                    level = -level;
                 }
-                bits_.Skip(1);
             }
-        } else {
-            last = table.last[symbol] != 0;
-            run = table.run[symbol];
-            level = table.level[symbol];
-            if (bits_.ReadBit()) {
-                level = -level;
-            }
+            cursor = bits_.Begin();
         }
         position += run;
         if (position > 63) {
+            bits_.End(cursor);
             store();
             return false;
         }
@@ -772,10 +780,11 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
             ++count;
         }
         ++position;
-        if (last || position > 63 || bits_.Overrun()) {
+        if (last || position > 63 || bits_.Overrun(cursor)) {
             break;
         }
     }
+    bits_.End(cursor);
     store();
     workArea_->counts[static_cast<size_t>(block)] = count;
     return true;

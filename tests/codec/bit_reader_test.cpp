@@ -120,7 +120,7 @@ TEST(BitReaderTest, CachedReadsMatchABitByBitModel) {
         int64_t savedModel = 0;
         for (int step = 0; step < 400; ++step) {
             const int n = static_cast<int>(rng() % 33);
-            switch (rng() % 6) {
+            switch (rng() % 7) {
                 case 0:
                     ASSERT_EQ(r.Peek(n), expected(n)) << length << " " << step;
                     break;
@@ -142,6 +142,21 @@ TEST(BitReaderTest, CachedReadsMatchABitByBitModel) {
                     saved = r.Save();
                     savedModel = model;
                     break;
+                case 5: {
+                    // A run of peeks and skips through a register cursor.
+                    auto cursor = r.Begin();
+                    const int reads = static_cast<int>(rng() % 8);
+                    for (int i = 0; i < reads; ++i) {
+                        const int bits = 1 + static_cast<int>(rng() % 32);
+                        ASSERT_EQ(r.Peek(cursor, bits), expected(bits)) << length << " " << step;
+                        const int used = 1 + static_cast<int>(rng() % static_cast<uint32_t>(bits));
+                        r.Skip(cursor, used);
+                        model += used;
+                        ASSERT_EQ(r.Overrun(cursor), model > static_cast<int64_t>(length) * 8);
+                    }
+                    r.End(cursor);
+                    break;
+                }
                 default:
                     if (rng() % 4 == 0) {
                         r.Restore(saved);
