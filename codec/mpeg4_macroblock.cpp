@@ -200,8 +200,8 @@ bool Mpeg4VisualReader::ReadMotionComponent(int fcode, int predictor, int* value
 }
 
 const MacroblockRecord* Mpeg4VisualReader::InPacket(const MacroblockRecord* neighbour) const {
-    if (neighbour == nullptr) {
-        return nullptr;
+    if (neighbour == nullptr || packetStart_ <= 0) {
+        return neighbour;  // the picture's first packet holds every neighbour
     }
     const int index = neighbour->row * params_->widthMb + neighbour->column;
     return index >= packetStart_ ? neighbour : nullptr;

@@ -44,29 +44,38 @@ void WriteMacroblock(const MacroblockSamples& mb, uint8_t pixelFormat, uint8_t* 
     if (!IsWrittenFormat(pixelFormat) || target == nullptr)
         return;
     const std::ptrdiff_t step = IsBottomUp(pixelFormat) ? -pitch : pitch;
+#if defined(__SSE2__)
+    if (pixelFormat == kPixelYuyv || pixelFormat == kPixelUyvy) {
+        // Two lines share each chroma line.
+        const bool lumaFirst = pixelFormat == kPixelYuyv;
+        for (int n = 0; n < 16; n += 2) {
+            const uint8_t* cb = mb.cb + (n >> 1) * mb.cStride;
+            const uint8_t* cr = mb.cr + (n >> 1) * mb.cStride;
+            const __m128i chroma =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)));
+            for (int line = n; line < n + 2; ++line) {
+                const __m128i luma =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(mb.y + line * mb.yStride));
+                const __m128i lo =
+                    lumaFirst ? _mm_unpacklo_epi8(luma, chroma) : _mm_unpacklo_epi8(chroma, luma);
+                const __m128i hi =
+                    lumaFirst ? _mm_unpackhi_epi8(luma, chroma) : _mm_unpackhi_epi8(chroma, luma);
+                uint8_t* d = target + line * step;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), hi);
+            }
+        }
+        return;
+    }
+#endif
     for (int n = 0; n < 16; ++n) {
         const uint8_t* y = mb.y + n * mb.yStride;
         const uint8_t* cb = mb.cb + (n >> 1) * mb.cStride;
         const uint8_t* cr = mb.cr + (n >> 1) * mb.cStride;
         uint8_t* d = target + n * step;
         switch (pixelFormat) {
-#if defined(__SSE2__)
-            case kPixelYuyv:
-            case kPixelUyvy: {
-                const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-                const __m128i chroma =
-                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)),
-                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)));
-                const bool lumaFirst = pixelFormat == kPixelYuyv;
-                const __m128i lo =
-                    lumaFirst ? _mm_unpacklo_epi8(luma, chroma) : _mm_unpacklo_epi8(chroma, luma);
-                const __m128i hi =
-                    lumaFirst ? _mm_unpackhi_epi8(luma, chroma) : _mm_unpackhi_epi8(chroma, luma);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lo);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), hi);
-                break;
-            }
-#else
+#if !defined(__SSE2__)
             case kPixelYuyv:
                 for (int j = 0; j < 8; ++j) {
                     d[4 * j] = y[2 * j];
