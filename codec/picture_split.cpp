@@ -1,5 +1,7 @@
 #include "codec/picture_split.h"
 
+#include <cstring>
+
 namespace pv::codec {
 namespace {
 
@@ -15,10 +17,22 @@ std::vector<PictureSpan> SplitPictures(std::span<const uint8_t> stream) {
     bool nextStartKnown = false;  // a start code after that VOP was met
     size_t nextStart = 0;
     size_t end = stream.size();
-    for (size_t i = 0; i + 3 < stream.size(); ++i) {
-        if (stream[i] != 0 || stream[i + 1] != 0 || stream[i + 2] != 1) {
+    const size_t size = stream.size();
+    const uint8_t* base = stream.data();
+    size_t i = 0;
+    while (i + 3 < size) {
+        // Start codes end in a 1 byte, which is rare in coded data: look for
+        // the next one with memchr, then check the two zeros before it.
+        const auto* one = static_cast<const uint8_t*>(std::memchr(base + i + 2, 1, size - i - 3));
+        if (one == nullptr) {
+            break;
+        }
+        const auto at = static_cast<size_t>(one - base) - 2;
+        if (base[at] != 0 || base[at + 1] != 0) {
+            i = at + 1;
             continue;
         }
+        i = at;
         const uint8_t code = stream[i + 3];
         if (vopSeen && !nextStartKnown) {
             nextStartKnown = true;
@@ -36,7 +50,7 @@ std::vector<PictureSpan> SplitPictures(std::span<const uint8_t> stream) {
             vopSeen = true;
             nextStartKnown = false;
         }
-        i += 2;
+        i += 3;
     }
     if (vopSeen && end > pictureStart) {
         pictures.push_back({pictureStart, end - pictureStart});
