@@ -74,19 +74,6 @@ inline __m128i Average2(__m128i a, __m128i b, int rounding) {
     return _mm_sub_epi8(avg, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 
-// (a + b + c + d + 2 - rounding) >> 2 per byte, in 16-bit lanes.
-inline __m128i Average4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-    lo = _mm_add_epi16(lo, _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
-    __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-    hi = _mm_add_epi16(hi, _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, bias), 2);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, bias), 2);
-    return _mm_packus_epi16(lo, hi);
-}
-
 }  // namespace
 
 template <int W>
@@ -113,15 +100,40 @@ void InterpolateRows(int mode, uint8_t* dst, std::ptrdiff_t dstStride, const uin
             }
             break;
         }
-        default:
+        default: {
+            // (a + b + c + d + 2 - rounding) >> 2 in 16-bit lanes. Each
+            // source row's sums of horizontal neighbours serve two output
+            // rows (as the lower pair of one and the upper of the next).
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
+            const auto pairSums = [&](const uint8_t* row, __m128i* lo, __m128i* hi) {
+                const __m128i left = Load(row, W);
+                const __m128i right = Load(row + 1, W);
+                *lo = _mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero));
+                if constexpr (W == 16) {
+                    *hi = _mm_add_epi16(_mm_unpackhi_epi8(left, zero),
+                                        _mm_unpackhi_epi8(right, zero));
+                } else {
+                    *hi = zero;
+                }
+            };
+            __m128i upperLo;
+            __m128i upperHi;
+            pairSums(src, &upperLo, &upperHi);
             for (int r = 0; r < h; ++r) {
-                const uint8_t* a = src + r * srcStride;
-                Store(dst + r * dstStride,
-                      Average4(Load(a, W), Load(a + 1, W), Load(a + srcStride, W),
-                               Load(a + srcStride + 1, W), rounding),
-                      W);
+                __m128i lowerLo;
+                __m128i lowerHi;
+                pairSums(src + (r + 1) * srcStride, &lowerLo, &lowerHi);
+                const __m128i lo =
+                    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(upperLo, lowerLo), bias), 2);
+                const __m128i hi =
+                    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(upperHi, lowerHi), bias), 2);
+                Store(dst + r * dstStride, _mm_packus_epi16(lo, hi), W);
+                upperLo = lowerLo;
+                upperHi = lowerHi;
             }
             break;
+        }
     }
 }
 
