@@ -21,6 +21,18 @@ struct BlockPlace {
     int by;
 };
 
+// From this many listed levels an inter block is dequantised as a whole.
+constexpr int kDenseBlock = 8;
+
+// True when every coefficient but the DC is zero.
+bool OnlyDc(const int16_t coefficients[64]) {
+    int16_t any = 0;
+    for (int i = 1; i < 64; ++i) {
+        any = static_cast<int16_t>(any | coefficients[i]);
+    }
+    return any == 0;
+}
+
 BlockPlace PlaceOf(int block, int column, int row) {
     if (block < 4) {
         const int bx = 2 * column + (block & 1);
@@ -128,9 +140,18 @@ void FrameReconstructor::Residual(const MacroblockRecord& mb, const ReaderWorkAr
         }
         int16_t coefficients[64];
         bool dcOnly = false;
-        if (!DequantiseInterList(work.runs[b].data(), work.levels[b].data(),
-                                 std::min(work.counts[b], 64), q, setup_.method,
-                                 setup_.nonIntraMatrix, coefficients, &dcOnly)) {
+        const int count = std::min(work.counts[b], 64);
+        if (setup_.method == QuantMethod::H263 && count >= kDenseBlock) {
+            // Many levels: the whole block at once from the levels the reader
+            // placed, rather than one listed level at a time.
+            if (!Dequantise({work.coefficients[b].data(), q, false, 8, QuantMethod::H263, nullptr},
+                            coefficients)) {
+                continue;
+            }
+            dcOnly = OnlyDc(coefficients);
+        } else if (!DequantiseInterList(work.runs[b].data(), work.levels[b].data(), count, q,
+                                        setup_.method, setup_.nonIntraMatrix, coefficients,
+                                        &dcOnly)) {
             continue;
         }
         const PlaneRef& plane = dst[b < 4 ? 0 : b - 3];
