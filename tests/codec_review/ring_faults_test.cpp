@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "codec/output.h"
+#include "codec/records.h"
+#include "codec/video_decoder.h"
+#include "review_streams.h"
+
+namespace pv::codec::review {
+namespace {
+
+struct DecoderDeleter {
+    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
+};
+using DecoderPtr = std::unique_ptr<VideoDecoder, DecoderDeleter>;
+
+DecoderPtr MakeDecoder() {
+    VideoDecoder* raw = nullptr;
+    CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr);
+    return DecoderPtr(raw);
+}
+
+const DecodeRect kWhole{0, 0, 0, 4096, 4096};
+
+// What one decode call gave: its result, the picture's type and time.
+struct Call {
+    int result = 0;
+    int type = 0;
+    double ticks = 0;
+    bool operator==(const Call&) const = default;
+};
+
+// Decodes whole pictures as the viewer does: the first picture synchronises
+// and configures, every later one is decoded.
+std::vector<Call> DecodeWhole(const std::vector<std::vector<uint8_t>>& pictures) {
+    auto decoder = MakeDecoder();
+    std::vector<Call> calls;
+    if (decoder == nullptr || pictures.empty() ||
+        decoder->FindSequenceHeader(nullptr, nullptr, nullptr, nullptr, pictures[0]) != kDone ||
+        decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone) {
+        return calls;
+    }
+    const int pitch = decoder->Params().widthMb * 32;
+    std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * decoder->Params().heightMb * 16);
+    for (const auto& p : pictures) {
+        PictureInfo info;
+        const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
+                                             static_cast<int32_t>(p.size()), nullptr, nullptr,
+                                             nullptr, p.data());
+        calls.push_back({r, info.type, info.ticks});
+    }
+    return calls;
+}
+
+// Pushes the pictures through the ring in pieces of `piece` bytes and decodes
+// every queued picture; the last picture is followed by a picture header so
+// that it is queued and decoded too.
+std::vector<Call> DecodeRing(const std::vector<std::vector<uint8_t>>& pictures, std::size_t piece) {
+    std::vector<uint8_t> stream;
+    for (const auto& p : pictures)
+        stream.insert(stream.end(), p.begin(), p.end());
+    const uint8_t closing[] = {0, 0, 1, 0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    stream.insert(stream.end(), std::begin(closing), std::end(closing));
+    auto decoder = MakeDecoder();
+    std::vector<Call> calls;
+    std::vector<uint8_t> surface;
+    int pitch = 0;
+    bool configured = false;
+    for (std::size_t off = 0; off < stream.size();) {
+        const std::size_t n = std::min(piece, stream.size() - off);
+        if (decoder->PushInput(stream.data() + off, static_cast<int32_t>(n)) != kDone)
+            break;
+        off += n;
+        if (!configured && decoder->Synced()) {
+            if (decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone)
+                break;
+            pitch = decoder->Params().widthMb * 32;
+            surface.assign(static_cast<std::size_t>(pitch) * decoder->Params().heightMb * 16, 0);
+            configured = true;
+        }
+        while (configured && calls.size() < 1000) {
+            PictureInfo info;
+            const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info, 1 << 20,
+                                                 nullptr, nullptr, nullptr, nullptr);
+            if (r == kNeedMoreData)
+                break;
+            calls.push_back({r, info.type, info.ticks});
+        }
+    }
+    return calls;
+}
+
+// A P picture with vop_coded 0: start code, type, modulo time 0, increment.
+std::vector<uint8_t> NotCodedPicture(uint32_t increment, int incrementBits) {
+    BitBuilder b;
+    b.Put(0x000001B6, 32);
+    b.Put(1, 2);  // P
+    b.Put(0, 1);  // modulo_time_base
+    b.Put(1, 1);
+    b.Put(increment, incrementBits);
+    b.Put(1, 1);
+    b.Put(0, 1);  // vop_coded
+    b.Stuff();
+    return b.Bytes();
+}
+
+// Pushes `bytes` into the ring in pieces of 4 KiB; true when the decoder
+// synchronised.
+bool RingSynchronises(const std::vector<uint8_t>& bytes) {
+    auto decoder = MakeDecoder();
+    for (std::size_t off = 0; off < bytes.size();) {
+        const std::size_t n = std::min<std::size_t>(4096, bytes.size() - off);
+        if (decoder->PushInput(bytes.data() + off, static_cast<int32_t>(n)) != kDone)
+            return false;
+        off += n;
+        if (decoder->Synced())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A layer header with a picture size (or time resolution) the decoder does
+// not take is answered like a header cut short by the end of the data. The
+// search therefore stops there instead of trying the next byte: the real
+// header behind it is never found. In the ring the bytes from the refused
+// header on are kept and searched again at every push, so the decoder never
+// synchronises and the ring fills until every push is refused.
+TEST(CodecReview, DISABLED_SearchGoesPastALayerHeaderWithAnUnusableSize) {
+    const auto stream = EncodeStream("testsrc2=size=176x144:rate=25", 10, "-g 5 -bf 0 -qscale:v 4");
+    ASSERT_FALSE(stream.empty());
+    ASSERT_TRUE(RingSynchronises(stream));  // the stream on its own synchronises
+
+    struct Case {
+        int width, height, timeResolution;
+    };
+    const Case cases[] = {{0, 144, 25}, {8, 144, 25}, {4096, 144, 25}, {176, 144, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " @" << c.timeResolution);
+        std::vector<uint8_t> bytes = LayerHeader(c.width, c.height, c.timeResolution);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+
+        auto decoder = MakeDecoder();
+        SequenceParams params;
+        const std::span<const uint8_t> firstKiB(bytes.data(), 1024);
+        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, nullptr, nullptr, firstKiB), kDone);
+        EXPECT_EQ(params.widthMb, 11);
+        EXPECT_TRUE(RingSynchronises(bytes));
+    }
+}
+
+// The ring's scanner reads picture headers with the time-increment width of
+// a layer header it never read (the default 15 bits, where this stream has
+// 5). Its idea of a header's length is then too long, and after a short
+// picture (a not-coded one: 6 bytes) it skips the first byte of the next
+// picture's start code, so that picture is never queued or decoded. Whole
+// pictures of the same stream decode every one.
+TEST(CodecReview, DISABLED_RingQueuesThePictureAfterANotCodedPicture) {
+    const auto stream =
+        EncodeStream("testsrc2=size=176x144:rate=25", 8, "-g 100 -bf 0 -qscale:v 4");
+    auto pictures = SplitIntoPictures(stream);
+    ASSERT_GE(pictures.size(), 8U);
+    pictures.insert(pictures.begin() + 3, NotCodedPicture(2, 5));
+
+    const auto whole = DecodeWhole(pictures);
+    const auto ring = DecodeRing(pictures, 1000);
+    ASSERT_EQ(whole.size(), pictures.size());
+    // The first ring picture has no earlier output time; compare from the
+    // second call on.
+    ASSERT_EQ(ring.size(), whole.size());
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        EXPECT_EQ(ring[i].result, whole[i].result) << "picture " << i;
+        EXPECT_EQ(ring[i].type, whole[i].type) << "picture " << i;
+        EXPECT_EQ(ring[i].ticks, whole[i].ticks) << "picture " << i;
+    }
+}
+
+// Ring mode queues each picture from its picture start code, so the headers
+// in front of a picture fall at the end of the previous picture's window and
+// are never read. A new layer header inside the stream is ignored: with a new
+// time resolution the following picture headers are misread (pictures lost
+// as "not coded"), and with a new picture size the pictures are decoded with
+// the old size and reported as delivered. Decoding the same stream as whole
+// pictures reads the new header (and, for the new size, delivers nothing
+// until the next Configure).
+TEST(CodecReview, DISABLED_RingReadsALayerHeaderInsideTheStream) {
+    struct Case {
+        const char* name;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"new time resolution", "testsrc2=size=176x144:rate=10"},
+        {"new picture size", "testsrc2=size=352x288:rate=25"},
+    };
+    const auto first = EncodeStream("testsrc2=size=176x144:rate=25", 6, "-g 3 -bf 0 -qscale:v 4");
+    ASSERT_FALSE(first.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto second = EncodeStream(c.second, 6, "-g 3 -bf 0 -qscale:v 4");
+        ASSERT_FALSE(second.empty());
+        auto pictures = SplitIntoPictures(first);
+        for (auto& p : SplitIntoPictures(second))
+            pictures.push_back(std::move(p));
+
+        const auto whole = DecodeWhole(pictures);
+        const auto ring = DecodeRing(pictures, 1000);
+        ASSERT_EQ(whole.size(), pictures.size());
+        ASSERT_EQ(ring.size(), whole.size());
+        for (std::size_t i = 1; i < whole.size(); ++i) {
+            EXPECT_EQ(ring[i].result, whole[i].result) << "picture " << i;
+            EXPECT_EQ(ring[i].type, whole[i].type) << "picture " << i;
+            EXPECT_EQ(ring[i].ticks, whole[i].ticks) << "picture " << i;
+        }
+    }
+}
+
+}  // namespace pv::codec::review
