@@ -675,27 +675,23 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
                                          const std::array<uint8_t, 64>& scan, int* dcFromAc) {
     const mpeg4::CoefficientTable& table =
         intra ? mpeg4::IntraCoefficients() : mpeg4::InterCoefficients();
-    // The lists are gathered in local arrays and stored once at the end:
-    // stores into the work area inside the loop could alias the reader's
-    // own state and force it back to memory after every coefficient.
-    uint8_t runs[64];
-    int32_t levels[64];
-    uint8_t places[64];
+    // Written straight into the work area: the bit reader's state is in a
+    // register cursor below, so these stores cannot force it to memory.
+    ReaderWorkArea& wa = *workArea_;
+    const auto b = static_cast<size_t>(block);
+    uint8_t* runs = wa.runs[b].data();
+    int32_t* levels = wa.levels[b].data();
+    int32_t* coefficients = wa.coefficients[b].data();
+    // Positions for clearing before the next macroblock (each block is read
+    // once per macroblock, so its list starts empty).
+    const size_t alreadyPlaced = placedCounts_[b];
+    uint8_t* places = placed_[b].data() + alreadyPlaced;
+    const size_t room = placed_[b].size() - alreadyPlaced;
     int position = start;
     int count = 0;
     const auto store = [&] {
-        ReaderWorkArea& wa = *workArea_;
-        const auto b = static_cast<size_t>(block);
-        std::copy_n(runs, count, wa.runs[b].begin());
-        std::copy_n(levels, count, wa.levels[b].begin());
-        int32_t* coefficients = wa.coefficients[b].data();
-        for (int i = 0; i < count; ++i) {
-            coefficients[places[i]] = levels[i];
-        }
-        const size_t placed = placedCounts_[b];
-        const size_t kept = std::min(static_cast<size_t>(count), placed_[b].size() - placed);
-        std::copy_n(places, kept, placed_[b].begin() + static_cast<std::ptrdiff_t>(placed));
-        placedCounts_[b] = static_cast<uint8_t>(placed + kept);
+        placedCounts_[b] =
+            static_cast<uint8_t>(alreadyPlaced + std::min(static_cast<size_t>(count), room));
     };
     // The common codes are read through a cursor held in registers; the
     // rare ones through the reader itself.
@@ -774,9 +770,13 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
         if (dcFromAc != nullptr && position == 0) {
             *dcFromAc = level;
         } else {
+            const uint8_t place = scan[position];
             runs[count] = static_cast<uint8_t>(run);
             levels[count] = level;
-            places[count] = scan[position];
+            coefficients[place] = level;
+            if (static_cast<size_t>(count) < room) {
+                places[count] = place;
+            }
             ++count;
         }
         ++position;
@@ -786,7 +786,7 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
     }
     bits_.End(cursor);
     store();
-    workArea_->counts[static_cast<size_t>(block)] = count;
+    wa.counts[b] = count;
     return true;
 }
 
