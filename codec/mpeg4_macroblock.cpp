@@ -130,15 +130,6 @@ Candidate From(const MacroblockRecord* mb, int block) {
 
 }  // namespace
 
-int Mpeg4VisualReader::DecodeVlc(const mpeg4::VlcLookup& lookup) {
-    const auto& e = lookup[bits_.Peek(mpeg4::kLookupBits)];
-    if (e.symbol < 0) {
-        return -1;
-    }
-    bits_.Skip(e.length);
-    return e.symbol;
-}
-
 void Mpeg4VisualReader::ChangeQuantiser(int delta) {
     quantiser_ = std::clamp(quantiser_ + delta, 1, 31);
 }

@@ -68,7 +68,16 @@ private:
     bool ReadCoefficients(bool intra, int block, int start, const std::array<uint8_t, 64>& scan,
                           int* dcFromAc);
     bool ReadMotionComponent(int fcode, int predictor, int* value);
-    int DecodeVlc(const mpeg4::VlcLookup& lookup);
+    // One variable-length code: its symbol, or -1 (nothing consumed) when
+    // no code matches. Inline: it runs several times per macroblock.
+    int DecodeVlc(const mpeg4::VlcLookup& lookup) {
+        const auto& e = lookup[bits_.Peek(mpeg4::kLookupBits)];
+        if (e.symbol < 0) {
+            return -1;
+        }
+        bits_.Skip(e.length);
+        return e.symbol;
+    }
     // Puts a level at a raster position of a block in the work area and
     // remembers the position for clearing before the next macroblock.
     void Place(int block, int position, int level) {

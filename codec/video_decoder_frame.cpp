@@ -119,11 +119,7 @@ void FrameReconstructor::Intra(const MacroblockRecord& mb, const ReaderWorkArea&
         Dequantise({levels, q, true, scaler, setup_.method, setup_.intraMatrix}, coefficients);
         const PlaneRef& plane = dst[place.plane];
         uint8_t* out = b < 4 ? plane.data + (b >> 1) * 8 * plane.stride + (b & 1) * 8 : plane.data;
-        bool dcOnly = true;
-        for (int i = 1; i < 64 && dcOnly; ++i) {
-            dcOnly = coefficients[i] == 0;
-        }
-        if (dcOnly) {
+        if (OnlyDc(coefficients)) {
             InverseDctDcPut(coefficients[0], out, plane.stride);
         } else {
             InverseDctPut(coefficients, out, plane.stride);
