@@ -190,14 +190,6 @@ bool Mpeg4VisualReader::ReadMotionComponent(int fcode, int predictor, int* value
     return true;
 }
 
-const MacroblockRecord* Mpeg4VisualReader::InPacket(const MacroblockRecord* neighbour) const {
-    if (neighbour == nullptr || packetStart_ <= 0) {
-        return neighbour;  // the picture's first packet holds every neighbour
-    }
-    const int index = neighbour->row * params_->widthMb + neighbour->column;
-    return index >= packetStart_ ? neighbour : nullptr;
-}
-
 // A video packet starts with stuffing to the byte boundary (a 0 and then 1s,
 // a whole 0x7F byte when already aligned), the resync marker, the number of
 // its first macroblock and its quantiser, optionally followed by a repeat of

@@ -94,7 +94,14 @@ private:
     uint8_t& Colocated(const MacroblockRecord* mb);
     void ResizeColocated(int widthMb, int heightMb, uint8_t fill);
     int ReadVideoPacketHeader(bool consume);
-    const MacroblockRecord* InPacket(const MacroblockRecord* neighbour) const;
+    // The neighbour when it lies in the current video packet, else null.
+    const MacroblockRecord* InPacket(const MacroblockRecord* neighbour) const {
+        if (neighbour == nullptr || packetStart_ <= 0) {
+            return neighbour;  // the picture's first packet holds every neighbour
+        }
+        const int index = neighbour->row * params_->widthMb + neighbour->column;
+        return index >= packetStart_ ? neighbour : nullptr;
+    }
     void SkipToStartCode();
     void SkipStuffingAndUserData();
 
