@@ -220,4 +220,106 @@ TEST(CodecReview, DISABLED_RingReadsALayerHeaderInsideTheStream) {
     }
 }
 
+// After synchronisation, data that holds no picture start (a run of junk, or
+// one picture larger than the ring) piles up behind the newest queued
+// picture. Once it passes the ring's limit every push is refused, and since
+// ring decoding always leaves the newest picture queued, decoding cannot make
+// room either: both calls answer 2 for ever and the stream that follows is
+// never decoded. Only PushInput(null) gets the decoder going again.
+TEST(CodecReview, DISABLED_RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) {
+    const auto stream =
+        EncodeStream("testsrc2=size=176x144:rate=25", 30, "-g 10 -bf 0 -qscale:v 4");
+    ASSERT_FALSE(stream.empty());
+    auto decoder = MakeDecoder();
+    std::vector<uint8_t> surface;
+    int delivered = 0;
+    // Pushes `data` in 64 KiB pieces, decoding between pushes; false when a
+    // piece is refused with nothing left to decode.
+    auto feed = [&](const std::vector<uint8_t>& data) {
+        for (std::size_t off = 0; off < data.size();) {
+            const std::size_t n = std::min<std::size_t>(65536, data.size() - off);
+            const bool accepted =
+                decoder->PushInput(data.data() + off, static_cast<int32_t>(n)) == kDone;
+            if (accepted)
+                off += n;
+            if (surface.empty() && decoder->Synced()) {
+                if (decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone)
+                    return false;
+                surface.assign(static_cast<std::size_t>(decoder->Params().widthMb) * 32 *
+                                   decoder->Params().heightMb * 16,
+                               0);
+            }
+            bool decodedAny = false;
+            while (!surface.empty()) {
+                const int r =
+                    decoder->DecodePicture(nullptr, surface.data(), decoder->Params().widthMb * 32,
+                                           nullptr, 1 << 20, nullptr, nullptr, nullptr, nullptr);
+                if (r == kNeedMoreData)
+                    break;
+                decodedAny = true;
+                delivered += r == kDone ? 1 : 0;
+            }
+            if (!accepted && !decodedAny)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(feed(stream));
+    const int first = delivered;
+    EXPECT_GT(first, 20);
+    // 1.2 MB without a start code, then the stream again.
+    feed(std::vector<uint8_t>(1200000, 0x55));
+    EXPECT_TRUE(feed(stream));
+    EXPECT_GT(delivered - first, 20);
+}
+
+// PushInput(null) returns the ring to "not synchronised"; the next sequence
+// header synchronises it again and empties the queue, but the queue's read
+// index keeps its old value. Ring decoding then starts at a stale entry: the
+// count is wrong and every call answers 5 (header error) without moving on,
+// so a caller that decodes until 2 never gets there, and no picture of the
+// new stream is decoded.
+TEST(CodecReview, DISABLED_RingDecodesAgainAfterAResetAndANewSynchronisation) {
+    const auto stream =
+        EncodeStream("testsrc2=size=176x144:rate=25", 30, "-g 10 -bf 0 -qscale:v 4");
+    ASSERT_FALSE(stream.empty());
+    auto decoder = MakeDecoder();
+    std::vector<uint8_t> surface;
+    // Pushes the stream in 7000-byte pieces and decodes until 2; the results
+    // of the decode calls, at most 200.
+    auto feed = [&] {
+        std::vector<int> results;
+        for (std::size_t off = 0; off < stream.size();) {
+            const std::size_t n = std::min<std::size_t>(7000, stream.size() - off);
+            if (decoder->PushInput(stream.data() + off, static_cast<int32_t>(n)) != kDone)
+                break;
+            off += n;
+            if (surface.empty() && decoder->Synced()) {
+                if (decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone)
+                    break;
+                surface.assign(11 * 32 * 144, 0);
+            }
+            while (!surface.empty() && results.size() < 200) {
+                const int r = decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
+                                                     1 << 20, nullptr, nullptr, nullptr, nullptr);
+                if (r == kNeedMoreData)
+                    break;
+                results.push_back(r);
+            }
+        }
+        return results;
+    };
+    const auto first = feed();
+    ASSERT_EQ(first.size(), 29U);  // every picture but the last, which stays queued
+    EXPECT_GE(std::count(first.begin(), first.end(), kDone), 27);
+
+    EXPECT_EQ(decoder->PushInput(nullptr, 0), kDone);
+    EXPECT_FALSE(decoder->Synced());
+    const auto second = feed();
+    EXPECT_TRUE(decoder->Synced());
+    EXPECT_EQ(second.size(), 29U);
+    EXPECT_EQ(std::count(second.begin(), second.end(), kStartCodeNotFound), 0);
+    EXPECT_GE(std::count(second.begin(), second.end(), kDone), 27);
+}
+
 }  // namespace pv::codec::review
