@@ -1,9 +1,5 @@
 #include "http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,40 +72,20 @@ std::string HttpText(std::string_view statusLine, std::initializer_list<std::str
     return text;
 }
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer() : listener_("HttpServer") {
     fallback_.bytes = "HTTP/1.0 404 Not Found\r\n\r\n";
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listenFd_ < 0 || wakeFd_ < 0 ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 64) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (listenFd_ >= 0)
-            ::close(listenFd_);
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-        throw std::runtime_error("HttpServer: cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(addr.sin_port);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 HttpServer::~HttpServer() {
     stop();
-    ::close(listenFd_);
-    ::close(wakeFd_);
 }
 
 void HttpServer::stop() {
     if (stopping_.exchange(true)) {
         return;
     }
-    const uint64_t one = 1;
-    (void)!::write(wakeFd_, &one, sizeof one);
+    listener_.wake();
     if (acceptor_.joinable()) {
         acceptor_.join();
     }
@@ -143,26 +119,16 @@ bool HttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout
     return requestArrived_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }
 
-bool HttpServer::waitReadable(int fd, std::chrono::milliseconds timeout) const {
-    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int rc = ::poll(p, 2, static_cast<int>(timeout.count()));
-    return rc > 0 && p[1].revents == 0 && p[0].revents != 0;
-}
-
 bool HttpServer::pause(std::chrono::milliseconds duration) const {
     if (duration.count() <= 0) {
         return !stopping_;
     }
-    pollfd p{wakeFd_, POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(duration.count())) == 0;
+    return listener_.pause(duration);
 }
 
 void HttpServer::acceptLoop() {
     while (!stopping_) {
-        if (!waitReadable(listenFd_, std::chrono::milliseconds(-1))) {
-            continue;
-        }
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = listener_.acceptNext();
         if (fd < 0) {
             continue;
         }
@@ -193,7 +159,7 @@ std::string HttpServer::readRequest(int fd) {
         if (headerEnd != std::string::npos && data.size() >= wanted) {
             break;
         }
-        if (!waitReadable(fd, kReadWait)) {
+        if (!listener_.waitReadable(fd, kReadWait)) {
             break;
         }
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
@@ -226,7 +192,7 @@ void HttpServer::sendResponse(int fd, const HttpResponse& r) {
     if (r.holdOpen && !r.closeAfterBytes) {
         // Stall: keep the connection until the client goes or the server stops.
         char sink[512];
-        while (waitReadable(fd, std::chrono::milliseconds(-1))) {
+        while (listener_.waitReadable(fd, std::chrono::milliseconds(-1))) {
             if (::recv(fd, sink, sizeof sink, 0) <= 0) {
                 break;
             }

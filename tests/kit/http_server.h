@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listener.h"
+
 namespace pv::testkit {
 
 struct HttpResponse {
@@ -41,7 +43,7 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     static constexpr const char* kHost = "127.0.0.1";
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return listener_.port(); }
 
     // The answer to requests whose target (the request line's second word,
     // e.g. "/goform/serial" or "HTTP://10.0.0.1:80/x" through a proxy) is
@@ -63,13 +65,10 @@ private:
     void acceptLoop();
     void serve(int fd);
     std::string readRequest(int fd);
-    bool waitReadable(int fd, std::chrono::milliseconds timeout) const;
     bool pause(std::chrono::milliseconds duration) const;
     void sendResponse(int fd, const HttpResponse& response);
 
-    int listenFd_ = -1;
-    int wakeFd_ = -1;  // eventfd: readable once stop() was called
-    uint16_t port_ = 0;
+    LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
 

@@ -1,9 +1,5 @@
 #include "stream_camera.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,45 +14,29 @@ constexpr const char* kCgiBoundary = "pictavoxkitboundary1";  // 20 characters
 constexpr const char* kGoformBoundary = "kitboundary";
 constexpr auto kReadWait = std::chrono::seconds(10);
 
-}  // namespace
-
-StreamCamera::StreamCamera(StreamCameraOptions options) : options_(std::move(options)) {
-    if (options_.pictures.empty()) {
+StreamCameraOptions WithPictures(StreamCameraOptions options) {
+    if (options.pictures.empty()) {
         throw std::invalid_argument("StreamCamera: no pictures");
     }
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(options_.port);
-    socklen_t len = sizeof addr;
-    if (listenFd_ < 0 || wakeFd_ < 0 ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 64) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (listenFd_ >= 0)
-            ::close(listenFd_);
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-        throw std::runtime_error("StreamCamera: cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(addr.sin_port);
+    return options;
+}
+
+}  // namespace
+
+StreamCamera::StreamCamera(StreamCameraOptions options)
+    : options_(WithPictures(std::move(options))), listener_("StreamCamera", options_.port) {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 StreamCamera::~StreamCamera() {
     stop();
-    ::close(listenFd_);
-    ::close(wakeFd_);
 }
 
 void StreamCamera::stop() {
     if (stopping_.exchange(true)) {
         return;
     }
-    const uint64_t one = 1;
-    (void)!::write(wakeFd_, &one, sizeof one);
+    listener_.wake();
     if (acceptor_.joinable()) {
         acceptor_.join();
     }
@@ -104,16 +84,14 @@ bool StreamCamera::pause(std::chrono::milliseconds duration) const {
     if (duration.count() <= 0) {
         return !stopping_;
     }
-    pollfd p{wakeFd_, POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(duration.count())) == 0;
+    return listener_.pause(duration);
 }
 
 void StreamCamera::hold(int fd) {
     // Keep the connection until the client goes or the camera stops.
     char sink[512];
     for (;;) {
-        pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(p, 2, -1) <= 0 || p[1].revents != 0) {
+        if (!listener_.waitReadable(fd, std::chrono::milliseconds(-1))) {
             return;
         }
         if (::recv(fd, sink, sizeof sink, 0) <= 0) {
@@ -164,9 +142,7 @@ std::string StreamCamera::readRequest(int fd, std::string& pending) {
             pending.erase(0, end + 4);
             return request;
         }
-        pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(p, 2, static_cast<int>(std::chrono::milliseconds(kReadWait).count())) <= 0 ||
-            p[1].revents != 0) {
+        if (!listener_.waitReadable(fd, kReadWait)) {
             return {};
         }
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
@@ -179,11 +155,7 @@ std::string StreamCamera::readRequest(int fd, std::string& pending) {
 
 void StreamCamera::acceptLoop() {
     while (!stopping_) {
-        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(p, 2, -1) <= 0 || p[1].revents != 0) {
-            continue;
-        }
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = listener_.acceptNext();
         if (fd < 0) {
             continue;
         }

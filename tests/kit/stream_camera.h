@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listener.h"
+
 namespace pv::testkit {
 
 enum class StreamDialect { kCgi, kPeer, kGoform };
@@ -75,7 +77,7 @@ public:
     StreamCamera& operator=(const StreamCamera&) = delete;
 
     static constexpr const char* kHost = "127.0.0.1";
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return listener_.port(); }
 
     std::vector<std::string> requests() const;
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
@@ -104,9 +106,7 @@ private:
     std::string lengthValue(const std::string& picture) const;
 
     StreamCameraOptions options_;
-    int listenFd_ = -1;
-    int wakeFd_ = -1;
-    uint16_t port_ = 0;
+    LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
 

@@ -1,0 +1,66 @@
+#include "loopback_listener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace pv::testkit {
+
+LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port) {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    socklen_t len = sizeof addr;
+    if (listenFd_ < 0 || wakeFd_ < 0 ||
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 64) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        throw std::runtime_error(std::string(owner) + ": cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(addr.sin_port);
+}
+
+LoopbackListener::~LoopbackListener() {
+    ::close(listenFd_);
+    ::close(wakeFd_);
+}
+
+void LoopbackListener::wake() {
+    const uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+int LoopbackListener::acceptNext() const {
+    if (!waitReadable(listenFd_, std::chrono::milliseconds(-1))) {
+        return -1;
+    }
+    return ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool LoopbackListener::waitReadable(int fd, std::chrono::milliseconds timeout) const {
+    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int rc = ::poll(p, 2, static_cast<int>(timeout.count()));
+    return rc > 0 && p[1].revents == 0 && p[0].revents != 0;
+}
+
+bool LoopbackListener::pause(std::chrono::milliseconds duration) const {
+    pollfd p{wakeFd_, POLLIN, 0};
+    const auto wait = std::max<std::chrono::milliseconds::rep>(duration.count(), 0);
+    return ::poll(&p, 1, static_cast<int>(wait)) == 0;
+}
+
+}  // namespace pv::testkit

@@ -1,0 +1,45 @@
+#pragma once
+
+// A listening TCP socket on 127.0.0.1 with a stop signal next to it: the
+// accept and connection plumbing the in-process loopback servers share.
+// Every wait it offers returns early once wake() was called, so a server can
+// stop its acceptor and all stalled connections with one call.
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+namespace pv::testkit {
+
+class LoopbackListener {
+public:
+    // Listens on 127.0.0.1:port (0 picks a free port); throws
+    // std::runtime_error "<owner>: cannot listen on 127.0.0.1" on failure.
+    explicit LoopbackListener(std::string_view owner, uint16_t port = 0);
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    uint16_t port() const { return port_; }
+
+    // Makes every present and future wait return at once.
+    void wake();
+
+    // Waits for the next connection; the accepted descriptor, or -1 when woken
+    // or when accepting failed.
+    int acceptNext() const;
+
+    // True when fd became readable within timeout (negative: no limit) and
+    // wake() was not called.
+    bool waitReadable(int fd, std::chrono::milliseconds timeout) const;
+
+    // Sleeps for duration; false when woken (at once when already woken).
+    bool pause(std::chrono::milliseconds duration) const;
+
+private:
+    int listenFd_ = -1;
+    int wakeFd_ = -1;  // eventfd: readable once wake() was called
+    uint16_t port_ = 0;
+};
+
+}  // namespace pv::testkit
