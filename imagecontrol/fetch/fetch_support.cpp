@@ -42,22 +42,6 @@ int ReadSome(net::SocketClient& socket, std::span<uint8_t> into) {
     return socket.Receive(bytes, static_cast<int>(into.size()), 0);
 }
 
-http::HttpSettings RequestSettings(const ServerState& s) {
-    http::HttpSettings settings;
-    settings.remoteHost = s.RemoteHost.get();
-    settings.remotePort = s.RemotePort.load();
-    settings.enableProxy = s.EnableProxy.load();
-    settings.localCamera = s.LocalCamera.load();
-    settings.bypassProxyServer = s.BypassProxyServer.load();
-    settings.proxyServerAddress = s.ProxyServerAddress.get();
-    settings.proxyPort = s.ProxyPort.load();
-    settings.connTimeOut = s.ConnTimeOut.load();
-    settings.timeOut = s.TimeOut.load();
-    settings.userName = s.UserName.get();
-    settings.password = s.Password.get();
-    return settings;
-}
-
 uint32_t TickCount() {
     return static_cast<uint32_t>(
         std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());

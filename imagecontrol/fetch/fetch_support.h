@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imagecontrol/control/server_state.h"
+#include "imagecontrol/http/cgi_session.h"
 #include "imagecontrol/http/http_request.h"
 #include "imagecontrol/net/socket_client.h"
 
@@ -60,8 +61,9 @@ WaitResult WaitForData(net::SocketClient& socket, const ServerState& s, const st
 // when the peer closed, -1 on error.
 int ReadSome(net::SocketClient& socket, std::span<uint8_t> into);
 
-// The request fields of the control as they are now.
-http::HttpSettings RequestSettings(const ServerState& s);
+// The request fields of the control as they are now (shared with the CGI
+// request layer).
+using http::RequestSettings;
 
 // The tick count in milliseconds (LastFrameTick).
 uint32_t TickCount();

@@ -6,11 +6,7 @@ namespace {
 constexpr std::string_view kLineSeparator = "\r\n";
 }
 
-CgiSession::CgiSession(std::shared_ptr<imagecontrol::ServerState> state)
-    : state_(std::move(state)) {}
-
-HttpSettings CgiSession::Settings() const {
-    const imagecontrol::ServerState& s = *state_;
+HttpSettings RequestSettings(const imagecontrol::ServerState& s) {
     HttpSettings settings;
     settings.remoteHost = s.RemoteHost.get();
     settings.remotePort = s.RemotePort.load();
@@ -24,6 +20,13 @@ HttpSettings CgiSession::Settings() const {
     settings.userName = s.UserName.get();
     settings.password = s.Password.get();
     return settings;
+}
+
+CgiSession::CgiSession(std::shared_ptr<imagecontrol::ServerState> state)
+    : state_(std::move(state)) {}
+
+HttpSettings CgiSession::Settings() const {
+    return RequestSettings(*state_);
 }
 
 std::string CgiSession::AuthorizationValue() {

@@ -22,6 +22,9 @@
 
 namespace pv::http {
 
+// The fields of a control that route and build a request, as they are now.
+HttpSettings RequestSettings(const imagecontrol::ServerState& s);
+
 class CgiSession {
 public:
     explicit CgiSession(std::shared_ptr<imagecontrol::ServerState> state);
