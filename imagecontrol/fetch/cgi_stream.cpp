@@ -1,5 +1,6 @@
 // Families 1 and 2: one GET, then picture after picture on the connection,
 // each a part with a "Content-length:" line.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,10 @@ private:
     Read ReadHeaderPart(Clock::time_point deadline);
     // Reads behind what is held until `target` bytes are held.
     Read ReadRest(std::size_t target, Clock::time_point deadline);
+    // How much one read asks for, by what is held and the target.
+    using ReadSize = std::size_t (*)(std::size_t held, std::size_t target);
+    // Reads until `target` bytes are held; the reading behind both of the above.
+    Read ReadUntil(std::size_t target, Clock::time_point deadline, ReadSize readSize);
     void PanTilt();
     void HandOver(int32_t length);
 
@@ -60,24 +65,21 @@ private:
 
 CgiStream::Read CgiStream::ReadHeaderPart(Clock::time_point deadline) {
     held_ = 0;
-    while (held_ < kHeaderPart) {
-        const WaitResult w = WaitForData(socket_, s_, stop_, deadline, timing_.cgiPoll);
-        if (w == WaitResult::kEnd) {
-            return Read::kEnd;
-        }
-        if (w != WaitResult::kData) {
-            return Read::kTimedOut;
-        }
-        const std::size_t want = held_ < kHalfPart ? kHeaderPart - held_ : kHalfPart;
-        const int n = ReadSome(socket_, buffer_.subspan(held_, want));
-        if (n > 0) {
-            held_ += static_cast<std::size_t>(n);
-        }
-    }
-    return Read::kDone;
+    // Up to the whole header part while less than half of it is held, then
+    // half a part at a time (the last read may reach past the header part).
+    return ReadUntil(kHeaderPart, deadline, [](std::size_t held, std::size_t) {
+        return held < kHalfPart ? kHeaderPart - held : kHalfPart;
+    });
 }
 
 CgiStream::Read CgiStream::ReadRest(std::size_t target, Clock::time_point deadline) {
+    return ReadUntil(target, deadline, [](std::size_t held, std::size_t until) {
+        return std::min(kHalfPart, until - held);
+    });
+}
+
+CgiStream::Read CgiStream::ReadUntil(std::size_t target, Clock::time_point deadline,
+                                     ReadSize readSize) {
     while (held_ < target) {
         const WaitResult w = WaitForData(socket_, s_, stop_, deadline, timing_.cgiPoll);
         if (w == WaitResult::kEnd) {
@@ -86,8 +88,7 @@ CgiStream::Read CgiStream::ReadRest(std::size_t target, Clock::time_point deadli
         if (w != WaitResult::kData) {
             return Read::kTimedOut;
         }
-        const std::size_t want = std::min(kHalfPart, target - held_);
-        const int n = ReadSome(socket_, buffer_.subspan(held_, want));
+        const int n = ReadSome(socket_, buffer_.subspan(held_, readSize(held_, target)));
         if (n > 0) {
             held_ += static_cast<std::size_t>(n);
         }
@@ -164,16 +165,11 @@ int CgiStream::Run() {
         case Read::kDone:
             break;
     }
-    if (Held().find(kOkStatus) == std::string_view::npos) {
-        return Fail(RefusalResult(Held()));
+    const FirstReply first = CheckFirstReply(Held());
+    if (first.failure) {
+        return Fail(*first.failure);
     }
-    const LengthLine line = FindLengthLine(Held());
-    if (line.status == LengthLine::kOutOfRange) {
-        return Fail(kFetchSessionEnded);
-    }
-    if (line.status != LengthLine::kOk) {
-        return Fail(kFetchNoSession);
-    }
+    const LengthLine& line = first.line;
     s_.FrameLength = line.length;
     PanTilt();
     const std::optional<std::size_t> start = CgiPictureStart(Held(), line.lineEnd);

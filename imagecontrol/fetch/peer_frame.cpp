@@ -121,16 +121,11 @@ int PeerStream::Connection(Next& next) {
         case Read::kDone:
             break;
     }
-    if (Held().find(kOkStatus) == std::string_view::npos) {
-        return Fail(RefusalResult(Held()));
+    const FirstReply first = CheckFirstReply(Held());
+    if (first.failure) {
+        return Fail(*first.failure);
     }
-    const LengthLine line = FindLengthLine(Held());
-    if (line.status == LengthLine::kOutOfRange) {
-        return Fail(kFetchSessionEnded);
-    }
-    if (line.status != LengthLine::kOk) {
-        return Fail(kFetchNoSession);
-    }
+    const LengthLine& line = first.line;
     s_.FrameLength = line.length;
     const std::optional<std::size_t> start = PeerPictureStart(Held(), line.lineEnd);
     if (!start) {

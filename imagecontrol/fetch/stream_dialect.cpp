@@ -1,5 +1,6 @@
 #include "imagecontrol/fetch/stream_dialect.h"
 
+#include "imagecontrol/control/acquisition_thread.h"
 #include "imagecontrol/http/byte_reader.h"
 
 namespace pv::imagecontrol::fetch {
@@ -78,6 +79,21 @@ LengthLine FindLengthLine(std::string_view bytes) {
     line.status = line.length >= 1 && line.length <= kMaxPictureLength ? LengthLine::kOk
                                                                        : LengthLine::kOutOfRange;
     return line;
+}
+
+FirstReply CheckFirstReply(std::string_view reply) {
+    FirstReply first;
+    if (reply.find(kOkStatus) == std::string_view::npos) {
+        first.failure = RefusalResult(reply);
+        return first;
+    }
+    first.line = FindLengthLine(reply);
+    if (first.line.status == LengthLine::kOutOfRange) {
+        first.failure = kFetchSessionEnded;
+    } else if (first.line.status != LengthLine::kOk) {
+        first.failure = kFetchNoSession;
+    }
+    return first;
 }
 
 std::optional<std::size_t> CgiPictureStart(std::string_view bytes, std::size_t from) {

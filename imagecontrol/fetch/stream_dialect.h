@@ -40,6 +40,17 @@ struct LengthLine {
 // The "Content-length:" line (lower-case l) of a picture header.
 LengthLine FindLengthLine(std::string_view bytes);
 
+// The first reply of a stream with length lines (families 1, 2 and 50) once
+// its header part is held: its length line, or the result that ends the
+// session (the refusal result of a reply without the OK status,
+// kFetchSessionEnded for a length out of range, kFetchNoSession for no usable
+// length line).
+struct FirstReply {
+    std::optional<int> failure;
+    LengthLine line;
+};
+FirstReply CheckFirstReply(std::string_view reply);
+
 // Families 1 and 2, first picture: the offset behind "image/jpeg" CR LF CR LF,
 // searched from `from`.
 std::optional<std::size_t> CgiPictureStart(std::string_view bytes, std::size_t from);
