@@ -176,13 +176,12 @@ bool SocketClient::ShutdownAndRelease(std::shared_ptr<SocketDescriptor> d, bool 
     return ok;
 }
 
-int SocketClient::CloseConnection() {
-    std::shared_ptr<SocketDescriptor> connection;
-    std::shared_ptr<SocketDescriptor> listening;
+SocketClient::DetachedSockets SocketClient::DetachSockets() {
+    DetachedSockets sockets;
     {
         std::lock_guard lock(mutex_);
-        connection = std::move(connection_);
-        listening = std::move(listening_);
+        sockets.connection = std::move(connection_);
+        sockets.listening = std::move(listening_);
         connection_.reset();
         listening_.reset();
         host_.clear();
@@ -190,17 +189,26 @@ int SocketClient::CloseConnection() {
     remotePort_ = 0;
     localPort_ = 0;
     listenPort_ = 0;
-    if (!connection && !listening) {
+    return sockets;
+}
+
+bool SocketClient::ReleaseDetached(DetachedSockets sockets) {
+    bool ok = true;
+    if (sockets.connection) {
+        ok = ShutdownAndRelease(std::move(sockets.connection), type_ == SOCK_STREAM) && ok;
+    }
+    if (sockets.listening) {
+        ok = ShutdownAndRelease(std::move(sockets.listening), false) && ok;
+    }
+    return ok;
+}
+
+int SocketClient::CloseConnection() {
+    DetachedSockets sockets = DetachSockets();
+    if (!sockets.connection && !sockets.listening) {
         return kSocketOk;
     }
-    bool ok = true;
-    if (connection) {
-        ok = ShutdownAndRelease(std::move(connection), type_ == SOCK_STREAM) && ok;
-    }
-    if (listening) {
-        ok = ShutdownAndRelease(std::move(listening), false) && ok;
-    }
-    return OnError(ok ? kSocketOk : kSocketCallFailed);
+    return OnError(ReleaseDetached(std::move(sockets)) ? kSocketOk : kSocketCallFailed);
 }
 
 int SocketClient::Listen(int port, int backlog, int family, uint32_t address) {

@@ -152,6 +152,16 @@ private:
     // Shuts a socket down and closes it now when nobody else uses it; false
     // when a call failed.
     bool ShutdownAndRelease(std::shared_ptr<SocketDescriptor> d, bool stream);
+    // Both sockets, taken out of the client.
+    struct DetachedSockets {
+        std::shared_ptr<SocketDescriptor> connection;
+        std::shared_ptr<SocketDescriptor> listening;
+    };
+    // Takes both sockets out and forgets the host and the ports.
+    DetachedSockets DetachSockets();
+    // Shuts down and releases what DetachSockets took; false when a call
+    // failed.
+    bool ReleaseDetached(DetachedSockets sockets);
     void ApplyTimeOuts(int fd);
     std::string HostText() const;
     sockaddr_in PeerFromHost(int family, int port, const std::string& host) const;

@@ -170,27 +170,9 @@ int SocketClient::IsConnected() {
 }
 
 int SocketClient::ResetWinsock() {
-    std::shared_ptr<SocketDescriptor> connection;
-    std::shared_ptr<SocketDescriptor> listening;
-    {
-        std::lock_guard lock(mutex_);
-        connection = std::move(connection_);
-        listening = std::move(listening_);
-        connection_.reset();
-        listening_.reset();
-        host_.clear();
-    }
-    remotePort_ = 0;
-    localPort_ = 0;
-    listenPort_ = 0;
     // The sockets are released rather than forgotten, so a reset never leaks
     // a descriptor.
-    if (connection) {
-        ShutdownAndRelease(std::move(connection), type_ == SOCK_STREAM);
-    }
-    if (listening) {
-        ShutdownAndRelease(std::move(listening), false);
-    }
+    ReleaseDetached(DetachSockets());
     return OnError(kSocketOk);
 }
 
