@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "general_settings_keys.h"
 #include "pv/ini/ini_file.h"
@@ -24,15 +25,20 @@ std::string StorageCheckedKey(int i) {
     return "Storage" + std::to_string(i) + "Checked";
 }
 
-// Missing file: true and nothing read. Unreadable: false.
-enum class Opened { kMissing, kLoaded, kFailed };
-
-Opened Open(ini::IniFile& ini) {
+// Reads an ini file through `read`: true when it was read or is missing
+// (then nothing is read), false when it is unreadable.
+template <class Path, class Read>
+bool ReadIni(const Path& path, Read read) {
+    ini::IniFile ini(path);
     std::error_code ec;
     if (!std::filesystem::exists(ini.FileName(), ec) && !ec) {
-        return Opened::kMissing;
+        return true;
     }
-    return ini.Load() ? Opened::kLoaded : Opened::kFailed;
+    if (!ini.Load()) {
+        return false;
+    }
+    read(std::as_const(ini));
+    return true;
 }
 
 void ReadStorage(const ini::IniFile& ini, GlobalState& state) {
@@ -54,64 +60,48 @@ void ReadStorage(const ini::IniFile& ini, GlobalState& state) {
 }  // namespace
 
 bool ReadVersionIni(GlobalState& state) {
-    ini::IniFile ini(VersionIniPath(state.AppFolder));
-    switch (Open(ini)) {
-        case Opened::kMissing:
-            return true;
-        case Opened::kFailed:
-            return false;
-        case Opened::kLoaded:
-            break;
-    }
-    for (const auto& key : general_keys::VersionIniKeys()) {
-        std::visit(
-            [&](auto access) {
-                auto& field = access(state);
-                using T = std::decay_t<decltype(field)>;
-                const std::string text = ini.Read(kGeneral, key.key);
-                if (auto value = field_text::GivenValue<T>(text)) {
-                    field = *value;
-                } else {
-                    field = field_text::Convert<T>(key.default_text).value_or(T{});
-                }
-            },
-            key.field);
-    }
-    return true;
+    return ReadIni(VersionIniPath(state.AppFolder), [&](const ini::IniFile& ini) {
+        for (const auto& key : general_keys::VersionIniKeys()) {
+            std::visit(
+                [&](auto access) {
+                    auto& field = access(state);
+                    using T = std::decay_t<decltype(field)>;
+                    const std::string text = ini.Read(kGeneral, key.key);
+                    if (auto value = field_text::GivenValue<T>(text)) {
+                        field = *value;
+                    } else {
+                        field = field_text::Convert<T>(key.default_text).value_or(T{});
+                    }
+                },
+                key.field);
+        }
+    });
 }
 
 bool LoadMainIni(GlobalState& state) {
-    ini::IniFile ini(MainIniPath(state.AppFolder));
-    switch (Open(ini)) {
-        case Opened::kMissing:
-            return true;
-        case Opened::kFailed:
-            return false;
-        case Opened::kLoaded:
-            break;
-    }
-    for (const auto& key : general_keys::MainIniKeys()) {
-        switch (key.row) {
-            case general_keys::Row::kProfileName: {
-                const std::string text = ini.Read(kGeneral, key.key);
-                state.CfgFileName =
-                    text.empty() ? DefaultProfilePath(state.AppFolder).string() : text;
-                break;
-            }
-            case general_keys::Row::kStorage:
-                ReadStorage(ini, state);
-                break;
-            case general_keys::Row::kField: {
-                const std::string text =
-                    ini.Read(kGeneral, key.key, key.protect ? state.ValueKey : std::string());
-                std::visit([&](auto access) { SetFromText(access(state), text, key.missing); },
-                           key.field);
-                break;
+    return ReadIni(MainIniPath(state.AppFolder), [&](const ini::IniFile& ini) {
+        for (const auto& key : general_keys::MainIniKeys()) {
+            switch (key.row) {
+                case general_keys::Row::kProfileName: {
+                    const std::string text = ini.Read(kGeneral, key.key);
+                    state.CfgFileName =
+                        text.empty() ? DefaultProfilePath(state.AppFolder).string() : text;
+                    break;
+                }
+                case general_keys::Row::kStorage:
+                    ReadStorage(ini, state);
+                    break;
+                case general_keys::Row::kField: {
+                    const std::string text =
+                        ini.Read(kGeneral, key.key, key.protect ? state.ValueKey : std::string());
+                    std::visit([&](auto access) { SetFromText(access(state), text, key.missing); },
+                               key.field);
+                    break;
+                }
             }
         }
-    }
-    state.ActiveStorage = std::clamp<std::int32_t>(state.ActiveStorage, 1, kStorageEntries);
-    return true;
+        state.ActiveStorage = std::clamp<std::int32_t>(state.ActiveStorage, 1, kStorageEntries);
+    });
 }
 
 fs::WriteResult SaveMainIni(GlobalState& state) {
