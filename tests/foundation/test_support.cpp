@@ -12,23 +12,15 @@
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/window/qt_host.h"
 #include "platform/window/window.h"
+#include "tests/platform/app_environment.h"
 
 namespace pv::foundation_test {
 namespace {
 
 // One application object for the whole test program, made before the first
 // test and destroyed after the last.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<window::Application>(); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<window::Application> app_;
-};
-
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/window/qt_host.h"
 #include "platform/window/window.h"
 #include "stream_camera.h"
+#include "tests/platform/app_environment.h"
 
 namespace pv::live_test {
 namespace {
@@ -25,16 +26,10 @@ using dispatch::Variant;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<window::Application>(); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<window::Application> app_;
-};
+// One application object for the whole test program, made before the first
+// test and destroyed after the last.
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
 
 // The lEvent values of GetImageEvent (DISPID 2 of the event interface).
 class Events : public dispatch::IEventSink {
