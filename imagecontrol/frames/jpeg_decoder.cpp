@@ -35,6 +35,16 @@ enum StepResult : int {
     kStepUnsupported = 4,
 };
 
+// Reads the picture's header; false when it is unusable or drew a warning.
+// Called by the steps below after their setjmp, so an error inside jumps back
+// to the step that called it.
+bool ReadHeaderQuietly(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* data,
+                       unsigned long size) {
+    err->pub.num_warnings = 0;
+    jpeg_mem_src(c, data, size);
+    return jpeg_read_header(c, TRUE) == JPEG_HEADER_OK && err->pub.num_warnings == 0;
+}
+
 // The decoding steps as plain C: nothing here has a destructor, so the
 // library's jump back out of any step skips no clean-up. Every way out leaves
 // the decompressor ready for the next picture.
@@ -44,9 +54,7 @@ int ReadHeaderSteps(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t*
         jpeg_abort_decompress(c);
         return kStepError;
     }
-    err->pub.num_warnings = 0;
-    jpeg_mem_src(c, data, size);
-    if (jpeg_read_header(c, TRUE) != JPEG_HEADER_OK || err->pub.num_warnings != 0) {
+    if (!ReadHeaderQuietly(c, err, data, size)) {
         jpeg_abort_decompress(c);
         return kStepWarning;
     }
@@ -77,9 +85,7 @@ int DecodeSteps(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* dat
         jpeg_abort_decompress(c);
         return kStepError;
     }
-    err->pub.num_warnings = 0;
-    jpeg_mem_src(c, data, size);
-    if (jpeg_read_header(c, TRUE) != JPEG_HEADER_OK || err->pub.num_warnings != 0) {
+    if (!ReadHeaderQuietly(c, err, data, size)) {
         jpeg_abort_decompress(c);
         return kStepWarning;
     }
