@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the codec parse fuzz target with clang and runs it for a bounded time
-# (default 120 s), seeded with pictures of the MPEG-4 test corpus (made by
-# tests/codec/make_corpus.sh with ffmpeg and split by m4vsplit). Findings are
-# kept in the build folder's findings/codec_parse_fuzz/.
+# Runs the codec parse fuzz target for a bounded time (default 120 s), seeded
+# with pictures of the MPEG-4 test corpus (made by tests/codec/make_corpus.sh
+# with ffmpeg and split by m4vsplit). Findings are kept in the build folder's
+# findings/codec_parse_fuzz/.
 #   fuzz/run_codec_fuzz.sh [seconds] [build-folder]
 set -euo pipefail
 
@@ -10,10 +10,7 @@ seconds=${1:-120}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$here/build/fuzz}
 
-"$here/scripts/install-deps.sh" fuzz
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DPV_FUZZ=ON -DPV_SANITIZE=ON \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" --target codec_parse_fuzz m4vsplit
+"$here/scripts/fuzz.sh" --build "$build" m4vsplit
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +26,4 @@ for stream in "$work"/streams/*_176x144.m4v "$work"/streams/bframes_q5_352x288.m
     { printf '\0'; cat "$work/pictures/$name/$picture"; } >"$work/seeds/$name-$picture"
   done
 done
-findings="$build/findings/codec_parse_fuzz"
-mkdir -p "$findings"
-"$build/fuzz/codec_parse_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$work/seeds"
+"$here/scripts/fuzz.sh" codec_parse_fuzz "$seconds" "$build" "$work/seeds" -- -max_len=65536

@@ -1,27 +1,54 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang and runs it for a bounded time on a fresh corpus in a
-# temporary folder, seeded from fuzz/corpus/<target>/ when that folder exists. Exits non-zero
-# when the fuzzer reports a finding; crash inputs are kept in the build folder's findings/.
+# temporary folder, seeded from the seed folder (default fuzz/corpus/<target>/, when that
+# folder exists). Options after "--" go to the fuzzer. Exits non-zero when the fuzzer reports
+# a finding; crash inputs are kept in the build folder's findings/<target>/.
 #
-#   scripts/fuzz.sh <target> [seconds] [build-folder]      e.g. scripts/fuzz.sh regex_fuzz 60
+#   scripts/fuzz.sh <target> [seconds] [build-folder] [seed-folder] [-- fuzzer options]
+#       e.g. scripts/fuzz.sh regex_fuzz 60
+#   scripts/fuzz.sh --build <build-folder> <cmake target>...
+#       only configures the fuzz build and builds the targets (seed tools, for example)
 set -euo pipefail
 
-target=${1:?usage: scripts/fuzz.sh <target> [seconds] [build-folder]}
-seconds=${2:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${3:-$here/build/fuzz}
 
-"$here/scripts/install-deps.sh" fuzz
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DPV_FUZZ=ON -DPV_SANITIZE=ON \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" --target "$target"
+configure_and_build() {
+  local build=$1
+  shift
+  "$here/scripts/install-deps.sh" fuzz
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DPV_FUZZ=ON -DPV_SANITIZE=ON \
+    -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$build" --target "$@"
+}
+
+if [[ ${1:-} == --build ]]; then
+  build=${2:?usage: scripts/fuzz.sh --build <build-folder> <cmake target>...}
+  shift 2
+  configure_and_build "$build" "$@"
+  exit 0
+fi
+
+usage="usage: scripts/fuzz.sh <target> [seconds] [build-folder] [seed-folder] [-- fuzzer options]"
+target=${1:?$usage}
+shift
+positional=()
+while [[ $# -gt 0 && $1 != -- ]]; do
+  positional+=("$1")
+  shift
+done
+[[ ${1:-} == -- ]] && shift
+seconds=${positional[0]:-60}
+build=${positional[1]:-$here/build/fuzz}
+seeds=${positional[2]:-$here/fuzz/corpus/$target}
+
+configure_and_build "$build" "$target"
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-if [[ -d "$here/fuzz/corpus/$target" ]]; then
-  cp -r "$here/fuzz/corpus/$target/." "$corpus/"
+if [[ -d "$seeds" ]]; then
+  cp -r "$seeds/." "$corpus/"
 fi
 findings="$build/findings/$target"
 mkdir -p "$findings"
 "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$findings/" "$corpus"
+  -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus"
