@@ -212,36 +212,18 @@ void StreamCamera::serve(int fd, int connection) {
     }
 }
 
-void StreamCamera::serveCgi(int fd) {
-    std::string head = std::string("HTTP/1.0 200 OK\r\n") +
-                       "Content-Type: multipart/x-mixed-replace;boundary=" + kCgiBoundary +
-                       "\r\n\r\n";
+void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::string& tail) {
     for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
         const int index = nextPicture();
         const std::string& picture = options_.pictures[static_cast<std::size_t>(index)];
-        std::string part = head + "--" + kCgiBoundary + "\r\n";
-        head.clear();
-        {
-            std::lock_guard lock(mutex_);
-            if (options_.panTilt) {
-                char pt[64];
-                std::snprintf(pt, sizeof pt, "Date: 2026-12-17 _PT_%d_%03d_\r\n",
-                              options_.panTilt->first, options_.panTilt->second);
-                part += pt;
-            }
-        }
-        if (options_.noLengthLineIn.count(n) == 0) {
-            part += "Content-length:" + lengthValue(picture) + "\r\n";
-        }
-        part += "Content-Type: image/jpeg\r\n\r\n";
+        std::string part = partHead(n, picture);
         if (options_.stallInPicture && *options_.stallInPicture == n) {
             sendAll(fd, part + picture.substr(0, picture.size() / 2));
             hold(fd);
             return;
         }
-        // The picture and the line break before the next boundary line.
         part += picture;
-        part += "\r\n";
+        part += tail;
         if (!sendAll(fd, part)) {
             return;
         }
@@ -259,34 +241,42 @@ void StreamCamera::serveCgi(int fd) {
     }
 }
 
+void StreamCamera::serveCgi(int fd) {
+    std::string head = std::string("HTTP/1.0 200 OK\r\n") +
+                       "Content-Type: multipart/x-mixed-replace;boundary=" + kCgiBoundary +
+                       "\r\n\r\n";
+    // Each picture is followed by the line break before the next boundary line.
+    streamPictures(
+        fd,
+        [&](int n, const std::string& picture) {
+            std::string part = head + "--" + kCgiBoundary + "\r\n";
+            head.clear();
+            {
+                std::lock_guard lock(mutex_);
+                if (options_.panTilt) {
+                    char pt[64];
+                    std::snprintf(pt, sizeof pt, "Date: 2026-12-17 _PT_%d_%03d_\r\n",
+                                  options_.panTilt->first, options_.panTilt->second);
+                    part += pt;
+                }
+            }
+            if (options_.noLengthLineIn.count(n) == 0) {
+                part += "Content-length:" + lengthValue(picture) + "\r\n";
+            }
+            part += "Content-Type: image/jpeg\r\n\r\n";
+            return part;
+        },
+        "\r\n");
+}
+
 void StreamCamera::servePeer(int fd) {
-    for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
-        const int index = nextPicture();
-        const std::string& picture = options_.pictures[static_cast<std::size_t>(index)];
-        std::string part = "HTTP/1.0 200 OK\r\nContent-length:" + lengthValue(picture) +
-                           "\r\nContent-type: image/jpeg\r\n\r\n";
-        if (options_.stallInPicture && *options_.stallInPicture == n) {
-            sendAll(fd, part + picture.substr(0, picture.size() / 2));
-            hold(fd);
-            return;
-        }
-        part += picture;
-        part += std::string(22, '-') + "\r\n";  // the 24-byte trailer
-        if (!sendAll(fd, part)) {
-            return;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            sent_.push_back(index);
-        }
-        changed_.notify_all();
-        if (!pause(options_.interval)) {
-            return;
-        }
-    }
-    if (!options_.closeAfterPictures) {
-        hold(fd);
-    }
+    streamPictures(
+        fd,
+        [&](int, const std::string& picture) {
+            return "HTTP/1.0 200 OK\r\nContent-length:" + lengthValue(picture) +
+                   "\r\nContent-type: image/jpeg\r\n\r\n";
+        },
+        std::string(22, '-') + "\r\n");  // the 24-byte trailer
 }
 
 void StreamCamera::serveGoform(int fd, std::string pending) {

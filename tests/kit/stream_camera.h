@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -98,6 +99,13 @@ private:
     void serveCgi(int fd);
     void servePeer(int fd);
     void serveGoform(int fd, std::string pending);
+    // The header text of picture n of a connection.
+    using PartHead = std::function<std::string(int n, const std::string& picture)>;
+    // Picture after picture on one connection, each as its header, the
+    // picture and `tail`, each sent picture recorded; the stall picture is
+    // sent half and then held, and after the last the connection is held
+    // unless closeAfterPictures.
+    void streamPictures(int fd, const PartHead& partHead, const std::string& tail);
     std::string readRequest(int fd, std::string& pending);
     bool sendAll(int fd, const std::string& bytes);
     bool pause(std::chrono::milliseconds duration) const;
