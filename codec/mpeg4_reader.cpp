@@ -219,12 +219,13 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
         return undo(kNeedMoreData);
     }
     // A picture size the tables cannot hold, or a zero time resolution, makes
-    // the header unusable, as if it were cut short.
+    // the header unusable: it is refused as no header, so a search goes on to
+    // the next offset and can find a usable header behind it.
     const int widthMb = (width + 15) / 16;
     const int heightMb = (height + 15) / 16;
     if (widthMb < kMinPictureMb || heightMb < kMinPictureMb || widthMb > kMaxWidthMb ||
         heightMb > kMaxHeightMb || resolution == 0) {
-        return undo(kNeedMoreData);
+        return undo(kStartCodeNotFound);
     }
     SkipStuffingAndUserData();
     if (bits_.Overrun()) {

@@ -12,6 +12,7 @@
 #include "codec/mpeg4_reader.h"
 #include "codec/picture_parser.h"
 #include "codec/records.h"
+#include "codec/sequence_search.h"
 
 namespace pv::codec {
 namespace {
@@ -154,27 +155,42 @@ TEST(Mpeg4SequenceHeaderTest, SizeInMacroblocksCountsPartialOnes) {
     }
 }
 
-TEST(Mpeg4SequenceHeaderTest, UnusableSizesAreRefusedAsIncompleteHeaders) {
+// A layer header with a size the tables cannot hold, or a zero time
+// resolution, is refused as no header: the record keeps what it had, and a
+// search goes on past it to the usable header behind it.
+TEST(Mpeg4SequenceHeaderTest, UnusableHeadersAreRefusedAndTheSearchGoesOn) {
     struct Case {
-        int width, height;
+        int width, height, resolution;
     };
-    const Case cases[] = {{0, 144},    {176, 0},    {16, 144},   {176, 16},
-                          {2064, 144}, {176, 2064}, {8191, 8191}};
+    const Case cases[] = {{0, 144, 25},    {176, 0, 25},    {16, 144, 25},    {176, 16, 25},
+                          {2064, 144, 25}, {176, 2064, 25}, {8191, 8191, 25}, {176, 144, 0}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " @" << c.resolution);
         VolFields f;
         f.width = c.width;
         f.height = c.height;
+        f.resolution = c.resolution;
         BitBuilder b;
         PutVol(b, f);
+        const std::size_t refusedBytes = b.bytes().size();
         Reader r;
         r.params.widthMb = 22;
         r.params.heightMb = 18;
         r.Attach(b);
         int64_t position = -1;
-        EXPECT_EQ(r.reader.ReadSequenceHeader(&position), kNeedMoreData) << c.width;
+        EXPECT_EQ(r.reader.ReadSequenceHeader(&position), kStartCodeNotFound);
         EXPECT_EQ(position, 0);
         EXPECT_EQ(r.params.widthMb, 22);  // the record keeps the size it had
         EXPECT_EQ(r.params.heightMb, 18);
+
+        PutVol(b, VolFields{});
+        Reader s;
+        s.Attach(b);
+        const auto found = FindSequenceHeader(s.reader, s.data);
+        ASSERT_EQ(found.status, kDone);
+        EXPECT_EQ(found.headerStart, refusedBytes);
+        EXPECT_EQ(s.params.widthMb, 11);
+        EXPECT_EQ(s.params.heightMb, 9);
     }
 }
 

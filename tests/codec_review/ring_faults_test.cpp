@@ -132,7 +132,7 @@ bool RingSynchronises(const std::vector<uint8_t>& bytes) {
 // header behind it is never found. In the ring the bytes from the refused
 // header on are kept and searched again at every push, so the decoder never
 // synchronises and the ring fills until every push is refused.
-TEST(CodecReview, DISABLED_SearchGoesPastALayerHeaderWithAnUnusableSize) {
+TEST(CodecReview, SearchGoesPastALayerHeaderWithAnUnusableSize) {
     const auto stream = EncodeStream("testsrc2=size=176x144:rate=25", 10, "-g 5 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
     ASSERT_TRUE(RingSynchronises(stream));  // the stream on its own synchronises
