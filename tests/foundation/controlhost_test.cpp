@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "bk_text_picture.h"
+
 extern char** environ;
 
 namespace pv::foundation_test {
@@ -103,19 +105,6 @@ std::vector<std::string> Environment(const std::vector<std::string>& replace) {
     return env;
 }
 
-int CountNear(const QImage& image, const QRect& area, QColor colour, int tolerance) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
-        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            count += std::abs(p.red() - colour.red()) <= tolerance &&
-                     std::abs(p.green() - colour.green()) <= tolerance &&
-                     std::abs(p.blue() - colour.blue()) <= tolerance;
-        }
-    }
-    return count;
-}
-
 TEST(ControlHost, ShowsTheImageControlPaintingBKTextOnBackColor) {
     const char* binary = std::getenv("PV_BINARY_DIR");
     ASSERT_NE(binary, nullptr);
@@ -166,12 +155,7 @@ TEST(ControlHost, ShowsTheImageControlPaintingBKTextOnBackColor) {
     ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.width(), 240);
     ASSERT_EQ(image.height(), 120);
-    const QColor back(0, 0, 128);
-    EXPECT_EQ(image.pixelColor(200, 110), back);
-    EXPECT_EQ(image.pixelColor(150, 10), back);
-    const QColor yellow(240, 250, 0);
-    EXPECT_GT(CountNear(image, QRect(2, 1, 98, 99), yellow, 40), 10);
-    EXPECT_EQ(CountNear(image, QRect(110, 0, 130, 120), yellow, 40), 0);
+    ExpectBKTextOnBackColor(image);
 }
 
 }  // namespace

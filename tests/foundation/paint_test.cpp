@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bk_text_picture.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
 #include "platform/window/qt_host.h"
@@ -20,6 +21,9 @@ namespace {
 
 using dispatch::S_OK;
 using dispatch::Variant;
+using foundation_test::CountNear;
+using foundation_test::ExpectBKTextOnBackColor;
+using foundation_test::kBKTextYellow;
 using namespace std::chrono_literals;
 
 // Records every drawing call as one line of text.
@@ -64,21 +68,6 @@ protected:
     std::unique_ptr<ImageServer> server = std::make_unique<ImageServer>(settings);
 };
 
-int CountNear(const QImage& image, const QRect& area, QColor colour, int tolerance) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
-        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            if (std::abs(p.red() - colour.red()) <= tolerance &&
-                std::abs(p.green() - colour.green()) <= tolerance &&
-                std::abs(p.blue() - colour.blue()) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 TEST_F(PaintTest, DrawingCallsInBothModes) {
     ASSERT_EQ(dispatch::PutProperty(*server, dispid::BKText, Variant::BStr("Cam 1")), S_OK);
     ASSERT_EQ(dispatch::PutProperty(*server, dispid::BackColor, Variant::I4(kBackColor)), S_OK);
@@ -121,14 +110,9 @@ TEST_F(PaintTest, UserModeShowsBKTextInYellowOnBackColor) {
     Show(true);
     const QImage image = Grab();
     ASSERT_EQ(image.width(), 240);
-    const QColor back(0, 0, 128);
-    EXPECT_EQ(image.pixelColor(200, 110), back);
-    EXPECT_EQ(image.pixelColor(150, 10), back);
-    const QColor yellow(240, 250, 0);
-    // The text sits left in the rectangle (2,1)-(100,100), vertically centred.
-    EXPECT_GT(CountNear(image, QRect(2, 1, 98, 99), yellow, 40), 10);
-    EXPECT_EQ(CountNear(image, QRect(110, 0, 130, 120), yellow, 40), 0);
-    EXPECT_EQ(CountNear(image, QRect(2, 1, 98, 30), yellow, 40), 0);
+    ExpectBKTextOnBackColor(image);
+    // Vertically centred: nothing in the top of the text rectangle.
+    EXPECT_EQ(CountNear(image, QRect(2, 1, 98, 30), kBKTextYellow, 40), 0);
 }
 
 }  // namespace
