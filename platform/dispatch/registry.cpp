@@ -129,6 +129,29 @@ std::filesystem::path DefaultRegistryPath() {
     return config / "pelorix" / "classes.reg";
 }
 
+namespace {
+
+// Reads the registry file under its lock, lets `change` edit the text and
+// writes it back unless `change` returns false (nothing changed): the error
+// text, empty on success.
+template <class Change>
+std::string UpdateRegistryFile(const std::filesystem::path& file, Change change) {
+    detail::RegistryLock lock(file);
+    if (!lock.locked()) {
+        return lock.error();
+    }
+    RegistryText registry;
+    if (std::string error = detail::ReadRegistryFile(file, registry); !error.empty()) {
+        return error;
+    }
+    if (!change(registry)) {
+        return {};
+    }
+    return detail::WriteRegistryFile(file, registry);
+}
+
+}  // namespace
+
 Registry::Registry(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::string Registry::Register(const ModuleInfo& module, const std::filesystem::path& library) {
@@ -140,52 +163,37 @@ std::string Registry::Register(const ModuleInfo& module, const std::filesystem::
     if (std::string problem = CheckModule(module, absolute); !problem.empty()) {
         return problem;
     }
-    detail::RegistryLock lock(file_);
-    if (!lock.locked()) {
-        return lock.error();
-    }
-    RegistryText registry;
-    if (std::string error = detail::ReadRegistryFile(file_, registry); !error.empty()) {
-        return error;
-    }
-    for (const ClassInfo& c : module.classes) {
-        registry.removeIf([&](const RegistrySection& s) { return BelongsTo(s, c); });
-    }
-    for (const ClassInfo& c : module.classes) {
-        AddClass(registry, module, c, absolute.string());
-    }
-    return detail::WriteRegistryFile(file_, registry);
+    return UpdateRegistryFile(file_, [&](RegistryText& registry) {
+        for (const ClassInfo& c : module.classes) {
+            registry.removeIf([&](const RegistrySection& s) { return BelongsTo(s, c); });
+        }
+        for (const ClassInfo& c : module.classes) {
+            AddClass(registry, module, c, absolute.string());
+        }
+        return true;
+    });
 }
 
 std::string Registry::Unregister(const ModuleInfo& module) {
-    detail::RegistryLock lock(file_);
-    if (!lock.locked()) {
-        return lock.error();
-    }
-    RegistryText registry;
-    if (std::string error = detail::ReadRegistryFile(file_, registry); !error.empty()) {
-        return error;
-    }
-    size_t before = registry.sections.size();
-    for (const ClassInfo& c : module.classes) {
-        // Only what points to this class: a ProgID now taken by another class
-        // stays with it.
-        const std::string clsid = c.clsid.str();
-        registry.removeIf([&](const RegistrySection& s) {
-            if (SameText(s.name, kClsidPrefix + clsid)) {
-                return true;
-            }
-            if (HasPrefix(s.name, kProgIdPrefix)) {
-                const std::string* target = s.find("CLSID");
-                return target != nullptr && SameText(*target, clsid);
-            }
-            return c.typeLib != Guid{} && SameText(s.name, kTypeLibPrefix + c.typeLib.str());
-        });
-    }
-    if (registry.sections.size() == before) {
-        return {};  // nothing of it was there
-    }
-    return detail::WriteRegistryFile(file_, registry);
+    return UpdateRegistryFile(file_, [&](RegistryText& registry) {
+        size_t before = registry.sections.size();
+        for (const ClassInfo& c : module.classes) {
+            // Only what points to this class: a ProgID now taken by another class
+            // stays with it.
+            const std::string clsid = c.clsid.str();
+            registry.removeIf([&](const RegistrySection& s) {
+                if (SameText(s.name, kClsidPrefix + clsid)) {
+                    return true;
+                }
+                if (HasPrefix(s.name, kProgIdPrefix)) {
+                    const std::string* target = s.find("CLSID");
+                    return target != nullptr && SameText(*target, clsid);
+                }
+                return c.typeLib != Guid{} && SameText(s.name, kTypeLibPrefix + c.typeLib.str());
+            });
+        }
+        return registry.sections.size() != before;  // unchanged when nothing of it was there
+    });
 }
 
 std::optional<Guid> Registry::Resolve(std::string_view progIdOrClsid) const {
