@@ -73,8 +73,10 @@ void VideoDecoder::ScanRing() {
             continue;
         }
         queue_.Push(scan, scanInfo_.type);
-        ring_.SetScanPosition(scan +
-                              std::max<std::size_t>(static_cast<std::size_t>(position / 8), 1));
+        // Move on past the start code only: the scanner's idea of the header's
+        // length rests on a time-increment width it may not know, and a short
+        // picture can end before it.
+        ring_.SetScanPosition(scan + 4);
     }
 }
 

@@ -161,7 +161,7 @@ TEST(CodecReview, SearchGoesPastALayerHeaderWithAnUnusableSize) {
 // picture (a not-coded one: 6 bytes) it skips the first byte of the next
 // picture's start code, so that picture is never queued or decoded. Whole
 // pictures of the same stream decode every one.
-TEST(CodecReview, DISABLED_RingQueuesThePictureAfterANotCodedPicture) {
+TEST(CodecReview, RingQueuesThePictureAfterANotCodedPicture) {
     const auto stream =
         EncodeStream("testsrc2=size=176x144:rate=25", 8, "-g 100 -bf 0 -qscale:v 4");
     auto pictures = SplitIntoPictures(stream);
