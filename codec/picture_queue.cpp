@@ -18,6 +18,7 @@ int PictureQueue::Count() const {
 }
 
 void PictureQueue::Restart(std::size_t firstStart) {
+    read_ = 0;
     write_ = -1;
     entries_[0] = {firstStart, 0};
 }

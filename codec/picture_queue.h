@@ -22,8 +22,8 @@ public:
     // plus 64 when that is 0 or less (1..64).
     int Count() const;
 
-    // Empties the queue after a synchronisation: the write index becomes -1
-    // and entry 0 holds where decoding will begin.
+    // Empties the queue after a synchronisation: the read index becomes 0,
+    // the write index -1, and entry 0 holds where decoding will begin.
     void Restart(std::size_t firstStart);
     // Back to the first entry for decoding (Configure).
     void Rewind() { read_ = 0; }

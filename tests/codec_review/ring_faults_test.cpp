@@ -279,7 +279,7 @@ TEST(CodecReview, DISABLED_RingRecoversFromMoreDataThanItHoldsWithoutAPictureSta
 // count is wrong and every call answers 5 (header error) without moving on,
 // so a caller that decodes until 2 never gets there, and no picture of the
 // new stream is decoded.
-TEST(CodecReview, DISABLED_RingDecodesAgainAfterAResetAndANewSynchronisation) {
+TEST(CodecReview, RingDecodesAgainAfterAResetAndANewSynchronisation) {
     const auto stream =
         EncodeStream("testsrc2=size=176x144:rate=25", 30, "-g 10 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
