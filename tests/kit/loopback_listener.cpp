@@ -13,25 +13,32 @@
 
 namespace pv::testkit {
 
-LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
     socklen_t len = sizeof addr;
-    if (listenFd_ < 0 || wakeFd_ < 0 ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 64) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, backlog) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    boundPort = ntohs(addr.sin_port);
+    return fd;
+}
+
+LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port) {
+    listenFd_ = OpenLoopbackSocket(SOCK_STREAM, port, 64, port_);
+    wakeFd_ = listenFd_ < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
         if (listenFd_ >= 0)
             ::close(listenFd_);
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
         throw std::runtime_error(std::string(owner) + ": cannot listen on 127.0.0.1");
     }
-    port_ = ntohs(addr.sin_port);
 }
 
 LoopbackListener::~LoopbackListener() {

@@ -11,6 +11,12 @@
 
 namespace pv::testkit {
 
+// A socket of `type` (SOCK_STREAM or SOCK_DGRAM) bound to 127.0.0.1:port
+// (0 picks a free port), a stream socket also listening with `backlog`; the
+// port it got is stored in boundPort. -1, with nothing left open, when a step
+// failed.
+int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort);
+
 class LoopbackListener {
 public:
     // Listens on 127.0.0.1:port (0 picks a free port); throws

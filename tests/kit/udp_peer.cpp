@@ -7,21 +7,15 @@
 
 #include <stdexcept>
 
+#include "loopback_listener.h"
+
 namespace pv::testkit {
 
 UdpPeer::UdpPeer() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd_ >= 0)
-            ::close(fd_);
+    fd_ = OpenLoopbackSocket(SOCK_DGRAM, 0, 0, port_);
+    if (fd_ < 0) {
         throw std::runtime_error("UdpPeer: cannot bind 127.0.0.1");
     }
-    port_ = ntohs(addr.sin_port);
 }
 
 UdpPeer::~UdpPeer() {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "loopback_listener.h"
+
 namespace pv::testkit {
 
 namespace {
@@ -42,19 +44,14 @@ bool ConnectCompletes(const sockaddr_in& to, int& fd) {
 }  // namespace
 
 UnansweringPeer::UnansweringPeer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listenFd_ = OpenLoopbackSocket(SOCK_STREAM, 0, 0, port_);
+    if (listenFd_ < 0) {
+        throw std::runtime_error("UnansweringPeer: cannot listen on 127.0.0.1");
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 0) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (listenFd_ >= 0)
-            ::close(listenFd_);
-        throw std::runtime_error("UnansweringPeer: cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(addr.sin_port);
+    addr.sin_port = htons(port_);
     // Fill the accept queue until a connect no longer completes; the probe
     // that did not complete is dropped so it stops sending SYNs.
     for (int i = 0; i < kMaxFillers; ++i) {
