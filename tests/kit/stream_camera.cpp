@@ -179,6 +179,14 @@ void StreamCamera::acceptLoop() {
     }
 }
 
+void StreamCamera::recordRequest(const std::string& request) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+    }
+    changed_.notify_all();
+}
+
 void StreamCamera::serve(int fd, int connection) {
     if (connection < options_.closeFirstConnections) {
         return;
@@ -188,11 +196,7 @@ void StreamCamera::serve(int fd, int connection) {
     if (request.empty()) {
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(request);
-    }
-    changed_.notify_all();
+    recordRequest(request);
     if (options_.reply) {
         if (sendAll(fd, *options_.reply) && options_.holdAfterReply) {
             hold(fd);
@@ -289,11 +293,7 @@ void StreamCamera::serveGoform(int fd, std::string pending) {
             if (request.empty()) {
                 return;
             }
-            {
-                std::lock_guard lock(mutex_);
-                requests_.push_back(request);
-            }
-            changed_.notify_all();
+            recordRequest(request);
         }
         ++requestNumber;
         if (requestNumber <= options_.goform503First) {

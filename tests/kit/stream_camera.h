@@ -107,6 +107,8 @@ private:
     // unless closeAfterPictures.
     void streamPictures(int fd, const PartHead& partHead, const std::string& tail);
     std::string readRequest(int fd, std::string& pending);
+    // Keeps a request for requests() and wakes waitForRequests.
+    void recordRequest(const std::string& request);
     bool sendAll(int fd, const std::string& bytes);
     bool pause(std::chrono::milliseconds duration) const;
     void hold(int fd);
