@@ -255,7 +255,12 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         return kStartCodeNotFound;
     if (params_.widthMb != widthMb_ || params_.heightMb != heightMb_) {
         // A new picture size takes effect at the next Configure; the buffers
-        // have the old size, so nothing of this picture is decoded.
+        // have the old size, so nothing of this picture is decoded. The ring
+        // still moves on, or the same picture would be tried for ever.
+        if (ringMode) {
+            queue_.Advance();
+            ring_.SetReadPosition(queue_.Oldest().start);
+        }
         return kNothingDelivered;
     }
     const uint8_t type = pictureInfo_.type;

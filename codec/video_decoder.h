@@ -114,6 +114,10 @@ private:
     InputRing ring_;
     PictureQueue queue_;
     std::size_t wrapEnd_ = 0;  // where the newest picture started before a wrap
+    // The first header start code (sequence, object, layer, group) seen since
+    // the newest queued picture: the next picture is queued from there, so
+    // that decoding reads the headers in front of it.
+    std::optional<std::size_t> headerStart_;
     std::array<char, kTextSize> userText_{};
     std::array<char, kTextSize> streamText_{};
     int8_t level_ = 3;

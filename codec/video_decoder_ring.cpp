@@ -7,6 +7,20 @@
 
 namespace pv::codec {
 
+namespace {
+
+// A start code of a header that can stand in front of a picture: video
+// object (00-1F), video object layer (20-2F), visual object sequence (B0),
+// group of pictures (B3) or visual object (B5).
+bool IsHeaderStartCode(const uint8_t* bytes, std::size_t available) {
+    if (available < 4 || bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 1)
+        return false;
+    const uint8_t code = bytes[3];
+    return code <= 0x2F || code == 0xB0 || code == 0xB3 || code == 0xB5;
+}
+
+}  // namespace
+
 int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
     if (!Usable())
         return kNeedMoreData;
@@ -14,6 +28,7 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
         synced_ = false;
         ring_.Reset();
         wrapEnd_ = 0;
+        headerStart_.reset();
         return kDone;
     }
     if (length < 1 || static_cast<std::size_t>(length) > InputRing::kMaxPush)
@@ -37,6 +52,7 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
         ring_.SetReadPosition(found.offset);
         ring_.SetScanPosition(headerEnd);
         wrapEnd_ = 0;
+        headerStart_.reset();
         synced_ = true;
     } else {
         const std::optional<std::size_t> newest =
@@ -52,6 +68,8 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
         if (moved > 0) {
             wrapEnd_ = newest;
             queue_.Newest().start = 0;
+            if (headerStart_)
+                *headerStart_ -= std::min(*headerStart_, moved);
         }
     }
     return kDone;
@@ -69,10 +87,13 @@ void VideoDecoder::ScanRing() {
         if (r == kNeedMoreData)
             return;
         if (r != kDone) {
+            if (!headerStart_ && IsHeaderStartCode(ring_.Data() + scan, end - scan))
+                headerStart_ = scan;
             ring_.SetScanPosition(scan + 1);
             continue;
         }
-        queue_.Push(scan, scanInfo_.type);
+        queue_.Push(headerStart_.value_or(scan), scanInfo_.type);
+        headerStart_.reset();
         // Move on past the start code only: the scanner's idea of the header's
         // length rests on a time-increment width it may not know, and a short
         // picture can end before it.

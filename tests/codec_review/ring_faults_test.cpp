@@ -189,7 +189,7 @@ TEST(CodecReview, RingQueuesThePictureAfterANotCodedPicture) {
 // the old size and reported as delivered. Decoding the same stream as whole
 // pictures reads the new header (and, for the new size, delivers nothing
 // until the next Configure).
-TEST(CodecReview, DISABLED_RingReadsALayerHeaderInsideTheStream) {
+TEST(CodecReview, RingReadsALayerHeaderInsideTheStream) {
     struct Case {
         const char* name;
         const char* second;
