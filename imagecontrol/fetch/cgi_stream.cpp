@@ -1,6 +1,7 @@
 // Families 1 and 2: one GET, then picture after picture on the connection,
 // each a part with a "Content-length:" line.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,19 @@ private:
     using ReadSize = std::size_t (*)(std::size_t held, std::size_t target);
     // Reads until `target` bytes are held; the reading behind both of the above.
     Read ReadUntil(std::size_t target, Clock::time_point deadline, ReadSize readSize);
+    // After a read that did not complete, the result that ends the stream:
+    // an end request closes the connection, a time-out leaves it to the loop.
+    std::optional<int> StopAfter(Read read) {
+        switch (read) {
+            case Read::kEnd:
+                return Fail(kFetchEndRequested);
+            case Read::kTimedOut:
+                return kFetchNoFirstImage;
+            case Read::kDone:
+                break;
+        }
+        return std::nullopt;
+    }
     void PanTilt();
     void HandOver(int32_t length);
 
@@ -186,13 +200,9 @@ int CgiStream::Run() {
         s_.PostImageEvent(kEventFirstConnection);
     }
     s_.FailedPasses = 0;
-    switch (ReadRest(end, Clock::now() + timing_.cgiPictureWait)) {
-        case Read::kEnd:
-            return Fail(kFetchEndRequested);
-        case Read::kTimedOut:
-            return kFetchNoFirstImage;
-        case Read::kDone:
-            break;
+    if (const std::optional<int> result =
+            StopAfter(ReadRest(end, Clock::now() + timing_.cgiPictureWait))) {
+        return *result;
     }
     HandOver(line.length);
 
@@ -204,13 +214,8 @@ int CgiStream::Run() {
         }
         afterPicture = false;
         const Clock::time_point deadline = Clock::now() + timing_.cgiPictureWait;
-        switch (ReadHeaderPart(deadline)) {
-            case Read::kEnd:
-                return Fail(kFetchEndRequested);
-            case Read::kTimedOut:
-                return kFetchNoFirstImage;
-            case Read::kDone:
-                break;
+        if (const std::optional<int> result = StopAfter(ReadHeaderPart(deadline))) {
+            return *result;
         }
         const LengthLine next = FindLengthLine(Held());
         if (next.status != LengthLine::kOk) {
@@ -224,13 +229,8 @@ int CgiStream::Run() {
         s_.FrameLength = next.length;
         frames_.setFrameStart(*nextStart);
         end = *nextStart + static_cast<std::size_t>(next.length) + kTrailer;
-        switch (ReadRest(end, deadline)) {
-            case Read::kEnd:
-                return Fail(kFetchEndRequested);
-            case Read::kTimedOut:
-                return kFetchNoFirstImage;
-            case Read::kDone:
-                break;
+        if (const std::optional<int> result = StopAfter(ReadRest(end, deadline))) {
+            return *result;
         }
         const auto delay = milliseconds(s_.DisplayDelay.load());
         if (Clock::now() - lastHandOver_ > delay) {
