@@ -105,6 +105,9 @@ private:
     };
     SearchResult SearchSequenceHeader(std::span<const uint8_t> window);
     void ScanRing();
+    // Empties the ring but for the last sequence header and restarts the
+    // queue behind it.
+    void RestartRingFromLastHeader();
     std::span<const uint8_t> RingPicture(std::size_t limit) const;
     void EmitPicture(uint8_t* surface, int32_t pitch, bool delayedReference);
     void WriteCounts(int32_t* counts, double t);

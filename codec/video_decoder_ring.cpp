@@ -57,8 +57,14 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
     } else {
         const std::optional<std::size_t> newest =
             queue_.Count() > 0 ? std::optional<std::size_t>(queue_.Newest().start) : std::nullopt;
-        if (!ring_.HasRoom(size, newest))
-            return kNeedMoreData;
+        if (!ring_.HasRoom(size, newest)) {
+            if (queue_.Count() > 1)
+                return kNeedMoreData;  // decoding the queued pictures makes room
+            // The data behind the newest picture holds no picture start and
+            // fills the ring, so decoding can never make room: drop it all
+            // and go on from the last sequence header.
+            RestartRingFromLastHeader();
+        }
         ring_.Append(data, size);
     }
     ScanRing();
@@ -73,6 +79,15 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
         }
     }
     return kDone;
+}
+
+void VideoDecoder::RestartRingFromLastHeader() {
+    ring_.Reset();
+    ring_.Append(lastHeader_.data(), lastHeader_.size());
+    queue_.Restart(lastHeader_.size());
+    ring_.SetScanPosition(lastHeader_.size());
+    wrapEnd_ = 0;
+    headerStart_.reset();
 }
 
 void VideoDecoder::ScanRing() {

@@ -226,7 +226,7 @@ TEST(CodecReview, RingReadsALayerHeaderInsideTheStream) {
 // ring decoding always leaves the newest picture queued, decoding cannot make
 // room either: both calls answer 2 for ever and the stream that follows is
 // never decoded. Only PushInput(null) gets the decoder going again.
-TEST(CodecReview, DISABLED_RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) {
+TEST(CodecReview, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) {
     const auto stream =
         EncodeStream("testsrc2=size=176x144:rate=25", 30, "-g 10 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
