@@ -15,12 +15,15 @@ SequenceSearchResult FindSequenceHeader(StreamReader& reader, std::span<const ui
             result.status = kDone;
             result.headerStart = k;
             result.headerBytes = static_cast<size_t>(position / 8);
+            result.searched = k;
             return result;
         }
         if (status == kNeedMoreData) {
-            break;
+            result.searched = k;
+            return result;
         }
     }
+    result.searched = window;
     return result;
 }
 

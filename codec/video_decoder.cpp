@@ -9,6 +9,7 @@
 #include "codec/mpeg4_reader.h"
 #include "codec/output.h"
 #include "codec/postfilter.h"
+#include "codec/sequence_search.h"
 
 namespace pv::codec {
 
@@ -44,42 +45,19 @@ VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t o
 
 VideoDecoder::~VideoDecoder() = default;
 
-VideoDecoder::SearchResult VideoDecoder::SearchSequenceHeader(std::span<const uint8_t> window) {
-    SearchResult result;
-    for (std::size_t k = 0; k < window.size(); ++k) {
-        reader_->SetInput(window.subspan(k));
-        int64_t position = 0;
-        const int r = reader_->ReadSequenceHeader(&position);
-        if (r == kDone && IsComplete(params_)) {
-            result.found = true;
-            result.offset = k;
-            result.headerBytes = static_cast<std::size_t>(position / 8);
-            return result;
-        }
-        if (r == kNeedMoreData) {
-            result.offset = k;
-            return result;
-        }
-    }
-    result.offset = window.size();
-    return result;
-}
-
 int VideoDecoder::FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerBytesOut,
                                      uint8_t* writerOutput, int32_t* consumedOut,
                                      std::span<const uint8_t> data) {
     if (!Usable())
         return kStartCodeNotFound;
     if (!data.empty()) {
-        const auto window = data.first(std::min(data.size(), kSearchWindow));
-        const SearchResult found = SearchSequenceHeader(window);
-        if (!found.found) {
+        const SequenceSearchResult found = codec::FindSequenceHeader(*reader_, data);
+        if (found.status != kDone) {
             synced_ = false;
             return kStartCodeNotFound;
         }
-        lastHeader_.assign(
-            window.begin() + static_cast<std::ptrdiff_t>(found.offset),
-            window.begin() + static_cast<std::ptrdiff_t>(found.offset + found.headerBytes));
+        const auto header = data.subspan(found.headerStart, found.headerBytes);
+        lastHeader_.assign(header.begin(), header.end());
         queue_.Restart(0);
         synced_ = true;
     } else if (!synced_ || lastHeader_.empty()) {

@@ -27,7 +27,6 @@ class VideoDecoder {
 public:
     static constexpr std::size_t kTextSize = 128;
     static constexpr std::size_t kWriteCountEntries = 124;
-    static constexpr std::size_t kSearchWindow = 1024;
     static constexpr std::size_t kNextPictureWindow = 1048576;
 
     VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t option,
@@ -96,14 +95,6 @@ private:
     int Decode(Window window, double* outputSecondsOut, uint8_t* surface, int32_t pitch,
                PictureInfo* infoOut, int64_t length, int32_t* writeCounts, uint8_t* writerOutput,
                int32_t* consumedOut, const uint8_t* data);
-    // Synchronisation search over `window`: offset of the header and its
-    // length in bytes, or the offset where the search stopped.
-    struct SearchResult {
-        bool found = false;
-        std::size_t offset = 0;
-        std::size_t headerBytes = 0;
-    };
-    SearchResult SearchSequenceHeader(std::span<const uint8_t> window);
     void ScanRing();
     // Empties the ring but for the last sequence header and restarts the
     // queue behind it.

@@ -3,6 +3,7 @@
 // scanner queues the start of every following picture.
 #include <algorithm>
 
+#include "codec/sequence_search.h"
 #include "codec/video_decoder.h"
 
 namespace pv::codec {
@@ -39,17 +40,32 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
         if (!ring_.AppendUnsynced(data, size))
             return kNeedMoreData;
         const std::span<const uint8_t> held(ring_.Data(), ring_.WritePosition());
-        const SearchResult found = SearchSequenceHeader(held);
-        if (!found.found) {
-            ring_.DropFront(found.offset);
+        // The bounded search runs window by window over what is held; bytes
+        // before `base` hold no header start and are dropped when nothing is
+        // found.
+        std::size_t base = 0;
+        SequenceSearchResult found;
+        while (base < held.size()) {
+            found = codec::FindSequenceHeader(*reader_, held.subspan(base));
+            if (found.status == kDone)
+                break;
+            if (found.searched == 0) {
+                if (held.size() - base < kSequenceSearchWindow)
+                    break;           // a header cut short by the data: wait for more
+                found.searched = 1;  // a header longer than the window is never taken
+            }
+            base += found.searched;
+        }
+        if (found.status != kDone) {
+            ring_.DropFront(base);
             return kDone;
         }
-        lastHeader_.assign(
-            held.begin() + static_cast<std::ptrdiff_t>(found.offset),
-            held.begin() + static_cast<std::ptrdiff_t>(found.offset + found.headerBytes));
-        const std::size_t headerEnd = found.offset + found.headerBytes;
+        const std::size_t headerStart = base + found.headerStart;
+        const auto header = held.subspan(headerStart, found.headerBytes);
+        lastHeader_.assign(header.begin(), header.end());
+        const std::size_t headerEnd = headerStart + found.headerBytes;
         queue_.Restart(headerEnd);
-        ring_.SetReadPosition(found.offset);
+        ring_.SetReadPosition(headerStart);
         ring_.SetScanPosition(headerEnd);
         wrapEnd_ = 0;
         headerStart_.reset();

@@ -124,6 +124,50 @@ bool RingSynchronises(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
+// A frame holding only a sequence header of exactly 30 bytes: visual object
+// sequence (5), visual object (5), video object and layer (20, with an
+// extended pixel aspect ratio) for 176x144 at a time resolution of 25.
+std::vector<uint8_t> HeaderOnlyFrame() {
+    BitBuilder b;
+    b.Put(0x000001B0, 32);
+    b.Put(1, 8);  // profile_and_level_indication
+    b.Put(0x000001B5, 32);
+    b.Put(0, 1);  // is_visual_object_identifier
+    b.Put(1, 4);  // visual_object_type: video
+    b.Put(0, 1);  // video_signal_type
+    b.Stuff();
+    b.Put(0x00000100, 32);
+    b.Put(0x00000120, 32);
+    b.Put(0, 1);   // random_accessible_vol
+    b.Put(1, 8);   // simple object
+    b.Put(0, 1);   // is_object_layer_identifier
+    b.Put(15, 4);  // extended pixel aspect ratio
+    b.Put(12, 8);  // par_width
+    b.Put(11, 8);  // par_height
+    b.Put(0, 1);   // vol_control_parameters
+    b.Put(0, 2);   // rectangular
+    b.Put(1, 1);
+    b.Put(25, 16);  // time resolution
+    b.Put(1, 1);
+    b.Put(0, 1);  // fixed_vop_rate
+    b.Put(1, 1);
+    b.Put(176, 13);
+    b.Put(1, 1);
+    b.Put(144, 13);
+    b.Put(1, 1);
+    b.Put(0, 1);  // interlaced
+    b.Put(1, 1);  // obmc_disable
+    b.Put(0, 1);  // sprite_enable
+    b.Put(0, 1);  // not_8_bit
+    b.Put(0, 1);  // quant_type
+    b.Put(1, 1);  // complexity_estimation_disable
+    b.Put(1, 1);  // resync_marker_disable
+    b.Put(0, 1);  // data_partitioned
+    b.Put(0, 1);  // scalability
+    b.Stuff();
+    return b.Bytes();
+}
+
 }  // namespace
 
 // A layer header with a picture size (or time resolution) the decoder does
@@ -320,6 +364,60 @@ TEST(CodecReview, RingDecodesAgainAfterAResetAndANewSynchronisation) {
     EXPECT_EQ(second.size(), 29U);
     EXPECT_EQ(std::count(second.begin(), second.end(), kStartCodeNotFound), 0);
     EXPECT_GE(std::count(second.begin(), second.end(), kDone), 27);
+}
+
+// A first frame that holds nothing but the sequence header, in storage of
+// exactly its size: the decoder's search reads it to its last byte and never
+// past it (the sanitizer build catches a read beyond), whole or through the
+// ring; one byte less is no header.
+TEST(CodecReview, DecoderSynchronisesOnAFrameHoldingOnlyTheSequenceHeader) {
+    const auto frame = HeaderOnlyFrame();
+    ASSERT_EQ(frame.size(), 30U);
+    for (std::size_t size : {frame.size(), frame.size() - 1}) {
+        SCOPED_TRACE(size);
+        const bool whole = size == frame.size();
+        auto exact = std::make_unique<uint8_t[]>(size);
+        std::copy_n(frame.begin(), size, exact.get());
+        const std::span<const uint8_t> data(exact.get(), size);
+
+        auto decoder = MakeDecoder();
+        SequenceParams params;
+        int32_t consumed = 0;
+        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, nullptr, &consumed, data),
+                  whole ? kDone : kStartCodeNotFound);
+        if (whole) {
+            EXPECT_EQ(consumed, 30);
+            EXPECT_EQ(params.widthMb, 11);
+            EXPECT_EQ(params.heightMb, 9);
+        }
+
+        auto ring = MakeDecoder();
+        EXPECT_EQ(ring->PushInput(data.data(), static_cast<int32_t>(size)), kDone);
+        EXPECT_EQ(ring->Synced(), whole);
+    }
+}
+
+// The ring searches what it holds in windows of the search's size: a header
+// behind more leading bytes than one window, or cut by a window's end, is
+// still found, however the bytes arrive.
+TEST(CodecReview, RingFindsTheHeaderBehindMoreBytesThanTheSearchWindow) {
+    const auto frame = HeaderOnlyFrame();
+    for (std::size_t lead : {0, 1000, 1010, 5000, 300000}) {
+        SCOPED_TRACE(lead);
+        std::vector<uint8_t> bytes(lead, 0x55);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+        EXPECT_TRUE(RingSynchronises(bytes));
+        auto decoder = MakeDecoder();
+        ASSERT_EQ(decoder->PushInput(bytes.data(), static_cast<int32_t>(std::min<std::size_t>(
+                                                       bytes.size(), 131072))),
+                  kDone);
+        for (std::size_t off = 131072; off < bytes.size(); off += 131072)
+            ASSERT_EQ(decoder->PushInput(
+                          bytes.data() + off,
+                          static_cast<int32_t>(std::min<std::size_t>(bytes.size() - off, 131072))),
+                      kDone);
+        EXPECT_TRUE(decoder->Synced());
+    }
 }
 
 }  // namespace pv::codec::review
