@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pv::codec {
 namespace {
@@ -389,7 +390,11 @@ int Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
     const auto type = static_cast<uint8_t>(bits_.Read(2));
     int seconds = type == kPictureB ? previousSeconds_ : referenceSeconds_;
     while (bits_.ReadBit()) {
-        ++seconds;
+        // A crafted stream can carry more whole seconds than an int holds:
+        // the count stops at the largest.
+        if (seconds < std::numeric_limits<int>::max()) {
+            ++seconds;
+        }
     }
     bits_.Skip(1);
     const uint32_t increment = bits_.Read(timeIncrementBits_);

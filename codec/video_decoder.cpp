@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "codec/colour.h"
@@ -96,8 +97,11 @@ int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel
     pictureInfo_ = PictureInfo{};
     workArea_ = ReaderWorkArea{};
     if (thresholds5 != nullptr) {
+        // The caller's values plus 2, stopping at the largest int.
         for (int i = 0; i < 5; ++i)
-            thresholds_[i] = thresholds5[i] + 2;
+            thresholds_[i] = thresholds5[i] > std::numeric_limits<int32_t>::max() - 2
+                                 ? std::numeric_limits<int32_t>::max()
+                                 : thresholds5[i] + 2;
     }
     outputTicks_ = 0.0;
     widthMb_ = w;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -418,6 +419,26 @@ TEST(CodecReview, RingFindsTheHeaderBehindMoreBytesThanTheSearchWindow) {
                       kDone);
         EXPECT_TRUE(decoder->Synced());
     }
+}
+
+// Queue thresholds near the largest int are taken as "never": no overflow,
+// and with the first threshold out of reach nothing queued is decoded.
+TEST(CodecReview, QueueThresholdsNearTheLargestIntNeverOverflow) {
+    const auto stream = EncodeStream("testsrc2=size=176x144:rate=25", 10, "-g 5 -bf 0 -qscale:v 4");
+    ASSERT_FALSE(stream.empty());
+    auto decoder = MakeDecoder();
+    ASSERT_EQ(decoder->PushInput(stream.data(), static_cast<int32_t>(stream.size())), kDone);
+    ASSERT_TRUE(decoder->Synced());
+    const int32_t max = std::numeric_limits<int32_t>::max();
+    const int32_t thresholds[5] = {max, max - 1, max - 2, max - 3, 0};
+    ASSERT_EQ(decoder->Configure(kPixelYuyv, -2, 0, &kWhole, thresholds, 0, {}, -1), kDone);
+    int32_t queued = 0;
+    decoder->GetInputFill(&queued);
+    EXPECT_GT(queued, 5);
+    std::vector<uint8_t> surface(11 * 32 * 144, 0);
+    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr, 1 << 20, nullptr,
+                                     nullptr, nullptr, nullptr),
+              kNeedMoreData);
 }
 
 }  // namespace pv::codec::review
