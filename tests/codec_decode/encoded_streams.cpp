@@ -1,4 +1,4 @@
-#include "review_streams.h"
+#include "encoded_streams.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "codec/picture_split.h"
 
-namespace pv::codec::review {
+namespace pv::codec::ring_test {
 
 namespace {
 
@@ -35,7 +35,7 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 std::vector<uint8_t> EncodeStream(const std::string& source, int frames, const std::string& args) {
-    char pattern[] = "/tmp/pv_codec_review_XXXXXX";
+    char pattern[] = "/tmp/pv_codec_ring_XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (dir == nullptr)
         return {};
@@ -120,4 +120,4 @@ std::vector<uint8_t> LayerHeader(int width, int height, int timeResolution) {
     return b.Bytes();
 }
 
-}  // namespace pv::codec::review
+}  // namespace pv::codec::ring_test

@@ -10,9 +10,9 @@
 #include "codec/output.h"
 #include "codec/records.h"
 #include "codec/video_decoder.h"
-#include "review_streams.h"
+#include "encoded_streams.h"
 
-namespace pv::codec::review {
+namespace pv::codec::ring_test {
 namespace {
 
 struct DecoderDeleter {
@@ -172,12 +172,9 @@ std::vector<uint8_t> HeaderOnlyFrame() {
 }  // namespace
 
 // A layer header with a picture size (or time resolution) the decoder does
-// not take is answered like a header cut short by the end of the data. The
-// search therefore stops there instead of trying the next byte: the real
-// header behind it is never found. In the ring the bytes from the refused
-// header on are kept and searched again at every push, so the decoder never
-// synchronises and the ring fills until every push is refused.
-TEST(CodecReview, SearchGoesPastALayerHeaderWithAnUnusableSize) {
+// not take is no header: the search goes on to the next byte and finds the
+// usable header behind it, whole and through the ring.
+TEST(VideoDecoderRing, SearchGoesPastALayerHeaderWithAnUnusableSize) {
     const auto stream = EncodeStream("testsrc2=size=176x144:rate=25", 10, "-g 5 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
     ASSERT_TRUE(RingSynchronises(stream));  // the stream on its own synchronises
@@ -200,13 +197,11 @@ TEST(CodecReview, SearchGoesPastALayerHeaderWithAnUnusableSize) {
     }
 }
 
-// The ring's scanner reads picture headers with the time-increment width of
-// a layer header it never read (the default 15 bits, where this stream has
-// 5). Its idea of a header's length is then too long, and after a short
-// picture (a not-coded one: 6 bytes) it skips the first byte of the next
-// picture's start code, so that picture is never queued or decoded. Whole
-// pictures of the same stream decode every one.
-TEST(CodecReview, RingQueuesThePictureAfterANotCodedPicture) {
+// The ring's scanner knows no time-increment width (it reads no layer
+// header), so it must not trust its idea of a header's length: after a short
+// not-coded picture (6 bytes) the next picture is still queued, and the ring
+// decodes what whole pictures of the same stream decode.
+TEST(VideoDecoderRing, RingQueuesThePictureAfterANotCodedPicture) {
     const auto stream =
         EncodeStream("testsrc2=size=176x144:rate=25", 8, "-g 100 -bf 0 -qscale:v 4");
     auto pictures = SplitIntoPictures(stream);
@@ -226,15 +221,12 @@ TEST(CodecReview, RingQueuesThePictureAfterANotCodedPicture) {
     }
 }
 
-// Ring mode queues each picture from its picture start code, so the headers
-// in front of a picture fall at the end of the previous picture's window and
-// are never read. A new layer header inside the stream is ignored: with a new
-// time resolution the following picture headers are misread (pictures lost
-// as "not coded"), and with a new picture size the pictures are decoded with
-// the old size and reported as delivered. Decoding the same stream as whole
-// pictures reads the new header (and, for the new size, delivers nothing
-// until the next Configure).
-TEST(CodecReview, RingReadsALayerHeaderInsideTheStream) {
+// A picture is queued from the headers in front of it, so a new layer header
+// inside the stream is read in ring mode as it is for whole pictures: a new
+// time resolution reads the following picture headers right, and a new
+// picture size delivers nothing until the next Configure while the queue
+// moves on.
+TEST(VideoDecoderRing, RingReadsALayerHeaderInsideTheStream) {
     struct Case {
         const char* name;
         const char* second;
@@ -267,11 +259,9 @@ TEST(CodecReview, RingReadsALayerHeaderInsideTheStream) {
 
 // After synchronisation, data that holds no picture start (a run of junk, or
 // one picture larger than the ring) piles up behind the newest queued
-// picture. Once it passes the ring's limit every push is refused, and since
-// ring decoding always leaves the newest picture queued, decoding cannot make
-// room either: both calls answer 2 for ever and the stream that follows is
-// never decoded. Only PushInput(null) gets the decoder going again.
-TEST(CodecReview, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) {
+// picture, and decoding cannot make room: the ring drops it, goes on from the
+// last sequence header, and decodes the stream that follows.
+TEST(VideoDecoderRing, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) {
     const auto stream =
         EncodeStream("testsrc2=size=176x144:rate=25", 30, "-g 10 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
@@ -319,12 +309,9 @@ TEST(CodecReview, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) {
 }
 
 // PushInput(null) returns the ring to "not synchronised"; the next sequence
-// header synchronises it again and empties the queue, but the queue's read
-// index keeps its old value. Ring decoding then starts at a stale entry: the
-// count is wrong and every call answers 5 (header error) without moving on,
-// so a caller that decodes until 2 never gets there, and no picture of the
-// new stream is decoded.
-TEST(CodecReview, RingDecodesAgainAfterAResetAndANewSynchronisation) {
+// header synchronises it again and restarts the queue from its first entry,
+// so ring decoding of the new stream goes as it did the first time.
+TEST(VideoDecoderRing, RingDecodesAgainAfterAResetAndANewSynchronisation) {
     const auto stream =
         EncodeStream("testsrc2=size=176x144:rate=25", 30, "-g 10 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
@@ -371,7 +358,7 @@ TEST(CodecReview, RingDecodesAgainAfterAResetAndANewSynchronisation) {
 // exactly its size: the decoder's search reads it to its last byte and never
 // past it (the sanitizer build catches a read beyond), whole or through the
 // ring; one byte less is no header.
-TEST(CodecReview, DecoderSynchronisesOnAFrameHoldingOnlyTheSequenceHeader) {
+TEST(VideoDecoderRing, DecoderSynchronisesOnAFrameHoldingOnlyTheSequenceHeader) {
     const auto frame = HeaderOnlyFrame();
     ASSERT_EQ(frame.size(), 30U);
     for (std::size_t size : {frame.size(), frame.size() - 1}) {
@@ -401,7 +388,7 @@ TEST(CodecReview, DecoderSynchronisesOnAFrameHoldingOnlyTheSequenceHeader) {
 // The ring searches what it holds in windows of the search's size: a header
 // behind more leading bytes than one window, or cut by a window's end, is
 // still found, however the bytes arrive.
-TEST(CodecReview, RingFindsTheHeaderBehindMoreBytesThanTheSearchWindow) {
+TEST(VideoDecoderRing, RingFindsTheHeaderBehindMoreBytesThanTheSearchWindow) {
     const auto frame = HeaderOnlyFrame();
     for (std::size_t lead : {0, 1000, 1010, 5000, 300000}) {
         SCOPED_TRACE(lead);
@@ -423,7 +410,7 @@ TEST(CodecReview, RingFindsTheHeaderBehindMoreBytesThanTheSearchWindow) {
 
 // Queue thresholds near the largest int are taken as "never": no overflow,
 // and with the first threshold out of reach nothing queued is decoded.
-TEST(CodecReview, QueueThresholdsNearTheLargestIntNeverOverflow) {
+TEST(VideoDecoderRing, QueueThresholdsNearTheLargestIntNeverOverflow) {
     const auto stream = EncodeStream("testsrc2=size=176x144:rate=25", 10, "-g 5 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
     auto decoder = MakeDecoder();
@@ -441,4 +428,4 @@ TEST(CodecReview, QueueThresholdsNearTheLargestIntNeverOverflow) {
               kNeedMoreData);
 }
 
-}  // namespace pv::codec::review
+}  // namespace pv::codec::ring_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace pv::codec::review {
+namespace pv::codec::ring_test {
 
 // Encodes `frames` pictures of the lavfi `source` with ffmpeg's MPEG-4
 // encoder and the given extra arguments; empty on failure.
@@ -47,4 +47,4 @@ private:
 // in pixels and time resolution (fixed_vop_rate 0, simple object, progressive).
 std::vector<uint8_t> LayerHeader(int width, int height, int timeResolution);
 
-}  // namespace pv::codec::review
+}  // namespace pv::codec::ring_test
