@@ -233,17 +233,21 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
     int64_t position = 0;
     reader_->ReadSequenceHeader(&position);
     reader_->ReadGroupHeader(&position, streamText_);
-    if (reader_->ReadPictureHeader(&position) != kDone)
-        return kStartCodeNotFound;
-    if (params_.widthMb != widthMb_ || params_.heightMb != heightMb_) {
-        // A new picture size takes effect at the next Configure; the buffers
-        // have the old size, so nothing of this picture is decoded. The ring
-        // still moves on, or the same picture would be tried for ever.
+    // A picture that cannot be decoded still moves the ring on, or the same
+    // picture would be tried for ever.
+    const auto skipRingPicture = [&](int result) {
         if (ringMode) {
             queue_.Advance();
             ring_.SetReadPosition(queue_.Oldest().start);
         }
-        return kNothingDelivered;
+        return result;
+    };
+    if (reader_->ReadPictureHeader(&position) != kDone)
+        return skipRingPicture(kStartCodeNotFound);
+    if (params_.widthMb != widthMb_ || params_.heightMb != heightMb_) {
+        // A new picture size takes effect at the next Configure; the buffers
+        // have the old size, so nothing of this picture is decoded.
+        return skipRingPicture(kNothingDelivered);
     }
     const uint8_t type = pictureInfo_.type;
     auto* mpeg4 = dynamic_cast<Mpeg4VisualReader*>(reader_.get());

@@ -221,6 +221,26 @@ TEST(VideoDecoderRing, RingQueuesThePictureAfterANotCodedPicture) {
     }
 }
 
+// A picture behind a header that cannot be read (a visual object start code
+// without its sequence) answers 5 as it does whole, and the ring moves on to
+// the next picture instead of trying the same one for ever.
+TEST(VideoDecoderRing, RingMovesOnPastAPictureWhoseHeadersCannotBeRead) {
+    const auto stream =
+        EncodeStream("testsrc2=size=176x144:rate=25", 8, "-g 100 -bf 0 -qscale:v 4");
+    auto pictures = SplitIntoPictures(stream);
+    ASSERT_GE(pictures.size(), 8U);
+    const uint8_t unreadable[] = {0, 0, 1, 0xB5, 0x55};
+    pictures[3].insert(pictures[3].begin(), std::begin(unreadable), std::end(unreadable));
+
+    const auto whole = DecodeWhole(pictures);
+    const auto ring = DecodeRing(pictures, 1000);
+    ASSERT_EQ(whole.size(), pictures.size());
+    EXPECT_EQ(whole[3].result, kStartCodeNotFound);
+    ASSERT_EQ(ring.size(), whole.size());
+    for (std::size_t i = 1; i < whole.size(); ++i)
+        EXPECT_EQ(ring[i].result, whole[i].result) << "picture " << i;
+}
+
 // A picture is queued from the headers in front of it, so a new layer header
 // inside the stream is read in ring mode as it is for whole pictures: a new
 // time resolution reads the following picture headers right, and a new
