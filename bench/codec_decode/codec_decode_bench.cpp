@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     std::printf("%-16s %10s %12s %12s %8s\n", "stream", "frames", "ours fps", "ffmpeg fps",
                 "ratio");
     for (const Stream& s : streams) {
-        const auto path = dir.Path() / "s.m4v";
+        const auto path = dir.path() / "s.m4v";
         if (!pv::codec::testing::EncodeWithFfmpeg(s.source, frames, s.args, path)) {
             std::fprintf(stderr, "ffmpeg could not make the %s stream\n", s.name);
             return 1;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         }
         double ffBest = 1e9;
         for (int r = 0; r < repeats; ++r) {
-            const double secs = FfmpegDecodeSeconds(path.string(), (dir.Path() / "log").string());
+            const double secs = FfmpegDecodeSeconds(path.string(), (dir.path() / "log").string());
             if (secs > 0)
                 ffBest = std::min(ffBest, secs);
         }

@@ -80,9 +80,9 @@ TEST_P(Conformance, MatchesFfmpegDecode) {
     const Case& tc = GetParam();
     ASSERT_FALSE(tc.source.empty()) << tc.name << " is not in " << PV_CORPUS_TABLE;
     testing::TempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
-    const auto stream = dir.Path() / "s.m4v";
-    const auto reference = dir.Path() / "ref.yuv";
+    ASSERT_FALSE(dir.path().empty());
+    const auto stream = dir.path() / "s.m4v";
+    const auto reference = dir.path() / "ref.yuv";
     ASSERT_TRUE(testing::EncodeWithFfmpeg(tc.source, tc.frames, tc.encoderArgs, stream));
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, reference));
     const auto bytes = testing::ReadFile(stream);

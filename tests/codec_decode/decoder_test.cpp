@@ -34,7 +34,7 @@ DecoderPtr MakeDecoder() {
 const std::vector<uint8_t>& Stream() {
     static const std::vector<uint8_t> bytes = [] {
         testing::TempDir dir;
-        const auto path = dir.Path() / "s.m4v";
+        const auto path = dir.path() / "s.m4v";
         if (!testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", 20, "-g 10 -bf 2 -q:v 4",
                                        path)) {
             return std::vector<uint8_t>{};
@@ -343,7 +343,7 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
 
 TEST(VideoDecoder, RingQueueThresholdAndLimit) {
     testing::TempDir dir;
-    const auto path = dir.Path() / "long.m4v";
+    const auto path = dir.path() / "long.m4v";
     ASSERT_TRUE(
         testing::EncodeWithFfmpeg("testsrc2=size=64x48:rate=25", 80, "-g 100 -q:v 10", path));
     const auto stream = testing::ReadFile(path);
@@ -453,7 +453,7 @@ TEST(VideoDecoder, UnsupportedFeaturesAreSafe) {
     };
     for (const auto& tc : cases) {
         testing::TempDir dir;
-        const auto path = dir.Path() / "s.bin";
+        const auto path = dir.path() / "s.bin";
         std::vector<std::string> args = {"ffmpeg",    "-nostdin", "-loglevel",
                                          "error",     "-y",       "-f",
                                          "lavfi",     "-i",       "testsrc2=size=176x144:rate=25",
@@ -474,7 +474,7 @@ TEST(VideoDecoder, UnsupportedFeaturesAreSafe) {
     // A sequence header with another picture size in the middle of the
     // stream: its pictures are not decoded into the configured buffers.
     testing::TempDir dir;
-    const auto other = dir.Path() / "o.m4v";
+    const auto other = dir.path() / "o.m4v";
     ASSERT_TRUE(
         testing::EncodeWithFfmpeg("testsrc2=size=352x288:rate=25", 4, "-g 4 -q:v 4", other));
     std::vector<uint8_t> joined = Stream();

@@ -44,7 +44,9 @@ private:
 };
 
 // A video object and video object layer header with the given picture size
-// in pixels and time resolution (fixed_vop_rate 0, simple object, progressive).
-std::vector<uint8_t> LayerHeader(int width, int height, int timeResolution);
+// in pixels and time resolution (fixed_vop_rate 0, simple object, progressive);
+// square pixels, or an extended 12:11 pixel aspect ratio.
+std::vector<uint8_t> LayerHeader(int width, int height, int timeResolution,
+                                 bool extendedAspect = false);
 
 }  // namespace pv::codec::ring_test

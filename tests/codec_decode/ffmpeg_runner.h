@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "peer_process.h"
+
 namespace pv::codec::testing {
 
 // Runs a program with the given arguments (no shell), its output discarded.
@@ -17,18 +19,8 @@ std::vector<std::string> SplitWords(const std::string& text);
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
 // A fresh folder under the system's temporary folder, removed with the
-// object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// object (the kit's, shared with the peer tests).
+using TempDir = pv::testkit::TempDir;
 
 // Encodes `frames` pictures of a lavfi source with ffmpeg's MPEG-4 encoder
 // into an elementary stream; true on success.

@@ -137,36 +137,10 @@ std::vector<uint8_t> HeaderOnlyFrame() {
     b.Put(1, 4);  // visual_object_type: video
     b.Put(0, 1);  // video_signal_type
     b.Stuff();
-    b.Put(0x00000100, 32);
-    b.Put(0x00000120, 32);
-    b.Put(0, 1);   // random_accessible_vol
-    b.Put(1, 8);   // simple object
-    b.Put(0, 1);   // is_object_layer_identifier
-    b.Put(15, 4);  // extended pixel aspect ratio
-    b.Put(12, 8);  // par_width
-    b.Put(11, 8);  // par_height
-    b.Put(0, 1);   // vol_control_parameters
-    b.Put(0, 2);   // rectangular
-    b.Put(1, 1);
-    b.Put(25, 16);  // time resolution
-    b.Put(1, 1);
-    b.Put(0, 1);  // fixed_vop_rate
-    b.Put(1, 1);
-    b.Put(176, 13);
-    b.Put(1, 1);
-    b.Put(144, 13);
-    b.Put(1, 1);
-    b.Put(0, 1);  // interlaced
-    b.Put(1, 1);  // obmc_disable
-    b.Put(0, 1);  // sprite_enable
-    b.Put(0, 1);  // not_8_bit
-    b.Put(0, 1);  // quant_type
-    b.Put(1, 1);  // complexity_estimation_disable
-    b.Put(1, 1);  // resync_marker_disable
-    b.Put(0, 1);  // data_partitioned
-    b.Put(0, 1);  // scalability
-    b.Stuff();
-    return b.Bytes();
+    std::vector<uint8_t> frame = b.Bytes();
+    const auto layer = LayerHeader(176, 144, 25, /*extendedAspect=*/true);
+    frame.insert(frame.end(), layer.begin(), layer.end());
+    return frame;
 }
 
 }  // namespace

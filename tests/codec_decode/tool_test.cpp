@@ -12,13 +12,13 @@ namespace {
 
 TEST(M4vDecodeTool, RawOutputMatchesFfmpeg) {
     testing::TempDir dir;
-    const auto stream = dir.Path() / "s.m4v";
+    const auto stream = dir.path() / "s.m4v";
     ASSERT_TRUE(testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", 12, "-g 6 -bf 2 -q:v 3",
                                           stream));
-    const auto ours = dir.Path() / "ours.yuv";
-    const auto oursRgb = dir.Path() / "ours.bgr";
-    const auto theirs = dir.Path() / "theirs.yuv";
-    const auto theirsRgb = dir.Path() / "theirs.bgr";
+    const auto ours = dir.path() / "ours.yuv";
+    const auto oursRgb = dir.path() / "ours.bgr";
+    const auto theirs = dir.path() / "theirs.yuv";
+    const auto theirsRgb = dir.path() / "theirs.bgr";
     ASSERT_EQ(testing::RunProgram({PV_M4VDECODE, stream.string(), ours.string()}), 0);
     ASSERT_EQ(testing::RunProgram({PV_M4VDECODE, "--rgb", stream.string(), oursRgb.string()}), 0);
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, theirs));
@@ -44,7 +44,7 @@ TEST(M4vDecodeTool, RawOutputMatchesFfmpeg) {
     EXPECT_EQ(testing::RunProgram({PV_M4VDECODE, "--filter", "12", stream.string(), ours.string()}),
               2);
     EXPECT_EQ(
-        testing::RunProgram({PV_M4VDECODE, (dir.Path() / "none.m4v").string(), ours.string()}), 1);
+        testing::RunProgram({PV_M4VDECODE, (dir.path() / "none.m4v").string(), ours.string()}), 1);
 }
 
 }  // namespace
