@@ -1,8 +1,6 @@
 #include "idct.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -408,32 +406,5 @@ void InverseDctDcAdd(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
     }
 }
 
-void InverseDctReference(const int16_t in[64], double out[64]) {
-    double basis[8][8];
-    for (int x = 0; x < 8; ++x) {
-        for (int u = 0; u < 8; ++u) {
-            const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
-            basis[x][u] = cu * std::cos((2 * x + 1) * u * std::numbers::pi / 16.0);
-        }
-    }
-    // Separable: rows (horizontal frequencies) first, then columns.
-    double tmp[64];
-    for (int v = 0; v < 8; ++v) {
-        for (int x = 0; x < 8; ++x) {
-            double s = 0;
-            for (int u = 0; u < 8; ++u)
-                s += basis[x][u] * in[8 * v + u];
-            tmp[8 * v + x] = s;
-        }
-    }
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            double s = 0;
-            for (int v = 0; v < 8; ++v)
-                s += basis[y][v] * tmp[8 * v + x];
-            out[8 * y + x] = s;
-        }
-    }
-}
 
 }  // namespace pv::codec

@@ -28,7 +28,4 @@ void InverseDctAddScalar(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride)
 void InverseDctDcPut(int16_t dc, uint8_t* dst, std::ptrdiff_t stride);
 void InverseDctDcAdd(int16_t dc, uint8_t* dst, std::ptrdiff_t stride);
 
-// Reference transform in double precision, used to check accuracy.
-void InverseDctReference(const int16_t in[64], double out[64]);
-
 }  // namespace pv::codec

@@ -11,21 +11,28 @@
 namespace pv::codec {
 namespace {
 
-// Forward DCT in double precision (the accuracy test's coefficient source).
-void ForwardDct(const int in[64], double out[64]) {
-    double basis[8][8];
-    for (int x = 0; x < 8; ++x) {
-        for (int u = 0; u < 8; ++u) {
-            const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
-            basis[x][u] = cu * std::cos((2 * x + 1) * u * std::numbers::pi / 16.0);
+// The DCT basis: basis[x][u] is frequency u at sample x.
+struct DctBasis {
+    double at[8][8];
+    DctBasis() {
+        for (int x = 0; x < 8; ++x) {
+            for (int u = 0; u < 8; ++u) {
+                const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
+                at[x][u] = cu * std::cos((2 * x + 1) * u * std::numbers::pi / 16.0);
+            }
         }
     }
+};
+const DctBasis kBasis;
+
+// Forward DCT in double precision (the accuracy test's coefficient source).
+void ForwardDct(const int in[64], double out[64]) {
     double tmp[64];
     for (int y = 0; y < 8; ++y) {
         for (int u = 0; u < 8; ++u) {
             double s = 0;
             for (int x = 0; x < 8; ++x)
-                s += basis[x][u] * in[8 * y + x];
+                s += kBasis.at[x][u] * in[8 * y + x];
             tmp[8 * y + u] = s;
         }
     }
@@ -33,8 +40,29 @@ void ForwardDct(const int in[64], double out[64]) {
         for (int u = 0; u < 8; ++u) {
             double s = 0;
             for (int y = 0; y < 8; ++y)
-                s += basis[y][v] * tmp[8 * y + u];
+                s += kBasis.at[y][v] * tmp[8 * y + u];
             out[8 * v + u] = s;
+        }
+    }
+}
+
+// The exact inverse in double precision, the accuracy test's reference.
+void InverseDctReference(const int16_t in[64], double out[64]) {
+    double tmp[64];
+    for (int v = 0; v < 8; ++v) {
+        for (int x = 0; x < 8; ++x) {
+            double s = 0;
+            for (int u = 0; u < 8; ++u)
+                s += kBasis.at[x][u] * in[8 * v + u];
+            tmp[8 * v + x] = s;
+        }
+    }
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            double s = 0;
+            for (int v = 0; v < 8; ++v)
+                s += kBasis.at[y][v] * tmp[8 * v + x];
+            out[8 * y + x] = s;
         }
     }
 }
