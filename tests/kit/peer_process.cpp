@@ -31,7 +31,7 @@ sockaddr_in Loopback(int port) {
 }  // namespace
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pv-http-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "pv-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
