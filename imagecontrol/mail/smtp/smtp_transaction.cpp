@@ -75,7 +75,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 int SmtpSender::SendMail(std::optional<std::string_view> to, std::optional<std::string_view> from,
                          std::optional<std::string_view> subject,
                          std::optional<std::string_view> body, std::string_view cc,
-                         std::string_view bcc, std::string_view attachmentPath) {
+                         std::string_view bcc, std::optional<std::string_view> attachmentPath) {
     if (!to || !from || !subject || !body) {
         Trace("send error 1");
         return OnError(kArgumentMissing);
@@ -98,9 +98,9 @@ int SmtpSender::SendMail(std::optional<std::string_view> to, std::optional<std::
         Trace("send error 3");
         return OnError(kBodyRefused);
     }
-    if (!attachmentPath.empty()) {
-        BufferedFileByteSource picture(attachmentPath, kAttachmentLineBuffer);
-        if (message.AddAttachment(picture, attachmentPath) != 0) {
+    if (attachmentPath) {
+        BufferedFileByteSource picture(*attachmentPath, kAttachmentLineBuffer);
+        if (message.AddAttachment(picture, *attachmentPath) != 0) {
             Trace("send error 4");
             return OnError(kAttachmentRefused);
         }

@@ -18,7 +18,7 @@ struct MailInput {
     std::optional<std::string> body = "";
     std::string cc;
     std::string bcc;
-    std::string attachment;
+    std::optional<std::string> attachment;  // absent: a mail without attachment
     std::string login = "user";
     std::string password = "secret";
     int replyTimeOutSeconds = 5;
@@ -35,7 +35,7 @@ inline int SendOnce(SmtpSender& client, int port, const MailInput& in) {
             return s ? std::optional<std::string_view>(*s) : std::nullopt;
         };
         result = client.SendMail(opt(in.to), opt(in.from), opt(in.subject), opt(in.body), in.cc,
-                                 in.bcc, in.attachment);
+                                 in.bcc, opt(in.attachment));
     }
     client.SMTPClose();
     return result;

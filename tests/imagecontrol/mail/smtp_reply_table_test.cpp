@@ -110,6 +110,8 @@ TEST_F(ReplyTable, EveryReplyGivesItsResultAndEvent) {
          kBodyRefused, 46},
         {"attachment missing", kNone, [](MailInput& in) { in.attachment = "/nonexistent/x.jpg"; },
          kAttachmentRefused, 47},
+        {"attachment path empty", kNone, [](MailInput& in) { in.attachment = ""; },
+         kAttachmentRefused, 47},
         {"sender with a line break", kNone,
          [](MailInput& in) { in.from = "cam@x.org>\r\nRCPT TO:<other@y.org"; }, kHeaderFieldRefused,
          45},

@@ -64,12 +64,13 @@ public:
     virtual int SMTPClose();
     // Builds a message (fields, body, the attachment file) and sends it to
     // every To, Cc and Bcc recipient. to, from, subject and body must be
-    // given; cc, bcc and the attachment path may be empty. From and subject
-    // must not hold CR or LF (result 1).
+    // given; cc and bcc may be empty. An attachment path that is given must
+    // name a readable file (an empty one does not: result 80). From and
+    // subject must not hold CR or LF (result 1).
     virtual int SendMail(std::optional<std::string_view> to, std::optional<std::string_view> from,
                          std::optional<std::string_view> subject,
                          std::optional<std::string_view> body, std::string_view cc,
-                         std::string_view bcc, std::string_view attachmentPath);
+                         std::string_view bcc, std::optional<std::string_view> attachmentPath);
     // Encodes the message into a mapped temporary file and runs one
     // transaction per recipient, To first, then Cc, then Bcc, up to the
     // first failure.
