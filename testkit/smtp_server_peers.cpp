@@ -20,7 +20,7 @@ import email, email.policy, os, signal, sys, threading
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
-port, folder, login, password, mode = sys.argv[1:6]
+port, folder, login, password, mode, host = sys.argv[1:7]
 
 def hexed(value):
     if isinstance(value, str):
@@ -68,7 +68,7 @@ class Store:
         os.rename(base + ".tmp", base + ".txt")
         return "250 2.0.0 stored as %d" % n
 
-controller = Controller(Store(), hostname="127.0.0.1", port=int(port),
+controller = Controller(Store(), hostname=host, port=int(port),
                         authenticator=authenticator, auth_require_tls=False,
                         auth_required=(mode == "required"))
 controller.start()
@@ -141,15 +141,22 @@ std::optional<std::string> ReceivedMail::header(const std::string& name) const {
 AiosmtpdPeer::AiosmtpdPeer(Options options) {
     dir_.write("aiosmtpd_peer.py", kAiosmtpdScript);
     const std::string script = (dir_.path() / "aiosmtpd_peer.py").string();
-    started_ = process_.start([&](int port) {
+    const auto args = [&](int port) {
         return std::vector<std::string>{kPython,
                                         script,
                                         std::to_string(port),
                                         dir_.path().string(),
                                         options.login,
                                         options.password,
-                                        options.loginRequired ? "required" : "optional"};
-    });
+                                        options.loginRequired ? "required" : "optional",
+                                        host_};
+    };
+    if (options.host.empty()) {
+        started_ = process_.start(args);
+    } else {
+        host_ = options.host;
+        started_ = process_.startAt(host_, options.port, args(options.port));
+    }
 }
 
 std::optional<ReceivedMail> AiosmtpdPeer::waitForMail(int n,

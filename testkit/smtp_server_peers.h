@@ -45,11 +45,16 @@ public:
         std::string login;  // the one account AUTH LOGIN accepts
         std::string password;
         bool loginRequired = true;  // MAIL without a login is refused (530)
+        // Empty: a free port on 127.0.0.1. Otherwise this loopback address
+        // and `port` (for a client that only speaks to port 25).
+        std::string host = {};
+        int port = 0;
     };
 
     explicit AiosmtpdPeer(Options options);
     bool started() const { return started_; }
     int port() const { return process_.port(); }
+    const std::string& host() const { return host_; }
     // The n-th message accepted (from 1), waited for within the bound.
     std::optional<ReceivedMail> waitForMail(int n, std::chrono::milliseconds bound) const;
     // Every AUTH attempt so far: "<login name> ok" or "<login name> refused".
@@ -58,6 +63,7 @@ public:
 private:
     TempDir dir_;
     PeerProcess process_;
+    std::string host_ = "127.0.0.1";
     bool started_ = false;
 };
 
