@@ -118,6 +118,28 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
     return std::string_view(found.entries[k->second].value);
 }
 
+std::vector<std::string_view> IniDocument::SectionNames() const {
+    std::vector<std::string_view> names;
+    for (const Section& section : sections_) {
+        if (IsValidSectionName(section.name)) {
+            names.emplace_back(section.name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> IniDocument::Entries(
+    std::string_view section) const {
+    std::vector<std::pair<std::string_view, std::string_view>> entries;
+    const auto s = section_index_.find(Fold(section));
+    if (s != section_index_.end()) {
+        for (const Entry& entry : sections_[s->second].entries) {
+            entries.emplace_back(entry.key, entry.value);
+        }
+    }
+    return entries;
+}
+
 bool IniDocument::IsValidSectionName(std::string_view name) {
     return !name.empty() && name == Trim(name) && !HasLineBreakOrNul(name) &&
            name.find(']') == std::string_view::npos;

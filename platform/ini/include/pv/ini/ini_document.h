@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pv::ini {
@@ -34,6 +35,15 @@ public:
     // The text of the file: "[section]" lines each followed by "key=value"
     // lines, lines ending with CR LF.
     std::string Serialize() const;
+
+    // Names of the sections that a reader can name, in the order of their
+    // first appearance in the text (for files whose order carries meaning).
+    std::vector<std::string_view> SectionNames() const;
+
+    // The keys of a section with their values, in file order; empty when the
+    // section is missing.
+    std::vector<std::pair<std::string_view, std::string_view>> Entries(
+        std::string_view section) const;
 
     std::size_t SectionCount() const { return sections_.size(); }
     std::size_t SkippedLines() const { return skipped_lines_; }
