@@ -69,7 +69,8 @@ public:
     void DoEvents() override;
     bool PumpUntil(const std::function<bool()>& condition, Milliseconds bound) override;
     std::unique_ptr<TimerSlot> CreateTimer(std::function<void()> onTick) override;
-    MsgBoxResult MsgBox(std::string_view prompt, int style, std::string_view title) override;
+    MsgBoxResult MsgBox(std::string_view prompt, int style = vbOKOnly,
+                        std::string_view title = {}) override;
     int ShowModal(QDialog& dialog) override;
     std::optional<std::filesystem::path> OpenFileDialog(const FileDialogOptions& options) override;
     std::optional<std::filesystem::path> SaveFileDialog(const FileDialogOptions& options) override;
