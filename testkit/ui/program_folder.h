@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "peer_process.h"
+#include "temp_folder.h"
 
 namespace pv::testkit::ui {
 
@@ -25,7 +25,7 @@ public:
     static std::filesystem::path BuiltLanguageFolder();
 
 private:
-    TempDir dir_;
+    pv::test::TempFolder dir_;
 };
 
 }  // namespace pv::testkit::ui

@@ -1,26 +1,15 @@
-// The Qt application of a UI test program (offscreen unless QT_QPA_PLATFORM
-// says otherwise): made before the first test and destroyed after the last,
-// on the main thread. Including this header registers it once per program.
+// Including this header gives a UI test program its Qt application (the
+// kit's AppEnvironment; offscreen unless QT_QPA_PLATFORM says otherwise),
+// registered once per program.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "platform/window/qt_host.h"
+#include "app_environment.h"
 
 namespace pv::testkit::ui {
 
-class UiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<window::Application>(); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<window::Application> app_;
-};
-
 inline ::testing::Environment* const kUiEnvironment =
-    ::testing::AddGlobalTestEnvironment(new UiEnvironment);
+    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
 
 }  // namespace pv::testkit::ui

@@ -5,36 +5,27 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-#include "../spawn.h"
-#include "peer_process.h"
+#include "child_process.h"
 #include "platform/ui/single_instance.h"
+#include "temp_folder.h"
 
 namespace pv::ui {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Waits (bounded) until the holder has written its answer.
 std::string AnswerOf(const std::filesystem::path& out) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ReadAll(out).find('\n') == std::string::npos &&
+    while (pv::test::ReadText(out).find('\n') == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return ReadAll(out);
+    return pv::test::ReadText(out);
 }
 
 TEST(SingleInstance, ASecondLockFailsWhileTheHolderLivesAndSucceedsAfterItWasKilled) {
-    testkit::TempDir dir;
+    pv::test::TempFolder dir;
     const std::string out = (dir.path() / "holder.txt").string();
     const pid_t holder = testing::Start({PV_UI_LOCK_HOLDER, "Pelorix Pro", dir.path().string()},
                                         {.stdoutFile = out});
@@ -65,8 +56,8 @@ TEST(SingleInstance, ASecondLockFailsWhileTheHolderLivesAndSucceedsAfterItWasKil
 }
 
 TEST(SingleInstance, AFolderThatCannotHoldTheLockIsAnErrorNotAHolder) {
-    testkit::TempDir dir;
-    dir.write("not-a-folder", "x");
+    pv::test::TempFolder dir;
+    pv::test::WriteText(dir.path() / "not-a-folder", "x");
     SingleInstance lock("Pelorix Pro", dir.path() / "not-a-folder");
     EXPECT_EQ(lock.Result(), SingleInstance::Outcome::Failed);
     EXPECT_NE(lock.Error().find("not-a-folder"), std::string::npos) << lock.Error();

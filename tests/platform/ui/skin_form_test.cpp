@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "peer_process.h"
 #include "platform/ui/skin_form.h"
+#include "temp_folder.h"
 #include "ui_driver.h"
 #include "ui_environment.h"
 
@@ -44,17 +44,18 @@ protected:
             }
         }
         ASSERT_TRUE(sheet.save(QString::fromStdString((dir_.path() / "sheet.png").string())));
-        dir_.write("test.skn",
-                   "[Skin]\nSize=200 120\n[Images]\nRed=sheet.png 0 0 10 10\n"
-                   "Green=sheet.png 10 0 10 10\n"
-                   "[Element Back]\nRect=0 0 200 120\nLook=BgColor " +
-                       std::to_string(kGrey) +
-                       " -\n"
-                       "[Element Group]\nRect=100 20 80 80\n"
-                       "[Element InGroup]\nParent=Group\nRect=10 10 30 30\nLook=Image Red -\n"
-                       "[Element Wide]\nParent=Group\nRect=60 60 40 10\nLook=Image Green -\n"
-                       "[Element Over]\nRect=125 35 20 20\nLook=Image Green -\n"
-                       "[Element Left]\nRect=10 10 40 40\nLook=Image Red -\n");
+        pv::test::WriteText(
+            dir_.path() / "test.skn",
+            "[Skin]\nSize=200 120\n[Images]\nRed=sheet.png 0 0 10 10\n"
+            "Green=sheet.png 10 0 10 10\n"
+            "[Element Back]\nRect=0 0 200 120\nLook=BgColor " +
+                std::to_string(kGrey) +
+                " -\n"
+                "[Element Group]\nRect=100 20 80 80\n"
+                "[Element InGroup]\nParent=Group\nRect=10 10 30 30\nLook=Image Red -\n"
+                "[Element Wide]\nParent=Group\nRect=60 60 40 10\nLook=Image Green -\n"
+                "[Element Over]\nRect=125 35 20 20\nLook=Image Green -\n"
+                "[Element Left]\nRect=10 10 40 40\nLook=Image Red -\n");
         const SkinLoad loaded = form_.LoadSkin(dir_.path() / "test.skn");
         ASSERT_TRUE(loaded) << loaded.error;
         form_.resize(form_.DesignSize());
@@ -78,7 +79,7 @@ protected:
     SkinElement& Element(const char* name) { return form_.RootElement().ElementByName(name); }
     QColor PixelAt(int x, int y) { return form_.grab().toImage().pixelColor(x, y); }
 
-    testkit::TempDir dir_;
+    pv::test::TempFolder dir_;
     SkinForm form_;
     std::vector<std::string> events_;
 };
@@ -314,7 +315,7 @@ TEST_F(SkinFormTest, AFailedLoadKeepsTheSkinShown) {
         {"bad rectangle", "[Skin]\nSize=10 10\n[Element X]\nRect=1 2 3\n", "[Element X] Rect"},
     };
     for (const Case& c : cases) {
-        dir_.write("bad.skn", c.text);
+        pv::test::WriteText(dir_.path() / "bad.skn", c.text);
         const SkinLoad loaded = form_.LoadSkin(dir_.path() / "bad.skn");
         EXPECT_FALSE(loaded) << c.name;
         EXPECT_NE(loaded.error.find(c.errorPart), std::string::npos) << loaded.error;

@@ -6,25 +6,17 @@
 #include <QColor>
 #include <QImage>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
-#include "../spawn.h"
-#include "../xvfb.h"
+#include "child_process.h"
 #include "platform/ui/skin_form.h"
 #include "program_folder.h"
 #include "ui_environment.h"
+#include "xvfb.h"
 
 namespace pv::ui {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "element <name> x y w h ..." lines of skinview --list.
 std::map<std::string, QRect> ListedElements(const std::string& out) {
@@ -76,13 +68,14 @@ TEST(SkinViewOnX, ShowsTheMainSkinWithEveryElementInItsLook) {
                                                     grab.string(), "--quit-after", "1500"},
                                                    options),
                                     std::chrono::seconds(60));
-    ASSERT_EQ(rc, 0) << ReadAll(folder.Path() / "err.txt");
+    ASSERT_EQ(rc, 0) << pv::test::ReadText(folder.Path() / "err.txt");
 
     // Every element of the skin file is shown, the named ones included.
     SkinForm reference;
     ASSERT_TRUE(reference.LoadSkin(skin));
     reference.resize(reference.DesignSize());
-    const std::map<std::string, QRect> listed = ListedElements(ReadAll(folder.Path() / "out.txt"));
+    const std::map<std::string, QRect> listed =
+        ListedElements(pv::test::ReadText(folder.Path() / "out.txt"));
     for (const char* name :
          {"Power",     "Record",   "Play",    "System", "Lock",   "E-Map",
           "Server",    "Up",       "Down",    "Mode-1", "Mode-8", "Mode-FullScreen",
