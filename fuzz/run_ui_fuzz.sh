@@ -7,6 +7,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 seeds="$here/viewer/data/Lang/Standard"
-for target in skin_fuzz toolbar_layout_fuzz; do
-  "$here/scripts/fuzz.sh" "$target" "${1:-60}" "${2:-$here/build/fuzz}" "$seeds" -- -max_len=65536
-done
+# Inputs a little larger than the viewer's main skin (12 KB) and layout.
+"$here/scripts/fuzz.sh" skin_fuzz "${1:-60}" "${2:-$here/build/fuzz}" "$seeds" -- -max_len=16384
+"$here/scripts/fuzz.sh" toolbar_layout_fuzz "${1:-60}" "${2:-$here/build/fuzz}" "$seeds" -- \
+  -max_len=4096

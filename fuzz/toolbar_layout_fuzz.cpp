@@ -13,20 +13,7 @@
 #include <vector>
 
 #include "platform/ui/toolbar_layout.h"
-
-namespace {
-
-std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
-}
-
-}  // namespace
+#include "pv/ini/ini_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -40,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<pv::ui::ToolDef>& tools = parsed.layout.tools;
     std::map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        index.emplace(Fold(tools[i].id), i);
+        index.emplace(pv::ini::IniDocument::FoldName(tools[i].id), i);
     }
     // Every item names a tool, and the menus and their sub-menus can be put
     // in an order where each menu comes before those it holds (Kahn's
@@ -52,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (item == "-") {
                 continue;
             }
-            const auto found = index.find(Fold(item));
+            const auto found = index.find(pv::ini::IniDocument::FoldName(item));
             if (found == index.end()) {
                 std::abort();
             }

@@ -12,32 +12,20 @@ namespace {
 
 constexpr std::string_view kElementPrefix = "Element ";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+constexpr auto Trim = ini::IniDocument::TrimBlanks;
+constexpr auto Fold = ini::IniDocument::FoldName;
+constexpr auto EqualsFolded = ini::IniDocument::SameName;
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+// The value of the word in a table of words, compared without regard to case.
+template <class T>
+std::optional<T> WordValue(std::string_view word,
+                           std::initializer_list<std::pair<std::string_view, T>> table) {
+    for (const auto& [name, value] : table) {
+        if (EqualsFolded(word, name)) {
+            return value;
         }
     }
-    return folded;
-}
-
-bool EqualsFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && Fold(a) == Fold(b);
+    return std::nullopt;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -128,16 +116,9 @@ std::optional<SkinFontSpec> ParseFont(std::string_view text) {
 }
 
 std::optional<TextAlign> ParseAlign(std::string_view word) {
-    if (EqualsFolded(word, "Left")) {
-        return TextAlign::Left;
-    }
-    if (EqualsFolded(word, "Center")) {
-        return TextAlign::Center;
-    }
-    if (EqualsFolded(word, "Right")) {
-        return TextAlign::Right;
-    }
-    return std::nullopt;
+    return WordValue<TextAlign>(
+        word,
+        {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}});
 }
 
 std::string Where(std::string_view section, std::string_view key) {
@@ -378,22 +359,11 @@ private:
 }  // namespace
 
 std::optional<Dock> ParseDock(std::string_view word) {
-    if (EqualsFolded(word, "Top")) {
-        return Dock::Top;
-    }
-    if (EqualsFolded(word, "Bottom")) {
-        return Dock::Bottom;
-    }
-    if (EqualsFolded(word, "Left")) {
-        return Dock::Left;
-    }
-    if (EqualsFolded(word, "Right")) {
-        return Dock::Right;
-    }
-    if (EqualsFolded(word, "Fill")) {
-        return Dock::Fill;
-    }
-    return std::nullopt;
+    return WordValue<Dock>(word, {{"Top", Dock::Top},
+                                  {"Bottom", Dock::Bottom},
+                                  {"Left", Dock::Left},
+                                  {"Right", Dock::Right},
+                                  {"Fill", Dock::Fill}});
 }
 
 SkinParse ParseSkin(std::string_view text) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "platform/ui/entry_point.h"
-#include "pv/ini/ini_file.h"
+#include "platform/ui/ui_file.h"
 
 namespace pv::ui {
 
@@ -96,12 +96,12 @@ QSize SkinForm::sizeHint() const {
 
 SkinLoad SkinForm::LoadSkin(const std::filesystem::path& file) {
     SkinLoad result;
-    ini::IniFile reader(file);
-    if (ini::LoadResult loaded = reader.Load(); !loaded) {
-        result.error = "cannot read the skin file " + file.string() + ": " + loaded.error;
+    const UiFileText read = ReadUiFile(file, "skin file");
+    if (!read) {
+        result.error = read.error;
         return result;
     }
-    SkinParse parsed = ParseSkin(reader.Text());
+    SkinParse parsed = ParseSkin(read.text);
     if (!parsed) {
         result.error = file.string() + ": " + parsed.error;
         return result;

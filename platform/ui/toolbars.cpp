@@ -4,23 +4,10 @@
 #include <QMenu>
 
 #include "platform/ui/entry_point.h"
-#include "pv/ini/ini_file.h"
+#include "platform/ui/ui_file.h"
+#include "pv/ini/ini_document.h"
 
 namespace pv::ui {
-
-namespace {
-
-std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
-}
-
-}  // namespace
 
 Tool::Tool(const ToolDef& def) : id_(def.id), kind_(def.kind) {
     if (kind_ == ToolKind::Menu) {
@@ -79,13 +66,13 @@ ToolBars::ToolBars(Runtime& runtime) : runtime_(runtime) {}
 ToolBars::~ToolBars() = default;
 
 ToolLoad ToolBars::LoadLayout(const std::filesystem::path& file) {
-    ini::IniFile reader(file);
-    if (ini::LoadResult loaded = reader.Load(); !loaded) {
+    const UiFileText read = ReadUiFile(file, "layout file");
+    if (!read) {
         ToolLoad result;
-        result.error = "cannot read the layout file " + file.string() + ": " + loaded.error;
+        result.error = read.error;
         return result;
     }
-    ToolLoad result = LoadLayoutText(reader.Text());
+    ToolLoad result = LoadLayoutText(read.text);
     if (!result) {
         result.error = file.string() + ": " + result.error;
     }
@@ -105,7 +92,7 @@ ToolLoad ToolBars::LoadLayoutText(std::string_view text) {
     std::unordered_map<std::string, Tool*> byFolded;
     for (const ToolDef& def : parsed.layout.tools) {
         tools.push_back(std::make_unique<Tool>(def));
-        byFolded.emplace(Fold(def.id), tools.back().get());
+        byFolded.emplace(ini::IniDocument::FoldName(def.id), tools.back().get());
     }
     for (std::size_t i = 0; i < tools.size(); ++i) {
         const ToolDef& def = parsed.layout.tools[i];
@@ -114,7 +101,7 @@ ToolLoad ToolBars::LoadLayoutText(std::string_view text) {
             if (item == "-") {
                 tool.menu_->addSeparator();
             } else {
-                tool.menu_->addAction(byFolded.at(Fold(item))->Action());
+                tool.menu_->addAction(byFolded.at(ini::IniDocument::FoldName(item))->Action());
             }
         }
         if (tool.action_) {

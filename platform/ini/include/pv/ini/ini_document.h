@@ -48,6 +48,13 @@ public:
     std::size_t SectionCount() const { return sections_.size(); }
     std::size_t SkippedLines() const { return skipped_lines_; }
 
+    // How the component compares section and key names: without regard to
+    // ASCII letter case. FoldName gives the form two equal names share.
+    static std::string FoldName(std::string_view name);
+    static bool SameName(std::string_view a, std::string_view b);
+    // The text without blanks and tabs at either end.
+    static std::string_view TrimBlanks(std::string_view text);
+
     static bool IsValidSectionName(std::string_view name);
     static bool IsValidKeyName(std::string_view name);
 
