@@ -4,6 +4,14 @@
 
 namespace pv::ui {
 
+QFont FontOf(const SkinFontSpec& spec) {
+    QFont font(QString::fromStdString(spec.family));
+    font.setPointSizeF(spec.pointSize);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    return font;
+}
+
 SkinElement::SkinElement(SkinForm& form, SkinElement* parent, const SkinElementDef& def)
     : form_(form),
       parent_(parent),
@@ -22,11 +30,7 @@ SkinElement::SkinElement(SkinForm& form, SkinElement* parent, const SkinElementD
       hint_(def.hint),
       toolTip_(def.toolTip) {
     if (def.font) {
-        QFont font(QString::fromStdString(def.font->family));
-        font.setPointSizeF(def.font->pointSize);
-        font.setBold(def.font->bold);
-        font.setItalic(def.font->italic);
-        font_ = font;
+        font_ = FontOf(*def.font);
     }
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);

@@ -26,6 +26,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The Qt font of a skin file's font.
+QFont FontOf(const SkinFontSpec& spec);
+
 // ElementFlags bit: the hint text is shown as the element's tool tip.
 inline constexpr int kSkinFlagHint = 16;
 // ElementLevel of an element that is hidden and takes no mouse input.

@@ -111,11 +111,7 @@ SkinLoad SkinForm::LoadSkin(const std::filesystem::path& file) {
     auto model = std::make_unique<Model>();
     model->design = QSize(parsed.skin.width, parsed.skin.height);
     if (parsed.skin.font) {
-        QFont font(QString::fromStdString(parsed.skin.font->family));
-        font.setPointSizeF(parsed.skin.font->pointSize);
-        font.setBold(parsed.skin.font->bold);
-        font.setItalic(parsed.skin.font->italic);
-        model->font = font;
+        model->font = FontOf(*parsed.skin.font);
     }
     std::map<std::string, QImage> sheets;
     for (const SkinImageDef& def : parsed.skin.images) {
