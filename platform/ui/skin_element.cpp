@@ -4,11 +4,11 @@
 
 namespace pv::ui {
 
-QFont FontOf(const SkinFontSpec& spec) {
-    QFont font(QString::fromStdString(spec.family));
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+QFont FontOf(const SkinFontDef& def) {
+    QFont font(QString::fromStdString(def.family));
+    font.setPointSizeF(def.pointSize);
+    font.setBold(def.bold);
+    font.setItalic(def.italic);
     return font;
 }
 

@@ -27,7 +27,7 @@ public:
 };
 
 // The Qt font of a skin file's font.
-QFont FontOf(const SkinFontSpec& spec);
+QFont FontOf(const SkinFontDef& def);
 
 // ElementFlags bit: the hint text is shown as the element's tool tip.
 inline constexpr int kSkinFlagHint = 16;

@@ -91,12 +91,12 @@ std::optional<SkinRect> ParseRect(std::string_view text) {
     return SkinRect{*left, *top, *width, *height};
 }
 
-std::optional<SkinFontSpec> ParseFont(std::string_view text) {
+std::optional<SkinFontDef> ParseFont(std::string_view text) {
     const std::vector<std::string_view> parts = Split(text, ',');
     if (parts.size() < 2 || parts[0].empty()) {
         return std::nullopt;
     }
-    SkinFontSpec font;
+    SkinFontDef font;
     font.family = std::string(parts[0]);
     const auto size = ParsePointSize(parts[1]);
     if (!size) {

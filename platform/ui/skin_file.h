@@ -60,7 +60,7 @@ struct SkinRect {
 enum class Dock { None, Top, Bottom, Left, Right, Fill };
 enum class TextAlign { Left, Center, Right };
 
-struct SkinFontSpec {
+struct SkinFontDef {
     std::string family;
     double pointSize = 0;
     bool bold = false;
@@ -83,7 +83,7 @@ struct SkinElementDef {
     std::string look;  // checked: parses, and names only defined images
     std::string extra;
     std::string text;
-    std::optional<SkinFontSpec> font;
+    std::optional<SkinFontDef> font;
     uint32_t textColour = 0;  // 0x00BBGGRR
     TextAlign align = TextAlign::Left;
     int level = 0;
@@ -96,7 +96,7 @@ struct SkinDescription {
     int width = 0;
     int height = 0;
     std::string rootLook;
-    std::optional<SkinFontSpec> font;
+    std::optional<SkinFontDef> font;
     std::vector<SkinImageDef> images;
     std::vector<SkinElementDef> elements;  // file order = drawing order
     std::vector<std::string> warnings;
