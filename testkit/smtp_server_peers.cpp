@@ -36,7 +36,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
           and auth_data.password == password.encode())
     name = auth_data.login.decode("utf-8", "replace") if isinstance(auth_data, LoginPassword) else "?"
     record_auth(name, ok)
-    return AuthResult(success=ok, auth_data=auth_data)
+    return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
 class Store:
     def __init__(self):

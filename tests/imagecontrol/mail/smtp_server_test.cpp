@@ -116,6 +116,7 @@ TEST_F(SmtpServerTest, AiosmtpdRefusedLoginIsReportedAsSuch) {
     ASSERT_TRUE(server.started());
     MailInput in = PictureMail();
     in.password = "wrong horse";
+    in.replyTimeOutSeconds = 60;  // the refusal is answered, not waited out
     SmtpMailer client;
     const int result = SendOnce(client, server.port(), in);
     EXPECT_EQ(result, kMailRefused);
