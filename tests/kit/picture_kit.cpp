@@ -13,6 +13,8 @@
 
 #include <jpeglib.h>
 
+#include "peer_process.h"
+
 extern char** environ;
 
 namespace pv::testkit {
@@ -72,6 +74,22 @@ std::vector<std::string> PatternJpegs(int count, int width, int height, int qual
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return pictures;
+}
+
+std::string PatternMpeg4Stream(int count, int width, int height, int keyInterval) {
+    const TempDir folder;
+    const std::filesystem::path stream = folder.path() / "pattern.m4v";
+    const std::string source =
+        "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25";
+    std::string bytes;
+    if (RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source,
+                    "-frames:v", std::to_string(count), "-c:v", "mpeg4", "-threads", "1",
+                    "-strict", "very", "-flags", "+bitexact", "-g", std::to_string(keyInterval),
+                    "-bf", "0", "-q:v", "5", "-pix_fmt", "yuv420p", "-f", "m4v",
+                    stream.string()})) {
+        bytes = ReadFile(stream);
+    }
+    return bytes;
 }
 
 QImage MarkedPicture(int width, int height, uint32_t rgb) {

@@ -15,6 +15,12 @@ namespace pv::testkit {
 // hue so that pictures are told apart at a glance. Empty when ffmpeg fails.
 std::vector<std::string> PatternJpegs(int count, int width, int height, int quality = 5);
 
+// An MPEG-4 visual elementary stream of `count` frames of ffmpeg's moving test
+// pattern at 25 frames a second, a key frame every `keyInterval` frames, made
+// the same on every machine (one encoder thread, bit-exact, no extra headers).
+// Empty when ffmpeg fails.
+std::string PatternMpeg4Stream(int count, int width, int height, int keyInterval);
+
 // A JPEG of a picture that is `rgb` everywhere, with a white square in the
 // top-left quarter (so turns and mirrors show). Grey when `grey`.
 std::string EncodeJpeg(const QImage& image, bool grey = false, int quality = 90);
