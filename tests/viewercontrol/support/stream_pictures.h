@@ -1,0 +1,16 @@
+// The kit camera's streams for the viewer control's tests, made by ffmpeg
+// once per test program.
+#pragma once
+
+#include <vector>
+
+#include "mpeg4_camera.h"
+
+namespace pv::viewercontrol::testing {
+
+// 250 pictures of 176 x 144, a key frame every 25: ten seconds of video.
+const std::vector<testkit::Mpeg4Picture>& TenSecondStream();
+// The first `count` pictures of it.
+std::vector<testkit::Mpeg4Picture> FirstPictures(std::size_t count);
+
+}  // namespace pv::viewercontrol::testing
