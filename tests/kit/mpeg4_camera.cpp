@@ -49,8 +49,7 @@ bool IsKeyPicture(std::span<const uint8_t> picture) {
 
 }  // namespace
 
-std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height,
-                                               int keyInterval) {
+std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval) {
     const std::string stream = PatternMpeg4Stream(count, width, height, keyInterval);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(stream.data()),
                                          stream.size());
@@ -99,8 +98,7 @@ uint16_t CheckWordOf(std::string_view body) {
     return static_cast<uint16_t>(low | (high << 8));
 }
 
-std::string VideoPacket(uint32_t sequence, uint8_t frameKind, std::string_view body,
-                        bool checked) {
+std::string VideoPacket(uint32_t sequence, uint8_t frameKind, std::string_view body, bool checked) {
     KitHeader h;
     h.sequence = sequence;
     h.type = 0;
@@ -294,8 +292,7 @@ void Mpeg4Camera::checkWord(Channel channel, int connection, const std::string& 
 }
 
 bool Mpeg4Camera::readWords(int fd, const LoopbackListener& listener, Channel channel,
-                            int connection, std::string& pending,
-                            std::chrono::milliseconds wait) {
+                            int connection, std::string& pending, std::chrono::milliseconds wait) {
     if (listener.waitReadable(fd, wait)) {
         char chunk[512];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
@@ -374,7 +371,8 @@ void Mpeg4Camera::serveControl(int fd, int connection) {
             char chunk[kWordSize];
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
             if (n > 0) {
-                record(Channel::kControl, connection, std::string(chunk, static_cast<std::size_t>(n)));
+                record(Channel::kControl, connection,
+                       std::string(chunk, static_cast<std::size_t>(n)));
                 error("control connection " + std::to_string(connection) +
                       ": a login word came although the camera wrote first");
             }

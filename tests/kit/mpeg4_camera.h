@@ -38,8 +38,7 @@ struct Mpeg4Picture {
 // PatternMpeg4Stream cut into pictures as a camera sends them: the headers
 // in front of a picture travel with it, so the first begins with the video
 // object header.
-std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height,
-                                               int keyInterval);
+std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval);
 
 // The 40-byte packet header, field by field.
 struct KitHeader {

@@ -150,7 +150,8 @@ TEST(ReceiveSession, LoginWordForCredentialLengths) {
         Receiver r(config);
         r.start();
         ASSERT_TRUE(r.waitStatus(kStatusStreaming));
-        EXPECT_EQ(WordsOn(camera, Mpeg4Camera::Channel::kControl), std::vector<std::string>{c.word});
+        EXPECT_EQ(WordsOn(camera, Mpeg4Camera::Channel::kControl),
+                  std::vector<std::string>{c.word});
         EXPECT_EQ(camera.errors(), std::vector<std::string>{});
     }
 }
@@ -254,7 +255,8 @@ TEST(ReceiveSession, ReconnectsAndStreamsAgain) {
         if (c.passesThrough != 0) {
             EXPECT_TRUE(r.waitStatus(c.passesThrough));
         }
-        ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return camera.streamConnections() >= 2; }, kBound));
+        ASSERT_TRUE(
+            Mpeg4Camera::WaitUntil([&] { return camera.streamConnections() >= 2; }, kBound));
         ASSERT_TRUE(r.waitStatus(kStatusStreaming));
         EXPECT_EQ(r.shared->xStatus.load(), 1);
         EXPECT_GE(camera.controlConnections(), 2);

@@ -33,7 +33,8 @@ TEST(CommandWords, LoginWordCarriesCountAndCharacters) {
         {"length 60", true, sixty,
          "KORVAND_INIT#48#ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"},
         // A zero byte in the encoded text is carried and counted.
-        {"zero byte", true, std::string("ab\0cd", 5), Padded(std::string("KORVAND_INIT#5#ab\0cd", 20))},
+        {"zero byte", true, std::string("ab\0cd", 5),
+         Padded(std::string("KORVAND_INIT#5#ab\0cd", 20))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

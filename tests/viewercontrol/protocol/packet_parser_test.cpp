@@ -125,10 +125,18 @@ std::vector<Case> Cases() {
                      {},
                      false,
                      1});
-    cases.push_back({"header and body split into single bytes", Pieces(k1, 1),
-                     {"h1", "v1:0123456789"}, {}, false, 1});
-    cases.push_back({"body split over many blocks", Pieces(Key(1, std::string(300, 'x')), 7),
-                     {"h1", "v1:" + std::string(300, 'x')}, {}, false, 1});
+    cases.push_back({"header and body split into single bytes",
+                     Pieces(k1, 1),
+                     {"h1", "v1:0123456789"},
+                     {},
+                     false,
+                     1});
+    cases.push_back({"body split over many blocks",
+                     Pieces(Key(1, std::string(300, 'x')), 7),
+                     {"h1", "v1:" + std::string(300, 'x')},
+                     {},
+                     false,
+                     1});
     cases.push_back({"two packets in one block",
                      {Key(1, "AA") + Inter(2, "BB")},
                      {"h1", "v1:AA", "h2", "v2:BB"},
@@ -136,8 +144,12 @@ std::vector<Case> Cases() {
                      false,
                      2});
     {
-        Case c{"block ends inside a header", {Key(1, "AA") + Inter(2).substr(0, 25)},
-               {"h1", "v1:AA"}, {}, false, 1};
+        Case c{"block ends inside a header",
+               {Key(1, "AA") + Inter(2).substr(0, 25)},
+               {"h1", "v1:AA"},
+               {},
+               false,
+               1};
         c.heldAfter = 25;
         cases.push_back(c);
     }
@@ -171,13 +183,13 @@ std::vector<Case> Cases() {
                      {},
                      false,
                      1});
-    cases.push_back({"an unknown type's header is skipped; its body is read as a header",
-                     {WithHeader(unknownType, "BODY-BYTES-OF-AN-UNKNOWN-PACKET-TYPE!!!!xx") +
-                      Key(1, "KK")},
-                     {"h1", "v1:KK"},
-                     {},
-                     false,
-                     1});
+    cases.push_back(
+        {"an unknown type's header is skipped; its body is read as a header",
+         {WithHeader(unknownType, "BODY-BYTES-OF-AN-UNKNOWN-PACKET-TYPE!!!!xx") + Key(1, "KK")},
+         {"h1", "v1:KK"},
+         {},
+         false,
+         1});
     cases.push_back({"a failed check byte makes the header unknown",
                      {BadCheckByte(1, std::string(44, 'z')) + Inter(2) + Key(3, "KK")},
                      {"h2", "h3", "v3:KK"},
@@ -232,12 +244,13 @@ std::vector<Case> Cases() {
     }
     cases.push_back({"a control frame", {Control("Gate")}, {"cGate"}, {}, false, 0});
     cases.push_back({"a control frame shorter than its fields is dropped",
-                     {WithHeader([] {
-                          KitHeader h;
-                          h.type = 3;
-                          return h;
-                      }(),
-                                 std::string(43, 'c')) +
+                     {WithHeader(
+                          [] {
+                              KitHeader h;
+                              h.type = 3;
+                              return h;
+                          }(),
+                          std::string(43, 'c')) +
                       Key(1, "KK")},
                      {"h1", "v1:KK"},
                      {},
@@ -271,10 +284,8 @@ std::vector<Case> Cases() {
                      {SignalPacket(4) + Key(1, "KK")},
                      {},
                      {ReconnectRequest::kLate, false}});
-    cases.push_back({"type 5: end of receiving",
-                     {SignalPacket(5) + Key(1, "KK")},
-                     {},
-                     {std::nullopt, true}});
+    cases.push_back(
+        {"type 5: end of receiving", {SignalPacket(5) + Key(1, "KK")}, {}, {std::nullopt, true}});
     return cases;
 }
 
@@ -288,9 +299,8 @@ TEST(PacketParser, Table) {
         recorder.controlAnswer = c.controlAnswer;
         FeedOutcome last;
         for (const std::string& block : c.blocks) {
-            last = parser.Feed(std::span(reinterpret_cast<const uint8_t*>(block.data()),
-                                         block.size()),
-                               recorder);
+            last = parser.Feed(
+                std::span(reinterpret_cast<const uint8_t*>(block.data()), block.size()), recorder);
         }
         EXPECT_EQ(recorder.seen, c.seen);
         EXPECT_EQ(last, c.outcome);

@@ -154,12 +154,8 @@ TEST(StreamPacket, FindsTheMagic) {
         std::optional<std::size_t> at;
     };
     const Case cases[] = {
-        {"Quilmorant", 0},
-        {"xxQuilmorant", 2},
-        {"QuQuilmorant", 2},
-        {"Quilmoran", std::nullopt},
-        {"", std::nullopt},
-        {"quilmorant", std::nullopt},
+        {"Quilmorant", 0},           {"xxQuilmorant", 2}, {"QuQuilmorant", 2},
+        {"Quilmoran", std::nullopt}, {"", std::nullopt},  {"quilmorant", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
