@@ -1,7 +1,7 @@
 #include "viewer_fixture.h"
 
 #include "platform/window/window.h"
-#include "tests/platform/app_environment.h"
+#include "app_environment.h"
 
 namespace pv::viewercontrol::testing {
 

@@ -1,5 +1,5 @@
 // The control's member and event tables against the documented interfaces
-// in tests/data/zelviewer_members.md and zelviewer_events.md.
+// in zelviewer_members.md and zelviewer_events.md beside this test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +23,7 @@ TEST(ZelViewerMembers, MatchTheDocumentedTables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const ParseResult table = ParseTable(ReadDataFile(c.file));
+        const ParseResult table = ParseTable(ReadSourceFile(std::string("tests/viewercontrol/control/") + c.file));
         EXPECT_EQ(table.errors, std::vector<std::string>{});
         EXPECT_EQ(table.rows.size(), c.rows);
         EXPECT_EQ(TableDifferences(c.info, table.rows), std::vector<std::string>{});

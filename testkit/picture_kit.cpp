@@ -1,0 +1,171 @@
+#include "picture_kit.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <jpeglib.h>
+
+extern char** environ;
+
+namespace pv::testkit {
+
+namespace {
+
+bool RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace
+
+std::vector<std::string> PatternJpegs(int count, int width, int height, int quality) {
+    char folderTemplate[] = "/tmp/pv-pictures-XXXXXX";
+    const char* folder = ::mkdtemp(folderTemplate);
+    if (folder == nullptr) {
+        return {};
+    }
+    const std::filesystem::path dir(folder);
+    const std::string source =
+        "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25,hue=h=n*47";
+    std::vector<std::string> pictures;
+    if (RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source,
+                    "-frames:v", std::to_string(count), "-q:v", std::to_string(quality),
+                    (dir / "p%03d.jpg").string()})) {
+        for (int i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "p%03d.jpg", i);
+            std::string bytes = ReadFile(dir / name);
+            if (bytes.empty()) {
+                pictures.clear();
+                break;
+            }
+            pictures.push_back(std::move(bytes));
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return pictures;
+}
+
+QImage MarkedPicture(int width, int height, uint32_t rgb) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(rgb));
+    for (int y = 0; y < height / 4; ++y) {
+        for (int x = 0; x < width / 4; ++x) {
+            image.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    return image;
+}
+
+std::string EncodeJpeg(const QImage& source, bool grey, int quality) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(image.width());
+    c.image_height = static_cast<JDIMENSION>(image.height());
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(image.width()) * 3);
+    while (c.next_scanline < c.image_height) {
+        const uchar* line = image.constScanLine(static_cast<int>(c.next_scanline));
+        if (grey) {
+            for (int x = 0; x < image.width(); ++x) {
+                row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(
+                    (line[3 * x] * 299 + line[3 * x + 1] * 587 + line[3 * x + 2] * 114) / 1000);
+            }
+        } else {
+            std::copy(line, line + row.size(), row.begin());
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+QImage DecodeReference(const std::string& jpeg) {
+    QImage image;
+    image.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()),
+                       "JPG");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+double MeanDifference(const QImage& shown, int x, int y, int w, int h, const QImage& reference) {
+    if (shown.isNull() || reference.isNull() || w <= 0 || h <= 0) {
+        return 1e9;
+    }
+    const QImage scaled = reference.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage seen = shown.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    int samples = 0;
+    constexpr int kGrid = 24;
+    for (int gy = 0; gy < kGrid; ++gy) {
+        for (int gx = 0; gx < kGrid; ++gx) {
+            const int px = (2 * gx + 1) * w / (2 * kGrid);
+            const int py = (2 * gy + 1) * h / (2 * kGrid);
+            if (x + px < 0 || y + py < 0 || x + px >= seen.width() || y + py >= seen.height()) {
+                continue;
+            }
+            const QRgb a = seen.pixel(x + px, y + py);
+            const QRgb b = scaled.pixel(px, py);
+            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                     std::abs(qBlue(a) - qBlue(b));
+            samples += 3;
+        }
+    }
+    return samples == 0 ? 1e9 : total / samples;
+}
+
+std::pair<int, double> ClosestPicture(const QImage& shown, int x, int y, int w, int h,
+                                      const std::vector<QImage>& references) {
+    std::pair<int, double> best{-1, 1e9};
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        const double d = MeanDifference(shown, x, y, w, h, references[i]);
+        if (d < best.second) {
+            best = {static_cast<int>(i), d};
+        }
+    }
+    return best;
+}
+
+}  // namespace pv::testkit

@@ -1,0 +1,35 @@
+// Test pictures: real JPEG files made at test time by ffmpeg from its test
+// sources, JPEGs encoded here from pixels (grey, any size), and the
+// comparison of what a drawing target shows with a picture.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pv::testkit {
+
+// `count` JPEG files of ffmpeg's moving test pattern, each frame in another
+// hue so that pictures are told apart at a glance. Empty when ffmpeg fails.
+std::vector<std::string> PatternJpegs(int count, int width, int height, int quality = 5);
+
+// A JPEG of a picture that is `rgb` everywhere, with a white square in the
+// top-left quarter (so turns and mirrors show). Grey when `grey`.
+std::string EncodeJpeg(const QImage& image, bool grey = false, int quality = 90);
+QImage MarkedPicture(int width, int height, uint32_t rgb);
+
+// The JPEG decoded by Qt's own reader.
+QImage DecodeReference(const std::string& jpeg);
+
+// Mean absolute difference per channel between `shown` at (x, y, w, h) and
+// `reference` scaled to w x h, sampled on a grid.
+double MeanDifference(const QImage& shown, int x, int y, int w, int h, const QImage& reference);
+
+// The index of the reference closest to what `shown` holds in the rectangle,
+// and its difference.
+std::pair<int, double> ClosestPicture(const QImage& shown, int x, int y, int w, int h,
+                                      const std::vector<QImage>& references);
+
+}  // namespace pv::testkit
