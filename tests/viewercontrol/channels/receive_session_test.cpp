@@ -19,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FirstPictures;
+using testing::QuickTimings;
 using testing::RecordingRenderer;
 using testkit::Mpeg4Camera;
 using testkit::Mpeg4CameraOptions;
@@ -27,17 +28,6 @@ constexpr auto kBound = 20s;  // generous: the suite runs in parallel under sani
 
 std::string Padded(const std::string& text) {
     return text + std::string(64 - text.size(), '\0');
-}
-
-ChannelTimings QuickTimings() {
-    ChannelTimings t;
-    t.connectTimeout = 5s;
-    t.idleLimit = 30;
-    t.rendererWait = 1s;
-    t.lateReconnectDelay = 200ms;
-    t.rendererNotReadyDelay = 100ms;
-    t.streamStartFailedDelay = 200ms;
-    return t;
 }
 
 SessionConfig ConfigFor(uint16_t controlPort, uint16_t streamPort) {

@@ -1,7 +1,7 @@
 #include "viewer_fixture.h"
 
-#include "platform/window/window.h"
 #include "app_environment.h"
+#include "platform/window/window.h"
 
 namespace pv::viewercontrol::testing {
 
@@ -14,18 +14,6 @@ namespace {
 }  // namespace
 
 using namespace std::chrono_literals;
-
-ChannelTimings QuickTimings() {
-    ChannelTimings t;
-    t.connectTimeout = 5s;
-    t.idleLimit = 30;
-    t.rendererWait = 1s;
-    t.lateReconnectDelay = 200ms;
-    t.rendererNotReadyDelay = 100ms;
-    t.streamStartFailedDelay = 200ms;
-    t.keepAlivePeriod = 200ms;
-    return t;
-}
 
 ViewerFixture::ViewerFixture(ChannelTimings timings) {
     ViewerServices services;

@@ -15,26 +15,14 @@
 
 #include "platform/dispatch/dispatch.h"
 #include "recording_renderer.h"
+#include "recording_sink.h"
+#include "stream_pictures.h"
 #include "viewercontrol/control/zel_viewer.h"
 #include "viewercontrol/control/zelviewer_members.h"
 
 namespace pv::viewercontrol::testing {
 
-class RecordingSink : public dispatch::IEventSink {
-public:
-    dispatch::HRESULT OnEvent(dispatch::DispId id,
-                              std::span<const dispatch::Variant> args) override {
-        events.push_back({id, {args.begin(), args.end()}});
-        return dispatch::S_OK;
-    }
-    struct Event {
-        dispatch::DispId id;
-        std::vector<dispatch::Variant> args;
-    };
-    std::vector<Event> events;
-};
-
-ChannelTimings QuickTimings();
+using testkit::RecordingSink;
 
 class ViewerFixture {
 public:

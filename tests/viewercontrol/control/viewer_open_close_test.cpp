@@ -228,6 +228,35 @@ TEST(ViewerOpenClose, ReleasingAnOpenControlClosesIt) {
     EXPECT_EQ(renderer->uninitializes.load(), 1);
 }
 
+TEST(ViewerOpenClose, CloseThatGivesUpOnAStuckThreadLeavesItWhatItUses) {
+    Mpeg4Camera camera(CameraOptions(40));
+    ChannelTimings timings = QuickTimings();
+    timings.closeBound = 200ms;
+    std::shared_ptr<RecordingRenderer> renderer;
+    {
+        ViewerFixture f(timings);
+        f.PointAt(camera.controlPort(), camera.streamPort());
+        f.Call(dispid::ViewerOpen);
+        ASSERT_TRUE(f.PumpUntil([&] { return f.Status() == kStatusStreaming; }));
+        renderer = f.renderer();
+        // The receive thread is now stuck in a push for two seconds.
+        renderer->pushDelayMs = 2000;
+        const int pushes = renderer->pushesDone.load();
+        f.PumpUntil([] { return false; }, 100ms);
+        const auto start = Clock::now();
+        f.Call(dispid::ViewerClose);
+        EXPECT_LT(Clock::now() - start, 1500ms);
+        EXPECT_EQ(f.Status(), kStatusStop);
+        // Not joined: the close left the renderer to the thread.
+        EXPECT_EQ(renderer->uninitializes.load(), 0);
+        f.Release();
+        // The thread finishes its push with the control gone, then ends; the
+        // sanitizers see every use of what it still holds.
+        ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return renderer->pushesDone > pushes; }, 10s));
+    }
+    ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return renderer.use_count() == 1; }, 10s));
+}
+
 // Done when: against the kit's camera the control opens both channels, takes
 // every packet of a ten-second stream without loss, reconnects after the
 // camera drops the connection, and closes within its bound.

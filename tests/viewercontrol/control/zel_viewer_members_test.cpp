@@ -23,7 +23,8 @@ TEST(ZelViewerMembers, MatchTheDocumentedTables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const ParseResult table = ParseTable(ReadSourceFile(std::string("tests/viewercontrol/control/") + c.file));
+        const ParseResult table =
+            ParseTable(ReadSourceFile(std::string("tests/viewercontrol/control/") + c.file));
         EXPECT_EQ(table.errors, std::vector<std::string>{});
         EXPECT_EQ(table.rows.size(), c.rows);
         EXPECT_EQ(TableDifferences(c.info, table.rows), std::vector<std::string>{});

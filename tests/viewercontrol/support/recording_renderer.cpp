@@ -1,5 +1,7 @@
 #include "recording_renderer.h"
 
+#include <thread>
+
 #include "viewercontrol/render/playerless_renderer.h"
 
 namespace pv::viewercontrol::testing {
@@ -19,6 +21,8 @@ void RecordingRenderer::Uninitialize() {
 
 bool RecordingRenderer::Push(const StreamFrameHeader& header,
                              std::shared_ptr<const VideoBody> body) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pushDelayMs.load()));
+    ++pushesDone;
     if (refuse) {
         ++refusals;
         return false;

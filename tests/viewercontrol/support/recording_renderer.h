@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -42,6 +43,9 @@ public:
     std::atomic<bool> refuse{false};
     // Never becomes initialised while set.
     std::atomic<bool> neverInitialise{false};
+    // Every push takes this long (a renderer stuck in its lock).
+    std::atomic<int> pushDelayMs{0};
+    std::atomic<int> pushesDone{0};
     // Called at every Uninitialize, on the calling thread.
     std::function<void()> onUninitialize;
 

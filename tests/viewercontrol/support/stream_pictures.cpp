@@ -15,6 +15,19 @@ const std::vector<testkit::Mpeg4Picture>& TenSecondStream() {
     return pictures;
 }
 
+ChannelTimings QuickTimings() {
+    using namespace std::chrono_literals;
+    ChannelTimings t;
+    t.connectTimeout = 5s;
+    t.idleLimit = 30;
+    t.rendererWait = 1s;
+    t.lateReconnectDelay = 200ms;
+    t.rendererNotReadyDelay = 100ms;
+    t.streamStartFailedDelay = 200ms;
+    t.keepAlivePeriod = 200ms;
+    return t;
+}
+
 std::vector<testkit::Mpeg4Picture> FirstPictures(std::size_t count) {
     const auto& all = TenSecondStream();
     return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size()))};
