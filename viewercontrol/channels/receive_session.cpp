@@ -194,6 +194,10 @@ void ReceiveSession::OnVideoFrame(const StreamFrameHeader& header,
 
 std::optional<ReconnectRequest> ReceiveSession::OnControlFrame(const StreamFrameHeader&,
                                                                const ControlFrameBody& frame) {
+    // A thread that a close gave up on touches no shared word any more.
+    if (!Running()) {
+        return std::nullopt;
+    }
     if (streamFlag_) {
         Post(kShowMessageBoxMessage, static_cast<int64_t>(MessageText::kControlFrameAgain));
         return std::nullopt;
@@ -220,6 +224,9 @@ std::optional<ReconnectRequest> ReceiveSession::OnControlFrame(const StreamFrame
 }
 
 void ReceiveSession::OnRendererRestart() {
+    if (!Running()) {
+        return;
+    }
     renderer_->Uninitialize();
     renderer_->Start();
 }
