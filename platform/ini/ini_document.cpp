@@ -1,6 +1,7 @@
 #include "pv/ini/ini_document.h"
 
 #include "line_reader.h"
+#include "pv/base/text_compare.h"
 
 namespace pv::ini {
 
@@ -21,13 +22,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return base::ToLowerAscii(text);
 }
 
 bool HasLineBreakOrNul(std::string_view text) {
@@ -116,6 +111,32 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
         return std::nullopt;
     }
     return std::string_view(found.entries[k->second].value);
+}
+
+bool IniDocument::HasSection(std::string_view name) const {
+    return section_index_.contains(Fold(name));
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(sections_.size());
+    for (const Section& section : sections_) {
+        names.push_back(section.name);
+    }
+    return names;
+}
+
+bool IniDocument::RemoveSection(std::string_view name) {
+    const auto found = section_index_.find(Fold(name));
+    if (found == section_index_.end()) {
+        return false;
+    }
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(found->second));
+    section_index_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        section_index_.try_emplace(Fold(sections_[i].name), i);
+    }
+    return true;
 }
 
 bool IniDocument::IsValidSectionName(std::string_view name) {

@@ -35,6 +35,13 @@ public:
     // lines, lines ending with CR LF.
     std::string Serialize() const;
 
+    bool HasSection(std::string_view name) const;
+    // The names of the sections in file order.
+    std::vector<std::string> SectionNames() const;
+    // Removes the section of that name with all its keys; false when there is
+    // none.
+    bool RemoveSection(std::string_view name);
+
     std::size_t SectionCount() const { return sections_.size(); }
     std::size_t SkippedLines() const { return skipped_lines_; }
 
