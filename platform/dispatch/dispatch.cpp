@@ -142,6 +142,14 @@ HRESULT DispatchObject::Invoke(DispId id, InvokeKind kind, std::span<Variant> ar
     return hr;
 }
 
+std::vector<std::pair<DispId, InvokeKind>> DispatchObject::handledMembers() const {
+    std::vector<std::pair<DispId, InvokeKind>> members;
+    for (const auto& [key, handler] : handlers_) {
+        members.emplace_back(key.first, static_cast<InvokeKind>(key.second));
+    }
+    return members;
+}
+
 void DispatchObject::on(DispId id, InvokeKind kind, Handler handler) {
     const MemberInfo* member = type_.find(id);
     if (!IsSingleKind(kind) || member == nullptr || (member->kinds & kind) == 0) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/dispatch/member_table.h"
 
@@ -63,6 +64,9 @@ public:
     // DISP_E_BADPARAMCOUNT. An argument that does not convert:
     // DISP_E_TYPEMISMATCH. A member in the table without a handler: E_NOTIMPL.
     HRESULT Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) override;
+
+    // The members and kinds that have a handler, in DISPID order.
+    std::vector<std::pair<DispId, InvokeKind>> handledMembers() const;
 
 protected:
     // Register the handler of one kind of one member; the member must be in

@@ -1,34 +1,43 @@
 // The IImage members of the request layer and the parameter table, called by
 // DISPID as a host calls them, against the loopback test camera.
-#include "imagecontrol/http/http_members.h"
+#include "imagecontrol/control/cgi_feature.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "camera_fixture.h"
+#include "http_server.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/image_server.h"
 
-namespace pv::http {
+namespace pv::imagecontrol {
 namespace {
 
 using dispatch::E_INVALIDARG;
 using dispatch::S_OK;
 using dispatch::Text;
 using dispatch::Variant;
-namespace id = imagecontrol::dispid;
+using http::kParameterChanged;
+using http::ParameterTable;
+namespace id = dispid;
 
-// A dispatch object with only the members under test registered.
-class MembersObject : public dispatch::DispatchObject {
-public:
-    explicit MembersObject(std::shared_ptr<imagecontrol::ServerState> state)
-        : DispatchObject(imagecontrol::IImageInterface()) {
-        http =
-            RegisterHttpMembers([this](dispatch::DispId member, dispatch::InvokeKind kind,
-                                       Handler handler) { on(member, kind, std::move(handler)); },
-                                std::move(state));
+// A control pointed at the loopback test camera, family 4.
+struct CameraFixture {
+    CameraFixture() {
+        ConnectionSettings& c = *control.records().connection;
+        c.RemoteHost.set(testkit::HttpServer::kHost);
+        c.RemotePort = camera.port();
+        c.TimeOut = 1;
+        c.ConnTimeOut = 1;
+        c.Protocol = kFamilyGoform;
+        c.UserName.set("admin");
+        c.Password.set("kelpo");
     }
-    std::shared_ptr<CgiSession> http;
+    ConnectionSettings& connection() { return *control.records().connection; }
+    http::CgiSession& http() { return *control.records().cgi; }
+
+    testkit::HttpServer camera;
+    ImageServer control{ControlSettings{}};
 };
 
 const char kFamily4Page[] =
@@ -66,8 +75,8 @@ protected:
         ASSERT_EQ(CallLong(id::GetCGIConfig, {Variant::I4(1)}), -1);
     }
 
-    test::CameraFixture f;
-    MembersObject object{f.state};
+    CameraFixture f;
+    ImageServer& object = f.control;
 };
 
 TEST_F(MembersTest, ReadsAPageIntoTheTableAndLooksUpBySection) {
@@ -103,7 +112,7 @@ TEST_F(MembersTest, Family4PostsTheChangedLinesAndEverySectionHeader) {
 
     f.camera.route("/goform/serial", testkit::HttpResponse{"HTTP/1.0 200 OK\r\n\r\n"});
     EXPECT_EQ(CallLong(id::PostCGIConfig, {Variant::I4(1)}), -1);
-    EXPECT_EQ(f.state->longErrCode.load(), 20);
+    EXPECT_EQ(f.connection().longErrCode->load(), 20);
     const std::string body = "[Network]\r\n[Video]\r\nRate=15\r\n[Audio]\r\nVolume=5\r\n";
     ASSERT_EQ(f.camera.requests().size(), 2u);
     EXPECT_EQ(f.camera.requests()[1],
@@ -111,13 +120,13 @@ TEST_F(MembersTest, Family4PostsTheChangedLinesAndEverySectionHeader) {
               "Authorization: Basic YWRtaW46a2VscG8=\r\nContent-Length: " +
                   std::to_string(body.size()) + "\r\n\r\n" + body);
     // Posting does not reset the states.
-    EXPECT_EQ(object.http->WithParameters([](ParameterTable& t) { return t.slot(5).state; }),
+    EXPECT_EQ(f.http().WithParameters([](ParameterTable& t) { return t.slot(5).state; }),
               kParameterChanged);
 }
 
 TEST_F(MembersTest, Family5PostsAmpersandJoinedPairsAndAccepts302) {
-    f.state->Protocol = imagecontrol::kFamilySystemPages;
-    object.http->WithParameters([](ParameterTable& t) {
+    f.connection().Protocol = kFamilySystemPages;
+    f.http().WithParameters([](ParameterTable& t) {
         t.Clear();
         t.Split("user=a&pass=b&mode=1", "&");
     });
@@ -133,7 +142,7 @@ TEST_F(MembersTest, Family5PostsAmpersandJoinedPairsAndAccepts302) {
 }
 
 TEST_F(MembersTest, OtherFamiliesLeaveTheResultUnsetAndSendNothing) {
-    f.state->Protocol = imagecontrol::kFamilyHttpJpeg;
+    f.connection().Protocol = kFamilyHttpJpeg;
     EXPECT_EQ(CallLong(id::GetCGIConfig, {Variant::I4(1)}), 0);
     EXPECT_EQ(CallLong(id::PostCGIConfig, {Variant::I4(1)}), 0);
     EXPECT_EQ(f.camera.connectionCount(), 0);
@@ -148,10 +157,10 @@ TEST_F(MembersTest, LineBreaksNeverReachTheCamera) {
     Put(id::CGIAPNAME, Str("/goform/serial HTTP/1.0\r\nX-Evil: 1\r\n"));
     EXPECT_EQ(CallLong(id::GetCGIConfig, {Variant::I4(0)}), 0);
     Put(id::CGIAPNAME, Str("/goform/serial"));
-    f.state->UserName.set("admin\r\nX-Evil: 1");
+    f.connection().UserName.set("admin\r\nX-Evil: 1");
     Put(id::DeviceSerialNo, Str(""));
     EXPECT_EQ(CallLong(id::GetCGIConfig, {Variant::I4(0)}), 0);
-    f.state->UserName.set("admin");
+    f.connection().UserName.set("admin");
     Put(id::DeviceSerialNo, Str("abc\nX-Evil: 1"));
     EXPECT_EQ(CallLong(id::GetCGIConfig, {Variant::I4(0)}), 0);
     EXPECT_EQ(CallLong(id::PostCmd, {Str("/cmd\r\nX-Evil: 1"), Str("a"), Variant::I4(10)}), 0);
@@ -225,8 +234,8 @@ TEST_F(MembersTest, Base64Members) {
 }
 
 TEST_F(MembersTest, EmptyCredentialsSendAnEmptyAuthorization) {
-    f.state->UserName.set("");
-    f.state->Password.set("");
+    f.connection().UserName.set("");
+    f.connection().Password.set("");
     f.camera.setFallback(testkit::HttpResponse{"HTTP/1.0 200 OK\r\n\r\n"});
     EXPECT_EQ(CallLong(id::GetCGIConfig, {Variant::I4(0)}), -1);
     ASSERT_EQ(f.camera.requests().size(), 1u);
@@ -234,4 +243,4 @@ TEST_F(MembersTest, EmptyCredentialsSendAnEmptyAuthorization) {
 }
 
 }  // namespace
-}  // namespace pv::http
+}  // namespace pv::imagecontrol
