@@ -317,8 +317,7 @@ void StreamCamera::serveGoform(int fd, std::string pending) {
         std::string reply = std::string("HTTP/1.0 200 OK\r\n") +
                             "Content-Type: multipart/x-mixed-replace;boundary=" + kGoformBoundary +
                             "\r\n" + options_.lengthName.value_or("Content-Length") + ": " +
-                            length + "\r\n\r\n" + picture + "\r\n--" +
-                            kGoformBoundary + "\r\n";
+                            length + "\r\n\r\n" + picture + "\r\n--" + kGoformBoundary + "\r\n";
         if (!pause(options_.interval) || !sendAll(fd, reply)) {
             return;
         }

@@ -42,7 +42,8 @@ void RegisterStoreMembers(const MemberRegistry& on, const std::shared_ptr<CgiSes
         return S_OK;
     });
     on.textProperty(id::CGIALLValue, texts.CGIALLValue);
-    on.get(id::DeviceSerialNo, [cache = http->authorization()] { return TextResult(cache->get()); });
+    on.get(id::DeviceSerialNo,
+           [cache = http->authorization()] { return TextResult(cache->get()); });
     on.put(id::DeviceSerialNo, [cache = http->authorization()](const Variant& v) {
         if (!v.text().isNull()) {
             cache->set(v.text().str());

@@ -32,8 +32,8 @@ public:
                 return S_FALSE;
             }
             if (parts.size() == 4) {
-                c.CameraAddress.set({uint8_t(parts[0]), uint8_t(parts[1]), uint8_t(parts[2]),
-                                     uint8_t(parts[3])});
+                c.CameraAddress.set(
+                    {uint8_t(parts[0]), uint8_t(parts[1]), uint8_t(parts[2]), uint8_t(parts[3])});
             }
             return S_OK;
         });

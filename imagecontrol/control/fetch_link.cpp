@@ -28,12 +28,9 @@ int FetchLink::Run(const fetch::FamilyFetcher& fetcher, std::stop_token stop) {
     net::SocketClient& socket = fetcher.socket == fetch::StreamSocket::kVideo
                                     ? session_->VideoSocket
                                     : session_->CameraSocket;
-    fetch::FetchContext context{*this,
-                                socket,
-                                *this,
-                                fetch::EndToken(session_->EndRun, std::move(stop)),
-                                *this,
-                                *authorization_};
+    fetch::FetchContext context{*this, socket,
+                                *this, fetch::EndToken(session_->EndRun, std::move(stop)),
+                                *this, *authorization_};
     return fetcher.run(context);
 }
 

@@ -33,10 +33,8 @@ ImageServer::ImageServer(const ControlSettings& settings, FetcherLookup fetchers
         [this](window::Painter& p, const window::Rect& r) { Paint(p, r); });
     poster_.attach(window_->handle());
     records_.picture->Window = window_->handle();
-    const MemberRegistry members(
-        [this](dispatch::DispId id, dispatch::InvokeKind kind, Handler handler) {
-            on(id, kind, std::move(handler));
-        });
+    const MemberRegistry members([this](dispatch::DispId id, dispatch::InvokeKind kind,
+                                        Handler handler) { on(id, kind, std::move(handler)); });
     RegisterSessionMembers(members);
     features_ = MakeFeatures(*this);
     for (const auto& feature : features_) {
@@ -114,10 +112,9 @@ int32_t ImageServer::Run() {
     s.EndRun = kEndRunGo;
     records_.picture->SharedFrameSequence = 0;
     const uint32_t id = StartWorker(
-        "acquisition", [context = std::make_shared<AcquisitionContext>(records_, poster_),
-                        fetchers = fetchers_](std::stop_token stop) {
-            RunAcquisition(*context, std::move(stop), fetchers);
-        });
+        "acquisition",
+        [context = std::make_shared<AcquisitionContext>(records_, poster_), fetchers = fetchers_](
+            std::stop_token stop) { RunAcquisition(*context, std::move(stop), fetchers); });
     if (id == 0) {
         FireImageEvent(kEventThreadNotStarted);
         return 0;
@@ -206,8 +203,8 @@ void ImageServer::StopThreads(WorkerSet::Clock::time_point deadline) {
         s.EndRun = kEndRunRequested;
     }
     if (endAudio) {
-        WaitPasses([&] { return audio.AudioRunning.load() != 0; }, [&] { audio.EndAudio = 1; },
-                   0, deadline);
+        WaitPasses([&] { return audio.AudioRunning.load() != 0; }, [&] { audio.EndAudio = 1; }, 0,
+                   deadline);
     }
     s.Status = kStatusIdle;
     audio.AudioRunning = 0;

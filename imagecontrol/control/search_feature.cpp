@@ -42,7 +42,8 @@ public:
         if (message.msg != kMsgSearchDone) {
             return false;
         }
-        host_.FireEvent(event::EndSearchDevice, {Variant::I4(static_cast<int32_t>(message.wParam))});
+        host_.FireEvent(event::EndSearchDevice,
+                        {Variant::I4(static_cast<int32_t>(message.wParam))});
         return true;
     }
 

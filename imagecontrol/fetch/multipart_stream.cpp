@@ -174,7 +174,8 @@ MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
             DebugLine("unusable Content-Length " + std::to_string(length.value));
             return Pass::kReconnect;
         }
-        if (const std::optional<http::HeaderField> type = http::FindHeaderField(text, "Content-Type")) {
+        if (const std::optional<http::HeaderField> type =
+                http::FindHeaderField(text, "Content-Type")) {
             const std::size_t b = type->value.find(kBoundary);
             if (b != std::string_view::npos) {
                 boundaryLength_ = type->value.size() - (b + kBoundary.size());

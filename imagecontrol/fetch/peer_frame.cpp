@@ -93,8 +93,7 @@ int PeerStream::Connection(Next& next) {
     if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }
-    if (socket_.Connect(account.remotePort, account.remoteHost.c_str(), account.connTimeOut) !=
-        0) {
+    if (socket_.Connect(account.remotePort, account.remoteHost.c_str(), account.connTimeOut) != 0) {
         return Fail(kFetchNoSession);
     }
     if (http::HasLineBreak(user)) {
@@ -103,8 +102,7 @@ int PeerStream::Connection(Next& next) {
     const std::string request = "GET /" + std::to_string(settings.cameraNumber) +
                                 ".cgi HTTP/1.0\r\n" + "User-Agent: " + user + "\r\n" +
                                 "Authorization: Basic " +
-                                http::PlainAuthorizationValue(user, account.password) +
-                                "\r\n\r\n";
+                                http::PlainAuthorizationValue(user, account.password) + "\r\n\r\n";
     if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }

@@ -64,7 +64,7 @@ LengthLine FindLengthLine(std::string_view bytes) {
         case http::ContentLength::kValid:
         case http::ContentLength::kOutOfRange:
             line.status = found.status == http::ContentLength::kValid ? LengthLine::kOk
-                                                                     : LengthLine::kOutOfRange;
+                                                                      : LengthLine::kOutOfRange;
             line.length = static_cast<int32_t>(found.value);
             break;
         default:

@@ -6,8 +6,7 @@ namespace {
 constexpr std::string_view kLineSeparator = "\r\n";
 }
 
-CgiSession::CgiSession(SettingsSource settings,
-                       std::shared_ptr<std::atomic<int32_t>> longErrCode)
+CgiSession::CgiSession(SettingsSource settings, std::shared_ptr<std::atomic<int32_t>> longErrCode)
     : settings_(std::move(settings)), longErrCode_(std::move(longErrCode)) {}
 
 void CgiSession::Apply(const CgiOutcome& outcome) {

@@ -46,9 +46,8 @@ std::optional<HeaderField> FindHeaderField(std::string_view bytes, std::string_v
                                            std::size_t from) {
     ByteReader reader(bytes);
     const std::string needle = std::string(name) + ":";
-    const std::optional<std::size_t> found = reader.skip(from)
-                                                 ? reader.findIgnoringCase(needle)
-                                                 : std::nullopt;
+    const std::optional<std::size_t> found =
+        reader.skip(from) ? reader.findIgnoringCase(needle) : std::nullopt;
     if (!found) {
         return std::nullopt;
     }

@@ -20,8 +20,7 @@ namespace {
 std::string OthersWhoMayWrite(const stdfs::path& path, const struct stat& info) {
     const uid_t user = ::geteuid();
     if (info.st_uid != user && info.st_uid != 0) {
-        return path.string() + " belongs to another user (uid " + std::to_string(info.st_uid) +
-               ")";
+        return path.string() + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
     }
     if ((info.st_mode & S_IWOTH) != 0) {
         return path.string() + " can be written by every user";
@@ -141,8 +140,7 @@ PathResult SettingsFolderFrom(const SettingsSources& sources) {
     }
     const stdfs::path folder = (base / kSettingsFolderName).lexically_normal();
     if (std::string problem = PrivateFolderProblem(folder); !problem.empty()) {
-        return {folder, "the settings folder " + folder.string() +
-                            " is not private: " + problem +
+        return {folder, "the settings folder " + folder.string() + " is not private: " + problem +
                             " (set XDG_CONFIG_HOME to a folder of your own)"};
     }
     return {folder, {}};

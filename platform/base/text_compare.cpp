@@ -36,9 +36,9 @@ std::optional<std::size_t> FindIgnoreCase(std::string_view text, std::string_vie
     if (from > text.size() || needle.size() > text.size() - from) {
         return std::nullopt;
     }
-    const auto found =
-        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(),
-                    needle.end(), [](char x, char y) { return ToLowerAscii(x) == ToLowerAscii(y); });
+    const auto found = std::search(
+        text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(), needle.end(),
+        [](char x, char y) { return ToLowerAscii(x) == ToLowerAscii(y); });
     if (found == text.end() && !needle.empty()) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 // Invoke by DISPID: start values, stored values, text fields cut to their
 // size, the return codes of the address puts, and the account settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "environment_guard.h"
 #include "imagecontrol/control/control_settings.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
@@ -397,6 +399,26 @@ TEST(ControlSettings, TheCameraAccountComesFromTheSettingsFile) {
     ASSERT_EQ(dispatch::GetProperty(server, dispid::Password, password), S_OK);
     EXPECT_EQ(user, Variant::BStr("operator"));
     EXPECT_EQ(password, Variant::BStr("s3cret"));
+}
+
+TEST(ControlSettings, TheSettingsFileLiesInTheSettingsFolderWhereOnlyTheUserCanWrite) {
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0700);
+    test::EnvironmentGuard env;
+    env.set("PV_PICTAVOX_SETTINGS", std::nullopt);
+    env.set("XDG_CONFIG_HOME", folder.path().string());
+    const auto file = folder.path() / "pelorix" / "pictavox.ini";
+    EXPECT_EQ(ControlSettings::DefaultPath().path, file);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "[Camera]\nDefaultUserName=operator\n";
+    EXPECT_EQ(ControlSettings::Load().defaultUserName, "operator");
+    // A file any user could have written is not read: the factory account holds.
+    std::filesystem::permissions(file, std::filesystem::perms::all);
+    EXPECT_EQ(ControlSettings::Load().defaultUserName, "admin");
+    // No settings folder in a shared place: the defaults, and the reason.
+    env.set("XDG_CONFIG_HOME", "/tmp");
+    EXPECT_FALSE(ControlSettings::DefaultPath());
+    EXPECT_EQ(ControlSettings::Load().defaultUserName, "admin");
 }
 
 }  // namespace

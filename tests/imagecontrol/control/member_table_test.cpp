@@ -99,9 +99,9 @@ TEST(MemberTable, EveryHandlerOfEveryFeatureIsARowWithItsKind) {
     for (const char* name : {"Run", "Stop", "PutNewStatus", "Status", "hwnd", "BKText"}) {
         const std::optional<DispId> id = IImageInterface().idOfName(name);
         ASSERT_TRUE(id.has_value()) << name;
-        EXPECT_TRUE(std::any_of(handled.begin(), handled.end(),
-                                [&](const auto& h) { return h.first == *id; }))
-            << name;
+        EXPECT_TRUE(std::any_of(handled.begin(), handled.end(), [&](const auto& h) {
+            return h.first == *id;
+        })) << name;
     }
 }
 
@@ -114,9 +114,12 @@ TEST(MemberTable, EveryEventTheControlFiresIsTheNamedRowWithItsParameters) {
         const char* event;
     };
     const Case cases[] = {
-        {U, 6, 0, "GetImageEvent"},         {U + 2, 1, 0, "EndProbeDevice"},
-        {U + 3, 1, 0, "EndSearchDevice"},   {U + 4, 0, 1, "EndLoginCamera"},
-        {U + 5, 1, 0, "EndGetImageConfig"}, {U + 7, 1, 0, "EndPTCmd"},
+        {U, 6, 0, "GetImageEvent"},
+        {U + 2, 1, 0, "EndProbeDevice"},
+        {U + 3, 1, 0, "EndSearchDevice"},
+        {U + 4, 0, 1, "EndLoginCamera"},
+        {U + 5, 1, 0, "EndGetImageConfig"},
+        {U + 7, 1, 0, "EndPTCmd"},
         {window::WM_LBUTTONDBLCLK, 0, 0x00050004, "LButtonDblClk"},
         {window::WM_RBUTTONUP, 0, 0x00050004, "RButtonUp"},
         {window::WM_LBUTTONDOWN, 0, 0x00050004, "LButtonDown"},

@@ -179,8 +179,8 @@ TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
     server->StopThreads();
     // Woken from its 60 s receive, the thread has ended when the call returns.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
-    EXPECT_FALSE(
-        server->workers().Running(static_cast<uint32_t>(server->records().session->ThreadHandle.load())));
+    EXPECT_FALSE(server->workers().Running(
+        static_cast<uint32_t>(server->records().session->ThreadHandle.load())));
     EXPECT_EQ(Status(), 0);
     EXPECT_EQ(server->records().recording->RecordRequest.load(), 0);
     EXPECT_EQ(server->records().session->EndRun.load(), kEndRunRequested);

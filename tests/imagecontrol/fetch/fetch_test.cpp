@@ -292,7 +292,8 @@ TEST_F(FetchTest, FirstRepliesGiveTheirResults) {
             StreamCamera camera(o);
             auto c = Control(family, camera);
             EXPECT_EQ(FetchOnce(*c, family), k.result);
-            EXPECT_EQ(c->s().session->CameraSocket.GetSocketHandle() < 0, k.result != 6 || family == 50);
+            EXPECT_EQ(c->s().session->CameraSocket.GetSocketHandle() < 0,
+                      k.result != 6 || family == 50);
         }
     }
 }

@@ -61,12 +61,11 @@ std::vector<ReplyVariant> Variants() {
         // The header's end begins inside the first 16 bytes.
         {"NoLengthNoHeaders", Bytes("HTTP/1.0 200 OK\r\n\r\nA=1"), -1, kUntouchedCode, "A=1"},
         {"NoLengthNoBody", Bytes("HTTP/1.0 200 OK\r\nServer: cam\r\n\r\n"), -1, kUntouchedCode, ""},
-        {"LengthInAnotherLetterCase",
-         Bytes("HTTP/1.0 200 OK\r\ncontent-length: 4\r\n\r\nabcdef"), -1, kUntouchedCode,
-         "abcd"},
+        {"LengthInAnotherLetterCase", Bytes("HTTP/1.0 200 OK\r\ncontent-length: 4\r\n\r\nabcdef"),
+         -1, kUntouchedCode, "abcd"},
         {"TwoLengthHeadersThatDisagree",
-         Bytes("HTTP/1.0 200 OK\r\nContent-length: 2\r\nContent-Length: 4\r\n\r\nabcdef"), 0,
-         27, kUntouchedText},
+         Bytes("HTTP/1.0 200 OK\r\nContent-length: 2\r\nContent-Length: 4\r\n\r\nabcdef"), 0, 27,
+         kUntouchedText},
         {"BodyInChunks",
          Chunked("HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + std::string(3000, 'c'), 700),
          -1, kUntouchedCode, std::string(3000, 'c')},
@@ -129,8 +128,7 @@ TEST(CgiExchange, LongCredentialsReachTheCameraWhole) {
     const std::string request = f.camera.requests()[0];
     // The request carries them whole, however long.
     const std::string expected = "Authorization: Basic " + PlainAuthorizationValue(user, password);
-    EXPECT_NE(request.find("User-Agent: " + user + "\r\n" + expected + "\r\n"),
-              std::string::npos);
+    EXPECT_NE(request.find("User-Agent: " + user + "\r\n" + expected + "\r\n"), std::string::npos);
     EXPECT_EQ(f.http.authorization()->get(), "");  // too long for the cache
 }
 

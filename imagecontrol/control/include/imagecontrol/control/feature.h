@@ -26,9 +26,9 @@
 
 #include "imagecontrol/control/control_records.h"
 #include "imagecontrol/control/window_messages.h"
-#include "pv/base/guarded.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/window/window.h"
+#include "pv/base/guarded.h"
 
 namespace pv::imagecontrol {
 
@@ -46,7 +46,8 @@ public:
     }
     void method(dispatch::DispId id, Handler handler) const;
     void get(dispatch::DispId id, std::function<dispatch::Variant()> value) const;
-    void put(dispatch::DispId id, std::function<dispatch::HRESULT(const dispatch::Variant&)> store) const;
+    void put(dispatch::DispId id,
+             std::function<dispatch::HRESULT(const dispatch::Variant&)> store) const;
 
     // Properties that read and write one field and do nothing else. The field
     // must live as long as the control.

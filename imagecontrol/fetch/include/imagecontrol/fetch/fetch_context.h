@@ -104,9 +104,7 @@ public:
     EndToken(std::atomic<int32_t>& endRun, std::stop_token stop)
         : endRun_(endRun), stop_(std::move(stop)) {}
 
-    bool requested() const {
-        return endRun_.load() == kEndRunRequested || stop_.stop_requested();
-    }
+    bool requested() const { return endRun_.load() == kEndRunRequested || stop_.stop_requested(); }
     // Gave up connecting: EndRun 2, unless an end request came meanwhile,
     // which must stay or the thread would never end.
     void GaveUp();
