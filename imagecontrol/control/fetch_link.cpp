@@ -93,7 +93,7 @@ void FetchLink::Repaint() {
 }
 
 void FetchLink::StreamClosed() {
-    connection_->VideoPath.set("/goform/video2");
+    connection_->VideoPath.set(kDefaultVideoPath);
     session_->Status = kStatusIdle;
 }
 

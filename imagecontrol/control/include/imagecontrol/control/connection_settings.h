@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "imagecontrol/control/control_settings.h"
 #include "imagecontrol/fetch/camera_family.h"
@@ -18,6 +19,9 @@
 #include "pv/base/guarded.h"
 
 namespace pv::imagecontrol {
+
+// Family 4's video path until the host names another.
+inline constexpr std::string_view kDefaultVideoPath = "/goform/video2";
 
 using base::Guarded;
 using base::TextField;
@@ -48,7 +52,7 @@ struct ConnectionSettings {
     Guarded<std::array<uint8_t, 6>> CameraMac;
     // Stream values: family 4's video path and reconnect pause, family 50's
     // camera number, and the least time between pictures handed over.
-    TextField<64> VideoPath{"/goform/video2"};
+    TextField<64> VideoPath{kDefaultVideoPath};
     std::atomic<int32_t> ReconnectDelay{4000};  // milliseconds
     std::atomic<int32_t> ConnectCameraNoForServer{1};
     std::atomic<int32_t> DisplayDelay{65};  // milliseconds
