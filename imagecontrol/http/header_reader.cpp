@@ -3,21 +3,16 @@
 #include <string>
 
 #include "imagecontrol/http/byte_reader.h"
+#include "pv/base/text.h"
 
 namespace pv::http {
 
 namespace {
 
+using base::TrimBlanks;
+
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kContentLength = "Content-Length";
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The digits-only reading: the value, or nullopt for any other text or a
 // value above `max`.

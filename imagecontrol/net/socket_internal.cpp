@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 
 #include "pv/base/debug_log.h"
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 namespace pv::net::detail {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 namespace pv::base {
 

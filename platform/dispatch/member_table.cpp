@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 namespace pv::dispatch {
 

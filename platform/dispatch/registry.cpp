@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "pv/base/settings_folder.h"
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 #include "registry_file.h"
 
 namespace pv::dispatch {
@@ -81,7 +81,9 @@ bool BelongsTo(const IniDocument& registry, const std::string& section, const Cl
 // Removes every section for which drop(name) is true.
 template <typename Pred>
 void RemoveSections(IniDocument& registry, Pred drop) {
-    for (const std::string& name : registry.SectionNames()) {
+    // The names are copied first: removing a section moves the others.
+    const std::vector<std::string_view> views = registry.SectionNames();
+    for (const std::string& name : std::vector<std::string>(views.begin(), views.end())) {
         if (drop(name)) {
             registry.RemoveSection(name);
         }

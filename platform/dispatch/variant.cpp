@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 namespace pv::dispatch {
 

@@ -1,7 +1,7 @@
 #include "pv/ini/ini_document.h"
 
 #include "line_reader.h"
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 namespace pv::ini {
 
@@ -12,17 +12,11 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return IniDocument::TrimBlanks(text);
 }
 
 std::string Fold(std::string_view text) {
-    return base::ToLowerAscii(text);
+    return IniDocument::FoldName(text);
 }
 
 bool HasLineBreakOrNul(std::string_view text) {
@@ -113,17 +107,20 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
     return std::string_view(found.entries[k->second].value);
 }
 
-bool IniDocument::HasSection(std::string_view name) const {
-    return section_index_.contains(Fold(name));
+std::string IniDocument::FoldName(std::string_view name) {
+    return base::ToLowerAscii(name);
 }
 
-std::vector<std::string> IniDocument::SectionNames() const {
-    std::vector<std::string> names;
-    names.reserve(sections_.size());
-    for (const Section& section : sections_) {
-        names.push_back(section.name);
-    }
-    return names;
+bool IniDocument::SameName(std::string_view a, std::string_view b) {
+    return base::EqualsIgnoreCase(a, b);
+}
+
+std::string_view IniDocument::TrimBlanks(std::string_view text) {
+    return base::TrimBlanks(text);
+}
+
+bool IniDocument::HasSection(std::string_view name) const {
+    return section_index_.contains(Fold(name));
 }
 
 bool IniDocument::RemoveSection(std::string_view name) {
@@ -137,6 +134,28 @@ bool IniDocument::RemoveSection(std::string_view name) {
         section_index_.try_emplace(Fold(sections_[i].name), i);
     }
     return true;
+}
+
+std::vector<std::string_view> IniDocument::SectionNames() const {
+    std::vector<std::string_view> names;
+    for (const Section& section : sections_) {
+        if (IsValidSectionName(section.name)) {
+            names.emplace_back(section.name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> IniDocument::Entries(
+    std::string_view section) const {
+    std::vector<std::pair<std::string_view, std::string_view>> entries;
+    const auto s = section_index_.find(Fold(section));
+    if (s != section_index_.end()) {
+        for (const Entry& entry : sections_[s->second].entries) {
+            entries.emplace_back(entry.key, entry.value);
+        }
+    }
+    return entries;
 }
 
 bool IniDocument::IsValidSectionName(std::string_view name) {

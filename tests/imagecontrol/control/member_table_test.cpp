@@ -12,7 +12,7 @@
 
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 #include "test_support.h"
 
 namespace pv::imagecontrol {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 namespace pv::http {
 

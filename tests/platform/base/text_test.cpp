@@ -1,5 +1,5 @@
 // Comparison without regard to ASCII letter case.
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 #include <gtest/gtest.h>
 

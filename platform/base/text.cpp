@@ -1,4 +1,4 @@
-#include "pv/base/text_compare.h"
+#include "pv/base/text.h"
 
 #include <algorithm>
 
@@ -43,6 +43,14 @@ std::optional<std::size_t> FindIgnoreCase(std::string_view text, std::string_vie
         return std::nullopt;
     }
     return static_cast<std::size_t>(found - text.begin());
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace pv::base
