@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "imagecontrol/control/debug_output.h"
 #include "imagecontrol/http/base64.h"
 #include "imagecontrol/mail/mail_events.h"
 #include "imagecontrol/mail/smtp_codes.h"
 #include "imagecontrol/mail/text_tokens.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::mail {
 namespace {
 
 void Trace(std::string_view text) {
-    pv::imagecontrol::DebugOutput(text);
+    pv::base::DebugLine("MailThread", text);
 }
 
 bool NeedsEncoding(std::string_view subject) {

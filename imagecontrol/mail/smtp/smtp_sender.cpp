@@ -5,7 +5,7 @@
 
 #include "imagecontrol/mail/smtp_codes.h"
 #include "imagecontrol/mail/smtp_text.h"
-#include "smtp_trace.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::mail {
 namespace {
@@ -36,7 +36,7 @@ SmtpSender::~SmtpSender() {
 }
 
 void SmtpSender::Trace(std::string_view text) {
-    detail::SmtpTrace(text);
+    pv::base::DebugLine("SmtpSender", text);
 }
 
 int SmtpSender::SetConnectTimeOut(int seconds) {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
 
 #include "imagecontrol/mail/byte_source.h"
 
@@ -45,9 +44,7 @@ FileByteSource::FileByteSource(std::string_view name, FileAccess access, FileCre
     Open(name, access, creation, append);
 }
 
-FileByteSource::~FileByteSource() {
-    Close();
-}
+FileByteSource::~FileByteSource() = default;
 
 int FileByteSource::Open(std::string_view name, FileAccess access, FileCreation creation,
                          bool append) {
@@ -68,29 +65,26 @@ int FileByteSource::Open(std::string_view name, FileAccess access, FileCreation 
         ::close(fd);  // a folder or a device is no file to read or write
         return -1;
     }
-    fd_ = fd;
+    fd_.reset(fd);
     append_ = append;
     return 0;
 }
 
 int FileByteSource::Close() {
-    if (fd_ < 0) {
-        return 0;
-    }
-    return ::close(std::exchange(fd_, -1)) == 0 ? 0 : -1;
+    return fd_.Close() ? 0 : -1;
 }
 
 bool FileByteSource::IsOpen() const {
-    return fd_ >= 0;
+    return fd_.valid();
 }
 
 int FileByteSource::Read(std::span<char> buffer) {
-    if (fd_ < 0) {
+    if (!fd_.valid()) {
         return -1;
     }
     size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+        const ssize_t n = ::read(fd_.get(), buffer.data() + done, buffer.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -106,15 +100,15 @@ int FileByteSource::Read(std::span<char> buffer) {
 }
 
 int FileByteSource::Write(std::span<const char> data) {
-    if (fd_ < 0) {
+    if (!fd_.valid()) {
         return -1;
     }
-    if (append_ && ::lseek(fd_, 0, SEEK_END) < 0) {
+    if (append_ && ::lseek(fd_.get(), 0, SEEK_END) < 0) {
         return -1;
     }
     size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+        const ssize_t n = ::write(fd_.get(), data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -127,20 +121,20 @@ int FileByteSource::Write(std::span<const char> data) {
 }
 
 int64_t FileByteSource::Seek(int64_t offset, int origin) {
-    if (fd_ < 0) {
+    if (!fd_.valid()) {
         return -1;
     }
-    const int64_t position = ::lseek(fd_, 0, SEEK_CUR);
+    const int64_t position = ::lseek(fd_.get(), 0, SEEK_CUR);
     const int64_t target = SeekTarget(position, GetSize(), offset, origin);
     if (position < 0 || target < 0) {
         return -1;
     }
-    return ::lseek(fd_, target, SEEK_SET);
+    return ::lseek(fd_.get(), target, SEEK_SET);
 }
 
 int64_t FileByteSource::GetSize() const {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+    if (!fd_.valid() || ::fstat(fd_.get(), &info) != 0) {
         return -1;
     }
     return info.st_size;

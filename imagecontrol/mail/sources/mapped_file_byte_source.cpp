@@ -57,7 +57,7 @@ MappedFileByteSource::MappedFileByteSource(int64_t initialSize, std::string_view
       temporary_(true),
       mappedSize_(std::max<int64_t>(initialSize, 0)),
       dataLength_(mappedSize_) {
-    fd_ = MakeTemporaryFile(fileName_);
+    fd_.reset(MakeTemporaryFile(fileName_));
 }
 
 MappedFileByteSource::MappedFileByteSource(int64_t initialSize, std::string_view label,
@@ -69,15 +69,9 @@ MappedFileByteSource::MappedFileByteSource(int64_t initialSize, std::string_view
 
 MappedFileByteSource::~MappedFileByteSource() {
     Close();
-    CloseFile();
+    fd_.Close();
     if (temporary_ && !fileName_.empty()) {
         ::unlink(fileName_.c_str());
-    }
-}
-
-void MappedFileByteSource::CloseFile() {
-    if (fd_ >= 0) {
-        ::close(std::exchange(fd_, -1));
     }
 }
 
@@ -93,11 +87,11 @@ std::unique_ptr<ByteSource> MappedFileByteSource::Clone() const {
         if (dataLength_ > 0) {
             copy->Write(std::span<const char>(view_, static_cast<size_t>(dataLength_)));
         }
-    } else if (fd_ >= 0) {
+    } else if (fd_.valid()) {
         // A closed temporary file: its data are the file's bytes.
         std::array<char, kCopyBlock> block{};
         for (off_t at = 0;;) {
-            const ssize_t n = ::pread(fd_, block.data(), block.size(), at);
+            const ssize_t n = ::pread(fd_.get(), block.data(), block.size(), at);
             if (n <= 0) {
                 break;
             }
@@ -116,17 +110,19 @@ int MappedFileByteSource::Open(int mode) {
     }
     if (!temporary_) {
         const int flags = O_RDWR | O_CLOEXEC | (mode == kSourceRead ? 0 : O_CREAT);
+        int fd = -1;
         do {
-            fd_ = ::open(fileName_.c_str(), flags, 0600);
-        } while (fd_ < 0 && errno == EINTR);
+            fd = ::open(fileName_.c_str(), flags, 0600);
+        } while (fd < 0 && errno == EINTR);
+        fd_.reset(fd);
     }
-    if (fd_ < 0) {
+    if (!fd_.valid()) {
         return -1;
     }
-    const int64_t fileSize = FileSize(fd_);
+    const int64_t fileSize = FileSize(fd_.get());
     if (fileSize < 0) {
         if (!temporary_) {
-            CloseFile();
+            fd_.Close();
         }
         return -1;
     }
@@ -141,10 +137,10 @@ int MappedFileByteSource::Open(int mode) {
     // A writer always has room for the zero byte after the data.
     mappedSize_ = std::max(mappedSize_, mode == kSourceRead ? dataLength_ : dataLength_ + 1);
     mode_ = mode;
-    if (!SetFileSize(fd_, mappedSize_) || !MapWhole()) {
+    if (!SetFileSize(fd_.get(), mappedSize_) || !MapWhole()) {
         mode_ = -1;
         if (!temporary_) {
-            CloseFile();
+            fd_.Close();
         }
         return -1;
     }
@@ -158,7 +154,8 @@ bool MappedFileByteSource::MapWhole() {
         return true;
     }
     const int protection = IsWritable() ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* view = ::mmap(nullptr, static_cast<size_t>(mappedSize_), protection, MAP_SHARED, fd_, 0);
+    void* view =
+        ::mmap(nullptr, static_cast<size_t>(mappedSize_), protection, MAP_SHARED, fd_.get(), 0);
     if (view == MAP_FAILED) {
         view_ = nullptr;
         return false;
@@ -186,9 +183,9 @@ int MappedFileByteSource::Close() {
     }
     bool ok = Unmap();
     mappedSize_ = dataLength_;
-    ok = SetFileSize(fd_, dataLength_) && ok;
+    ok = SetFileSize(fd_.get(), dataLength_) && ok;
     if (!temporary_) {
-        ok = ::close(std::exchange(fd_, -1)) == 0 && ok;
+        ok = fd_.Close() && ok;
     }
     mode_ = -1;
     return ok ? 0 : -1;
@@ -199,7 +196,7 @@ bool MappedFileByteSource::Grow(int64_t by) {
         return false;
     }
     const int64_t larger = mappedSize_ + by;
-    if (!SetFileSize(fd_, larger)) {
+    if (!SetFileSize(fd_.get(), larger)) {
         MapWhole();  // keep the data written so far reachable
         return false;
     }

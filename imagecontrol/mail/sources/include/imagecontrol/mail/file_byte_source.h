@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "pv/base/unique_fd.h"
+
 namespace pv::mail {
 
 enum class FileAccess { Read, ReadWrite };
@@ -47,7 +49,7 @@ public:
     int64_t GetSize() const;
 
 private:
-    int fd_ = -1;  // owned; closed by Close and the destructor
+    base::UniqueFd fd_;
     bool append_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "imagecontrol/mail/byte_source.h"
+#include "pv/base/unique_fd.h"
 
 namespace pv::mail {
 
@@ -63,12 +64,11 @@ private:
     bool Unmap();
     // Re-maps the file larger by `by` bytes, keeping position and data.
     bool Grow(int64_t by);
-    void CloseFile();
 
     std::string fileName_;
     std::string label_;
     bool temporary_ = false;
-    int fd_ = -1;           // owned; a temporary file's stays open for its whole life
+    base::UniqueFd fd_;     // a temporary file's stays open for its whole life
     char* view_ = nullptr;  // the mapping while open (mappedSize_ bytes)
     int64_t mappedSize_ = 0;
     int64_t position_ = 0;
