@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -127,6 +128,12 @@ ReceivedMail ParseSummary(const std::string& summary, std::string raw) {
 
 }  // namespace
 
+std::string PrivateLoopbackAddress() {
+    static std::atomic<int> next{0};
+    const int n = static_cast<int>(::getpid()) * 8 + next++;
+    return "127.25." + std::to_string(n / 250 % 250 + 1) + "." + std::to_string(n % 250 + 1);
+}
+
 std::optional<std::string> ReceivedMail::header(const std::string& name) const {
     for (const auto& [key, value] : headers) {
         if (key.size() == name.size() &&
@@ -184,22 +191,31 @@ std::vector<std::string> AiosmtpdPeer::authAttempts() const {
     return attempts;
 }
 
-SmtpSinkPeer::SmtpSinkPeer(std::vector<std::string> faultOptions) {
+SmtpSinkPeer::SmtpSinkPeer(std::vector<std::string> faultOptions)
+    : SmtpSinkPeer(std::move(faultOptions), "", 0) {}
+
+SmtpSinkPeer::SmtpSinkPeer(std::vector<std::string> faultOptions, const std::string& host,
+                           int port) {
     const std::filesystem::path dumps = dir_.path() / "dumps";
     std::filesystem::create_directories(dumps);
     // smtp-sink run by root drops to "nobody", which must write the dumps.
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
     std::filesystem::permissions(dumps, std::filesystem::perms::all);
-    started_ = process_.start([&](int port) {
-        std::vector<std::string> args{kProgram};
+    const auto args = [&](const std::string& address, int p) {
+        std::vector<std::string> a{kProgram};
         if (::geteuid() == 0) {
-            args.insert(args.end(), {"-u", "nobody"});
+            a.insert(a.end(), {"-u", "nobody"});
         }
-        args.insert(args.end(), faultOptions.begin(), faultOptions.end());
-        args.insert(args.end(), {"-d", (dumps / "%H%M%S.").string(),
-                                 "127.0.0.1:" + std::to_string(port), "16"});
-        return args;
-    });
+        a.insert(a.end(), faultOptions.begin(), faultOptions.end());
+        a.insert(a.end(),
+                 {"-d", (dumps / "%H%M%S.").string(), address + ":" + std::to_string(p), "16"});
+        return a;
+    };
+    if (host.empty()) {
+        started_ = process_.start([&](int p) { return args("127.0.0.1", p); });
+    } else {
+        started_ = process_.startAt(host, port, args(host, port));
+    }
 }
 
 std::vector<std::string> SmtpSinkPeer::dumps() const {

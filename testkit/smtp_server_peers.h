@@ -37,6 +37,10 @@ struct ReceivedMail {
     std::optional<std::string> header(const std::string& name) const;
 };
 
+// A loopback address of this process's own (127.25.x.y), so that servers on
+// port 25 of parallel tests never meet.
+std::string PrivateLoopbackAddress();
+
 class AiosmtpdPeer {
 public:
     static constexpr const char* kPython = "/usr/bin/python3";
@@ -75,6 +79,8 @@ public:
     // to RCPT, {"-f", "DATA"} for a 5xx to DATA, {"-q", "RCPT"} to drop the
     // connection after RCPT.
     explicit SmtpSinkPeer(std::vector<std::string> faultOptions = {});
+    // On a given loopback address and port (port 25 for the control's mailer).
+    SmtpSinkPeer(std::vector<std::string> faultOptions, const std::string& host, int port);
     bool started() const { return started_; }
     int port() const { return process_.port(); }
     // The message dumps written so far (one file per accepted message).
