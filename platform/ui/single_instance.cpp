@@ -1,6 +1,7 @@
 #include "platform/ui/single_instance.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,41 @@ bool IsPrivateFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+namespace {
+
+// The user's own settings folder: "pelorix" in $XDG_CONFIG_HOME when it is an
+// absolute path, else in ".config" of the home folder that the password
+// database names. Made for this user alone; a shared folder is never used.
+std::filesystem::path UserSettingsFolder() {
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+        base = config;
+    } else {
+        const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
+        passwd entry {};
+        passwd* found = nullptr;
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+            found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+            return {};
+        }
+        base = std::filesystem::path(found->pw_dir) / ".config";
+    }
+    const std::filesystem::path folder = base / "pelorix";
+    std::error_code ec;
+    if (!std::filesystem::exists(base, ec)) {
+        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
+            return {};
+        }
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    return IsPrivateFolder(folder) ? folder : std::filesystem::path();
+}
+
+}  // namespace
+
 std::filesystem::path SingleInstance::RuntimeFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime != nullptr && runtime[0] == '/') {
@@ -44,11 +80,7 @@ std::filesystem::path SingleInstance::RuntimeFolder() {
             return runtime;
         }
     }
-    const std::filesystem::path fallback = "/tmp/pelorix-" + std::to_string(geteuid());
-    if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    return IsPrivateFolder(fallback) ? fallback : std::filesystem::path();
+    return UserSettingsFolder();
 }
 
 SingleInstance::SingleInstance(std::string_view program, const std::filesystem::path& folder) {

@@ -32,9 +32,11 @@ public:
     const std::string& Error() const { return error_; }
     const std::filesystem::path& LockFile() const { return file_; }
 
-    // $XDG_RUNTIME_DIR when it names a folder; else /tmp/pelorix-<uid>, made
-    // for this user alone (mode 0700) and refused when it is a link or
-    // belongs to another user. Empty when neither can be had.
+    // $XDG_RUNTIME_DIR when it names a folder; else the user's own settings
+    // folder ("pelorix" in $XDG_CONFIG_HOME or in ~/.config), made for this
+    // user alone (mode 0700) and refused when it is a link, belongs to
+    // another user or others may write to it. Never a shared folder such as
+    // /tmp. Empty when none can be had.
     static std::filesystem::path RuntimeFolder();
 
 private:
