@@ -27,16 +27,31 @@ TEST(ControlClients, EveryDispidResolvesThroughTheRegisteredControl) {
     RegistryControlFactory factory(dispatch::DefaultRegistryPath());
     ExpectMembersResolve(factory, kImageControlProgId, ImageControlClient::Members());
     ExpectMembersResolve(factory, kIm4ViewerProgId, Im4ViewerClient::Members());
-}
-
-TEST(ControlClients, TheViewerControlsDispidsResolveOnceItIsRegistered) {
-    RegistryControlFactory factory(dispatch::DefaultRegistryPath());
-    std::shared_ptr<dispatch::Control> control;
-    if (factory.Create(kZelViewerProgId, control) == dispatch::REGDB_E_CLASSNOTREG) {
-        GTEST_SKIP() << "the MPEG-4 viewer control is not registered in this build";
-    }
     ExpectMembersResolve(factory, kZelViewerProgId, ZelViewerClient::Members());
 }
+
+TEST(CameraSlotsTest, WithTheViewerControlRegisteredEverySlotHasOne) {
+    FakeControlFactory factory;
+    ControlEventRouter router;
+    CameraSlots cameraSlots(factory, router);
+    EXPECT_TRUE(cameraSlots.CreateAll(0).empty());
+    EXPECT_TRUE(cameraSlots.FamilyAvailable(3));
+    for (int slot = 1; slot <= 16; ++slot) {
+        EXPECT_TRUE(cameraSlots.HasZelViewer(slot));
+        EXPECT_TRUE(cameraSlots.HasCIM4V(slot));
+    }
+    EXPECT_NE(cameraSlots.ZelTemp(), nullptr);
+    cameraSlots.ZelViewer(16).CtrlIndex(16);
+    // ZelTemp was made last; slot 16's control is the one before it.
+    int seen = 0;
+    for (auto it = factory.made.rbegin(); it != factory.made.rend(); ++it) {
+        if (it->first == kZelViewerProgId && ++seen == 2) {
+            ASSERT_EQ(it->second->CallsTo("CtrlIndex").size(), 1u);
+            EXPECT_EQ(it->second->CallsTo("CtrlIndex")[0].args[0].i4(), 16);
+        }
+    }
+}
+
 
 TEST(ControlClients, AFailedCallIsARunTimeErrorOfTheClient) {
     auto fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
@@ -76,8 +91,9 @@ TEST(Im4ViewerStandIn, KeepsWhatItIsGivenAndReportsNoPicture) {
     EXPECT_NE(control.WindowHandle(), 0);
 }
 
-TEST(CameraSlotsTest, MakesEveryControlAndLeavesTheUnregisteredFamilyOut) {
+TEST(CameraSlotsTest, MakesEveryControlAndLeavesAnUnregisteredFamilyOut) {
     FakeControlFactory factory;
+    factory.zelViewerRegistered = false;
     ControlEventRouter router;
     CameraSlots cameraSlots(factory, router);
     const std::vector<std::string> problems = cameraSlots.CreateAll(0);

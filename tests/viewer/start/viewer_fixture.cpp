@@ -2,6 +2,7 @@
 
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/im4viewer/im4viewer_members.h"
+#include "viewercontrol/control/zelviewer_members.h"
 #include "pv/viewer/core/camera_profile.h"
 #include "pv/viewer/core/operator_login.h"
 #include "pv/viewer/core/password_hash.h"
@@ -14,6 +15,9 @@ dispatch::HRESULT FakeControlFactory::Create(std::string_view progId,
     if (progId == kImageControlProgId) {
         fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
                                                           imagecontrol::ImageEventsInterface());
+    } else if (progId == kZelViewerProgId && zelViewerRegistered) {
+        fake = std::make_shared<testkit::ui::FakeControl>(
+            viewercontrol::ZelViewerInterface(), viewercontrol::ZelViewerEventsInterface());
     } else if (progId == kIm4ViewerProgId) {
         fake = std::make_shared<testkit::ui::FakeControl>(im4viewer::Im4ViewerInterface(),
                                                           im4viewer::Im4ViewerEventsInterface());

@@ -1,7 +1,7 @@
 // The whole viewer program on the headless harness: the composition root
 // with the fake Runtime, fake controls made by ProgID (the image control's
-// and the family-5 control's member tables; the viewer control is not
-// registered), fake display modes, a temporary program folder with the
+// the viewer control's and the family-5 control's member tables), fake
+// display modes, a temporary program folder with the
 // standard language folder and a lock folder of its own.
 #pragma once
 
@@ -31,7 +31,8 @@ public:
     std::vector<std::pair<std::string, std::shared_ptr<testkit::ui::FakeControl>>> made;
     // The image controls made (16 slots, then camTemp).
     std::vector<std::shared_ptr<testkit::ui::FakeControl>> Images() const;
-    bool zelViewerRegistered = false;
+    // Whether the MPEG-4 viewer control's class is registered.
+    bool zelViewerRegistered = true;
 };
 
 class FakeDisplayModes : public ui::DisplayModes {
