@@ -58,9 +58,9 @@ void Im4Viewer::DrawInto(int32_t target, int width, int height) {
                 painter.fillRect(bounds, window::Rgb(0, 0, 0));
                 painter.setFont("DejaVu Sans", 12, 400);
                 painter.setTextColour(window::Rgb(0xC0, 0xC0, 0xC0));
-                painter.drawText(bounds, kNoPictureText,
-                                 window::kAlignCenter | window::kAlignVCenter |
-                                     window::kSingleLine);
+                painter.drawText(
+                    bounds, kNoPictureText,
+                    window::kAlignCenter | window::kAlignVCenter | window::kSingleLine);
             });
     }
     window_->attach(target, std::max(width, 1), std::max(height, 1));

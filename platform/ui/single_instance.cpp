@@ -44,12 +44,13 @@ namespace {
 // database names. Made for this user alone; a shared folder is never used.
 std::filesystem::path UserSettingsFolder() {
     std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME");
+        config != nullptr && config[0] == '/') {
         base = config;
     } else {
         const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
         std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
-        passwd entry {};
+        passwd entry{};
         passwd* found = nullptr;
         if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
             found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {

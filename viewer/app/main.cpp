@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     ui::QtRuntime runtime;
     viewer::RegistryControlFactory controls(dispatch::DefaultRegistryPath());
     const std::unique_ptr<ui::DisplayModes> display = ui::SystemDisplayModes();
-    viewer::ViewerApp viewer({runtime, controls, *display, fs::ProgramFolder(),
-                              ui::SingleInstance::RuntimeFolder()});
+    viewer::ViewerApp viewer(
+        {runtime, controls, *display, fs::ProgramFolder(), ui::SingleInstance::RuntimeFolder()});
     viewer::TerminationSignals termination(
         [&viewer] { viewer.Services().mainWindow->CloseMainWindow(); });
 

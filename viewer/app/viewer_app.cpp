@@ -22,10 +22,9 @@ ViewerApp::ViewerApp(ViewerAppSetup setup)
 
 ViewerApp::~ViewerApp() {
     // The subsystems first: no timer of the window ticks into them any more.
-    for (FormTimer* timer :
-         {&form_->tmrMotionLed, &form_->tmrMusicLed, &form_->tmrTrig, &form_->tmrTime,
-          &form_->tmrStart, &form_->tmrCheck, &form_->tmrSchedule, &form_->tmrScan,
-          &form_->tmrZoom}) {
+    for (FormTimer* timer : {&form_->tmrMotionLed, &form_->tmrMusicLed, &form_->tmrTrig,
+                             &form_->tmrTime, &form_->tmrStart, &form_->tmrCheck,
+                             &form_->tmrSchedule, &form_->tmrScan, &form_->tmrZoom}) {
         timer->SetEnabled(false);
         timer->SetHandler(nullptr);
     }

@@ -50,8 +50,8 @@ void MainWindowLife::Load() {
     form.tmrMotionLed.SetEnabled(true);
     form.tmrMusicLed.SetEnabled(true);
     // 2. The skin.
-    if (const ui::SkinLoad skin = form.sknMain().LoadSkin(fs::JoinFolder(state.LanguageFolder,
-                                                                           "MainSkin.skn"));
+    if (const ui::SkinLoad skin =
+            form.sknMain().LoadSkin(fs::JoinFolder(state.LanguageFolder, "MainSkin.skn"));
         !skin) {
         Report("Load", skin.error);
     }
@@ -131,8 +131,8 @@ void MainWindowLife::Load() {
     services_.mainWindow->LayoutSingleView();
     // 16. The camera web page shows the empty picture.
     if (auto* browser = qobject_cast<QLabel*>(form.Control("WebBrowser1"))) {
-        browser->setPixmap(QPixmap(QString::fromStdString(
-            fs::JoinFolder(state.LanguageFolder, "empty.jpg").string())));
+        browser->setPixmap(QPixmap(
+            QString::fromStdString(fs::JoinFolder(state.LanguageFolder, "empty.jpg").string())));
     }
     // 17.
     w.m_bSearch = false;

@@ -2,11 +2,11 @@
 // calls resolves through the registered control's names, the family-5
 // stand-in keeps what it is given, a missing viewer control leaves family 3
 // unavailable, and the router hands events to their handlers by slot.
+#include "viewer/core/forms/camera_slots.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/dispatch/registry.h"
 #include "platform/im4viewer/im4viewer.h"
 #include "platform/im4viewer/im4viewer_members.h"
-#include "viewer/core/forms/camera_slots.h"
 #include "viewer_fixture.h"
 
 namespace pv::viewer::test {
@@ -51,7 +51,6 @@ TEST(CameraSlotsTest, WithTheViewerControlRegisteredEverySlotHasOne) {
         }
     }
 }
-
 
 TEST(ControlClients, AFailedCallIsARunTimeErrorOfTheClient) {
     auto fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
@@ -112,9 +111,9 @@ TEST(CameraSlotsTest, MakesEveryControlAndLeavesAnUnregisteredFamilyOut) {
     EXPECT_THROW(cameraSlots.ZelViewer(1), std::out_of_range);
     EXPECT_THROW(cameraSlots.Cam(17), std::out_of_range);
     EXPECT_THROW(cameraSlots.Cam(0), std::out_of_range);
-    EXPECT_NE(std::find(problems.begin(), problems.end(),
-                        "family 3 (MPEG-4) cameras are not available"),
-              problems.end());
+    EXPECT_NE(
+        std::find(problems.begin(), problems.end(), "family 3 (MPEG-4) cameras are not available"),
+        problems.end());
 
     // The router hands each slot's event to the handler with the slot.
     std::vector<std::pair<int, std::int32_t>> events;

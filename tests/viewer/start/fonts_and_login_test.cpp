@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoginFileCases,
     ::testing::Values(
         LoadCase{"CheckZero", {{"1a", "p"}, {"1b", "u"}, {"1c", "0"}, {"1d", "0"}}, true, 0},
-        LoadCase{"CheckOneWithText", {{"1a", "p"}, {"1b", "u"}, {"1c", "7"}, {"1d", " 1.4x"}},
-                 true, 1},
+        LoadCase{
+            "CheckOneWithText", {{"1a", "p"}, {"1b", "u"}, {"1c", "7"}, {"1d", " 1.4x"}}, true, 1},
         LoadCase{"CheckNoNumber", {{"1a", "p"}, {"1b", "u"}, {"1c", "0"}, {"1d", "yes"}}, true, 0},
         LoadCase{"WithoutC", {{"1a", "p"}, {"1b", "u"}, {"1d", "1"}}, false, 0},
         LoadCase{"WithoutPassword", {{"1b", "u"}, {"1c", "0"}, {"1d", "1"}}, false, 0},

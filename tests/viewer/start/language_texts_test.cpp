@@ -75,48 +75,122 @@ std::vector<std::string> Items(QWidget* control) {
 }
 
 // The controls whose caption comes from the key of their own name.
-const std::vector<std::string> kSameNameCaptions = {
-    "cmdApply", "cmdSaveAs", "cmdOpen", "cmdDeleteCamera", "cmdSearch", "cmdChangeIP",
-    "cmdBackSetting", "cmdReload", "frameCameraList", "frameAddCamera", "lblIPAddress", "lblPort",
-    "cmdAddRegion", "cmdDeleteRegion", "cmdClearAllRegion", "fraRegion", "fraSensitivityLevel",
-    "lblSenLow", "lblSenHigh", "fraMotionOption", "chkAlarm", "chkEMail", "chkPlayMusic",
-    "cmdBrowseMusic", "lblMusicIntervalTime", "chkInvokeOutputTrigger1", "chkInvokeOutputTrigger2",
-    "cmdReset", "cmdFactoryReset", "fraUpdateFW", "cmdUpdate", "cmdBrowse", "lblMailServer",
-    "lblMailFrom", "lblMailTo", "lblSubject", "lblUserName", "lblPassword", "lblIntervalTime",
-    "lblProxyServerAddress", "lblProxyServerPort", "chkProxyServer", "chkBypassProxyServer",
-    "lblRecycle", "chkRecycle", "chkKeepFile", "cmdAddPath", "cmdDeletePath", "cmdModifyPath",
-    "fraStorageList", "fraReserveSpace", "fraLogStorage", "fraSplitRecFile",
-    "chkRestoreRecordStatus", "lblDateModeStart", "lblDateModeStop", "lblWeekStart", "lblWeekStop",
-    "cmdAddSchedule", "cmdDelSchedule", "fraAddScedule", "fraScanDelay", "lblsec",
-    "lblDescription", "fraPT", "lblCoordinatesX", "lblCoordinatesY", "lblPTDelayTime",
-    "cmdWritePoint", "fraAdmin", "lblAdminID", "lblAdminPassword", "chkCheckPassword"};
+const std::vector<std::string> kSameNameCaptions = {"cmdApply",
+                                                    "cmdSaveAs",
+                                                    "cmdOpen",
+                                                    "cmdDeleteCamera",
+                                                    "cmdSearch",
+                                                    "cmdChangeIP",
+                                                    "cmdBackSetting",
+                                                    "cmdReload",
+                                                    "frameCameraList",
+                                                    "frameAddCamera",
+                                                    "lblIPAddress",
+                                                    "lblPort",
+                                                    "cmdAddRegion",
+                                                    "cmdDeleteRegion",
+                                                    "cmdClearAllRegion",
+                                                    "fraRegion",
+                                                    "fraSensitivityLevel",
+                                                    "lblSenLow",
+                                                    "lblSenHigh",
+                                                    "fraMotionOption",
+                                                    "chkAlarm",
+                                                    "chkEMail",
+                                                    "chkPlayMusic",
+                                                    "cmdBrowseMusic",
+                                                    "lblMusicIntervalTime",
+                                                    "chkInvokeOutputTrigger1",
+                                                    "chkInvokeOutputTrigger2",
+                                                    "cmdReset",
+                                                    "cmdFactoryReset",
+                                                    "fraUpdateFW",
+                                                    "cmdUpdate",
+                                                    "cmdBrowse",
+                                                    "lblMailServer",
+                                                    "lblMailFrom",
+                                                    "lblMailTo",
+                                                    "lblSubject",
+                                                    "lblUserName",
+                                                    "lblPassword",
+                                                    "lblIntervalTime",
+                                                    "lblProxyServerAddress",
+                                                    "lblProxyServerPort",
+                                                    "chkProxyServer",
+                                                    "chkBypassProxyServer",
+                                                    "lblRecycle",
+                                                    "chkRecycle",
+                                                    "chkKeepFile",
+                                                    "cmdAddPath",
+                                                    "cmdDeletePath",
+                                                    "cmdModifyPath",
+                                                    "fraStorageList",
+                                                    "fraReserveSpace",
+                                                    "fraLogStorage",
+                                                    "fraSplitRecFile",
+                                                    "chkRestoreRecordStatus",
+                                                    "lblDateModeStart",
+                                                    "lblDateModeStop",
+                                                    "lblWeekStart",
+                                                    "lblWeekStop",
+                                                    "cmdAddSchedule",
+                                                    "cmdDelSchedule",
+                                                    "fraAddScedule",
+                                                    "fraScanDelay",
+                                                    "lblsec",
+                                                    "lblDescription",
+                                                    "fraPT",
+                                                    "lblCoordinatesX",
+                                                    "lblCoordinatesY",
+                                                    "lblPTDelayTime",
+                                                    "cmdWritePoint",
+                                                    "fraAdmin",
+                                                    "lblAdminID",
+                                                    "lblAdminPassword",
+                                                    "chkCheckPassword"};
 
 const std::vector<std::string> kColumnKeys = {
-    "colIndex", "colName", "colIPAddress", "colMACAddress", "colCoordinates", "colStorageIndex",
-    "colStoragePath", "colMode", "colStartDate", "colStartTime", "colStopDate", "colStopTime",
-    "colDayOfWeek", "colDate", "colEvent"};
+    "colIndex",        "colName",        "colIPAddress", "colMACAddress", "colCoordinates",
+    "colStorageIndex", "colStoragePath", "colMode",      "colStartDate",  "colStartTime",
+    "colStopDate",     "colStopTime",    "colDayOfWeek", "colDate",       "colEvent"};
 
 const std::vector<std::string> kPopupKeys = {
-    "mnuExit", "mnuMin", "mnuManualRecord", "mnuScheduleRecord", "mnuMotionRecord", "mnuConnect",
-    "mnuDisconnect", "mnuTrig1ON", "mnuTrig1OFF", "mnuTrig2ON", "mnuTrig2OFF", "mnuSnapshot",
-    "mnuRotate", "mnuAudio", "mnuZoomMode", "mnuRecord"};
+    "mnuExit",         "mnuMin",     "mnuManualRecord", "mnuScheduleRecord",
+    "mnuMotionRecord", "mnuConnect", "mnuDisconnect",   "mnuTrig1ON",
+    "mnuTrig1OFF",     "mnuTrig2ON", "mnuTrig2OFF",     "mnuSnapshot",
+    "mnuRotate",       "mnuAudio",   "mnuZoomMode",     "mnuRecord"};
 
-const std::vector<std::string> kPageKeys = {
-    "NodeCameraSetting", "NodeCameraConfig", "NodeMotionSetting", "NodeMotionFunction",
-    "NodeTools", "NodeMailServer", "NodeProxyServer", "NodeRecordSetting", "NodeRecordSchedule",
-    "NodeOthers", "NodeAbout", "NodePT", "NodeLog", "NodeAccount"};
+const std::vector<std::string> kPageKeys = {"NodeCameraSetting",
+                                            "NodeCameraConfig",
+                                            "NodeMotionSetting",
+                                            "NodeMotionFunction",
+                                            "NodeTools",
+                                            "NodeMailServer",
+                                            "NodeProxyServer",
+                                            "NodeRecordSetting",
+                                            "NodeRecordSchedule",
+                                            "NodeOthers",
+                                            "NodeAbout",
+                                            "NodePT",
+                                            "NodeLog",
+                                            "NodeAccount"};
 
 std::string FullFixture() {
     std::string text = NamingFile({
         {"PopupMenu", kPopupKeys},
         {"frmSetting",
-         Joined({kPageKeys, kSameNameCaptions, kColumnKeys, Numbered("Message", 1, 40),
+         Joined({kPageKeys,
+                 kSameNameCaptions,
+                 kColumnKeys,
+                 Numbered("Message", 1, 40),
                  Numbered("chkWeekDay", 1, 7),
                  {"cmdAddCamera", "tabsSearch", "tabsInputIP", "cboDetectAll", "cboDetectRegion",
                   "lblTriggerOnTime", "itemTriggerOnTime", "tabDateMode", "tabWeekMode"}})},
         {"frmMain", Joined({Numbered("Message", 1, 20), Numbered("Hint", 0, 34)})},
-        {"General", Joined({Numbered("Message", 1, 10), Numbered("CameraID", 1, 16),
-                            Numbered("HttpErrMsg", 0, 9), Numbered("String", 1, 4),
+        {"General", Joined({Numbered("Message", 1, 10),
+                            Numbered("CameraID", 1, 16),
+                            Numbered("HttpErrMsg", 0, 9),
+                            Numbered("String", 1, 4),
                             {"strSecond"}})},
     });
     // Three status panel strings: String4 is in the file but not read.
@@ -170,17 +244,17 @@ TEST_F(LanguageTexts, EveryCaptionAndTableOfTheFileLandsOnItsControl) {
     EXPECT_EQ(Headers(Control("ListViewCamera")),
               (std::vector<std::string>{col("colIndex"), col("colName"), col("colIPAddress"),
                                         col("colMACAddress")}));
-    EXPECT_EQ(Headers(Control("ListViewSearch")),
-              (std::vector<std::string>{col("colName"), col("colIPAddress"),
-                                        col("colMACAddress")}));
+    EXPECT_EQ(
+        Headers(Control("ListViewSearch")),
+        (std::vector<std::string>{col("colName"), col("colIPAddress"), col("colMACAddress")}));
     EXPECT_EQ(Headers(Control("ListViewMotionRegion")),
               (std::vector<std::string>{col("colIndex"), col("colCoordinates")}));
     EXPECT_EQ(Headers(Control("ListViewStorage")),
               (std::vector<std::string>{col("colStorageIndex"), col("colStoragePath")}));
     EXPECT_EQ(Headers(Control("ListViewSchedule")),
               (std::vector<std::string>{col("colIndex"), col("colMode"), col("colStartDate"),
-                                        col("colStartTime"), col("colStopDate"),
-                                        col("colStopTime"), col("colDayOfWeek")}));
+                                        col("colStartTime"), col("colStopDate"), col("colStopTime"),
+                                        col("colDayOfWeek")}));
     for (int n = 1; n <= 16; ++n) {
         EXPECT_EQ(Headers(&Form().lvLogList(n)),
                   (std::vector<std::string>{col("colDate"), col("colIPAddress"), col("colEvent")}));
@@ -214,11 +288,16 @@ TEST_F(LanguageTexts, EveryCaptionAndTableOfTheFileLandsOnItsControl) {
                                           "PopupMenu.mnuTrig1ON", "PopupMenu.mnuTrig1OFF",
                                           "PopupMenu.mnuTrig2ON", "PopupMenu.mnuTrig2OFF"}));
     const std::vector<std::pair<std::string, std::string>> tools = {
-        {"ID_EXIT", "mnuExit"},         {"ID_MINIMIZE", "mnuMin"},
-        {"ID_MANUAL_RECORD", "mnuManualRecord"}, {"ID_SCHEDULE_RECORD", "mnuScheduleRecord"},
-        {"ID_MOTION_RECORD", "mnuMotionRecord"}, {"ID_SNAPSHOT", "mnuSnapshot"},
-        {"ID_ROTATE", "mnuRotate"},     {"ID_AUDIO", "mnuAudio"},
-        {"ID_ZOOMMODE", "mnuZoomMode"}, {"ID_RECORDMENU", "mnuRecord"}};
+        {"ID_EXIT", "mnuExit"},
+        {"ID_MINIMIZE", "mnuMin"},
+        {"ID_MANUAL_RECORD", "mnuManualRecord"},
+        {"ID_SCHEDULE_RECORD", "mnuScheduleRecord"},
+        {"ID_MOTION_RECORD", "mnuMotionRecord"},
+        {"ID_SNAPSHOT", "mnuSnapshot"},
+        {"ID_ROTATE", "mnuRotate"},
+        {"ID_AUDIO", "mnuAudio"},
+        {"ID_ZOOMMODE", "mnuZoomMode"},
+        {"ID_RECORDMENU", "mnuRecord"}};
     for (const auto& [tool, key] : tools) {
         EXPECT_EQ(Form().tbr().Tools(tool).Caption(), "PopupMenu." + key) << tool;
     }

@@ -25,7 +25,9 @@ public:
     void PutSettingToCamera(int slot) override {
         j_.lines.push_back("PutSettingToCamera " + std::to_string(slot));
     }
-    void CamStart(int slot, bool) override { j_.lines.push_back("CamStart " + std::to_string(slot)); }
+    void CamStart(int slot, bool) override {
+        j_.lines.push_back("CamStart " + std::to_string(slot));
+    }
     void CamStop(int slot) override { j_.lines.push_back("CamStop " + std::to_string(slot)); }
     void ImageEvent(int slot, std::int32_t code) override {
         j_.lines.push_back("ImageEvent " + std::to_string(slot) + " " + std::to_string(code));
@@ -118,9 +120,8 @@ TEST_P(DisplayDelay, EveryImageControlGetsTheIntervalOfTheCameraCount) {
 
 INSTANTIATE_TEST_SUITE_P(CameraCounts, DisplayDelay,
                          ::testing::Values(DelayCase{0, 50}, DelayCase{4, 50}, DelayCase{5, 66},
-                                           DelayCase{8, 66}, DelayCase{9, 100},
-                                           DelayCase{12, 100}, DelayCase{13, 120},
-                                           DelayCase{16, 120}));
+                                           DelayCase{8, 66}, DelayCase{9, 100}, DelayCase{12, 100},
+                                           DelayCase{13, 120}, DelayCase{16, 120}));
 
 TEST(DisplayDelayTable, FollowsTheCameraCount) {
     EXPECT_EQ(DisplayDelayFor(0), 50);

@@ -73,9 +73,9 @@ QImage Grab(const std::string& display, QRect area) {
     if (x == nullptr) {
         return {};
     }
-    XImage* image = XGetImage(x, DefaultRootWindow(x), area.x(), area.y(),
-                              static_cast<unsigned>(area.width()),
-                              static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(x, DefaultRootWindow(x), area.x(), area.y(), static_cast<unsigned>(area.width()),
+                  static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
     QImage grabbed(area.size(), QImage::Format_RGB32);
     for (int y = 0; image != nullptr && y < area.height(); ++y) {
         for (int x0 = 0; x0 < area.width(); ++x0) {
@@ -109,9 +109,9 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
     pv::test::TempFolder runtimeDir;
     const std::filesystem::path program = folder.Path() / "pelorixpro";
     std::filesystem::copy_file(PV_PELORIXPRO, program);
-    std::filesystem::copy_file(testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." /
-                                   "Version.ini",
-                               folder.Path() / "Lang" / "Version.ini");
+    std::filesystem::copy_file(
+        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
+        folder.Path() / "Lang" / "Version.ini");
     {
         GlobalState state;
         InitDefaults(state, folder.Path(), std::chrono::system_clock::now());

@@ -175,9 +175,9 @@ TEST_F(Login, OnAcceptsTheAccountWithBlanksAroundAndShowsTheMainWindow) {
 
 TEST_F(Login, WrongUserAndWrongPasswordShowTheirMessagesAndKeepAsking) {
     WriteLogin("guard", "s3cret", 1);
-    Runtime().OnNextModal(Typing({{"Guard", "s3cret"},    // letter case differs: wrong user
-                                  {"intruder", "x"},      // wrong user, wrong password
-                                  {"guard", "S3CRET"},    // right user, wrong password
+    Runtime().OnNextModal(Typing({{"Guard", "s3cret"},  // letter case differs: wrong user
+                                  {"intruder", "x"},    // wrong user, wrong password
+                                  {"guard", "S3CRET"},  // right user, wrong password
                                   {"guard", "s3cret"}}));
     EXPECT_EQ(Start(), StartOutcome::Running);
     EXPECT_EQ(Prompts(Runtime()),

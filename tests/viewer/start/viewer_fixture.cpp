@@ -2,10 +2,10 @@
 
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/im4viewer/im4viewer_members.h"
-#include "viewercontrol/control/zelviewer_members.h"
 #include "pv/viewer/core/camera_profile.h"
 #include "pv/viewer/core/operator_login.h"
 #include "pv/viewer/core/password_hash.h"
+#include "viewercontrol/control/zelviewer_members.h"
 
 namespace pv::viewer::test {
 
@@ -51,9 +51,9 @@ ViewerProgram::~ViewerProgram() {
 
 ViewerFixture::ViewerFixture() {
     // The installation's version file beside the language folders.
-    std::filesystem::copy_file(testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." /
-                                   "Version.ini",
-                               folder.Path() / "Lang" / "Version.ini");
+    std::filesystem::copy_file(
+        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
+        folder.Path() / "Lang" / "Version.ini");
 }
 
 ViewerFixture::~ViewerFixture() {

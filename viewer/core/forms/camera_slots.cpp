@@ -61,10 +61,10 @@ std::vector<std::string> CameraSlots::CreateAll(window::Handle park) {
         const auto i = static_cast<std::size_t>(slot - 1);
         cams_[i] = Make<ImageControlClient>(kImageControlProgId, ControlKind::Image, slot, park,
                                             problems, imageMissing);
-        zelViewers_[i] = Make<ZelViewerClient>(kZelViewerProgId, ControlKind::ZelViewer, slot,
-                                               park, problems, zelViewerMissing_);
-        im4Viewers_[i] = Make<Im4ViewerClient>(kIm4ViewerProgId, ControlKind::Im4Viewer, slot,
-                                               park, problems, im4ViewerMissing_);
+        zelViewers_[i] = Make<ZelViewerClient>(kZelViewerProgId, ControlKind::ZelViewer, slot, park,
+                                               problems, zelViewerMissing_);
+        im4Viewers_[i] = Make<Im4ViewerClient>(kIm4ViewerProgId, ControlKind::Im4Viewer, slot, park,
+                                               problems, im4ViewerMissing_);
     }
     camTemp_ = Make<ImageControlClient>(kImageControlProgId, ControlKind::ProbeImage, 0, park,
                                         problems, imageMissing);
@@ -114,8 +114,7 @@ ZelViewerClient& CameraSlots::ZelViewer(int slot) const {
 Im4ViewerClient& CameraSlots::CIM4V(int slot) const {
     const auto& client = im4Viewers_[static_cast<std::size_t>(Index(slot))];
     if (!client) {
-        throw std::out_of_range("camera slot " + std::to_string(slot) +
-                                " has no family-5 control");
+        throw std::out_of_range("camera slot " + std::to_string(slot) + " has no family-5 control");
     }
     return *client;
 }

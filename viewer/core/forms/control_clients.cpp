@@ -25,10 +25,10 @@ constexpr ClientMember DisplayDelay{"DisplayDelay", 0xaf};
 constexpr ClientMember TimeOut{"TimeOut", 0x3};
 constexpr ClientMember Status{"Status", 0xe};
 constexpr ClientMember RotateAngle{"RotateAngle", 0xd};
-constexpr std::array kAll = {PreviewWidth, PreviewHeight, PreviewhWnd,  PreviewDC,
-                             PreviewLeft,  PreviewTop,    PreviewTargetLeft, PreviewTargetTop,
-                             DrawImage,    OtherDC,       ImageWidth,   ImageHeight,
-                             DisplayDelay, TimeOut,       Status,       RotateAngle};
+constexpr std::array kAll = {
+    PreviewWidth,      PreviewHeight,    PreviewhWnd, PreviewDC,  PreviewLeft, PreviewTop,
+    PreviewTargetLeft, PreviewTargetTop, DrawImage,   OtherDC,    ImageWidth,  ImageHeight,
+    DisplayDelay,      TimeOut,          Status,      RotateAngle};
 }  // namespace image
 
 namespace zel {

@@ -57,7 +57,7 @@ frmLoginWnd::frmLoginWnd(GlobalState& state, ui::Runtime& runtime, QWidget* pare
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     for (QWidget* control : std::initializer_list<QWidget*>{lblAdminID, lblPassword, txtUserName,
-                                                           txtPassword, cmdOK, cmdCancel}) {
+                                                            txtPassword, cmdOK, cmdCancel}) {
         ApplyFontAndScale(*control, 0, true, false, true, state_, nullptr);
     }
     LoadTexts();

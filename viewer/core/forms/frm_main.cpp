@@ -110,7 +110,7 @@ void frmMain::BuildSettings() {
     for (const DesignedControl& control : SettingsControls()) {
         QWidget* page = control.page == kSettingPanel ? settingPanel
                         : control.page == kWebPanel   ? webPanel
-                                                      : pages[static_cast<std::size_t>(control.page)];
+                                                    : pages[static_cast<std::size_t>(control.page)];
         QWidget* widget = MakeDesignedControl(control, page);
         // A plain designed place: two columns of rows; the settings pages
         // lay themselves out when they are built.

@@ -54,10 +54,14 @@ const std::vector<CaptionRow>& CaptionRows() {
         same({"cmdBackSetting", "cmdReload", "frameCameraList", "frameAddCamera"});
         list.push_back({"tabAddCamera", -1, Receives::Tabs, {"tabsSearch", "tabsInputIP"}});
         same({"lblIPAddress", "lblPort"});
-        list.push_back({"ListViewCamera", -1, Receives::Columns,
+        list.push_back({"ListViewCamera",
+                        -1,
+                        Receives::Columns,
                         {"colIndex", "colName", "colIPAddress", "colMACAddress"}});
-        list.push_back(
-            {"ListViewSearch", -1, Receives::Columns, {"colName", "colIPAddress", "colMACAddress"}});
+        list.push_back({"ListViewSearch",
+                        -1,
+                        Receives::Columns,
+                        {"colName", "colIPAddress", "colMACAddress"}});
         same({"cmdAddRegion", "cmdDeleteRegion", "cmdClearAllRegion"});
         list.push_back(
             {"ListViewMotionRegion", -1, Receives::Columns, {"colIndex", "colCoordinates"}});
@@ -98,7 +102,9 @@ const std::vector<CaptionRow>& CaptionRows() {
             list.push_back(
                 {"chkWeekDay", d, Receives::Caption, {keys[static_cast<std::size_t>(d - 1)]}});
         }
-        list.push_back({"ListViewSchedule", -1, Receives::Columns,
+        list.push_back({"ListViewSchedule",
+                        -1,
+                        Receives::Columns,
                         {"colIndex", "colMode", "colStartDate", "colStartTime", "colStopDate",
                          "colStopTime", "colDayOfWeek"}});
         same({"cmdAddSchedule", "cmdDelSchedule", "fraAddScedule", "fraScanDelay", "lblsec"});

@@ -41,7 +41,7 @@ struct DesignedControl {
     std::string_view name;
     int index;  // member of a control array; -1 for a single control
     ControlType type;
-    int page;   // 1 to 14, or a PagePlace
+    int page;  // 1 to 14, or a PagePlace
 };
 
 const std::vector<DesignedControl>& SettingsControls();

@@ -57,11 +57,20 @@ struct MainWindowTexts {
 };
 
 // The language keys of the settings pages 1 to 14, in page order.
-inline constexpr std::array<std::string_view, 14> kSettingPageLanguageKeys = {
-    "NodeCameraSetting", "NodeCameraConfig",  "NodeMotionSetting", "NodeMotionFunction",
-    "NodeTools",         "NodeMailServer",    "NodeProxyServer",   "NodeRecordSetting",
-    "NodeRecordSchedule", "NodeOthers",       "NodeAbout",         "NodePT",
-    "NodeLog",           "NodeAccount"};
+inline constexpr std::array<std::string_view, 14> kSettingPageLanguageKeys = {"NodeCameraSetting",
+                                                                              "NodeCameraConfig",
+                                                                              "NodeMotionSetting",
+                                                                              "NodeMotionFunction",
+                                                                              "NodeTools",
+                                                                              "NodeMailServer",
+                                                                              "NodeProxyServer",
+                                                                              "NodeRecordSetting",
+                                                                              "NodeRecordSchedule",
+                                                                              "NodeOthers",
+                                                                              "NodeAbout",
+                                                                              "NodePT",
+                                                                              "NodeLog",
+                                                                              "NodeAccount"};
 
 // The rows of section [PopupMenu]: a key, the tool it captions ("" for the
 // six toggle texts, which are only stored) or the toggle entry it fills, and

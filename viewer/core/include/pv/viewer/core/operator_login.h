@@ -16,7 +16,7 @@ namespace pv::viewer {
 std::filesystem::path LoginDataPath(const std::filesystem::path& app_folder);
 
 struct LoginLoad {
-    bool complete = false;        // the file held a whole account
+    bool complete = false;          // the file held a whole account
     bool passwordRehashed = false;  // the file held an old password, now hashed in memory
     explicit operator bool() const { return complete; }
 };

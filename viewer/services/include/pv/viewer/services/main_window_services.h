@@ -24,8 +24,8 @@ public:
     // `position` is a display position 1 to 26.
     virtual void ChangeViewMode(std::int32_t mode, std::int16_t position, bool force) = 0;
     virtual void LayoutSingleView() = 0;
-    virtual void LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y,
-                                std::int32_t dx, std::int32_t dy) = 0;
+    virtual void LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y, std::int32_t dx,
+                                std::int32_t dy) = 0;
     virtual void ToggleSettingMode() = 0;
     virtual void ToggleStatusPanel() = 0;
     virtual void ShowFullScreen() = 0;
