@@ -160,20 +160,8 @@ const std::vector<std::string> kPopupKeys = {
     "mnuTrig1OFF",     "mnuTrig2ON", "mnuTrig2OFF",     "mnuSnapshot",
     "mnuRotate",       "mnuAudio",   "mnuZoomMode",     "mnuRecord"};
 
-const std::vector<std::string> kPageKeys = {"NodeCameraSetting",
-                                            "NodeCameraConfig",
-                                            "NodeMotionSetting",
-                                            "NodeMotionFunction",
-                                            "NodeTools",
-                                            "NodeMailServer",
-                                            "NodeProxyServer",
-                                            "NodeRecordSetting",
-                                            "NodeRecordSchedule",
-                                            "NodeOthers",
-                                            "NodeAbout",
-                                            "NodePT",
-                                            "NodeLog",
-                                            "NodeAccount"};
+const std::vector<std::string> kPageKeys(kSettingPageLanguageKeys.begin(),
+                                          kSettingPageLanguageKeys.end());
 
 std::string FullFixture() {
     std::string text = NamingFile({
