@@ -1,7 +1,6 @@
 #include "platform/ui/single_instance.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "pv/base/settings_folder.h"
 
 namespace pv::ui {
 
@@ -27,50 +28,6 @@ std::string LockName(std::string_view program) {
     return name + ".lock";
 }
 
-// A folder of this user alone: a real folder (no link), owned by us, not
-// writable by others.
-bool IsPrivateFolder(const std::filesystem::path& folder) {
-    struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-}  // namespace
-
-namespace {
-
-// The user's own settings folder: "pelorix" in $XDG_CONFIG_HOME when it is an
-// absolute path, else in ".config" of the home folder that the password
-// database names. Made for this user alone; a shared folder is never used.
-std::filesystem::path UserSettingsFolder() {
-    std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME");
-        config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
-        passwd entry{};
-        passwd* found = nullptr;
-        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-            found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-            return {};
-        }
-        base = std::filesystem::path(found->pw_dir) / ".config";
-    }
-    const std::filesystem::path folder = base / "pelorix";
-    std::error_code ec;
-    if (!std::filesystem::exists(base, ec)) {
-        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
-            return {};
-        }
-    }
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    return IsPrivateFolder(folder) ? folder : std::filesystem::path();
-}
-
 }  // namespace
 
 std::filesystem::path SingleInstance::RuntimeFolder() {
@@ -81,7 +38,13 @@ std::filesystem::path SingleInstance::RuntimeFolder() {
             return runtime;
         }
     }
-    return UserSettingsFolder();
+    // The user's own settings folder, made for this user alone; a shared
+    // folder such as /tmp is never used.
+    const base::PathResult settings = base::SettingsFolder();
+    if (!settings || !base::CreatePrivateFolder(settings.path).empty()) {
+        return {};
+    }
+    return settings.path;
 }
 
 SingleInstance::SingleInstance(std::string_view program, const std::filesystem::path& folder) {
@@ -90,18 +53,17 @@ SingleInstance::SingleInstance(std::string_view program, const std::filesystem::
         return;
     }
     file_ = folder / LockName(program);
-    fd_ = open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) {
+    fd_.reset(open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd_) {
         error_ = "cannot open the lock file " + file_.string() + ": " + std::strerror(errno);
         return;
     }
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
         outcome_ = Outcome::Acquired;
         return;
     }
     const int error = errno;
-    close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (error == EWOULDBLOCK) {
         outcome_ = Outcome::HeldElsewhere;
     } else {
@@ -109,10 +71,7 @@ SingleInstance::SingleInstance(std::string_view program, const std::filesystem::
     }
 }
 
-SingleInstance::~SingleInstance() {
-    if (fd_ >= 0) {
-        close(fd_);  // releases the lock; the file stays for the next start
-    }
-}
+// Closing the descriptor releases the lock; the file stays for the next start.
+SingleInstance::~SingleInstance() = default;
 
 }  // namespace pv::ui

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pv/base/unique_fd.h"
+
 namespace pv::ui {
 
 class SingleInstance {
@@ -33,17 +35,15 @@ public:
     const std::filesystem::path& LockFile() const { return file_; }
 
     // $XDG_RUNTIME_DIR when it names a folder; else the user's own settings
-    // folder ("pelorix" in $XDG_CONFIG_HOME or in ~/.config), made for this
-    // user alone (mode 0700) and refused when it is a link, belongs to
-    // another user or others may write to it. Never a shared folder such as
-    // /tmp. Empty when none can be had.
+    // folder (see pv/base/settings_folder.h), made for this user alone.
+    // Never a shared folder. Empty when none can be had.
     static std::filesystem::path RuntimeFolder();
 
 private:
     Outcome outcome_ = Outcome::Failed;
     std::string error_;
     std::filesystem::path file_;
-    int fd_ = -1;
+    base::UniqueFd fd_;
 };
 
 }  // namespace pv::ui

@@ -14,7 +14,14 @@ int main(int argc, char** argv) {
     using namespace pv;
     window::Application app(argc, argv);
     ui::QtRuntime runtime;
-    viewer::RegistryControlFactory controls(dispatch::DefaultRegistryPath());
+    // The class registry names the control libraries to load: it is only
+    // read from the user's own settings folder, never from a shared one.
+    const base::PathResult registry = dispatch::DefaultRegistryPath();
+    if (!registry) {
+        runtime.MsgBox(registry.error, ui::vbCritical);
+        return 1;
+    }
+    viewer::RegistryControlFactory controls(registry.path);
     const std::unique_ptr<ui::DisplayModes> display = ui::SystemDisplayModes();
     viewer::ViewerApp viewer(
         {runtime, controls, *display, fs::ProgramFolder(), ui::SingleInstance::RuntimeFolder()});

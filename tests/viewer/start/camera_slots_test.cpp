@@ -24,7 +24,7 @@ void ExpectMembersResolve(ControlFactory& factory, std::string_view progId,
 }
 
 TEST(ControlClients, EveryDispidResolvesThroughTheRegisteredControl) {
-    RegistryControlFactory factory(dispatch::DefaultRegistryPath());
+    RegistryControlFactory factory(dispatch::DefaultRegistryPath().path);
     ExpectMembersResolve(factory, kImageControlProgId, ImageControlClient::Members());
     ExpectMembersResolve(factory, kIm4ViewerProgId, Im4ViewerClient::Members());
     ExpectMembersResolve(factory, kZelViewerProgId, ZelViewerClient::Members());
