@@ -89,10 +89,11 @@ uint16_t DiscoveryCamera::port() const {
     return responder_->port();
 }
 
-void DiscoveryCamera::InjectFault(KitFault fault, int count, bool followWithGood) {
+void DiscoveryCamera::InjectFault(KitFault fault, int count, bool followWithGood,
+                                  std::optional<uint16_t> onlySequence) {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < count; ++i) {
-        faults_.push_back({fault, followWithGood});
+        faults_.push_back({fault, followWithGood, onlySequence});
     }
 }
 
@@ -157,9 +158,13 @@ void DiscoveryCamera::Answer(int socket, std::span<const uint8_t> request,
         std::lock_guard lock(mutex_);
         requests_.push_back({Bytes(request.begin(), request.end()), from});
         reply = Reply(request);
-        if (!reply.empty() && !faults_.empty()) {
-            fault = faults_.front();
-            faults_.pop_front();
+        const uint16_t sequence = request.size() >= 4 ? Be16(request, 2) : 0;
+        const auto due = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
+            return !f.onlySequence || *f.onlySequence == sequence;
+        });
+        if (!reply.empty() && due != faults_.end()) {
+            fault = *due;
+            faults_.erase(due);
         }
         stale = lastReply_;
         if (!reply.empty()) {

@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,12 @@ public:
     uint16_t port() const;
     const MacAddress& mac() const { return config_.mac; }
 
-    // The next `count` replies get the fault; with followWithGood the
-    // correct reply is sent right after each faulty one.
-    void InjectFault(KitFault fault, int count = 1, bool followWithGood = false);
+    // The next `count` replies get the fault (only replies to requests with
+    // that sequence field, when onlySequence is given - a page number for
+    // the page exchanges); with followWithGood the correct reply is sent
+    // right after each faulty one.
+    void InjectFault(KitFault fault, int count = 1, bool followWithGood = false,
+                     std::optional<uint16_t> onlySequence = std::nullopt);
 
     struct Request {
         Bytes bytes;
@@ -110,6 +114,7 @@ private:
     struct Fault {
         KitFault kind;
         bool followWithGood;
+        std::optional<uint16_t> onlySequence;
     };
 
     void Answer(int socket, std::span<const uint8_t> request, const sockaddr_in& from);
