@@ -318,8 +318,7 @@ Bytes DiscoveryCamera::Reply(std::span<const uint8_t> request) {
                 return {};
             }
             const discovery::Credentials expected = discovery::ScrambleCredentials(
-                discovery::PackCredentials(config_.userName, config_.password),
-                config_.challenge);
+                discovery::PackCredentials(config_.userName, config_.password), config_.challenge);
             const bool accepted = TakeArray<20>(request, 18) == expected;
             return Header(sequence, opcode, accepted ? 0 : 0x0100, 18);
         }

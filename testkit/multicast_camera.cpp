@@ -220,8 +220,8 @@ Bytes MulticastCamera::Reply(std::span<const uint8_t> request) {
         PutString(b, 444, config_.gatewayText.substr(0, 15));
         return b;
     }
-    if (request.size() < 21 || !std::equal(config_.mac.begin(), config_.mac.end(),
-                                           request.begin() + 11)) {
+    if (request.size() < 21 ||
+        !std::equal(config_.mac.begin(), config_.mac.end(), request.begin() + 11)) {
         return {};
     }
     if (type == 3 && request.size() >= 28) {

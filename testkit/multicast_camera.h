@@ -26,8 +26,8 @@
 namespace pv::testkit {
 
 struct MulticastCameraConfig {
-    std::string netns;          // required
-    std::string localAddress;   // the namespace's address to join the group on
+    std::string netns;         // required
+    std::string localAddress;  // the namespace's address to join the group on
     discovery::MacAddress mac = {0x00, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
     discovery::Ipv4 address = {10, 213, 1, 2};
     std::string maskText = "255.255.255.0";

@@ -23,8 +23,7 @@ bool OpenSocket(net::SocketClient& socket, const ExchangeTarget& target) {
 
 bool Send(net::SocketClient& socket, const Bytes& request) {
     int length = static_cast<int>(request.size());
-    return socket.SendTo(reinterpret_cast<const char*>(request.data()), length) ==
-               net::kSocketOk &&
+    return socket.SendTo(reinterpret_cast<const char*>(request.data()), length) == net::kSocketOk &&
            length == static_cast<int>(request.size());
 }
 
@@ -78,8 +77,7 @@ std::optional<Bytes> ReadConfigPages(const PageTarget& target, const PageReadPla
 }
 
 PageWriteResult WriteConfigPages(const PageTarget& target, std::span<const uint8_t> block,
-                                 uint8_t writeMode, uint8_t modeValue,
-                                 const PageWritePlan& plan) {
+                                 uint8_t writeMode, uint8_t modeValue, const PageWritePlan& plan) {
     PageWriteResult result;
     Bytes image(kPageCount * kPageSize, 0);
     std::copy_n(block.begin(), std::min(block.size(), kConfigBlockSize), image.begin());

@@ -30,8 +30,8 @@ DatagramView View(const DeviceRecord& record) {
 std::string VersionText(const DeviceRecord& record, std::size_t offset) {
     const DatagramView view = View(record);
     const unsigned minor = view.U8(offset + 2);
-    std::string text = std::to_string(view.U8(offset + 3)) + "." +
-                       (minor < 10 ? "0" : "") + std::to_string(minor);
+    std::string text =
+        std::to_string(view.U8(offset + 3)) + "." + (minor < 10 ? "0" : "") + std::to_string(minor);
     if (const char letter = static_cast<char>(view.U8(offset + 1)); letter != 0) {
         text += letter;
     }
@@ -114,8 +114,7 @@ bool IsWebCamera(uint16_t flags) {
 }
 
 uint16_t DerivedWebPort(const DeviceRecord& record) {
-    return IsWebCamera(RecordFlags(record)) ? View(record).U16Le(kCameraWebPort)
-                                            : kDefaultWebPort;
+    return IsWebCamera(RecordFlags(record)) ? View(record).U16Le(kCameraWebPort) : kDefaultWebPort;
 }
 
 int32_t RecordWebPort(const DeviceRecord& record) {

@@ -24,10 +24,10 @@ DeviceFound FoundReporter(const std::shared_ptr<SearchRecords>& records,
 
 int32_t MulticastOn(const std::shared_ptr<SearchRecords>& records, const SearchReports& reports,
                     const SearchSettings& settings, std::stop_token stop) {
-    return RunMulticastSearch({records->devices, records->localTags, settings.adapters,
-                               FoundReporter(records, reports), settings.multicastEndpoint,
-                               settings.multicastWait},
-                              stop);
+    return RunMulticastSearch(
+        {records->devices, records->localTags, settings.adapters, FoundReporter(records, reports),
+         settings.multicastEndpoint, settings.multicastWait},
+        stop);
 }
 
 int32_t BroadcastOn(const std::shared_ptr<SearchRecords>& records, const SearchReports& reports,
@@ -121,10 +121,10 @@ std::optional<int32_t> LanSearch::SearchDevice(int32_t mode, const std::string& 
         run->stop.request_stop();
         records->searchSocket.CloseConnection();
     };
-    const bool multicastStarted = startThread_ && startThread_(
-        "multicast search",
-        [run, stopBoth, records = records_, reports = reports_, settings = settings_](
-            std::stop_token ownerStop) {
+    const bool multicastStarted =
+        startThread_ &&
+        startThread_("multicast search", [run, stopBoth, records = records_, reports = reports_,
+                                          settings = settings_](std::stop_token ownerStop) {
             const std::stop_callback onOwnerGone(ownerStop, stopBoth);
             MulticastOn(records, reports, settings, run->stop.get_token());
             run->Finish(0);
@@ -132,14 +132,15 @@ std::optional<int32_t> LanSearch::SearchDevice(int32_t mode, const std::string& 
     if (!multicastStarted) {
         run->Finish(0);
     }
-    const bool broadcastStarted = startThread_ && startThread_(
-        "broadcast search",
-        [run, stopBoth, records = records_, reports = reports_, settings = settings_,
-         searchAddress](std::stop_token ownerStop) {
-            const std::stop_callback onOwnerGone(ownerStop, stopBoth);
-            run->Finish(BroadcastOn(records, reports, settings, searchAddress,
-                                    run->stop.get_token()));
-        });
+    const bool broadcastStarted =
+        startThread_ &&
+        startThread_(
+            "broadcast search", [run, stopBoth, records = records_, reports = reports_,
+                                 settings = settings_, searchAddress](std::stop_token ownerStop) {
+                const std::stop_callback onOwnerGone(ownerStop, stopBoth);
+                run->Finish(
+                    BroadcastOn(records, reports, settings, searchAddress, run->stop.get_token()));
+            });
     if (!broadcastStarted) {
         run->Finish(0);
     }

@@ -32,8 +32,7 @@ std::optional<Bytes> Exchange(const MulticastCommand& command, const Bytes& requ
 
 int32_t CheckPasswordMulticast(const MulticastCommand& command, std::string_view userName,
                                std::string_view password) {
-    const Bytes request =
-        MulticastPasswordRequest(command.tag, command.target, userName, password);
+    const Bytes request = MulticastPasswordRequest(command.tag, command.target, userName, password);
     const std::optional<Bytes> reply = Exchange(command, request, MulticastType::PasswordReply);
     return reply && PasswordAccepted(*reply) ? -1 : 0;
 }

@@ -62,8 +62,8 @@ Bytes MulticastPasswordRequest(const LocalTag& tag, const MulticastTarget& targe
     return out;
 }
 
-Bytes MulticastSetAddressRequest(const LocalTag& tag, const MulticastTarget& target,
-                                 int32_t mode, std::string_view mask, std::string_view gateway,
+Bytes MulticastSetAddressRequest(const LocalTag& tag, const MulticastTarget& target, int32_t mode,
+                                 std::string_view mask, std::string_view gateway,
                                  std::string_view address) {
     Bytes out = TaggedRequest(MulticastType::SetAddress, tag, 60 + address.size());
     PutTarget(out, target);
@@ -97,8 +97,7 @@ MulticastFind ReadSearchReply(std::span<const uint8_t> datagram) {
     find.flagByte = view.U8(58);
     const int32_t announced = view.I32Le(68);
     if (announced > 0) {
-        const std::span<const uint8_t> name =
-            view.Slice(72, static_cast<std::size_t>(announced));
+        const std::span<const uint8_t> name = view.Slice(72, static_cast<std::size_t>(announced));
         find.name.assign(name.begin(), name.end());
     }
     find.mask = view.Text(428, kAddressTextField);

@@ -12,9 +12,8 @@ namespace pv::discovery {
 namespace {
 
 bool IsDigitsAndDots(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c == '.' || (c >= '0' && c <= '9');
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
 }
 
 // Four decimal parts; false when a part is 256 or more.

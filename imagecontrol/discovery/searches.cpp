@@ -68,8 +68,7 @@ int32_t RunBroadcastSearch(const BroadcastSearch& search, std::stop_token stop) 
             const std::span<const uint8_t> datagram(reinterpret_cast<const uint8_t*>(buffer.data()),
                                                     static_cast<std::size_t>(got.size));
             const std::optional<DiscoveryHeader> header = DecodeHeader(datagram);
-            if (!header || header->sequence != sequence ||
-                header->status != kStatusRecordFollows) {
+            if (!header || header->sequence != sequence || header->status != kStatusRecordFollows) {
                 continue;
             }
             DeviceRecord record = RecordFromBytes(datagram);

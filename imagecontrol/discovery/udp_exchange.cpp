@@ -63,7 +63,8 @@ ExchangeResult RunExchange(const ExchangeTarget& target, const ExchangePlan& pla
             std::this_thread::sleep_for(plan.pauseAfterSilence);
         }
         net::SocketClient socket;
-        if (socket.CreateUDPSocket(0, target.port, target.host.c_str(), nullptr) != net::kSocketOk) {
+        if (socket.CreateUDPSocket(0, target.port, target.host.c_str(), nullptr) !=
+            net::kSocketOk) {
             result.outcome = ExchangeOutcome::NoSocket;
             return result;
         }
@@ -73,7 +74,8 @@ ExchangeResult RunExchange(const ExchangeTarget& target, const ExchangePlan& pla
             return result;
         }
         int length = static_cast<int>(request.size());
-        if (socket.SendTo(reinterpret_cast<const char*>(request.data()), length) != net::kSocketOk ||
+        if (socket.SendTo(reinterpret_cast<const char*>(request.data()), length) !=
+                net::kSocketOk ||
             length != static_cast<int>(request.size())) {
             result.outcome = ExchangeOutcome::SendFailed;
             return result;

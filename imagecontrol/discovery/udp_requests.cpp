@@ -30,8 +30,8 @@ Bytes SetAddressRequest(uint16_t sequence, const MacAddress& mac, const Ipv4& ne
     return out;
 }
 
-Bytes AddressedRequest(Opcode opcode, uint16_t sequence, const MacAddress& mac,
-                       const Ipv4& address, uint16_t status) {
+Bytes AddressedRequest(Opcode opcode, uint16_t sequence, const MacAddress& mac, const Ipv4& address,
+                       uint16_t status) {
     return EncodeHeader({sequence, opcode, mac, address, status});
 }
 
@@ -56,8 +56,8 @@ Bytes ReadPageRequest(uint8_t page, const MacAddress& mac, const Ipv4& address) 
     return EncodeHeader({page, Opcode::ReadPage, mac, address, kStatusDone});
 }
 
-Bytes WritePageRequest(uint8_t page, const MacAddress& mac, const Ipv4& address,
-                       uint8_t writeMode, uint8_t modeValue, std::span<const uint8_t> pageBytes) {
+Bytes WritePageRequest(uint8_t page, const MacAddress& mac, const Ipv4& address, uint8_t writeMode,
+                       uint8_t modeValue, std::span<const uint8_t> pageBytes) {
     Bytes out = EncodeHeader({page, Opcode::WritePage, mac, address, kStatusDone}, kPageReplySize);
     if (page == kLastPage && (writeMode == 1 || writeMode == kModeWithValue)) {
         out[16] = writeMode;

@@ -16,8 +16,9 @@ namespace {
 // A search reply as a camera sends it.
 DeviceRecord CameraRecord(uint8_t lastMacByte, uint16_t flags = 0) {
     DeviceRecord r{};
-    const Bytes head = Hex("FD FD 00 05 00 01 00 11 22 33 44 00 0A 00 00 07 02 00"
-                           " 41 42 43 44 00 61 05 01 00 20 13 01 0A 00 00 07");
+    const Bytes head =
+        Hex("FD FD 00 05 00 01 00 11 22 33 44 00 0A 00 00 07 02 00"
+            " 41 42 43 44 00 61 05 01 00 20 13 01 0A 00 00 07");
     std::copy(head.begin(), head.end(), r.begin());
     r[11] = lastMacByte;
     const std::string model = "KIT-1", name = "Door", location = "Hall";
@@ -49,9 +50,9 @@ TEST(DeviceRecord, GettersReadTheirFields) {
     EXPECT_EQ(v.ServerModel(), "KIT-1");
     EXPECT_EQ(v.DeviceName(), "Door");
     EXPECT_EQ(v.Location(), "Hall");
-    EXPECT_EQ(v.HwVersion(), "DCBA");      // 41 42 43 44, byte 3 first
-    EXPECT_EQ(v.RomVersion(), "1.05a");    // 00 61 05 01
-    EXPECT_EQ(v.FwVersion(), "1.19 ");     // 00 20 13 01
+    EXPECT_EQ(v.HwVersion(), "DCBA");    // 41 42 43 44, byte 3 first
+    EXPECT_EQ(v.RomVersion(), "1.05a");  // 00 61 05 01
+    EXPECT_EQ(v.FwVersion(), "1.19 ");   // 00 20 13 01
     EXPECT_EQ(v.Prop(), 0x0800);
     EXPECT_EQ(v.DevServerStatus(), 0x1234);
     EXPECT_EQ(v.WlanChannel(), 11);
@@ -64,11 +65,9 @@ TEST(DeviceRecord, VersionTextsAndTheirEdges) {
         const char* text;
     };
     const Case cases[] = {
-        {"00 20 13 01", "1.19 "},
-        {"00 61 05 01", "1.05a"},
-        {"00 00 05 01", "1.05"},    // no letter
-        {"00 7A 64 FF", "255.100z"},
-        {"00 00 00 00", "0.00"},
+        {"00 20 13 01", "1.19 "},    {"00 61 05 01", "1.05a"},
+        {"00 00 05 01", "1.05"},  // no letter
+        {"00 7A 64 FF", "255.100z"}, {"00 00 00 00", "0.00"},
     };
     for (const Case& c : cases) {
         DeviceRecord r{};

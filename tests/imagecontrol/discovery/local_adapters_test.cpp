@@ -42,10 +42,10 @@ const MacAddress kMac0 = {2, 0, 0, 0, 0, 1};
 const MacAddress kMac1 = {2, 0, 0, 0, 0, 2};
 
 TEST(LocalAddresses, AnAdapterWithTwoAddressesAndOneGatewayGivesTwoEntries) {
-    const std::vector<LocalAddress> locals = ArrangeLocalAddresses(
-        {{"eth0", {192, 168, 0, 5}, {255, 255, 255, 0}},
-         {"eth0", {192, 168, 7, 5}, {255, 255, 255, 0}}},
-        {{"eth0", kMac0}}, ParseRouteTable(kRoutes));
+    const std::vector<LocalAddress> locals =
+        ArrangeLocalAddresses({{"eth0", {192, 168, 0, 5}, {255, 255, 255, 0}},
+                               {"eth0", {192, 168, 7, 5}, {255, 255, 255, 0}}},
+                              {{"eth0", kMac0}}, ParseRouteTable(kRoutes));
     ASSERT_EQ(locals.size(), 2u);
     for (const LocalAddress& l : locals) {
         EXPECT_EQ(l.gateway, (Ipv4{192, 168, 1, 1}));
@@ -57,12 +57,12 @@ TEST(LocalAddresses, AnAdapterWithTwoAddressesAndOneGatewayGivesTwoEntries) {
 TEST(LocalAddresses, EveryAddressGetsAGatewayOfItsOwnAdapter) {
     // eth1 has two gateways and one address: the second gateway must not
     // slide onto the next adapter's address.
-    const std::vector<LocalAddress> locals = ArrangeLocalAddresses(
-        {{"eth1", {10, 10, 0, 5}, {255, 255, 0, 0}},
-         {"eth2", {172, 16, 0, 5}, {255, 255, 0, 0}},
-         {"eth0", {192, 168, 0, 5}, {255, 255, 255, 0}},
-         {"eth1", {10, 10, 9, 5}, {255, 255, 0, 0}}},
-        {{"eth0", kMac0}, {"eth1", kMac1}}, ParseRouteTable(kRoutes));
+    const std::vector<LocalAddress> locals =
+        ArrangeLocalAddresses({{"eth1", {10, 10, 0, 5}, {255, 255, 0, 0}},
+                               {"eth2", {172, 16, 0, 5}, {255, 255, 0, 0}},
+                               {"eth0", {192, 168, 0, 5}, {255, 255, 255, 0}},
+                               {"eth1", {10, 10, 9, 5}, {255, 255, 0, 0}}},
+                              {{"eth0", kMac0}, {"eth1", kMac1}}, ParseRouteTable(kRoutes));
     ASSERT_EQ(locals.size(), 4u);
     // Adapters in the order of their first address, addresses in order.
     EXPECT_EQ(locals[0].address, (Ipv4{10, 10, 0, 5}));
@@ -189,8 +189,7 @@ TEST_F(LocalAdaptersInNamespace, IsLocalAddress) {
     };
     LocalAdapterTable table;
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckLocalAddress(c.text, table, [] { return ReadLocalAddresses(); }),
-                  c.expected)
+        EXPECT_EQ(CheckLocalAddress(c.text, table, [] { return ReadLocalAddresses(); }), c.expected)
             << c.text;
     }
     EXPECT_EQ(table.AddressText(0), pair().addressA()) << "the check refreshed the tables";

@@ -77,8 +77,8 @@ TEST(MulticastReplies, ATypeSevenReplyCountsOnlyWithItsTag) {
     EXPECT_FALSE(IsReplyFor(reply, MulticastType::WirelessReply, kTag));
     const LocalTag other = MakeLocalTag({0, 17, 34, 51, 68, 85}, {10, 0, 0, 6});
     EXPECT_FALSE(IsReplyFor(reply, MulticastType::SearchReply, other));
-    EXPECT_FALSE(IsReplyFor(Bytes(reply.begin(), reply.begin() + 10), MulticastType::SearchReply,
-                            kTag));
+    EXPECT_FALSE(
+        IsReplyFor(Bytes(reply.begin(), reply.begin() + 10), MulticastType::SearchReply, kTag));
 }
 
 TEST(MulticastReplies, TheNameIsWhatArrivedOfItsAnnouncedLength) {

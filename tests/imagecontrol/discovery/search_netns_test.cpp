@@ -46,14 +46,17 @@ protected:
         return c;
     }
     BroadcastSearch Broadcast(std::string searchAddress = {}) {
-        return {records.searchSocket, records.searchStop, records.udpSequence, records.devices,
-                std::move(searchAddress),
-                [this](std::size_t size) { found.push_back(size); },
-                BroadcastTarget(), kShort};
+        return {records.searchSocket,     records.searchStop,
+                records.udpSequence,      records.devices,
+                std::move(searchAddress), [this](std::size_t size) { found.push_back(size); },
+                BroadcastTarget(),        kShort};
     }
     MulticastSearch Multicast() {
-        return {records.devices, records.localTags, [] { return ReadLocalAddresses(); },
-                [this](std::size_t size) { found.push_back(size); }, MulticastEndpoint{},
+        return {records.devices,
+                records.localTags,
+                [] { return ReadLocalAddresses(); },
+                [this](std::size_t size) { found.push_back(size); },
+                MulticastEndpoint{},
                 kShort};
     }
     SearchSettings Settings() const {
@@ -148,8 +151,7 @@ TEST_F(SearchTest, StopSearchEndsTheBroadcastWaitAtOnce) {
     auto shared = std::shared_ptr<SearchRecords>(&records, [](SearchRecords*) {});
     LanSearch lan(shared, reports.reports(), threads.starter(), Settings());
     EXPECT_EQ(lan.StopSearch(), -1);
-    ASSERT_EQ(result.wait_for(kGenerous), std::future_status::ready)
-        << "a 60 s wait was not ended";
+    ASSERT_EQ(result.wait_for(kGenerous), std::future_status::ready) << "a 60 s wait was not ended";
     EXPECT_EQ(result.get(), 0);
     EXPECT_EQ(records.searchStop.load(), 0);
 }
@@ -177,8 +179,7 @@ TEST_F(SearchTest, MulticastSearchListsTheCameraAndFillsTheTagTable) {
 
     const LocalTag tag = MakeLocalTag(LocalMac(), addressA());
     EXPECT_EQ(records.localTags.Entry(0), tag);
-    EXPECT_EQ(records.localTags.EntryText(0),
-              FormatMac(LocalMac()) + "." + pair().addressA());
+    EXPECT_EQ(records.localTags.EntryText(0), FormatMac(LocalMac()) + "." + pair().addressA());
     EXPECT_EQ(records.localTags.lastWritten(), 0);
     ASSERT_EQ(camera.Requests().size(), 1u);
     EXPECT_EQ(camera.Requests()[0].bytes, MulticastSearchRequest(tag));
@@ -310,9 +311,7 @@ TEST_F(LanSearchTest, AThreadThatCannotStartStillGivesOneEnd) {
         std::size_t listed;
     };
     const Case cases[] = {
-        {"multicast search", -1, 1},
-        {"broadcast search", 0, 1},
-        {"search", 0, 0},  // both refused
+        {"multicast search", -1, 1}, {"broadcast search", 0, 1}, {"search", 0, 0},  // both refused
     };
     for (const Case& c : cases) {
         RecordedReports ends;
@@ -395,8 +394,8 @@ TEST_F(SearchTest, SetAddressByBroadcastMovesTheCamera) {
     ExchangePlan plan = plans::kSetAddress;
     plan.wait = kShort;
     EXPECT_EQ(SetAddressByBroadcast(records.udpSequence, camera.mac(),
-                                    {"10.213.1.77", "255.255.0.0", "10.213.1.1"},
-                                    BroadcastTarget(), plan),
+                                    {"10.213.1.77", "255.255.0.0", "10.213.1.1"}, BroadcastTarget(),
+                                    plan),
               -1);
     const Bytes seen = camera.Requests().back().bytes;
     EXPECT_EQ(seen.size(), 26u);
@@ -432,14 +431,14 @@ TEST_F(SearchTest, SetAddressByBroadcastFailures) {
     EXPECT_EQ(camera.Requests().size(), 4u) << "a mismatching reply ends it at once";
 
     const Ipv4 before = camera.address();
-    for (const NewAddressTexts bad : {NewAddressTexts{"10.213.1.300", "255.255.255.0", ""},
-                                      NewAddressTexts{"10.213.1.7", "255.255.255", ""},
-                                      NewAddressTexts{"10.213.1.7", "255.255.255.0", "gw"},
-                                      NewAddressTexts{"", "255.255.255.0", ""},
-                                      NewAddressTexts{"10.213.1.7", "", ""}}) {
-        EXPECT_EQ(SetAddressByBroadcast(records.udpSequence, camera.mac(), bad, BroadcastTarget(),
-                                        plan),
-                  0);
+    for (const NewAddressTexts bad :
+         {NewAddressTexts{"10.213.1.300", "255.255.255.0", ""},
+          NewAddressTexts{"10.213.1.7", "255.255.255", ""},
+          NewAddressTexts{"10.213.1.7", "255.255.255.0", "gw"},
+          NewAddressTexts{"", "255.255.255.0", ""}, NewAddressTexts{"10.213.1.7", "", ""}}) {
+        EXPECT_EQ(
+            SetAddressByBroadcast(records.udpSequence, camera.mac(), bad, BroadcastTarget(), plan),
+            0);
     }
     EXPECT_EQ(camera.Requests().size(), 4u) << "nothing is sent for a text that is no address";
     EXPECT_EQ(camera.address(), before);
@@ -496,8 +495,7 @@ TEST_F(MulticastCommandTest, PasswordCheck) {
 
 TEST_F(MulticastCommandTest, SetAddress) {
     MulticastCamera camera(McCamera());
-    EXPECT_EQ(SetAddressMulticast(Command(camera), {"10.213.1.88", "255.255.0.0", "", 0x101}),
-              -1);
+    EXPECT_EQ(SetAddressMulticast(Command(camera), {"10.213.1.88", "255.255.0.0", "", 0x101}), -1);
     EXPECT_EQ(camera.address(), (Ipv4{10, 213, 1, 88}));
     EXPECT_EQ(camera.maskText(), "255.255.0.0");
     EXPECT_EQ(camera.gatewayText(), "0.0.0.0") << "no gateway given";

@@ -65,9 +65,9 @@ TEST_F(UdpExchangeTest, TheCameraSeesEachRequestAsSent) {
     ASSERT_EQ(Seen(), 1u);
     EXPECT_EQ(camera_->Requests()[0].bytes, reset);
 
-    EXPECT_TRUE(Run(plans::kReset, AddressedRequest(Opcode::FactoryReset,
-                                                    NextSequence(sequence), mac, ip))
-                    .answered());
+    EXPECT_TRUE(
+        Run(plans::kReset, AddressedRequest(Opcode::FactoryReset, NextSequence(sequence), mac, ip))
+            .answered());
     EXPECT_EQ(camera_->factoryResets(), 1);
 
     const SevenWords clock = {1, 2, 3, 4, 5, 6, 2024};
@@ -75,32 +75,33 @@ TEST_F(UdpExchangeTest, TheCameraSeesEachRequestAsSent) {
                     SevenWordsRequest(Opcode::SetClock, NextSequence(sequence), mac, ip, clock))
                     .answered());
     EXPECT_EQ(camera_->clock(), clock);
-    const ExchangeResult readClock = Run(
-        plans::kClockOrImageSettings,
-        AddressedRequest(Opcode::ReadClock, NextSequence(sequence), mac, ip));
+    const ExchangeResult readClock =
+        Run(plans::kClockOrImageSettings,
+            AddressedRequest(Opcode::ReadClock, NextSequence(sequence), mac, ip));
     ASSERT_TRUE(readClock.answered());
     EXPECT_EQ(ReadSevenWords(readClock.reply), clock);
 
     const SevenWords image = {2, 1, 30, 128, 64, 0, 60};
-    EXPECT_TRUE(Run(plans::kSetClockOrImageSettings,
-                    SevenWordsRequest(Opcode::SetImageSettings, NextSequence(sequence), mac, ip,
-                                      image))
-                    .answered());
-    const ExchangeResult readImage = Run(
-        plans::kClockOrImageSettings,
-        AddressedRequest(Opcode::ReadImageSettings, NextSequence(sequence), mac, ip));
+    EXPECT_TRUE(
+        Run(plans::kSetClockOrImageSettings,
+            SevenWordsRequest(Opcode::SetImageSettings, NextSequence(sequence), mac, ip, image))
+            .answered());
+    const ExchangeResult readImage =
+        Run(plans::kClockOrImageSettings,
+            AddressedRequest(Opcode::ReadImageSettings, NextSequence(sequence), mac, ip));
     EXPECT_EQ(ReadSevenWords(readImage.reply), image);
 
-    const ExchangeResult download = Run(
-        plans::kDownloadMode, AddressedRequest(Opcode::DownloadMode, NextSequence(sequence), mac, ip));
+    const ExchangeResult download =
+        Run(plans::kDownloadMode,
+            AddressedRequest(Opcode::DownloadMode, NextSequence(sequence), mac, ip));
     ASSERT_TRUE(download.answered());
     EXPECT_EQ(DecodeHeader(download.reply)->status, 0x0203) << "the status word is the answer";
 }
 
 TEST_F(UdpExchangeTest, ChallengeAndScrambledPasswordAsTheCameraChecksThem) {
-    const ExchangeResult challenge = Run(
-        plans::kChallengeUnicast,
-        AddressedRequest(Opcode::Challenge, NextSequence(sequence), mac, ip, kStatusUnicast));
+    const ExchangeResult challenge =
+        Run(plans::kChallengeUnicast,
+            AddressedRequest(Opcode::Challenge, NextSequence(sequence), mac, ip, kStatusUnicast));
     ASSERT_TRUE(challenge.answered());
     EXPECT_EQ(DecodeHeader(challenge.reply)->status, kStatusChallengeOrRefused);
     const ChallengeTable table = ReadChallengeTable(challenge.reply);
@@ -120,8 +121,8 @@ TEST_F(UdpExchangeTest, ChallengeAndScrambledPasswordAsTheCameraChecksThem) {
         const Credentials scrambled =
             ScrambleCredentials(PackCredentials(c.user, c.password), table);
         const ExchangeResult check =
-            Run(plans::kPasswordUnicast, PasswordCheckRequest(NextSequence(sequence), mac, ip,
-                                                              kStatusUnicast, scrambled));
+            Run(plans::kPasswordUnicast,
+                PasswordCheckRequest(NextSequence(sequence), mac, ip, kStatusUnicast, scrambled));
         ASSERT_TRUE(check.answered()) << c.password;
         EXPECT_EQ(DecodeHeader(check.reply)->status, c.status) << c.user << " " << c.password;
     }
@@ -143,8 +144,8 @@ TEST_F(UdpExchangeTest, WhereTheFirstDatagramDecidesAMismatchEndsTheExchange) {
     }
     // Set address tests the status as well: 5 is not "done".
     camera_->InjectFault(KitFault::BadStatus);
-    EXPECT_EQ(Run(plans::kSetAddress,
-                  SetAddressRequest(NextSequence(sequence), mac, {127, 0, 0, 1}, {255, 0, 0, 0}, {}))
+    EXPECT_EQ(Run(plans::kSetAddress, SetAddressRequest(NextSequence(sequence), mac, {127, 0, 0, 1},
+                                                        {255, 0, 0, 0}, {}))
                   .outcome,
               ExchangeOutcome::Declined);
 }
@@ -172,8 +173,8 @@ TEST_F(UdpExchangeTest, SilenceAndOversizeStartTheNextTry) {
 TEST_F(UdpExchangeTest, SkippingExchangesWaitOnPastMismatches) {
     // The probe: a reply with another sequence, one too long, and one with
     // the wrong status are passed over within the same try.
-    for (const KitFault fault : {KitFault::WrongSequence, KitFault::Oversize, KitFault::BadStatus,
-                                 KitFault::Reorder}) {
+    for (const KitFault fault :
+         {KitFault::WrongSequence, KitFault::Oversize, KitFault::BadStatus, KitFault::Reorder}) {
         const std::size_t before = Seen();
         camera_->InjectFault(fault, 1, true);
         const ExchangeResult r = Run(plans::kProbe, ProbeRequest(NextSequence(sequence)));
@@ -197,9 +198,9 @@ TEST_F(UdpExchangeTest, ProbeRequestSeenByTheCamera) {
 }
 
 TEST_F(UdpExchangeTest, SocketFailuresHaveTheirErrorNumbers) {
-    const ExchangeResult noSocket = RunExchange({"camera.invalid", 62976, false},
-                                                Shortened(plans::kReset),
-                                                AddressedRequest(Opcode::Reset, 1, mac, ip));
+    const ExchangeResult noSocket =
+        RunExchange({"camera.invalid", 62976, false}, Shortened(plans::kReset),
+                    AddressedRequest(Opcode::Reset, 1, mac, ip));
     EXPECT_EQ(noSocket.outcome, ExchangeOutcome::NoSocket);
     EXPECT_EQ(ExchangeErrorCode(noSocket.outcome), 12);
     EXPECT_EQ(ExchangeErrorCode(ExchangeOutcome::NoBroadcast), 13);
@@ -299,8 +300,8 @@ TEST_F(ConfigPagesTest, WriteSendsEveryPageWithItsCheckAndThePageSevenMode) {
 
 TEST_F(ConfigPagesTest, APageRefusedThreeTimesIsPassedOver) {
     camera_->InjectFault(KitFault::BadStatus, 3, false, 2);
-    const PageWriteResult result = WriteConfigPages(pages(), Bytes(kConfigBlockSize, 1), 1, 0,
-                                                    writePlan);
+    const PageWriteResult result =
+        WriteConfigPages(pages(), Bytes(kConfigBlockSize, 1), 1, 0, writePlan);
     EXPECT_EQ(result.outcome, ExchangeOutcome::Answered);
     for (std::size_t page = 0; page < 8; ++page) {
         EXPECT_EQ(result.accepted[page], page != 2) << page;

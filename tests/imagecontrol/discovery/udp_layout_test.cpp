@@ -91,18 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
                    Hex("FD FD 00 06 00 12 00 11 22 33 44 55 C0 A8 00 14 00 00")},
         LayoutCase{"password_check",
                    PasswordCheckRequest(0xABCD, kMac, kTarget, kStatusUnicast,
-                                        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                         17, 18, 19, 20}),
+                                        {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                         11, 12, 13, 14, 15, 16, 17, 18, 19, 20}),
                    Hex("FD FD AB CD 00 13 00 11 22 33 44 55 C0 A8 00 14 77 77"
                        " 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14")},
-        LayoutCase{"password_check_broadcast",
-                   PasswordCheckRequest(1, kMac, {}, kStatusDone, {}),
+        LayoutCase{"password_check_broadcast", PasswordCheckRequest(1, kMac, {}, kStatusDone, {}),
                    HexPadded("FD FD 00 01 00 13 00 11 22 33 44 55 00 00 00 00 00 00", 38)},
-        LayoutCase{"set_clock",
-                   SevenWordsRequest(Opcode::SetClock, 9, kMac, kTarget,
-                                     {59, 30, 23, 3, 12, 31, 2024}),
-                   Hex("FD FD 00 09 00 1E 00 11 22 33 44 55 C0 A8 00 14 00 00"
-                       " 3B 00 1E 00 17 00 03 00 0C 00 1F 00 E8 07")},
+        LayoutCase{
+            "set_clock",
+            SevenWordsRequest(Opcode::SetClock, 9, kMac, kTarget, {59, 30, 23, 3, 12, 31, 2024}),
+            Hex("FD FD 00 09 00 1E 00 11 22 33 44 55 C0 A8 00 14 00 00"
+                " 3B 00 1E 00 17 00 03 00 0C 00 1F 00 E8 07")},
         LayoutCase{"read_clock", AddressedRequest(Opcode::ReadClock, 10, kMac, kTarget),
                    Hex("FD FD 00 0A 00 1F 00 11 22 33 44 55 C0 A8 00 14 00 00")},
         LayoutCase{"set_image_settings",
@@ -133,8 +132,9 @@ TEST(DiscoveryHeader, RepliesReadTheStatusLittleEndianAndTheRestInWireOrder) {
 }
 
 TEST(DiscoveryHeader, ReplyReadersTakeWhatArrived) {
-    Bytes clock = Hex("FD FD 00 01 00 1F 00 11 22 33 44 55 C0 A8 00 14 00 00"
-                      " 3B 00 1E 00 17 00 03 00 0C 00 1F 00 E8 07");
+    Bytes clock =
+        Hex("FD FD 00 01 00 1F 00 11 22 33 44 55 C0 A8 00 14 00 00"
+            " 3B 00 1E 00 17 00 03 00 0C 00 1F 00 E8 07");
     EXPECT_EQ(ReadSevenWords(clock), (SevenWords{59, 30, 23, 3, 12, 31, 2024}));
     clock.resize(22);  // only two words came
     EXPECT_EQ(ReadSevenWords(clock), (SevenWords{59, 30, 0, 0, 0, 0, 0}));

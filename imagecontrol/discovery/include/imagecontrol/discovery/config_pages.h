@@ -42,7 +42,7 @@ struct PageWritePlan {
 
 struct PageWriteResult {
     ExchangeOutcome outcome = ExchangeOutcome::Answered;  // Declined: wrong sequence or MAC
-    std::array<bool, 8> accepted{};                         // per page: status 0 came back
+    std::array<bool, 8> accepted{};                       // per page: status 0 came back
 };
 
 // Writes the block (zero-padded to eight pages) page by page on one socket.

@@ -44,10 +44,10 @@ enum class Opcode : uint16_t {
 };
 
 // Status words.
-inline constexpr uint16_t kStatusDone = 0;              // done, accepted, no password
-inline constexpr uint16_t kStatusRecordFollows = 2;     // search and probe replies
+inline constexpr uint16_t kStatusDone = 0;           // done, accepted, no password
+inline constexpr uint16_t kStatusRecordFollows = 2;  // search and probe replies
 inline constexpr uint16_t kStatusChallengeOrRefused = 0x0100;
-inline constexpr uint16_t kStatusUnicast = 0x7777;      // the probe's and the unicast forms'
+inline constexpr uint16_t kStatusUnicast = 0x7777;  // the probe's and the unicast forms'
 
 inline constexpr MacAddress kEveryMac = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 

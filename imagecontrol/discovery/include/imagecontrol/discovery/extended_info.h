@@ -32,8 +32,8 @@ int32_t ExtendedFamily(const ExtendedInfo& info);
 
 struct ExtendedInfoQuery {
     ExchangeTarget target = BroadcastTarget();
-    MacAddress mac{};      // MACAddress
-    Ipv4 address{};        // the RemoteHost address
+    MacAddress mac{};  // MACAddress
+    Ipv4 address{};    // the RemoteHost address
     ExchangePlan plan = plans::kExtendedInfo;
 };
 

@@ -53,7 +53,7 @@ struct SearchRecords {
 
 struct SearchReports {
     std::function<void(std::size_t listSize)> deviceFound;  // image event 27
-    std::function<void(int32_t status)> searchEnded;         // EndSearchDevice
+    std::function<void(int32_t status)> searchEnded;        // EndSearchDevice
 };
 
 // Starts `body` on a thread of its own; false when no thread could be made.

@@ -60,8 +60,7 @@ std::vector<LocalAddress> ArrangeLocalAddresses(const std::vector<InterfaceAddre
 
 // The local addresses of the calling thread's network namespace; nullopt
 // when the system's list cannot be read.
-std::optional<std::vector<LocalAddress>> ReadLocalAddresses(
-    std::size_t limit = kLocalAddressLimit);
+std::optional<std::vector<LocalAddress>> ReadLocalAddresses(std::size_t limit = kLocalAddressLimit);
 
 using LocalAddressReader = std::function<std::optional<std::vector<LocalAddress>>()>;
 

@@ -40,8 +40,8 @@ public:
     bool Send(std::span<const uint8_t> datagram);
 
     enum class End {
-        Decided,       // onDatagram returned true
-        Quiet,         // `quiet` passed without any datagram
+        Decided,  // onDatagram returned true
+        Quiet,    // `quiet` passed without any datagram
         ReceiveError,
         Stopped,
     };
@@ -54,7 +54,8 @@ public:
 
 private:
     MulticastChannel(std::unique_ptr<net::SocketDescriptor> sender,
-                     std::unique_ptr<net::SocketDescriptor> receiver, const MulticastEndpoint& endpoint)
+                     std::unique_ptr<net::SocketDescriptor> receiver,
+                     const MulticastEndpoint& endpoint)
         : sender_(std::move(sender)), receiver_(std::move(receiver)), endpoint_(endpoint) {}
 
     std::unique_ptr<net::SocketDescriptor> sender_;

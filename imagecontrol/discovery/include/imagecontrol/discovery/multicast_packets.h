@@ -56,8 +56,8 @@ Bytes MulticastPasswordRequest(const LocalTag& tag, const MulticastTarget& targe
                                std::string_view userName, std::string_view password);
 // Mask and gateway as dotted texts in 16-byte fields; the address text after
 // its length.
-Bytes MulticastSetAddressRequest(const LocalTag& tag, const MulticastTarget& target,
-                                 int32_t mode, std::string_view mask, std::string_view gateway,
+Bytes MulticastSetAddressRequest(const LocalTag& tag, const MulticastTarget& target, int32_t mode,
+                                 std::string_view mask, std::string_view gateway,
                                  std::string_view address);
 Bytes MulticastWirelessRequest(const LocalTag& tag, const MulticastTarget& target);
 
@@ -70,8 +70,8 @@ struct MulticastFind {
     Ipv4 address{};
     uint16_t webPort = 0;
     uint8_t flagByte = 0;  // 1 gives the record flags 0xC7C8, else 0xE7C8
-    std::string name;           // what arrived of the announced length
-    std::string mask;           // dotted texts
+    std::string name;      // what arrived of the announced length
+    std::string mask;      // dotted texts
     std::string gateway;
 };
 MulticastFind ReadSearchReply(std::span<const uint8_t> datagram);

@@ -45,30 +45,30 @@ struct ExchangePlan {
 
 // The plans of the opcodes, as the cameras expect them.
 namespace plans {
-inline constexpr ExchangePlan kProbe{3, Milliseconds(6000), Milliseconds(0), 246,
-                                     {false, uint16_t{2}, true}};
-inline constexpr ExchangePlan kSetAddress{3, Milliseconds(6000), Milliseconds(0), 18,
-                                          {false, uint16_t{0}, false}};
-inline constexpr ExchangePlan kReset{2, Milliseconds(6000), Milliseconds(300), 18,
-                                     {true, std::nullopt, false}};
-inline constexpr ExchangePlan kDownloadMode{3, Milliseconds(6000), Milliseconds(300), 18,
-                                            {true, std::nullopt, false}};
-inline constexpr ExchangePlan kChallengeUnicast{3, Milliseconds(6000), Milliseconds(0), 98,
-                                                {true, std::nullopt, false}};
-inline constexpr ExchangePlan kChallengeBroadcast{3, Milliseconds(5000), Milliseconds(0), 98,
-                                                  {true, std::nullopt, false}};
-inline constexpr ExchangePlan kChallengeLocalTest{2, Milliseconds(5000), Milliseconds(0), 98,
-                                                  {true, std::nullopt, false}};
-inline constexpr ExchangePlan kPasswordUnicast{2, Milliseconds(6000), Milliseconds(0), 18,
-                                               {true, std::nullopt, false}};
-inline constexpr ExchangePlan kPasswordBroadcast{3, Milliseconds(10000), Milliseconds(0), 18,
-                                                 {true, std::nullopt, false}};
-inline constexpr ExchangePlan kClockOrImageSettings{2, Milliseconds(6000), Milliseconds(0), 32,
-                                                    {true, std::nullopt, false}};
-inline constexpr ExchangePlan kSetClockOrImageSettings{2, Milliseconds(6000), Milliseconds(0),
-                                                       18, {true, std::nullopt, false}};
-inline constexpr ExchangePlan kExtendedInfo{3, Milliseconds(6000), Milliseconds(0), 530,
-                                            {true, uint16_t{0}, true}};
+inline constexpr ExchangePlan kProbe{
+    3, Milliseconds(6000), Milliseconds(0), 246, {false, uint16_t{2}, true}};
+inline constexpr ExchangePlan kSetAddress{
+    3, Milliseconds(6000), Milliseconds(0), 18, {false, uint16_t{0}, false}};
+inline constexpr ExchangePlan kReset{
+    2, Milliseconds(6000), Milliseconds(300), 18, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kDownloadMode{
+    3, Milliseconds(6000), Milliseconds(300), 18, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kChallengeUnicast{
+    3, Milliseconds(6000), Milliseconds(0), 98, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kChallengeBroadcast{
+    3, Milliseconds(5000), Milliseconds(0), 98, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kChallengeLocalTest{
+    2, Milliseconds(5000), Milliseconds(0), 98, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kPasswordUnicast{
+    2, Milliseconds(6000), Milliseconds(0), 18, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kPasswordBroadcast{
+    3, Milliseconds(10000), Milliseconds(0), 18, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kClockOrImageSettings{
+    2, Milliseconds(6000), Milliseconds(0), 32, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kSetClockOrImageSettings{
+    2, Milliseconds(6000), Milliseconds(0), 18, {true, std::nullopt, false}};
+inline constexpr ExchangePlan kExtendedInfo{
+    3, Milliseconds(6000), Milliseconds(0), 530, {true, uint16_t{0}, true}};
 }  // namespace plans
 
 enum class Verdict { Accept, Skip, Decline };
@@ -95,8 +95,8 @@ enum class ExchangeOutcome {
     NoSocket,     // the socket could not be opened
     NoBroadcast,  // SO_BROADCAST could not be switched on
     SendFailed,
-    NoReply,      // every try ended in silence or a receive error
-    Declined,     // the first datagram failed the pairing rule: it is in reply
+    NoReply,   // every try ended in silence or a receive error
+    Declined,  // the first datagram failed the pairing rule: it is in reply
 };
 
 struct ExchangeResult {

@@ -41,8 +41,8 @@ Bytes SetAddressRequest(uint16_t sequence, const MacAddress& mac, const Ipv4& ne
 // The 18-byte requests addressed to one camera: reset, factory reset,
 // firmware download mode, read clock, read image settings, extended
 // information, and the challenge (status 0 or 0x7777).
-Bytes AddressedRequest(Opcode opcode, uint16_t sequence, const MacAddress& mac,
-                       const Ipv4& address, uint16_t status = kStatusDone);
+Bytes AddressedRequest(Opcode opcode, uint16_t sequence, const MacAddress& mac, const Ipv4& address,
+                       uint16_t status = kStatusDone);
 // Password check: 20 scrambled credential bytes after the header.
 Bytes PasswordCheckRequest(uint16_t sequence, const MacAddress& mac, const Ipv4& address,
                            uint16_t status, const Credentials& scrambled);
@@ -54,8 +54,8 @@ Bytes ReadPageRequest(uint8_t page, const MacAddress& mac, const Ipv4& address);
 // Write page: page number in the sequence field; on page 7 byte 16 is the
 // write mode (1 or 2, else 0) and, for mode 2, byte 17 the mode's value;
 // the check word at 18 makes the page's word sum 0x55AA; the page at 20.
-Bytes WritePageRequest(uint8_t page, const MacAddress& mac, const Ipv4& address,
-                       uint8_t writeMode, uint8_t modeValue, std::span<const uint8_t> pageBytes);
+Bytes WritePageRequest(uint8_t page, const MacAddress& mac, const Ipv4& address, uint8_t writeMode,
+                       uint8_t modeValue, std::span<const uint8_t> pageBytes);
 
 // The 16-bit sum of the consecutive little-endian words of the bytes; an
 // odd last byte adds its value. Modulo 65536.
