@@ -91,20 +91,7 @@ uint16_t DiscoveryCamera::port() const {
 
 void DiscoveryCamera::InjectFault(KitFault fault, int count, bool followWithGood,
                                   std::optional<uint16_t> onlySequence) {
-    std::lock_guard lock(mutex_);
-    for (int i = 0; i < count; ++i) {
-        faults_.push_back({fault, followWithGood, onlySequence});
-    }
-}
-
-std::vector<DiscoveryCamera::Request> DiscoveryCamera::Requests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
-
-bool DiscoveryCamera::WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return requestCame_.wait_for(lock, timeout, [&] { return requests_.size() >= n; });
+    log_.Inject({fault, followWithGood, onlySequence}, count);
 }
 
 Ipv4 DiscoveryCamera::address() const {
@@ -152,26 +139,18 @@ std::pair<uint8_t, uint8_t> DiscoveryCamera::lastWriteMode() const {
 void DiscoveryCamera::Answer(int socket, std::span<const uint8_t> request,
                              const sockaddr_in& from) {
     Bytes reply;
-    std::optional<Fault> fault;
     Bytes stale;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({Bytes(request.begin(), request.end()), from});
         reply = Reply(request);
-        const uint16_t sequence = request.size() >= 4 ? Be16(request, 2) : 0;
-        const auto due = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
-            return !f.onlySequence || *f.onlySequence == sequence;
-        });
-        if (!reply.empty() && due != faults_.end()) {
-            fault = *due;
-            faults_.erase(due);
-        }
         stale = lastReply_;
         if (!reply.empty()) {
             lastReply_ = reply;
         }
     }
-    requestCame_.notify_all();
+    const uint16_t sequence = request.size() >= 4 ? Be16(request, 2) : 0;
+    const auto fault =
+        log_.Record({Bytes(request.begin(), request.end()), from}, sequence, !reply.empty());
     if (reply.empty()) {
         return;
     }

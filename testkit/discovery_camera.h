@@ -14,9 +14,7 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +24,7 @@
 #include "datagram_responder.h"
 #include "imagecontrol/discovery/credential_scramble.h"
 #include "imagecontrol/discovery/udp_requests.h"
+#include "kit_camera_log.h"
 
 namespace pv::testkit {
 
@@ -89,13 +88,11 @@ public:
     void InjectFault(KitFault fault, int count = 1, bool followWithGood = false,
                      std::optional<uint16_t> onlySequence = std::nullopt);
 
-    struct Request {
-        Bytes bytes;
-        sockaddr_in from{};
-    };
-    std::vector<Request> Requests() const;
+    std::vector<KitRequest> Requests() const { return log_.Requests(); }
     // Waits until at least n requests came.
-    bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const;
+    bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
+        return log_.WaitForRequests(n, timeout);
+    }
 
     // What the camera holds now (after set-address, page writes, clock ...).
     Ipv4 address() const;
@@ -111,12 +108,6 @@ public:
     std::pair<uint8_t, uint8_t> lastWriteMode() const;
 
 private:
-    struct Fault {
-        KitFault kind;
-        bool followWithGood;
-        std::optional<uint16_t> onlySequence;
-    };
-
     void Answer(int socket, std::span<const uint8_t> request, const sockaddr_in& from);
     // The reply to a request, or empty for none.
     Bytes Reply(std::span<const uint8_t> request);
@@ -124,10 +115,8 @@ private:
     Bytes Header(uint16_t sequence, uint16_t opcode, uint16_t status, std::size_t size) const;
 
     DiscoveryCameraConfig config_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable requestCame_;
-    std::vector<Request> requests_;
-    std::deque<Fault> faults_;
+    KitCameraLog<KitFault> log_;
+    mutable std::mutex mutex_;  // guards the camera's state below
     Bytes lastReply_;
     Bytes pages_;
     discovery::SevenWords clock_{};

@@ -76,8 +76,8 @@ MulticastCamera::MulticastCamera(MulticastCameraConfig config) : config_(std::mo
             }
             return fd;
         },
-        [this](int socket, std::span<const uint8_t> request, const sockaddr_in&) {
-            Answer(socket, request);
+        [this](int, std::span<const uint8_t> request, const sockaddr_in& from) {
+            Answer(request, from);
         });
 }
 
@@ -89,20 +89,7 @@ MulticastCamera::~MulticastCamera() {
 }
 
 void MulticastCamera::InjectFault(MulticastFault fault, int count, bool followWithGood) {
-    std::lock_guard lock(mutex_);
-    for (int i = 0; i < count; ++i) {
-        faults_.push_back({fault, followWithGood});
-    }
-}
-
-std::vector<MulticastCamera::Request> MulticastCamera::Requests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
-
-bool MulticastCamera::WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return requestCame_.wait_for(lock, timeout, [&] { return requests_.size() >= n; });
+    log_.Inject({fault, followWithGood, std::nullopt}, count);
 }
 
 discovery::Ipv4 MulticastCamera::address() const {
@@ -122,7 +109,7 @@ int32_t MulticastCamera::lastMode() const {
     return lastMode_;
 }
 
-void MulticastCamera::SendToGroup(int, const Bytes& bytes) const {
+void MulticastCamera::SendToGroup(const Bytes& bytes) const {
     sockaddr_in group{};
     group.sin_family = AF_INET;
     group.sin_port = htons(config_.port);
@@ -130,32 +117,27 @@ void MulticastCamera::SendToGroup(int, const Bytes& bytes) const {
     SendDatagram(sender_, bytes, group);
 }
 
-void MulticastCamera::Answer(int socket, std::span<const uint8_t> request) {
+void MulticastCamera::Answer(std::span<const uint8_t> request, const sockaddr_in& from) {
     Bytes reply;
-    std::optional<Fault> fault;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({Bytes(request.begin(), request.end())});
         reply = Reply(request);
-        if (!reply.empty() && !faults_.empty()) {
-            fault = faults_.front();
-            faults_.pop_front();
-        }
     }
-    requestCame_.notify_all();
+    const auto fault =
+        log_.Record({Bytes(request.begin(), request.end()), from}, 0, !reply.empty());
     if (reply.empty()) {
         return;
     }
     if (!fault) {
-        SendToGroup(socket, reply);
+        SendToGroup(reply);
         return;
     }
     const Bytes bad = Faulty(reply, fault->kind);
     if (!bad.empty()) {
-        SendToGroup(socket, bad);
+        SendToGroup(bad);
     }
     if (fault->followWithGood) {
-        SendToGroup(socket, reply);
+        SendToGroup(reply);
     }
 }
 

@@ -12,9 +12,7 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +20,7 @@
 
 #include "datagram_responder.h"
 #include "imagecontrol/discovery/multicast_packets.h"
+#include "kit_camera_log.h"
 
 namespace pv::testkit {
 
@@ -58,11 +57,10 @@ public:
 
     void InjectFault(MulticastFault fault, int count = 1, bool followWithGood = false);
 
-    struct Request {
-        discovery::Bytes bytes;
-    };
-    std::vector<Request> Requests() const;
-    bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const;
+    std::vector<KitRequest> Requests() const { return log_.Requests(); }
+    bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
+        return log_.WaitForRequests(n, timeout);
+    }
 
     // What the camera holds now (after a set-address request).
     discovery::Ipv4 address() const;
@@ -71,21 +69,14 @@ public:
     int32_t lastMode() const;
 
 private:
-    struct Fault {
-        MulticastFault kind;
-        bool followWithGood;
-    };
-
-    void Answer(int socket, std::span<const uint8_t> request);
+    void Answer(std::span<const uint8_t> request, const sockaddr_in& from);
     discovery::Bytes Reply(std::span<const uint8_t> request);
     discovery::Bytes Faulty(const discovery::Bytes& reply, MulticastFault fault) const;
-    void SendToGroup(int socket, const discovery::Bytes& bytes) const;
+    void SendToGroup(const discovery::Bytes& bytes) const;
 
     MulticastCameraConfig config_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable requestCame_;
-    std::vector<Request> requests_;
-    std::deque<Fault> faults_;
+    KitCameraLog<MulticastFault> log_;
+    mutable std::mutex mutex_;  // guards the camera's state below
     int32_t lastMode_ = -1;
     int sender_ = -1;
     std::unique_ptr<DatagramResponder> responder_;

@@ -26,41 +26,43 @@ std::string FormatMac(const MacAddress& mac) {
     return JoinDecimal(mac);
 }
 
+std::vector<std::string_view> DottedPieces(std::string_view text, std::size_t maxParts) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (pieces.size() < maxParts) {
+        const std::size_t dot = text.find('.', start);
+        if (dot == std::string_view::npos) {
+            pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, dot - start));
+        start = dot + 1;
+    }
+    return pieces;
+}
+
 ParsedIPv4 ParseIPv4(std::string_view text) {
     ParsedIPv4 parsed;
     if (text.empty()) {
         parsed.ok = true;
         return parsed;
     }
-    std::size_t part = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = text.find('.', start);
-        const std::string_view piece = text.substr(
-            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part >= parsed.address.size() || piece.empty()) {
+    const std::vector<std::string_view> pieces = DottedPieces(text, parsed.address.size() + 1);
+    if (pieces.size() != parsed.address.size()) {
+        return {};
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string_view piece = pieces[i];
+        if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos) {
             return {};
         }
-        unsigned value = 0;
-        for (const char c : piece) {
-            if (c < '0' || c > '9') {
-                return {};
-            }
-            value = value > 255 ? 256 : value * 10 + static_cast<unsigned>(c - '0');
-        }
+        const unsigned value = LeadingDecimal(piece, [](unsigned v) { return v > 255 ? 256 : v; });
         if (value > 255) {
             return {};
         }
-        parsed.address[part++] = static_cast<uint8_t>(value);
-        if (dot == std::string_view::npos) {
-            break;
-        }
-        start = dot + 1;
+        parsed.address[i] = static_cast<uint8_t>(value);
     }
-    parsed.ok = part == parsed.address.size();
-    if (!parsed.ok) {
-        parsed.address = {};
-    }
+    parsed.ok = true;
     return parsed;
 }
 

@@ -185,32 +185,29 @@ int32_t LocalAdapterTable::Refresh(const LocalAddressReader& reader) {
     return static_cast<int32_t>(entries_.size());
 }
 
-std::optional<LocalAddress> LocalAdapterTable::At(int32_t index) const {
+std::string LocalAdapterTable::Text(int32_t index,
+                                    std::string (*format)(const LocalAddress&)) const {
     std::lock_guard lock(mutex_);
     if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) {
-        return std::nullopt;
+        return {};
     }
-    return entries_[static_cast<std::size_t>(index)];
+    return format(entries_[static_cast<std::size_t>(index)]);
 }
 
 std::string LocalAdapterTable::AddressText(int32_t index) const {
-    const std::optional<LocalAddress> entry = At(index);
-    return entry ? FormatIPv4(entry->address) : std::string();
+    return Text(index, [](const LocalAddress& e) { return FormatIPv4(e.address); });
 }
 
 std::string LocalAdapterTable::MaskText(int32_t index) const {
-    const std::optional<LocalAddress> entry = At(index);
-    return entry ? FormatIPv4(entry->mask) : std::string();
+    return Text(index, [](const LocalAddress& e) { return FormatIPv4(e.mask); });
 }
 
 std::string LocalAdapterTable::GatewayText(int32_t index) const {
-    const std::optional<LocalAddress> entry = At(index);
-    return entry ? FormatIPv4(entry->gateway) : std::string();
+    return Text(index, [](const LocalAddress& e) { return FormatIPv4(e.gateway); });
 }
 
 std::string LocalAdapterTable::MacText(int32_t index) const {
-    const std::optional<LocalAddress> entry = At(index);
-    return entry ? FormatMac(entry->mac) : std::string();
+    return Text(index, [](const LocalAddress& e) { return FormatMac(e.mac); });
 }
 
 std::vector<LocalAddress> LocalAdapterTable::Entries() const {

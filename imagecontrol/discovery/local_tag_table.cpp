@@ -51,16 +51,10 @@ void LocalTagTable::SetEntryText(int32_t index, std::string_view text) {
         return;
     }
     LocalTag tag{};
-    std::size_t part = 0;
-    std::size_t start = 0;
-    while (part < tag.size() && start <= text.size()) {
-        const std::size_t dot = std::min(text.find('.', start), text.size());
-        unsigned value = 0;
-        for (std::size_t i = start; i < dot && text[i] >= '0' && text[i] <= '9'; ++i) {
-            value = (value * 10 + static_cast<unsigned>(text[i] - '0')) % 256;
-        }
-        tag[part++] = static_cast<uint8_t>(value);
-        start = dot + 1;
+    const std::vector<std::string_view> pieces = DottedPieces(text, tag.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        tag[i] =
+            static_cast<uint8_t>(LeadingDecimal(pieces[i], [](unsigned v) { return v % 256; }));
     }
     std::copy(tag.begin(), tag.end(), entry.begin());
 }

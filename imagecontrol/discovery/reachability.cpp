@@ -19,19 +19,14 @@ bool IsDigitsAndDots(std::string_view text) {
 // Four decimal parts; false when a part is 256 or more.
 bool SplitAddress(std::string_view text, Ipv4& out) {
     out = {};
-    std::size_t part = 0;
-    std::size_t start = 0;
-    while (part < out.size() && start <= text.size()) {
-        const std::size_t dot = std::min(text.find('.', start), text.size());
-        unsigned value = 0;
-        for (std::size_t i = start; i < dot && text[i] >= '0' && text[i] <= '9'; ++i) {
-            value = value > 255 ? 256 : value * 10 + static_cast<unsigned>(text[i] - '0');
-        }
+    const std::vector<std::string_view> pieces = DottedPieces(text, out.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const unsigned value =
+            LeadingDecimal(pieces[i], [](unsigned v) { return v > 255 ? 256 : v; });
         if (value > 255) {
             return false;
         }
-        out[part++] = static_cast<uint8_t>(value);
-        start = dot + 1;
+        out[i] = static_cast<uint8_t>(value);
     }
     return true;
 }

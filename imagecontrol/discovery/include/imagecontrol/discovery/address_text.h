@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pv::discovery {
 
@@ -28,5 +29,20 @@ ParsedIPv4 ParseIPv4(std::string_view text);
 
 // "%u.%u.%u.%u.%u.%u".
 std::string FormatMac(const MacAddress& mac);
+
+// The pieces of a text between its dots, at most maxParts of them (what
+// follows is not looked at). An empty text is one empty piece.
+std::vector<std::string_view> DottedPieces(std::string_view text, std::size_t maxParts);
+
+// The value of a piece's leading decimal digits (0 without any), reduced by
+// `reduce` after each digit so that any number of digits stays in range.
+template <typename Reduce>
+unsigned LeadingDecimal(std::string_view piece, Reduce reduce) {
+    unsigned value = 0;
+    for (std::size_t i = 0; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
+        value = reduce(value * 10 + static_cast<unsigned>(piece[i] - '0'));
+    }
+    return value;
+}
 
 }  // namespace pv::discovery

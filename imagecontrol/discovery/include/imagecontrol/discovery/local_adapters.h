@@ -86,7 +86,8 @@ public:
     std::vector<LocalAddress> Entries() const;
 
 private:
-    std::optional<LocalAddress> At(int32_t index) const;
+    // Entry `index` formatted, or the empty text outside the entries.
+    std::string Text(int32_t index, std::string (*format)(const LocalAddress&)) const;
 
     mutable std::mutex mutex_;
     std::vector<LocalAddress> entries_;
