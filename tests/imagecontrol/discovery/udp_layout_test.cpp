@@ -285,15 +285,15 @@ TEST(CredentialScramble, TheSecondHalfActsOnEachHalfByItsOwnLowestBit) {
         {0x01, 0xFF, 0x0E},  // only the low half's
         {0x22, 0xFF, 0x22},  // neither
     };
-    for (const Case& c : cases) {
-        Credentials in{};
-        in[0] = c.credential;
-        ChallengeTable table{};
-        table[40] = c.key;
-        EXPECT_EQ(ScrambleCredentials(in, table)[0], c.expected) << int(c.credential);
-        ChallengeTable second{};
-        second[60] = c.key;
-        EXPECT_EQ(ScrambleCredentials(in, second)[0], c.expected) << int(c.credential);
+    for (const std::size_t keyByte : {40, 60}) {
+        for (const Case& c : cases) {
+            Credentials in{};
+            in[0] = c.credential;
+            ChallengeTable table{};
+            table[keyByte] = c.key;
+            EXPECT_EQ(ScrambleCredentials(in, table)[0], c.expected)
+                << "table byte " << keyByte << ", credential " << int(c.credential);
+        }
     }
 }
 
