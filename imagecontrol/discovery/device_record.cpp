@@ -77,6 +77,9 @@ uint16_t RecordWlanChannel(const DeviceRecord& record) {
 uint16_t RecordKeptWebPort(const DeviceRecord& record) {
     return View(record).U16Le(kKeptWebPort);
 }
+void SetRecordAddress(DeviceRecord& record, const Ipv4& address) {
+    PutBytes(record, kAddress, address);
+}
 void SetRecordKeptWebPort(DeviceRecord& record, uint16_t port) {
     PutU16Le(record, kKeptWebPort, port);
 }

@@ -57,6 +57,11 @@ TEST(DeviceRecord, GettersReadTheirFields) {
     EXPECT_EQ(v.DevServerStatus(), 0x1234);
     EXPECT_EQ(v.WlanChannel(), 11);
     EXPECT_EQ(FoundWebPort(0, list, 1234), 80);
+
+    DeviceRecord moved = *list.At(0);
+    SetRecordAddress(moved, {10, 0, 0, 8});
+    EXPECT_EQ(FoundView(moved).IpAddress(), "10.0.0.8");
+    EXPECT_EQ(RecordHeaderAddress(moved), (Ipv4{10, 0, 0, 7})) << "the header copy stays";
 }
 
 TEST(DeviceRecord, VersionTextsAndTheirEdges) {

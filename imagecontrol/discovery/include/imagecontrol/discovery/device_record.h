@@ -60,6 +60,8 @@ uint16_t RecordFlags(const DeviceRecord& record);
 uint16_t RecordDevServerStatus(const DeviceRecord& record);
 uint16_t RecordWlanChannel(const DeviceRecord& record);
 uint16_t RecordKeptWebPort(const DeviceRecord& record);
+// The address at 170 (the one FoundIPAddress reads).
+void SetRecordAddress(DeviceRecord& record, const Ipv4& address);
 void SetRecordKeptWebPort(DeviceRecord& record, uint16_t port);
 
 // Texts, each cut at its NUL and at the end of its field.
