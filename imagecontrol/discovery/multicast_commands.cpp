@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "pv/base/debug_log.h"
+
 namespace pv::discovery {
 
 namespace {
@@ -15,6 +17,7 @@ std::optional<Bytes> Exchange(const MulticastCommand& command, const Bytes& requ
     std::unique_ptr<MulticastChannel> channel =
         MulticastChannel::Open(LocalTagAddress(command.tag), command.endpoint);
     if (!channel || !channel->Send(request)) {
+        base::DebugLine("MulticastCommand", "Exchange step 1: socket or send failed");
         return std::nullopt;
     }
     std::optional<Bytes> reply;

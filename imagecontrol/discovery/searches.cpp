@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imagecontrol/discovery/udp_requests.h"
+#include "pv/base/debug_log.h"
 #include "udp_receive.h"
 
 namespace pv::discovery {
@@ -42,6 +43,7 @@ int32_t RunBroadcastSearch(const BroadcastSearch& search, std::stop_token stop) 
         }
         if (socket.CreateUDPSocket(0, search.target.port, search.target.host.c_str(), nullptr) !=
             net::kSocketOk) {
+            base::DebugLine("BroadcastSearch", "Run step 1: no socket");
             return 0;
         }
         const int on = 1;
@@ -49,6 +51,7 @@ int32_t RunBroadcastSearch(const BroadcastSearch& search, std::stop_token stop) 
         if ((search.target.broadcast && socket.SetSocketOption(SO_BROADCAST, &on) != 0) ||
             socket.SendTo(reinterpret_cast<const char*>(request.data()), length) !=
                 net::kSocketOk) {
+            base::DebugLine("BroadcastSearch", "Run step 2: broadcast or send failed");
             break;
         }
         while (true) {
@@ -98,6 +101,7 @@ int32_t RunMulticastSearch(const MulticastSearch& search, std::stop_token stop) 
     const std::optional<std::vector<LocalAddress>> locals =
         search.adapters ? search.adapters() : std::nullopt;
     if (!locals) {
+        base::DebugLine("MulticastSearch", "Run step 1: no adapter list");
         return 0;
     }
     for (std::size_t k = 0; k < locals->size() && k < LocalTagTable::kEntries; ++k) {
@@ -111,6 +115,7 @@ int32_t RunMulticastSearch(const MulticastSearch& search, std::stop_token stop) 
         std::unique_ptr<MulticastChannel> channel =
             MulticastChannel::Open(local.address, search.endpoint);
         if (!channel || !channel->Send(MulticastSearchRequest(tag))) {
+            base::DebugLine("MulticastSearch", "Run step 2: socket or send failed");
             continue;
         }
         channel->Read(search.wait, stop, [&](std::span<const uint8_t> datagram) {

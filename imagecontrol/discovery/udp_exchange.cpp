@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imagecontrol/net/socket_client.h"
+#include "pv/base/debug_log.h"
 #include "udp_receive.h"
 
 namespace pv::discovery {
@@ -65,11 +66,13 @@ ExchangeResult RunExchange(const ExchangeTarget& target, const ExchangePlan& pla
         net::SocketClient socket;
         if (socket.CreateUDPSocket(0, target.port, target.host.c_str(), nullptr) !=
             net::kSocketOk) {
+            base::DebugLine("UdpExchange", "RunExchange step 1: no socket");
             result.outcome = ExchangeOutcome::NoSocket;
             return result;
         }
         const int on = 1;
         if (target.broadcast && socket.SetSocketOption(SO_BROADCAST, &on) != 0) {
+            base::DebugLine("UdpExchange", "RunExchange step 2: no broadcast");
             result.outcome = ExchangeOutcome::NoBroadcast;
             return result;
         }
@@ -77,6 +80,7 @@ ExchangeResult RunExchange(const ExchangeTarget& target, const ExchangePlan& pla
         if (socket.SendTo(reinterpret_cast<const char*>(request.data()), length) !=
                 net::kSocketOk ||
             length != static_cast<int>(request.size())) {
+            base::DebugLine("UdpExchange", "RunExchange step 3: send failed");
             result.outcome = ExchangeOutcome::SendFailed;
             return result;
         }
@@ -101,6 +105,7 @@ ExchangeResult RunExchange(const ExchangeTarget& target, const ExchangePlan& pla
             return result;
         }
     }
+    base::DebugLine("UdpExchange", "RunExchange step 4: no reply");
     result.outcome = ExchangeOutcome::NoReply;
     return result;
 }

@@ -353,8 +353,8 @@ TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {
     EXPECT_EQ(Put(dispid::Status, Variant::I4(2)), dispatch::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(dispatch::GetProperty(*server, dispid::FoundIndex, value),
               dispatch::DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::SearchDevice,
-                                     {Variant::I4(0), Variant::BStr("")}, &value),
+    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::ProbeDevice,
+                                     {Variant::I4(0), Variant::Bool(0)}, &value),
               dispatch::E_NOTIMPL);
     dispatch::DispId id = 0;
     ASSERT_EQ(server->GetIDsOfNames("bktext", id), S_OK);
