@@ -35,6 +35,7 @@ using dispatch::Text;
 using dispatch::VarType;
 using dispatch::Variant;
 namespace id = dispid;
+using namespace std::chrono_literals;
 
 class SearchMembersTest : public ::testing::Test {
 protected:
@@ -330,6 +331,29 @@ TEST_F(SearchMembersInNamespace, FoundProtocolAsksAListedWebCamera) {
             EXPECT_EQ(Get(id::RemoteWebPort).i4(), 8080);
         }
     }
+}
+
+TEST_F(SearchMembersInNamespace, DestroyingTheControlEndsARunningSearch) {
+    testkit::DiscoveryCameraConfig config;
+    config.netns = pair().nameB();
+    testkit::DiscoveryCamera camera(config);
+    camera.InjectFault(testkit::KitFault::Drop, 10);
+    testkit::MulticastCamera multicast(McCamera());
+    ControlSettings settings;
+    settings.workerStopBound = 2s;
+    auto server = std::make_unique<ImageServer>(settings);
+    const std::weak_ptr<FoundDevices> devices = server->records().devices;
+    Variant result;
+    ASSERT_EQ(dispatch::InvokeMethod(*server, id::SearchDevice, {Variant::I4(1), Str("")}, &result),
+              S_OK);
+    EXPECT_EQ(result.i4(), -1);
+    ASSERT_TRUE(camera.WaitForRequests(1, 20s));
+    ASSERT_TRUE(multicast.WaitForRequests(1, 20s));
+    // Both searches now wait 5 to 6 s for more replies; the control's end
+    // stops them, so their threads end within the bound and let go of the
+    // search records instead of being left behind.
+    server.reset();
+    EXPECT_TRUE(devices.expired());
 }
 
 TEST_F(SearchMembersInNamespace, TheMulticastPasswordNeverReachesTheDebugOutput) {
