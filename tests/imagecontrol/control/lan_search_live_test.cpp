@@ -177,9 +177,9 @@ TEST(LanSearchLive, FindsACameraOfEachProtocolAndMovesThem) {
 
     // The UDP camera by broadcast, as a host does: its MAC as the target.
     host.Put("MACAddress", Str(udpMac));
-    EXPECT_EQ(host.Call("SetIPAddress", {Str("10.213.1.77"), Str("255.255.0.0"), Str("10.213.1.1")})
-                  .i4(),
-              -1);
+    EXPECT_EQ(
+        host.Call("SetIPAddress", {Str("10.213.1.77"), Str("255.255.0.0"), Str("10.213.1.1")}).i4(),
+        -1);
     EXPECT_EQ(discovery::FormatIPv4(udp.address()), "10.213.1.77");
     EXPECT_EQ(discovery::FormatIPv4(udp.mask()), "255.255.0.0");
 

@@ -32,8 +32,8 @@ using dispatch::HRESULT;
 using dispatch::S_FALSE;
 using dispatch::S_OK;
 using dispatch::Text;
-using dispatch::VarType;
 using dispatch::Variant;
+using dispatch::VarType;
 namespace id = dispid;
 using namespace std::chrono_literals;
 
@@ -147,8 +147,8 @@ TEST_F(SearchMembersTest, AbsentRequiredTextsFailWithInvalidArgument) {
     EXPECT_EQ(Call(id::SetIPAddress, {Null(), Str("255.255.255.0"), Str("")}, E_INVALIDARG).i4(),
               0);
     EXPECT_EQ(Call(id::SetIPAddress, {Str("10.0.0.9"), Null(), Null()}, E_INVALIDARG).i4(), 0);
-    EXPECT_EQ(Call(id::SetIPAddressMulticast,
-                   {Str("10.0.0.9"), Null(), Str(""), Variant::I4(0)}, E_INVALIDARG)
+    EXPECT_EQ(Call(id::SetIPAddressMulticast, {Str("10.0.0.9"), Null(), Str(""), Variant::I4(0)},
+                   E_INVALIDARG)
                   .i4(),
               0);
     EXPECT_EQ(Call(id::CheckPasswordMulticast, {Null(), Str("x")}, E_INVALIDARG).i4(), 0);
