@@ -6,10 +6,6 @@
 // reaches the debug output.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +19,7 @@
 #include "imagecontrol/discovery/multicast_packets.h"
 #include "multicast_camera.h"
 #include "netns_pair.h"
+#include "test_support.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -171,17 +168,12 @@ TEST_F(SearchMembersTest, AnAddressPartOver255IsRefused) {
 }
 
 TEST_F(SearchMembersTest, CheckIpConnectsAndLetsGo) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
-    const int port = ntohs(a.sin_port);
-    EXPECT_EQ(Call(id::CheckIP, {Str("127.0.0.1"), Variant::I4(port)}).i4(), -1);
-    ::close(listener);
+    int port = 0;
+    {
+        foundation_test::SilentListener listener;
+        port = listener.port();
+        EXPECT_EQ(Call(id::CheckIP, {Str("127.0.0.1"), Variant::I4(port)}).i4(), -1);
+    }
     EXPECT_EQ(Call(id::CheckIP, {Str("127.0.0.1"), Variant::I4(port)}).i4(), 0);
 }
 

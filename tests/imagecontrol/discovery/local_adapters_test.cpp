@@ -3,7 +3,6 @@
 // and the real list inside a namespace pair (no loopback).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "imagecontrol/discovery/local_adapters.h"
 #include "imagecontrol/discovery/reachability.h"
+#include "loopback_listener.h"
 #include "netns_fixture.h"
 #include "unanswering_peer.h"
 
@@ -197,15 +197,9 @@ TEST_F(LocalAdaptersInNamespace, IsLocalAddress) {
 
 TEST(Reachability, AListeningPortAnswersAndIsLeftClosed) {
     const size_t before = testkit::OpenDescriptorCount();
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
-    const uint16_t port = ntohs(a.sin_port);
+    uint16_t port = 0;
+    const int listener = testkit::OpenLoopbackSocket(SOCK_STREAM, 0, 4, port);
+    ASSERT_GE(listener, 0);
     EXPECT_TRUE(TcpPortAnswers("127.0.0.1", port));
     ::close(listener);
     EXPECT_FALSE(TcpPortAnswers("127.0.0.1", port)) << "nobody listens any more";
