@@ -40,6 +40,12 @@ fi
 cleanup() { [[ $had_policy -eq 1 ]] || $sudo rm -f "$policy"; }
 trap cleanup EXIT
 
+# No package may ask a question: the front end is passed through sudo as
+# well, and postfix (installed only for its smtp-sink) is preseeded to "No
+# configuration", so it neither asks nor writes a mail system set-up.
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "postfix postfix/main_mailer_type select No configuration" |
+  $sudo debconf-set-selections
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}" >/dev/null

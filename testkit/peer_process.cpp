@@ -20,11 +20,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-sockaddr_in Loopback(int port) {
+sockaddr_in Loopback(int port, const char* host = "127.0.0.1") {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, host, &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127) {
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never anything but loopback
+    }
     return a;
 }
 
@@ -108,14 +110,15 @@ bool PeerProcess::running() {
     return true;
 }
 
-bool PeerProcess::waitAccepting(int port, std::chrono::milliseconds bound) {
+bool PeerProcess::waitAccepting(const std::string& host, int port,
+                                std::chrono::milliseconds bound) {
     auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline) {
         if (!running()) {
             return false;
         }
         int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = Loopback(port);
+        sockaddr_in a = Loopback(port, host.c_str());
         bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         close(fd);
         if (ok) {
@@ -134,12 +137,25 @@ bool PeerProcess::start(const std::function<std::vector<std::string>(int port)>&
             continue;
         }
         // A program that lost the port to another process ends soon after.
-        if (waitAccepting(port, 5s) && (std::this_thread::sleep_for(100ms), running())) {
+        if (waitAccepting("127.0.0.1", port, 5s) &&
+            (std::this_thread::sleep_for(100ms), running())) {
             port_ = port;
             return true;
         }
         stop();  // the port was taken in between, or the program failed: next try
     }
+    return false;
+}
+
+bool PeerProcess::startAt(const std::string& host, int port, const std::vector<std::string>& args) {
+    if (!launch(args)) {
+        return false;
+    }
+    if (waitAccepting(host, port, 5s) && (std::this_thread::sleep_for(100ms), running())) {
+        port_ = port;
+        return true;
+    }
+    stop();
     return false;
 }
 

@@ -41,6 +41,9 @@ public:
     // gives the argument list. Success when the port accepts a connection
     // within the bound while the program still runs.
     bool start(const std::function<std::vector<std::string>(int port)>& makeArgs, int tries = 5);
+    // Starts the program once on a given loopback address and port (a
+    // server that a client can only reach on its protocol's own port).
+    bool startAt(const std::string& host, int port, const std::vector<std::string>& args);
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     bool running();
@@ -49,7 +52,7 @@ public:
 
 private:
     bool launch(const std::vector<std::string>& args);
-    bool waitAccepting(int port, std::chrono::milliseconds bound);
+    bool waitAccepting(const std::string& host, int port, std::chrono::milliseconds bound);
 
     pid_t pid_ = -1;
     int port_ = 0;

@@ -1,42 +1,150 @@
-// The motion mail: its settings (mail_state.h) and the start of the mail
-// thread that the frame pipeline asks for (WM_USER+1). The mail sender joins
-// here with its own code; until then no mail thread can start.
+// The motion mail: the host's mail settings (mail_state.h), the two ways a
+// mail starts (SendEmail, and WM_USER+1 that the frame pipeline posts for a
+// motion picture), the mail thread on the control's one SMTP client
+// (imagecontrol/mail/motion_mailer.h) and CloseSMTP.
+#include <functional>
+#include <latch>
+#include <mutex>
+
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/mail/motion_mailer.h"
 
 namespace pv::imagecontrol {
 
 namespace {
 
+using dispatch::Call;
+using dispatch::HRESULT;
+using dispatch::S_OK;
+using dispatch::Variant;
+
 class MailFeature final : public Feature {
 public:
-    explicit MailFeature(FeatureHost& host) : m_(host.records().mail), poster_(host.poster()) {}
+    explicit MailFeature(FeatureHost& host)
+        : host_(host),
+          m_(host.records().mail),
+          connection_(host.records().connection),
+          session_(host.records().session),
+          mailer_(std::make_shared<mail::MotionMailer>()),
+          poster_(host.poster()) {}
 
     void RegisterMembers(const MemberRegistry& members) override {
-        MailState& m = *m_;
-        members.textProperty(dispid::EMailFileName, m.EMailFileName);
-        members.textProperty(dispid::SendMailID, m.SendMailID);
-        members.textProperty(dispid::SendMailPWD, m.SendMailPWD);
-        members.longProperty(dispid::MailIntervalTime, m.MailIntervalTime);
+        members.method(dispid::SetEMailProperty, [m = m_](Call& call) -> HRESULT {
+            const std::lock_guard lock(m->SettingsLock);
+            m->MailHost.set(call.text(0).str());
+            m->MailTo.set(call.text(1).str());
+            m->MailFrom.set(call.text(2).str());
+            m->MailSubject.set(call.text(3).str());
+            return S_OK;
+        });
+        members.method(dispid::SetEMailExtProperty, [m = m_](Call& call) -> HRESULT {
+            const std::lock_guard lock(m->SettingsLock);
+            m->MailCc.set(call.text(0).str());
+            m->MailBcc.set(call.text(1).str());
+            return S_OK;
+        });
+        LockedText(members, dispid::EMailFileName, &MailState::EMailFileName, true);
+        LockedText(members, dispid::SendMailID, &MailState::SendMailID, true);
+        // The password can be set, never read back.
+        LockedText(members, dispid::SendMailPWD, &MailState::SendMailPWD, false);
+        members.get(dispid::SendMailPWD, [] { return Variant::BStr(""); });
+        members.longProperty(dispid::MailIntervalTime, m_->MailIntervalTime);
+        members.method(dispid::SendEmail, [this](Call& call) -> HRESULT {
+            if (session_->EndRun.load() != kEndRunRequested) {
+                StartMailThread();
+            }
+            call.result() = Variant::I4(-1);
+            return S_OK;
+        });
+        members.method(dispid::CloseSMTP, [m = m_, mailer = mailer_](Call&) -> HRESULT {
+            if (m->MailIdle.load() == 0) {
+                mailer->CloseSMTP();
+                m->MailIdle = 1;
+            }
+            return S_OK;
+        });
     }
 
     bool HandleMessage(const window::Message& message) override {
         if (message.msg != kMsgStartMail) {
             return false;
         }
-        if (StartMailThread()) {
-            poster_.PostImageEvent(kEventMailStarted);
-        } else {
-            m_->MailIdle = 1;
-            poster_.PostImageEvent(kEventMailNotStarted);
-        }
+        StartMailThread([m = m_] { m->MailIdle = 1; });
         return true;
     }
 
-private:
-    bool StartMailThread() { return false; }
+    // A running mail's session is closed; a mail still waiting for its turn
+    // ends without one.
+    void WakeWorkers() override { mailer_->CloseSMTP(); }
 
+private:
+    // A text property whose put takes the settings lock.
+    void LockedText(const MemberRegistry& members, dispatch::DispId id,
+                    base::TextField<260> MailState::*field, bool readable) const {
+        if (readable) {
+            members.textGet(id, (*m_).*field);
+        }
+        members.put(id, [m = m_, field](const Variant& v) -> HRESULT {
+            const std::lock_guard lock(m->SettingsLock);
+            ((*m).*field).set(v.text().str());
+            return S_OK;
+        });
+    }
+
+    // Starts a mail thread and posts 16, or posts 18 when no thread could be
+    // made. The thread begins only once 16 is posted, so the result of a
+    // mail that fails at once still comes after it.
+    bool StartMailThread(const std::function<void()>& onNotStarted = {}) {
+        m_->MailBusy = 1;
+        auto started = std::make_shared<std::latch>(1);
+        const uint32_t id =
+            host_.StartWorker("mail", [m = m_, connection = connection_, mailer = mailer_,
+                                       poster = poster_, started](std::stop_token stop) {
+                started->wait();
+                mail::MailJob job;
+                job.settings = [&] { return CopySettings(*m, *connection); };
+                job.post = [&poster](int code) { poster.PostImageEvent(code); };
+                job.sessionClosed = [&m] { m->MailIdle = 1; };
+                job.stopRequested = [&stop] { return stop.stop_requested(); };
+                mailer->Run(job);
+                m->MailBusy = 0;
+            });
+        if (id == 0) {
+            m_->MailBusy = 0;
+            if (onNotStarted) {
+                onNotStarted();
+            }
+            poster_.PostImageEvent(kEventMailNotStarted);
+            return false;
+        }
+        poster_.PostImageEvent(kEventMailStarted);
+        started->count_down();
+        return true;
+    }
+
+    static mail::MailSettings CopySettings(MailState& m, const ConnectionSettings& connection) {
+        const std::lock_guard lock(m.SettingsLock);
+        mail::MailSettings s;
+        s.host = m.MailHost.get();
+        s.to = m.MailTo.get();
+        s.from = m.MailFrom.get();
+        s.subject = m.MailSubject.get();
+        s.cc = m.MailCc.get();
+        s.bcc = m.MailBcc.get();
+        s.pictureFile = m.EMailFileName.get();
+        s.loginName = m.SendMailID.get();
+        s.loginPassword = m.SendMailPWD.get();
+        s.connectTimeOutSeconds = connection.TimeOut.load();
+        s.replyTimeOutSeconds = m.MailReplyTimeOut.load();
+        return s;
+    }
+
+    FeatureHost& host_;
     std::shared_ptr<MailState> m_;
+    std::shared_ptr<ConnectionSettings> connection_;
+    std::shared_ptr<SessionState> session_;
+    std::shared_ptr<mail::MotionMailer> mailer_;
     WindowPoster poster_;
 };
 

@@ -206,11 +206,15 @@ TEST_F(ImageServerTest, TextPutsAreCutToTheirFieldSizeLessOne) {
         std::size_t fieldSize;
     };
     const std::vector<Case> cases = {
-        {dispid::RemoteHost, 260},         {dispid::UserName, 260},
-        {dispid::Password, 260},           {dispid::NormalFilePath, 260},
-        {dispid::MotionFilePath, 260},     {dispid::EMailFileName, 260},
-        {dispid::ProxyServerAddress, 260}, {dispid::SendMailID, 260},
-        {dispid::SendMailPWD, 260},        {dispid::BKText, 100},
+        {dispid::RemoteHost, 260},
+        {dispid::UserName, 260},
+        {dispid::Password, 260},
+        {dispid::NormalFilePath, 260},
+        {dispid::MotionFilePath, 260},
+        {dispid::EMailFileName, 260},
+        {dispid::ProxyServerAddress, 260},
+        {dispid::SendMailID, 260},
+        {dispid::BKText, 100},
         {dispid::MACAddress, 260},
     };
     for (const Case& c : cases) {
@@ -224,6 +228,9 @@ TEST_F(ImageServerTest, TextPutsAreCutToTheirFieldSizeLessOne) {
         ASSERT_EQ(Put(c.id, Variant::BStr(dispatch::Text::Null())), S_OK) << name;
         EXPECT_EQ(Get(c.id), Variant::BStr("")) << name;
     }
+    // The mail password is write-only: its get answers "" (mail_feature_test).
+    ASSERT_EQ(Put(dispid::SendMailPWD, Variant::BStr(std::string(300, 'q'))), S_OK);
+    EXPECT_EQ(server->records().mail->SendMailPWD.get(), std::string(259, 'q'));
     // A cut never leaves half a character: 98 letters and a two-byte one
     // need 100 bytes, so only the letters stay.
     ASSERT_EQ(Put(dispid::BKText, Variant::BStr(std::string(98, 'a') + "\xC3\xA9")), S_OK);

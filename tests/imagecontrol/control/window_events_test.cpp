@@ -158,11 +158,14 @@ TEST(ImageEventsInterface, NamesAndParameterTypesOfTheTenEvents) {
     }
 }
 
-TEST_F(WindowEventsTest, MailStartWithoutAMailSenderReportsNotStarted) {
+// The motion mail's start: the mail thread reports its start (16), its first
+// step (6) and, with no mail server set, the unresolved server (41); the
+// motion mail may be triggered again afterwards.
+TEST_F(WindowEventsTest, MailStartRunsTheMailThread) {
     server->records().mail->MailIdle = 0;
     ASSERT_TRUE(window::PostMessage(server->WindowHandle(), window::WM_USER + 1, 0, 0));
-    ASSERT_TRUE(window::PumpUntil([&] { return !sink->imageEvents().empty(); }, 10s));
-    EXPECT_EQ(sink->imageEvents(), std::vector<int32_t>{kEventMailNotStarted});
+    ASSERT_TRUE(window::PumpUntil([&] { return sink->imageEvents().size() >= 3; }, 10s));
+    EXPECT_EQ(sink->imageEvents(), (std::vector<int32_t>{kEventMailStarted, kEventMotion, 41}));
     EXPECT_EQ(server->records().mail->MailIdle.load(), 1);
 }
 
