@@ -8,7 +8,7 @@
 
 #include "platform/window/qt_host.h"
 
-namespace pv::testing {
+namespace pv::testkit {
 
 class AppEnvironment : public ::testing::Environment {
 public:
@@ -19,4 +19,4 @@ private:
     std::unique_ptr<pv::window::Application> app_;
 };
 
-}  // namespace pv::testing
+}  // namespace pv::testkit

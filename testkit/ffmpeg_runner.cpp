@@ -1,48 +1,15 @@
 #include "ffmpeg_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
-extern char** environ;
-
 namespace pv::codec::testing {
-
-int RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<std::string> SplitWords(const std::string& text) {
     std::istringstream in(text);
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& encoderArgs,
@@ -65,12 +32,13 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
     for (const char* a : {"-pix_fmt", "yuv420p", "-f", "m4v"})
         args.emplace_back(a);
     args.push_back(out.string());
-    return RunProgram(args) == 0;
+    return testkit::Run(args, {.quiet = true}) == 0;
 }
 
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv) {
-    return RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", stream.string(),
-                       "-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()}) == 0;
+    return testkit::Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", stream.string(),
+                         "-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()},
+                        {.quiet = true}) == 0;
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

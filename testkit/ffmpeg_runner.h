@@ -1,3 +1,5 @@
+// ffmpeg as the encoder of the codec tests' streams and as their reference
+// decoder, run through the kit's child processes.
 #pragma once
 
 #include <cstdint>
@@ -5,22 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "peer_process.h"
+#include "child_process.h"
+#include "temp_folder.h"
 
 namespace pv::codec::testing {
 
-// Runs a program with the given arguments (no shell), its output discarded.
-// Returns its exit status, or -1 when it could not be run.
-int RunProgram(const std::vector<std::string>& args);
-
 // Splits a text on blanks.
 std::vector<std::string> SplitWords(const std::string& text);
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
-
-// A fresh folder under the system's temporary folder, removed with the
-// object (the kit's, shared with the peer tests).
-using TempDir = pv::testkit::TempDir;
 
 // Encodes `frames` pictures of a lavfi source with ffmpeg's MPEG-4 encoder
 // into an elementary stream; true on success.

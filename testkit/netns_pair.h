@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace pv::testkit {
-
-struct ProgramResult {
-    int exitCode = -1;   // -1 when the program could not be run or was killed
-    std::string output;  // standard output
-};
-
-// Runs a program with an argument list (no shell) and waits for it.
-ProgramResult RunProgram(const std::vector<std::string>& argv);
 
 class NetnsPair {
 public:

@@ -30,7 +30,7 @@ TEST(NetnsPair, UpPingDown) {
         EXPECT_EQ(a.rfind("pvt-", 0), 0u);
 
         const ProgramResult ping =
-            RunProgram({"ip", "netns", "exec", a, "ping", "-c", "1", "-W", "3", pair.addressB()});
+            RunForOutput({"ip", "netns", "exec", a, "ping", "-c", "1", "-W", "3", pair.addressB()});
         EXPECT_EQ(ping.exitCode, 0) << ping.output;
 
         // A datagram from a thread inside A to a socket inside B; the guard
@@ -69,9 +69,9 @@ TEST(NetnsPair, UpPingDown) {
 }
 
 TEST(NetnsPair, DownOfAMissingPairSucceedsAndBadIdsAreRefused) {
-    EXPECT_EQ(RunProgram({NetnsScript(), "down", "never-made-0"}).exitCode, 0);
-    EXPECT_EQ(RunProgram({NetnsScript(), "up", "bad/id"}).exitCode, 2);
-    EXPECT_EQ(RunProgram({NetnsScript(), "sideways"}).exitCode, 2);
+    EXPECT_EQ(RunForOutput({NetnsScript(), "down", "never-made-0"}).exitCode, 0);
+    EXPECT_EQ(RunForOutput({NetnsScript(), "up", "bad/id"}).exitCode, 2);
+    EXPECT_EQ(RunForOutput({NetnsScript(), "sideways"}).exitCode, 2);
 }
 
 TEST(NetnsPairDeathTest, ThePairsAddressesAreRefusedOutsideIt) {

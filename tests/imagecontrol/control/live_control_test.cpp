@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 // One application object for the whole test program, made before the first
 // test and destroyed after the last.
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
+    ::testing::AddGlobalTestEnvironment(new pv::testkit::AppEnvironment);
 
 // The lEvent values of GetImageEvent (DISPID 2 of the event interface).
 class Events : public dispatch::IEventSink {

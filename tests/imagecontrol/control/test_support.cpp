@@ -20,7 +20,7 @@ namespace {
 // One application object for the whole test program, made before the first
 // test and destroyed after the last.
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
+    ::testing::AddGlobalTestEnvironment(new pv::testkit::AppEnvironment);
 
 }  // namespace
 

@@ -53,7 +53,7 @@ public:
                                             "-g",   "daemon off;"};
         });
     }
-    testkit::TempDir dir;
+    testkit::TempFolder dir;
     testkit::PeerProcess process;
     bool started = false;
 };

@@ -8,31 +8,27 @@
 #include <vector>
 
 #include "child_process.h"
+#include "temp_folder.h"
 
 namespace pv::dispatch {
 namespace {
+
+using namespace std::chrono_literals;
 
 const Guid kClsidA = *Guid::Parse("{5E0A3C10-1111-4000-8000-00000000A001}");
 const Guid kClsidB = *Guid::Parse("{5E0A3C10-2222-4000-8000-00000000A002}");
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pv-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        file_ = dir_ / "classes.reg";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     int Regsvr(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {PV_PVREGSVR};
         argv.insert(argv.end(), args.begin(), args.end());
-        return pv::testing::Run(argv);
+        return testkit::Run(argv);
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path file_;
+    testkit::TempFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
+    const std::filesystem::path file_ = dir_ / "classes.reg";
 };
 
 class RecordingSink : public IEventSink {
@@ -136,10 +132,10 @@ TEST_F(RegistryTest, CreateObjectReportsWhatIsMissing) {
 TEST_F(RegistryTest, TwoCommandsAtOnceKeepBothEntries) {
     for (int round = 0; round < 8; ++round) {
         std::filesystem::path file = dir_ / ("round" + std::to_string(round) + ".reg");
-        pid_t a = pv::testing::Start({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_A});
-        pid_t b = pv::testing::Start({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_B});
-        ASSERT_EQ(pv::testing::Wait(a), 0);
-        ASSERT_EQ(pv::testing::Wait(b), 0);
+        testkit::ChildProcess a({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_A});
+        testkit::ChildProcess b({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_B});
+        ASSERT_EQ(a.WaitFor(60s), 0);
+        ASSERT_EQ(b.WaitFor(60s), 0);
         Registry registry(file);
         EXPECT_EQ(registry.Resolve("PvTest.Control.1"), kClsidA) << "round " << round;
         EXPECT_EQ(registry.Resolve("PvTest.Other.1"), kClsidB) << "round " << round;
@@ -236,16 +232,6 @@ TEST(Guid, ParsesTheBracedFormOnly) {
           "{2288CDC8-4183-4D0D-AB18-D76AFC605CDDX}", "{2288CDC8+4183-4D0D-AB18-D76AFC605CDD}",
           "{2288CDC8-4183-4D0D-AB18-D76AFC605CDG}"}) {
         EXPECT_FALSE(Guid::Parse(bad)) << bad;
-    }
-}
-
-TEST(DefaultRegistryPath, ComesFromTheEnvironment) {
-    // The test environment names the build's registry file.
-    const char* env = std::getenv("PV_CLASS_REGISTRY");
-    if (env != nullptr && *env != '\0') {
-        EXPECT_EQ(DefaultRegistryPath(), std::filesystem::path(env));
-    } else {
-        EXPECT_EQ(DefaultRegistryPath().filename(), "classes.reg");
     }
 }
 

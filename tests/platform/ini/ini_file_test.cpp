@@ -15,10 +15,10 @@
 namespace pv::ini {
 namespace {
 
-using test::FolderEntries;
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testkit::FolderEntries;
+using testkit::ReadText;
+using testkit::TempFolder;
+using testkit::WriteText;
 
 TEST(IniFile, SavesAndLoadsValuesWithAndWithoutValueKey) {
     TempFolder dir;
@@ -131,7 +131,7 @@ TEST(IniFile, FailedSaveIsReportedAndLeavesTheOldFileWhole) {
     IniFile big(dir / "cfg" / "main.ini");
     big.Write("General", "Huge", std::string(64 * 1024, 'x'));
     {
-        test::FileSizeLimit limit(4096);
+        testkit::FileSizeLimit limit(4096);
         EXPECT_FALSE(big.Save());
     }
     EXPECT_EQ(ReadText(dir / "cfg" / "main.ini"), old_text);

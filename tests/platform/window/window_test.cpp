@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 ::testing::Environment* const kApp =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
+    ::testing::AddGlobalTestEnvironment(new pv::testkit::AppEnvironment);
 
 // What a control window's handler saw.
 struct Inbox {
