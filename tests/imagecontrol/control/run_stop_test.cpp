@@ -13,6 +13,7 @@
 
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
+#include "loopback_listener.h"
 #include "platform/window/window.h"
 #include "test_support.h"
 
@@ -23,7 +24,6 @@ using dispatch::S_OK;
 using dispatch::Variant;
 using foundation_test::PumpUntilImageEvents;
 using foundation_test::RecordingSink;
-using foundation_test::SilentListener;
 using namespace std::chrono_literals;
 using Events = std::vector<int32_t>;
 
@@ -139,7 +139,7 @@ TEST_F(RunStopTest, RunWhileStatusIsNotZeroStartsNothing) {
 }
 
 TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     const int32_t handle = Run();
@@ -166,7 +166,7 @@ TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
 }
 
 TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     Run();
@@ -198,7 +198,7 @@ TEST_F(RunStopTest, StopThreadsIsNotHeldByAStatusWithoutAThread) {
 }
 
 TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     Run();
@@ -225,7 +225,7 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
 }
 
 TEST_F(RunStopTest, RunRightAfterPutNewStatusNeverRunsTwoThreads) {
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     Run();
@@ -270,7 +270,7 @@ TEST_F(RunStopTest, RunRightAfterAThreadEndedByItselfStartsTheNextOne) {
 
 TEST_F(RunStopTest, AThreadThatDoesNotEndInTimeCountsAsRunning) {
     settings.runRestartWait = 100ms;
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     probe->deaf = true;
     Make(SilentCameraFetchers(probe, camera.port()));

@@ -9,15 +9,16 @@
 #include <memory>
 #include <thread>
 
+#include "fd_count.h"
 #include "imagecontrol/control/image_server.h"
+#include "loopback_listener.h"
 #include "platform/window/window.h"
 #include "test_support.h"
 
 namespace pv::imagecontrol {
 namespace {
 
-using foundation_test::OpenDescriptorCount;
-using foundation_test::SilentListener;
+using testkit::OpenDescriptorCount;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -69,7 +70,7 @@ TEST(WorkerShutdown, AHangingWorkerDoesNotHoldTheDestructorPastTheBound) {
 }
 
 TEST(WorkerShutdown, WorkersBlockedInMemberSocketsAreWokenAndJoined) {
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     const std::size_t descriptorsBefore = OpenDescriptorCount();
     {
         ControlSettings settings;
@@ -109,7 +110,7 @@ TEST(WorkerShutdown, WorkersBlockedInMemberSocketsAreWokenAndJoined) {
 }
 
 TEST(WorkerShutdown, TheAcquisitionThreadInAReceiveEndsWithTheControl) {
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     const int port = camera.port();
     auto inReceive = std::make_shared<std::atomic<bool>>(false);
     FetcherLookup fetchers = [inReceive, port](int32_t) -> Fetcher {
