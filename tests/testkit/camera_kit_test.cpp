@@ -15,6 +15,7 @@
 #include "net_guard_policy.h"
 #include "stream_camera.h"
 #include "unanswering_peer.h"
+#include "waits.h"
 
 namespace pv::testkit {
 namespace {
@@ -212,7 +213,7 @@ TEST(HttpServer, SendsCannedBytesAndRecordsRequests) {
             client.send(c.request);
             EXPECT_EQ(client.readAll(), c.expected);
         }
-        ASSERT_TRUE(server.waitForRequests(5, 2s));
+        ASSERT_TRUE(server.waitForRequests(5, kPatience));
         const auto requests = server.requests();
         EXPECT_EQ(requests[0], cases[0].request);
         EXPECT_EQ(requests[4], cases[4].request) << "the body announced by Content-Length";
@@ -241,7 +242,7 @@ TEST(HttpServer, ChunksArriveApartAndAStallEndsWithTheServer) {
     EXPECT_EQ(stalled.readAll(300ms), "HTTP/1.0 200 OK\r\n") << "then nothing, connection open";
     const auto start = std::chrono::steady_clock::now();
     server.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience);  // it would hold for ever
     EXPECT_EQ(stalled.readAll(), "") << "closed by the stop";
 }
 

@@ -16,6 +16,7 @@
 #include "loopback_listener.h"
 #include "platform/window/window.h"
 #include "test_support.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -33,6 +34,7 @@ struct FetchProbe {
     std::atomic<int> inside{0};
     std::atomic<int> mostInside{0};
     std::atomic<int> calls{0};         // connected sessions
+    std::atomic<pid_t> receiver{0};    // the thread of the latest session
     std::atomic<bool> deaf{false};     // ignore the socket's wake-up
     std::atomic<bool> release{false};  // lets a deaf fetcher return
     // EndRun and RecordFileOpen as the first session found them when its
@@ -58,6 +60,7 @@ FetcherLookup SilentCameraFetchers(std::shared_ptr<FetchProbe> probe, int port) 
             int result = kFetchNoSession;
             if (s.CameraSocket.Connect(port, "127.0.0.1", 3) == 0 &&
                 s.EndRun.load() != kEndRunRequested) {
+                probe->receiver = testkit::ThisThreadId();
                 ++probe->calls;
                 std::array<char, 64> buffer{};
                 s.CameraSocket.Receive(buffer, static_cast<int>(buffer.size()), 60);
@@ -98,14 +101,15 @@ protected:
         return v.i4();
     }
     bool PumpUntilStatusIdle() {
-        return window::PumpUntil([&] { return Status() == 0; }, 10s);
+        return window::PumpUntil([&] { return Status() == 0; }, testkit::kPatience);
     }
-    // Waits until the fetcher has connected and, a moment later, sits in its
+    // Waits until the `calls`-th session has connected and sits in its
     // receive.
     bool WaitUntilInReceive(const FetchProbe& probe, int calls = 1) {
-        const bool connected = window::PumpUntil([&] { return probe.calls >= calls; }, 10s);
-        std::this_thread::sleep_for(50ms);
-        return connected && server->state().Status.load() == kStatusRunning;
+        const bool connected =
+            window::PumpUntil([&] { return probe.calls >= calls; }, testkit::kPatience);
+        return connected && testkit::WaitUntilBlocked(probe.receiver.load()) &&
+               server->state().Status.load() == kStatusRunning;
     }
 
     ControlSettings settings;
@@ -139,6 +143,7 @@ TEST_F(RunStopTest, RunWhileStatusIsNotZeroStartsNothing) {
 }
 
 TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
+    settings.workerStopBound = 2 * testkit::kPatience;
     testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
@@ -150,8 +155,9 @@ TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
 
     const auto before = std::chrono::steady_clock::now();
     Invoke(dispid::Stop);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
-    // The receive waits up to 60 s; only the wake-up ends it this soon.
+    // The receive waits up to 60 s and Stop's bound is as long; only the
+    // wake-up ends it this soon.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, testkit::kPatience);
     ASSERT_TRUE(PumpUntilImageEvents(*sink, 3));
     EXPECT_EQ(sink->imageEvents(), (Events{1, 5, 0}));
     EXPECT_TRUE(PumpUntilStatusIdle());
@@ -166,6 +172,7 @@ TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
 }
 
 TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
+    settings.workerStopBound = 2 * testkit::kPatience;
     testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
@@ -175,7 +182,7 @@ TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
     const auto before = std::chrono::steady_clock::now();
     server->StopThreads();
     // Woken from its 60 s receive, the thread has ended when the call returns.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, testkit::kPatience);
     EXPECT_FALSE(
         server->workers().Running(static_cast<uint32_t>(server->state().ThreadHandle.load())));
     EXPECT_EQ(Status(), 0);
@@ -187,13 +194,13 @@ TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
 }
 
 TEST_F(RunStopTest, StopThreadsIsNotHeldByAStatusWithoutAThread) {
-    settings.workerStopBound = 20s;
+    settings.workerStopBound = 2 * testkit::kPatience;
     Make();
     Invoke(dispid::PutNewStatus, {Variant::I4(3)});
     server->state().EndRun = kEndRunGo;
     const auto before = std::chrono::steady_clock::now();
     server->StopThreads();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, testkit::kPatience);
     EXPECT_EQ(Status(), 0);
 }
 
@@ -225,6 +232,9 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
 }
 
 TEST_F(RunStopTest, RunRightAfterPutNewStatusNeverRunsTwoThreads) {
+    // Run waits for the ending thread up to this bound: long enough for a
+    // loaded machine, and it ends as soon as the thread does.
+    settings.runRestartWait = testkit::kPatience;
     testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));

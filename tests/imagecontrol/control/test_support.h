@@ -10,6 +10,7 @@
 
 #include "platform/dispatch/events.h"
 #include "platform/dispatch/variant.h"
+#include "waits.h"
 
 namespace pv::foundation_test {
 
@@ -34,6 +35,6 @@ public:
 // Pumps the window thread's messages until `count` GetImageEvent events have
 // arrived or the time-out passed.
 bool PumpUntilImageEvents(const RecordingSink& sink, std::size_t count,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                          std::chrono::milliseconds timeout = testkit::kPatience);
 
 }  // namespace pv::foundation_test
