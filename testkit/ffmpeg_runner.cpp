@@ -7,9 +7,37 @@
 
 namespace pv::codec::testing {
 
+namespace {
+
 std::vector<std::string> SplitWords(const std::string& text) {
     std::istringstream in(text);
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+}  // namespace
+
+std::vector<std::string> ReproducibleEncoderArgs(const std::string& encoderArgs) {
+    std::vector<std::string> words = SplitWords(encoderArgs);
+    bool threads = false;
+    bool flags = false;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "-threads") {
+            threads = true;
+        } else if (words[i] == "-flags") {
+            flags = true;
+            if (words[i + 1].find("bitexact") == std::string::npos)
+                words[i + 1] += "+bitexact";
+        }
+    }
+    if (!flags) {
+        words.emplace_back("-flags");
+        words.emplace_back("+bitexact");
+    }
+    if (!threads) {
+        words.emplace_back("-threads");
+        words.emplace_back("1");
+    }
+    return words;
 }
 
 bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& encoderArgs,
@@ -27,7 +55,7 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
                                      std::to_string(frames),
                                      "-c:v",
                                      "mpeg4"};
-    for (auto& w : SplitWords(encoderArgs))
+    for (auto& w : ReproducibleEncoderArgs(encoderArgs))
         args.push_back(w);
     for (const char* a : {"-pix_fmt", "yuv420p", "-f", "m4v"})
         args.emplace_back(a);
@@ -36,9 +64,10 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
 }
 
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv) {
-    return testkit::Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", stream.string(),
-                         "-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()},
-                        {.quiet = true}) == 0;
+    return testkit::Run(
+               {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact", "-threads",
+                "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()},
+               {.quiet = true}) == 0;
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

@@ -2,6 +2,7 @@
 // ffmpeg's decode of the same stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ TEST(M4vDecodeTool, RawOutputMatchesFfmpeg) {
         testkit::Run({PV_M4VDECODE, "--rgb", stream.string(), oursRgb.string()}, {.quiet = true}),
         0);
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, theirs));
-    ASSERT_EQ(testkit::Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", stream.string(),
-                            "-f", "rawvideo", "-pix_fmt", "bgr24", theirsRgb.string()},
+    ASSERT_EQ(testkit::Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact",
+                            "-threads", "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt",
+                            "bgr24", theirsRgb.string()},
                            {.quiet = true}),
               0);
     const auto a = testkit::ReadBytes(ours);
@@ -33,7 +35,7 @@ TEST(M4vDecodeTool, RawOutputMatchesFfmpeg) {
     const std::size_t frame = 176 * 144 * 3 / 2;
     ASSERT_EQ(a.size(), 11 * frame);  // 12 pictures, the newest still held
     ASSERT_GE(b.size(), a.size());
-    EXPECT_GE(testing::Psnr(a.data(), b.data(), a.size()), 60.0);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
     // Colour conversions differ between the two (ours is the integer one of
     // the surfaces); both are BT.601 studio range, so they stay close.
     const auto c = testkit::ReadBytes(oursRgb);
