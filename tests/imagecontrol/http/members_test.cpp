@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera_fixture.h"
+#include "family4_page.h"
 #include "imagecontrol/control/iimage_members.h"
 
 namespace pv::http {
@@ -31,8 +32,7 @@ public:
     std::shared_ptr<CgiSession> http;
 };
 
-const char kFamily4Page[] =
-    "[Network]\r\nIP=10.0.0.2\r\nMask=255.255.255.0\r\n[Video]\r\nIP=1\r\nRate=30\r\n";
+using test::kFamily4Page;
 
 class MembersTest : public ::testing::Test {
 protected:

@@ -31,7 +31,7 @@ protected:
     const std::filesystem::path file_ = dir_ / "classes.reg";
 };
 
-class RecordingSink : public IEventSink {
+class CallRecorder : public IEventSink {
 public:
     HRESULT OnEvent(DispId id, std::span<const Variant> args) override {
         calls.push_back({id, std::vector<Variant>(args.begin(), args.end())});
@@ -78,7 +78,7 @@ TEST_F(RegistryTest, RegisterCreateAndUnregisterThroughTheCommand) {
     ASSERT_EQ(GetProperty(*byClsid, instances, live), S_OK);
     EXPECT_EQ(live, Variant::I4(2));
 
-    auto sink = std::make_shared<RecordingSink>();
+    auto sink = std::make_shared<CallRecorder>();
     uint32_t cookie = byProgId->events().Advise(sink);
     DispId ping = 0;
     ASSERT_EQ(byProgId->GetIDsOfNames("Ping", ping), S_OK);
