@@ -1,7 +1,8 @@
-// The Qt application object of a test program: made before the first test
-// (or on first use) and destroyed after the last, on the main thread, before
-// the program's exit handlers run. Register it once per program:
-//   ::testing::AddGlobalTestEnvironment(new pv::testkit::AppEnvironment);
+// The Qt application object of a test program (offscreen unless
+// QT_QPA_PLATFORM says otherwise): made before the first test (or on first
+// use) and destroyed after the last, on the main thread, before the program's
+// exit handlers run. Including this header registers it, once per program
+// however many of its test files include it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,5 +31,8 @@ private:
         return app;
     }
 };
+
+inline ::testing::Environment* const kAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 }  // namespace pv::testkit

@@ -23,13 +23,6 @@ std::size_t ImageEventLog::count(int32_t code) const {
     return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
 }
 
-namespace {
-
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new testkit::AppEnvironment);
-
-}  // namespace
-
 window::Application& App() {
     return testkit::AppEnvironment::App();
 }

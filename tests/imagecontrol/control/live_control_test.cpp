@@ -27,11 +27,6 @@ using dispatch::Variant;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// One application object for the whole test program, made before the first
-// test and destroyed after the last.
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new pv::testkit::AppEnvironment);
-
 // The lEvent values of GetImageEvent (DISPID 2 of the event interface).
 class Events : public dispatch::IEventSink {
 public:

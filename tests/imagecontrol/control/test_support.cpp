@@ -8,15 +8,6 @@
 #include "platform/window/window.h"
 
 namespace pv::foundation_test {
-namespace {
-
-// One application object for the whole test program, made before the first
-// test and destroyed after the last.
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new pv::testkit::AppEnvironment);
-
-}  // namespace
-
 std::vector<int32_t> RecordingSink::imageEvents() const {
     std::vector<int32_t> codes;
     for (const RecordedEvent& e : events) {

@@ -24,9 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-::testing::Environment* const kApp =
-    ::testing::AddGlobalTestEnvironment(new pv::testkit::AppEnvironment);
-
 // What a control window's handler saw.
 struct Inbox {
     std::mutex mutex;
