@@ -239,18 +239,6 @@ std::vector<Mpeg4Camera::SentVideo> Mpeg4Camera::sentVideo() const {
     return sentVideo_;
 }
 
-bool Mpeg4Camera::WaitUntil(const std::function<bool()>& condition,
-                            std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 void Mpeg4Camera::record(Channel channel, int connection, std::string bytes) {
     std::lock_guard lock(mutex_);
     received_.push_back({channel, connection, std::move(bytes)});

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -72,6 +74,25 @@ bool WaitUntilBlockedIn(pid_t tid, const std::vector<long>& calls, std::chrono::
         },
         bound);
     return blocked && !finished;
+}
+
+bool WaitUntilAnotherThreadBlocked(std::chrono::milliseconds bound) {
+    const pid_t self = ThisThreadId();
+    const std::vector<long>& calls = IoWaitCalls();
+    return WaitUntil(
+        [&] {
+            std::error_code ignored;
+            for (const auto& task :
+                 std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+                const pid_t tid = static_cast<pid_t>(std::atol(task.path().filename().c_str()));
+                const long call = tid == self ? -1 : SleepingIn(tid);
+                if (std::find(calls.begin(), calls.end(), call) != calls.end()) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        bound);
 }
 
 }  // namespace pv::testkit

@@ -36,4 +36,9 @@ bool WaitUntilBlockedIn(pid_t tid, const std::vector<long>& calls,
                         std::chrono::milliseconds bound = kPatience,
                         const std::function<bool()>& gaveUp = {});
 
+// Waits until a thread of this process other than the caller sleeps in one
+// of IoWaitCalls(): for a worker the test cannot name, in a program whose
+// other threads do not wait for I/O at that moment.
+bool WaitUntilAnotherThreadBlocked(std::chrono::milliseconds bound = kPatience);
+
 }  // namespace pv::testkit
