@@ -18,31 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The file `name` is run from: as given when it holds a slash, else the first
-// executable of that name on PATH. Found before the fork, where the child
-// must not allocate.
-std::string ProgramPath(const std::string& name) {
-    if (name.find('/') != std::string::npos) {
-        return name;
-    }
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) {
-            end = folders.size();
-        }
-        std::string candidate = folders.substr(start, end - start);
-        candidate = (candidate.empty() ? "." : candidate) + "/" + name;
-        if (ProgramExists(candidate)) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return name;
-}
-
 // This process's environment with the entries of `replace` put in.
 std::vector<std::string> Environment(const std::vector<std::string>& replace) {
     std::vector<std::string> env;
@@ -85,7 +60,8 @@ pid_t Launch(const std::vector<std::string>& argv, const SpawnOptions& options, 
     if (argv.empty()) {
         return -1;
     }
-    std::string program = ProgramPath(argv[0]);
+    // Found before the fork, where the child must not allocate.
+    std::string program = FindProgram(argv[0]);
     std::vector<std::string> args = argv;
     std::vector<char*> argp = Pointers(args);
     std::vector<std::string> env = Environment(options.env);
@@ -236,6 +212,28 @@ ProgramResult RunForOutput(const std::vector<std::string>& argv, const SpawnOpti
 
 bool ProgramExists(const std::string& path) {
     return ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string FindProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        const std::string folder = folders.substr(start, end - start);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (ProgramExists(candidate)) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return name;
 }
 
 }  // namespace pv::testkit

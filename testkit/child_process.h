@@ -68,4 +68,8 @@ ProgramResult RunForOutput(const std::vector<std::string>& argv, const SpawnOpti
 // True when `path` names an executable file.
 bool ProgramExists(const std::string& path);
 
+// The file a program name runs: as given when it holds a slash, else the
+// first executable of that name on PATH (the name itself when none is).
+std::string FindProgram(const std::string& name);
+
 }  // namespace pv::testkit

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "media_cache.h"
+
 namespace pv::codec::testing {
 
 namespace {
@@ -59,8 +61,17 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
         args.push_back(w);
     for (const char* a : {"-pix_fmt", "yuv420p", "-f", "m4v"})
         args.emplace_back(a);
-    args.push_back(out.string());
-    return testkit::Run(args, {.quiet = true}) == 0;
+    // The same stream for every test process of the build (media_cache.h).
+    const std::filesystem::path stream =
+        testkit::CachedMedia(args, [&](const std::filesystem::path& made) {
+            std::vector<std::string> argv = args;
+            argv.push_back(made.string());
+            return testkit::Run(argv, {.quiet = true}) == 0;
+        });
+    std::error_code ec;
+    return !stream.empty() &&
+           std::filesystem::copy_file(stream, out,
+                                      std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv) {

@@ -8,19 +8,27 @@
 #include <jpeglib.h>
 
 #include "child_process.h"
+#include "media_cache.h"
 #include "temp_folder.h"
 
 namespace pv::testkit {
 
 std::vector<std::string> PatternJpegs(int count, int width, int height, int quality) {
-    const TempFolder folder;
-    const std::filesystem::path& dir = folder.path();
     const std::string source =
         "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25,hue=h=n*47";
+    const std::vector<std::string> args = {"ffmpeg",    "-nostdin",
+                                           "-loglevel", "error",
+                                           "-f",        "lavfi",
+                                           "-i",        source,
+                                           "-frames:v", std::to_string(count),
+                                           "-q:v",      std::to_string(quality)};
+    const std::filesystem::path dir = CachedMedia(args, [&](const std::filesystem::path& made) {
+        std::vector<std::string> argv = args;
+        argv.push_back((made / "p%03d.jpg").string());
+        return std::filesystem::create_directories(made) && Run(argv, {.quiet = true}) == 0;
+    });
     std::vector<std::string> pictures;
-    if (Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
-             std::to_string(count), "-q:v", std::to_string(quality),
-             (dir / "p%03d.jpg").string()}) == 0) {
+    if (!dir.empty()) {
         for (int i = 1; i <= count; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "p%03d.jpg", i);
