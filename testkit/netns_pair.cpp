@@ -1,7 +1,10 @@
 #include "netns_pair.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,6 +67,23 @@ ScopedNetns::~ScopedNetns() {
         std::abort();  // a thread left in a test namespace would escape the guard's checks
     }
     ::close(original_);
+}
+
+int OpenUdpReceiverIn(const std::string& name, uint16_t& port) {
+    ScopedNetns inside(name);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    socklen_t length = sizeof any;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&any), &length) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    port = ntohs(any.sin_port);
+    return fd;
 }
 
 }  // namespace pv::testkit

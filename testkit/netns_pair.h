@@ -5,6 +5,7 @@
 // broadcast and multicast; nothing of it leaves the machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,10 @@ private:
 
 // Path of scripts/netns-pair.sh in the source tree (from PV_SOURCE_DIR).
 std::string NetnsScript();
+
+// A datagram socket inside namespace `name`, bound to every address there and
+// a free port, which goes to `port`: the caller closes it. -1 when it could
+// not be made.
+int OpenUdpReceiverIn(const std::string& name, uint16_t& port);
 
 }  // namespace pv::testkit

@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "netns_pair.h"
+#include "waits.h"
 
 namespace pv::testkit {
 namespace {
@@ -35,18 +37,9 @@ TEST(NetnsPair, UpPingDown) {
 
         // A datagram from a thread inside A to a socket inside B; the guard
         // lets it through because both ends are in the pair.
-        int receiver = -1;
         uint16_t port = 0;
-        {
-            ScopedNetns inB(b);
-            receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in any{};
-            any.sin_family = AF_INET;
-            socklen_t anyLen = sizeof any;
-            ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-            ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&any), &anyLen), 0);
-            port = ntohs(any.sin_port);
-        }
+        const int receiver = OpenUdpReceiverIn(b, port);
+        ASSERT_GE(receiver, 0);
         {
             ScopedNetns inA(a);
             const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -58,7 +51,7 @@ TEST(NetnsPair, UpPingDown) {
             ::close(sender);
         }
         pollfd p{receiver, POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 3000), 1);
+        ASSERT_EQ(::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())), 1);
         char got[8] = {};
         EXPECT_EQ(::recv(receiver, got, sizeof got, 0), 2);
         EXPECT_STREQ(got, "hi");
