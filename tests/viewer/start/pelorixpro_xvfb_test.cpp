@@ -1,0 +1,181 @@
+// Pelorix Pro itself under a real X server (1024 x 768): from a fresh program
+// folder it asks for the operator's login, shows the skinned main window with
+// its caption, refuses a second instance, and on SIGTERM closes as its exit
+// does: it writes the camera profile and main.ini and ends within its bound
+// while an image control never stops.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <chrono>
+
+#include "app_environment.h"
+#include "child_process.h"
+#include "platform/ui/skin_form.h"
+#include "program_folder.h"
+#include "pv/viewer/core/operator_login.h"
+#include "pv/viewer/core/password_hash.h"
+#include "temp_folder.h"
+#include "waits.h"
+#include "xvfb.h"
+
+// Last: X11's headers define macros (Status, Bool, None) that Qt's and the
+// test framework's headers must not meet.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pv::viewer {
+namespace {
+
+using namespace std::chrono_literals;
+
+class XProgram {
+public:
+    explicit XProgram(std::vector<std::string> env) : env_(std::move(env)) {}
+
+    // xdotool with arguments; its output.
+    std::string Tool(const std::vector<std::string>& args, const std::filesystem::path& out) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        testkit::Run(argv, {.env = env_, .stdoutFile = out.string()}, testkit::kPatience);
+        return testkit::ReadText(out);
+    }
+    // The first window whose name is `name` (of `pid` when given), waited for.
+    std::string WaitForWindow(const std::string& name, const std::filesystem::path& out,
+                              pid_t pid = 0) {
+        std::vector<std::string> args = {"search", "--all", "--onlyvisible"};
+        if (pid > 0) {
+            args.insert(args.end(), {"--pid", std::to_string(pid)});
+        }
+        args.insert(args.end(), {"--name", "^" + name + "$"});
+        std::string window;
+        testkit::WaitUntil(
+            [&] {
+                const std::string found = Tool(args, out);
+                const auto line = found.find('\n');
+                if (line != std::string::npos) {
+                    window = found.substr(0, line);
+                }
+                return !window.empty();
+            },
+            3 * testkit::kPatience);
+        return window;
+    }
+
+private:
+    std::vector<std::string> env_;
+};
+
+// The screen's pixels in `area`.
+QImage Grab(const std::string& display, QRect area) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) {
+        return {};
+    }
+    XImage* image =
+        XGetImage(x, DefaultRootWindow(x), area.x(), area.y(), static_cast<unsigned>(area.width()),
+                  static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    QImage grabbed(area.size(), QImage::Format_RGB32);
+    for (int y = 0; image != nullptr && y < area.height(); ++y) {
+        for (int x0 = 0; x0 < area.width(); ++x0) {
+            grabbed.setPixel(x0, y, static_cast<QRgb>(XGetPixel(image, x0, y)) | 0xFF000000u);
+        }
+    }
+    if (image != nullptr) {
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return grabbed;
+}
+
+int DifferentPixels(const QImage& shown, const QImage& look) {
+    int different = 0;
+    for (int y = 0; y < look.height(); ++y) {
+        for (int x = 0; x < look.width(); ++x) {
+            const QColor want = look.pixelColor(x, y);
+            if (want.alpha() == 255 && shown.pixelColor(x, y).rgb() != want.rgb()) {
+                ++different;
+            }
+        }
+    }
+    return different;
+}
+
+TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
+    testkit::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    testkit::ui::TempProgramFolder folder;
+    testkit::TempFolder runtimeDir;
+    const std::filesystem::path program = folder.Path() / "pelorixpro";
+    std::filesystem::copy_file(PV_PELORIXPRO, program);
+    std::filesystem::copy_file(
+        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
+        folder.Path() / "Lang" / "Version.ini");
+    {
+        GlobalState state;
+        InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+        state.OperatorUser = "guard";
+        state.OperatorPassword = HashPassword("s3cret").value();
+        state.CheckPasswordAtStart = 1;
+        ASSERT_TRUE(SaveLoginData(state));
+    }
+    std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
+    std::vector<std::string> env = xvfb.Environment();
+    env.push_back("PV_CLASS_REGISTRY=" + std::string(PV_STUCK_REGISTRY));
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
+    XProgram x(env);
+    const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
+
+    testkit::ChildProcess viewer({program.string()},
+                                 {.env = env, .stderrFile = (folder.Path() / "err.txt").string()});
+    ASSERT_TRUE(viewer.started());
+    const pid_t pid = viewer.pid();
+
+    // The login is asked for; the operator types the account.
+    const std::string login = x.WaitForWindow("Login", toolOut);
+    ASSERT_FALSE(login.empty()) << testkit::ReadText(folder.Path() / "err.txt");
+    x.Tool({"windowfocus", "--sync", login}, toolOut);
+    x.Tool({"type", "--delay", "20", "guard"}, toolOut);
+    x.Tool({"key", "Tab"}, toolOut);
+    x.Tool({"type", "--delay", "20", "s3cret"}, toolOut);
+    x.Tool({"key", "Return"}, toolOut);
+
+    // The skinned main window with the application title as its caption.
+    const std::string main = x.WaitForWindow("Pelorix Pro", toolOut, pid);
+    ASSERT_FALSE(main.empty()) << testkit::ReadText(folder.Path() / "err.txt");
+    EXPECT_EQ(x.Tool({"getwindowname", main}, toolOut), "Pelorix Pro\n");
+    ui::SkinForm reference;
+    ASSERT_TRUE(reference.LoadSkin(folder.LanguageFolder() / "MainSkin.skn"));
+    const QRect power = reference.RootElement().ElementByName("Power").AbsoluteRect();
+    int different = -1;
+    testkit::WaitUntil([&] {
+        different = DifferentPixels(Grab(xvfb.display(), power), reference.Image("Power_N"));
+        return different == 0;
+    });
+    EXPECT_EQ(different, 0) << "the Power button of the skin is not on the screen";
+
+    // A second start is refused with its message and ends.
+    testkit::ChildProcess second({program.string()},
+                                 {.env = env, .stderrFile = (folder.Path() / "err2.txt").string()});
+    const std::string box = x.WaitForWindow("Pelorix Pro", toolOut, second.pid());
+    ASSERT_FALSE(box.empty());
+    x.Tool({"windowfocus", "--sync", box}, toolOut);
+    x.Tool({"key", "Return"}, toolOut);
+    EXPECT_EQ(second.WaitFor(2 * testkit::kPatience), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "main.ini"));
+
+    // The exit: saved settings, and an end within the wait's bound although
+    // every image control keeps running (without the bound it never ends).
+    kill(pid, SIGTERM);
+    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0)
+        << testkit::ReadText(folder.Path() / "err.txt");
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "main.ini"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pelorixpro.ini"));
+    EXPECT_NE(testkit::ReadText(folder.Path() / "err.txt").find("did not stop in time"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace pv::viewer
