@@ -14,21 +14,14 @@
 #include "codec/picture_split.h"
 #include "codec/video_decoder.h"
 #include "codec/video_decoder_file.h"
+#include "decoder_handle.h"
 #include "ffmpeg_runner.h"
 
 namespace pv::codec {
 namespace {
 
-struct DecoderDeleter {
-    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
-};
-using DecoderPtr = std::unique_ptr<VideoDecoder, DecoderDeleter>;
-
-DecoderPtr MakeDecoder() {
-    VideoDecoder* raw = nullptr;
-    EXPECT_EQ(CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr), 0);
-    return DecoderPtr(raw);
-}
+using test::DecoderPtr;
+using test::MakeDecoder;
 
 // A small I/P/B stream made once by ffmpeg for all tests of this program.
 const std::vector<uint8_t>& Stream() {
