@@ -14,6 +14,23 @@ if(PV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Linking is a fair share of a build with fifty test programs: lld (a
+# package of scripts/packages.txt) links them in under half the time of the
+# default linker, gold nearly as fast; the default linker is the fall-back.
+option(PV_FAST_LINKER "Link with lld (or gold) when the compiler can" ON)
+if(PV_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld PV_LINKER_LLD)
+  if(PV_LINKER_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX -fuse-ld=gold PV_LINKER_GOLD)
+    if(PV_LINKER_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
+  endif()
+endif()
+
 # Our own code builds with warnings as errors.
 function(pv_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wnon-virtual-dtor
@@ -29,8 +46,29 @@ set(PV_TEST_ENV
     "PV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "PV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 
+# Test programs compile as unity builds: a test source costs a few seconds
+# of parsing the standard library's and GoogleTest's headers before its own
+# code, so batches of sources share one parse (about 2.4 times less compile
+# time than one source at a time). Precompiled headers were measured and
+# left out: GCC 12 takes as long to load a 140 MB precompiled GoogleTest and
+# standard library header, built with the sanitizers' -g, as to parse them.
+# A batch is small enough that changing one test recompiles little. Sources
+# that must stay apart (the network guard, which replaces libc calls) are
+# marked SKIP_UNITY_BUILD_INCLUSION.
+set(PV_TEST_UNITY_BATCH 8)
+function(pv_test_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                                             UNITY_BUILD_BATCH_SIZE ${PV_TEST_UNITY_BATCH})
+  # Source properties hold per folder: mark the guard in the caller's.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/testkit/net_guard.cpp
+                              ${PROJECT_SOURCE_DIR}/testkit/net_guard_policy.cpp
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # pv_add_gtest(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK ...])
 # A GoogleTest program whose cases become CTest tests carrying the labels.
+# The labels hold for every case of the program: sources whose cases carry
+# other labels go into a program of their own.
 function(pv_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -38,6 +76,7 @@ function(pv_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   pv_target_defaults(${name})
+  pv_test_unity_build(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${T_TIMEOUT})

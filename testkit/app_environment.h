@@ -1,5 +1,8 @@
-// The application object for window tests: made before the first test and
-// destroyed after the last, on the main thread.
+// The Qt application object of a test program (offscreen unless
+// QT_QPA_PLATFORM says otherwise): made before the first test (or on first
+// use) and destroyed after the last, on the main thread, before the program's
+// exit handlers run. Including this header registers it, once per program
+// however many of its test files include it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,15 +11,28 @@
 
 #include "platform/window/qt_host.h"
 
-namespace pv::testing {
+namespace pv::testkit {
 
 class AppEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { app_ = std::make_unique<pv::window::Application>(); }
-    void TearDown() override { app_.reset(); }
+    void SetUp() override { App(); }
+    void TearDown() override { Holder().reset(); }
+
+    static pv::window::Application& App() {
+        if (!Holder()) {
+            Holder() = std::make_unique<pv::window::Application>();
+        }
+        return *Holder();
+    }
 
 private:
-    std::unique_ptr<pv::window::Application> app_;
+    static std::unique_ptr<pv::window::Application>& Holder() {
+        static std::unique_ptr<pv::window::Application> app;
+        return app;
+    }
 };
 
-}  // namespace pv::testing
+inline ::testing::Environment* const kAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+}  // namespace pv::testkit

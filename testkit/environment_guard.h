@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace pv::test {
+namespace pv::testkit {
 
 class EnvironmentGuard {
 public:
@@ -39,4 +39,4 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-}  // namespace pv::test
+}  // namespace pv::testkit

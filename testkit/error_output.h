@@ -9,7 +9,7 @@
 
 #include "temp_folder.h"
 
-namespace pv::test {
+namespace pv::testkit {
 
 template <typename F>
 std::string CapturedErrorOutput(F write) {
@@ -27,4 +27,4 @@ std::string CapturedErrorOutput(F write) {
     return ReadText(file);
 }
 
-}  // namespace pv::test
+}  // namespace pv::testkit

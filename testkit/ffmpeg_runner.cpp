@@ -1,16 +1,11 @@
 #include "ffmpeg_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
-extern char** environ;
+#include "media_cache.h"
 
 namespace pv::codec::testing {
 
@@ -22,32 +17,6 @@ std::vector<std::string> SplitWords(const std::string& text) {
 }
 
 }  // namespace
-
-int RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> ReproducibleEncoderArgs(const std::string& encoderArgs) {
     std::vector<std::string> words = SplitWords(encoderArgs);
@@ -92,14 +61,24 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
         args.push_back(w);
     for (const char* a : {"-pix_fmt", "yuv420p", "-f", "m4v"})
         args.emplace_back(a);
-    args.push_back(out.string());
-    return RunProgram(args) == 0;
+    // The same stream for every test process of the build (media_cache.h).
+    const std::filesystem::path stream =
+        testkit::CachedMedia(args, [&](const std::filesystem::path& made) {
+            std::vector<std::string> argv = args;
+            argv.push_back(made.string());
+            return testkit::Run(argv, {.quiet = true}) == 0;
+        });
+    std::error_code ec;
+    return !stream.empty() &&
+           std::filesystem::copy_file(stream, out,
+                                      std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv) {
-    return RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact",
-                       "-threads", "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt",
-                       "yuv420p", yuv.string()}) == 0;
+    return testkit::Run(
+               {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact", "-threads",
+                "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()},
+               {.quiet = true}) == 0;
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

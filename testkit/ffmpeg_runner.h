@@ -1,3 +1,5 @@
+// ffmpeg as the encoder of the codec tests' streams and as their reference
+// decoder, run through the kit's child processes.
 #pragma once
 
 #include <cstdint>
@@ -5,19 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "peer_process.h"
+#include "child_process.h"
+#include "temp_folder.h"
 
 namespace pv::codec::testing {
-
-// Runs a program with the given arguments (no shell), its output discarded.
-// Returns its exit status, or -1 when it could not be run.
-int RunProgram(const std::vector<std::string>& args);
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
-
-// A fresh folder under the system's temporary folder, removed with the
-// object (the kit's, shared with the peer tests).
-using TempDir = pv::testkit::TempDir;
 
 // ffmpeg's encoder writes another stream on another number of threads (one
 // video packet per slice, and by default one thread more than the machine has

@@ -50,7 +50,7 @@ bool IsKeyPicture(std::span<const uint8_t> picture) {
 }  // namespace
 
 std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval) {
-    const codec::testing::TempDir folder;
+    const testkit::TempFolder folder;
     const std::filesystem::path path = folder.path() / "pattern.m4v";
     const std::string source =
         "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25";
@@ -59,7 +59,7 @@ std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height,
             path)) {
         return {};
     }
-    const std::vector<uint8_t> stream = codec::testing::ReadFile(path);
+    const std::vector<uint8_t> stream = testkit::ReadBytes(path);
     std::vector<Mpeg4Picture> pictures;
     for (const codec::PictureSpan& p : codec::SplitPictures(stream)) {
         const std::span<const uint8_t> picture = std::span(stream).subspan(p.offset, p.size);
@@ -237,18 +237,6 @@ int Mpeg4Camera::keepAlives() const {
 std::vector<Mpeg4Camera::SentVideo> Mpeg4Camera::sentVideo() const {
     std::lock_guard lock(mutex_);
     return sentVideo_;
-}
-
-bool Mpeg4Camera::WaitUntil(const std::function<bool()>& condition,
-                            std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void Mpeg4Camera::record(Channel channel, int connection, std::string bytes) {

@@ -166,10 +166,6 @@ public:
     };
     std::vector<SentVideo> sentVideo() const;
 
-    // Polls `condition` until it holds or the time-out passed.
-    static bool WaitUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds timeout);
-
     void releaseControlFrame() { controlFrameReleased_ = true; }
     // Ends every connection and thread.
     void stop();

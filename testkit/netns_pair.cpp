@@ -1,60 +1,19 @@
 #include "netns_pair.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace pv::testkit {
-
-ProgramResult RunProgram(const std::vector<std::string>& argv) {
-    ProgramResult result;
-    if (argv.empty()) {
-        return result;
-    }
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (rc == 0) {
-        char chunk[4096];
-        ssize_t n;
-        while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) {
-            result.output.append(chunk, static_cast<size_t>(n));
-        }
-    }
-    ::close(pipeFds[0]);
-    if (rc != 0) {
-        return result;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 std::string NetnsScript() {
     const char* source = std::getenv("PV_SOURCE_DIR");
@@ -64,7 +23,7 @@ std::string NetnsScript() {
 NetnsPair::NetnsPair() {
     std::random_device random;
     id_ = std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000u);
-    const ProgramResult up = RunProgram({NetnsScript(), "up", id_});
+    const ProgramResult up = RunForOutput({NetnsScript(), "up", id_});
     if (up.exitCode != 0) {
         throw std::runtime_error("netns-pair.sh up failed");
     }
@@ -85,7 +44,7 @@ NetnsPair::NetnsPair() {
 }
 
 NetnsPair::~NetnsPair() {
-    RunProgram({NetnsScript(), "down", id_});
+    Run({NetnsScript(), "down", id_});
 }
 
 ScopedNetns::ScopedNetns(const std::string& name) {
@@ -108,6 +67,23 @@ ScopedNetns::~ScopedNetns() {
         std::abort();  // a thread left in a test namespace would escape the guard's checks
     }
     ::close(original_);
+}
+
+int OpenUdpReceiverIn(const std::string& name, uint16_t& port) {
+    ScopedNetns inside(name);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    socklen_t length = sizeof any;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&any), &length) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    port = ntohs(any.sin_port);
+    return fd;
 }
 
 }  // namespace pv::testkit

@@ -5,18 +5,13 @@
 // broadcast and multicast; nothing of it leaves the machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace pv::testkit {
-
-struct ProgramResult {
-    int exitCode = -1;   // -1 when the program could not be run or was killed
-    std::string output;  // standard output
-};
-
-// Runs a program with an argument list (no shell) and waits for it.
-ProgramResult RunProgram(const std::vector<std::string>& argv);
 
 class NetnsPair {
 public:
@@ -52,5 +47,10 @@ private:
 
 // Path of scripts/netns-pair.sh in the source tree (from PV_SOURCE_DIR).
 std::string NetnsScript();
+
+// A datagram socket inside namespace `name`, bound to every address there and
+// a free port, which goes to `port`: the caller closes it. -1 when it could
+// not be made.
+int OpenUdpReceiverIn(const std::string& name, uint16_t& port);
 
 }  // namespace pv::testkit

@@ -2,55 +2,25 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace pv::testkit {
 namespace {
 
 using namespace std::chrono_literals;
 
-sockaddr_in Loopback(int port, const char* host = "127.0.0.1") {
+sockaddr_in Loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host, &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127) {
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never anything but loopback
-    }
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pv-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(const std::filesystem::path& relative, const std::string& content) const {
-    std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << content;
-}
 
 int PickFreePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -68,48 +38,6 @@ int PickFreePort() {
     return port;
 }
 
-bool ProgramExists(const std::string& path) {
-    return access(path.c_str(), X_OK) == 0;
-}
-
-bool PeerProcess::launch(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    // The peer is killed when the test process dies (a crash or a CTest
-    // time-out), so no server outlives the test that started it. The death
-    // signal follows the thread that forks: start peers from the test's own
-    // thread. Only async-signal-safe calls run between fork and exec.
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        return false;
-    }
-    if (pid == 0) {
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
-            _exit(127);
-        }
-        execve(argv[0], argv.data(), environ);
-        _exit(127);
-    }
-    pid_ = pid;
-    return true;
-}
-
-bool PeerProcess::running() {
-    if (pid_ <= 0) {
-        return false;
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-    }
-    return true;
-}
-
 bool PeerProcess::waitAccepting(const std::string& host, int port,
                                 std::chrono::milliseconds bound) {
     auto deadline = std::chrono::steady_clock::now() + bound;
@@ -118,7 +46,8 @@ bool PeerProcess::waitAccepting(const std::string& host, int port,
             return false;
         }
         int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = Loopback(port, host.c_str());
+        sockaddr_in a = Loopback(port);
+        inet_pton(AF_INET, host.c_str(), &a.sin_addr);
         bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         close(fd);
         if (ok) {
@@ -133,12 +62,16 @@ bool PeerProcess::start(const std::function<std::vector<std::string>(int port)>&
                         int tries) {
     for (int i = 0; i < tries; ++i) {
         int port = PickFreePort();
-        if (port == 0 || !launch(makeArgs(port))) {
+        if (port == 0) {
+            continue;
+        }
+        process_ = ChildProcess(makeArgs(port));
+        if (!process_.started()) {
             continue;
         }
         // A program that lost the port to another process ends soon after.
-        if (waitAccepting("127.0.0.1", port, 5s) &&
-            (std::this_thread::sleep_for(100ms), running())) {
+        // The bound is generous: a loaded machine may be slow to start it.
+        if (waitAccepting("127.0.0.1", port, 30s) && (std::this_thread::sleep_for(100ms), running())) {
             port_ = port;
             return true;
         }
@@ -148,33 +81,16 @@ bool PeerProcess::start(const std::function<std::vector<std::string>(int port)>&
 }
 
 bool PeerProcess::startAt(const std::string& host, int port, const std::vector<std::string>& args) {
-    if (!launch(args)) {
+    process_ = ChildProcess(args);
+    if (!process_.started()) {
         return false;
     }
-    if (waitAccepting(host, port, 5s) && (std::this_thread::sleep_for(100ms), running())) {
+    if (waitAccepting(host, port, 30s) && (std::this_thread::sleep_for(100ms), running())) {
         port_ = port;
         return true;
     }
     stop();
     return false;
-}
-
-void PeerProcess::stop() {
-    if (pid_ <= 0) {
-        return;
-    }
-    kill(pid_, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    pid_ = -1;
 }
 
 }  // namespace pv::testkit

@@ -6,25 +6,14 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "temp_folder.h"
+
 namespace pv::testkit {
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    void write(const std::filesystem::path& relative, const std::string& content) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 // A loopback port that was free a moment ago (bound to port 0, released).
 int PickFreePort();
@@ -39,26 +28,23 @@ public:
     // Starts the program with `args` (argv[0] is the program path) once per
     // try on a fresh free port: `makeArgs(port)` writes the configuration and
     // gives the argument list. Success when the port accepts a connection
-    // within the bound while the program still runs.
+    // within the bound while the program still runs. Start peers from the
+    // test's own thread (see ChildProcess).
     bool start(const std::function<std::vector<std::string>(int port)>& makeArgs, int tries = 5);
     // Starts the program once on a given loopback address and port (a
     // server that a client can only reach on its protocol's own port).
     bool startAt(const std::string& host, int port, const std::vector<std::string>& args);
     int port() const { return port_; }
-    pid_t pid() const { return pid_; }
-    bool running();
+    pid_t pid() const { return process_.pid(); }
+    bool running() { return process_.running(); }
     // SIGTERM, then SIGKILL after a bound; reaps the process.
-    void stop();
+    void stop() { process_.Stop(); }
 
 private:
-    bool launch(const std::vector<std::string>& args);
     bool waitAccepting(const std::string& host, int port, std::chrono::milliseconds bound);
 
-    pid_t pid_ = -1;
+    ChildProcess process_;
     int port_ = 0;
 };
-
-// True when the program is installed.
-bool ProgramExists(const std::string& path);
 
 }  // namespace pv::testkit

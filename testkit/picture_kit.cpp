@@ -1,67 +1,38 @@
 #include "picture_kit.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <jpeglib.h>
 
-extern char** environ;
+#include "child_process.h"
+#include "media_cache.h"
+#include "temp_folder.h"
 
 namespace pv::testkit {
 
-namespace {
-
-bool RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) {
-        return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-}  // namespace
-
 std::vector<std::string> PatternJpegs(int count, int width, int height, int quality) {
-    char folderTemplate[] = "/tmp/pv-pictures-XXXXXX";
-    const char* folder = ::mkdtemp(folderTemplate);
-    if (folder == nullptr) {
-        return {};
-    }
-    const std::filesystem::path dir(folder);
     const std::string source =
         "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25,hue=h=n*47";
+    const std::vector<std::string> args = {"ffmpeg",    "-nostdin",
+                                           "-loglevel", "error",
+                                           "-f",        "lavfi",
+                                           "-i",        source,
+                                           "-frames:v", std::to_string(count),
+                                           "-q:v",      std::to_string(quality)};
+    const std::filesystem::path dir = CachedMedia(args, [&](const std::filesystem::path& made) {
+        std::vector<std::string> argv = args;
+        argv.push_back((made / "p%03d.jpg").string());
+        return std::filesystem::create_directories(made) && Run(argv, {.quiet = true}) == 0;
+    });
     std::vector<std::string> pictures;
-    if (RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source,
-                    "-frames:v", std::to_string(count), "-q:v", std::to_string(quality),
-                    (dir / "p%03d.jpg").string()})) {
+    if (!dir.empty()) {
         for (int i = 1; i <= count; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "p%03d.jpg", i);
-            std::string bytes = ReadFile(dir / name);
+            std::string bytes = ReadText(dir / name);
             if (bytes.empty()) {
                 pictures.clear();
                 break;
@@ -69,8 +40,6 @@ std::vector<std::string> PatternJpegs(int count, int width, int height, int qual
             pictures.push_back(std::move(bytes));
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     return pictures;
 }
 

@@ -65,7 +65,7 @@ public:
     std::vector<std::string> authAttempts() const;
 
 private:
-    TempDir dir_;
+    TempFolder dir_;
     PeerProcess process_;
     std::string host_ = "127.0.0.1";
     bool started_ = false;
@@ -87,7 +87,7 @@ public:
     std::vector<std::string> dumps() const;
 
 private:
-    TempDir dir_;
+    TempFolder dir_;
     PeerProcess process_;
     bool started_ = false;
 };

@@ -18,7 +18,7 @@ public:
     int port() const { return process_.port(); }
 
 private:
-    TempDir dir_;
+    TempFolder dir_;
     PeerProcess process_;
     bool started_ = false;
 };

@@ -2,57 +2,31 @@
 // a display number it picks itself, stopped when the object goes.
 #pragma once
 
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "child_process.h"
 
-namespace pv::testing {
+namespace pv::testkit {
 
 class Xvfb {
 public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        // -displayfd: Xvfb chooses a free display and writes its number to fd 3.
-        pid_ = Start(
-            {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-            {.passFd = fds[1]});
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && poll(&p, 1, 10000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') {
-                break;
-            }
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            WaitFor(pid_, std::chrono::seconds(10));
-        }
-    }
+    // A screen of `screen` ("WxHxDepth").
+    explicit Xvfb(const std::string& screen = "1024x768x24");
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
 
     // ":N", or empty when the server did not start.
     const std::string& display() const { return display_; }
+    // The variables a program needs to show its windows on this server with
+    // Qt's X platform. The X keyboard library reads strings past their end
+    // under the sanitizer build's strict string checks and strndup
+    // interception; that library is not ours to check, everything else stays
+    // checked.
+    std::vector<std::string> Environment() const;
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess server_;
     std::string display_;
 };
 
-}  // namespace pv::testing
+}  // namespace pv::testkit

@@ -3,11 +3,6 @@
 // `ffmpeg -threads 1 -benchmark`, side by side in the same run.
 //
 //   codec_decode_bench [frames] [repeats]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "codec/video_decoder_file.h"
 #include "ffmpeg_runner.h"
-
-extern char** environ;
+#include "temp_folder.h"
 
 namespace {
 
-using pv::codec::testing::TempDir;
+using pv::testkit::TempFolder;
 
 struct Stream {
     const char* name;
@@ -34,26 +29,12 @@ struct Stream {
 // Runs ffmpeg's single-threaded decode and returns its user time in seconds
 // from the "bench: utime=" line it prints.
 double FfmpegDecodeSeconds(const std::string& path, const std::string& log) {
-    std::vector<std::string> args = {"ffmpeg",     "-nostdin", "-hide_banner", "-threads", "1",
-                                     "-benchmark", "-i",       path,           "-f",       "null",
-                                     "-"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0600);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    // The "bench:" line goes to standard error.
+    if (pv::testkit::Run({"ffmpeg", "-nostdin", "-hide_banner", "-threads", "1", "-benchmark", "-i",
+                          path, "-f", "null", "-"},
+                         {.stderrFile = log, .quiet = true}) != 0)
         return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto text = pv::codec::testing::ReadFile(log);
+    const auto text = pv::testkit::ReadBytes(log);
     const std::string s(text.begin(), text.end());
     const auto at = s.find("utime=");
     if (at == std::string::npos)
@@ -71,7 +52,7 @@ int main(int argc, char** argv) {
         {"720x576 I/P/B", "testsrc2=size=720x576:rate=25", "-g 25 -bf 2 -q:v 4", 0},
         {"720x576 deblock", "testsrc2=size=720x576:rate=25", "-g 25 -bf 2 -q:v 4", 5},
     };
-    TempDir dir;
+    TempFolder dir;
     std::printf("%-16s %10s %12s %12s %8s\n", "stream", "frames", "ours fps", "ffmpeg fps",
                 "ratio");
     for (const Stream& s : streams) {
@@ -80,7 +61,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ffmpeg could not make the %s stream\n", s.name);
             return 1;
         }
-        const auto bytes = pv::codec::testing::ReadFile(path);
+        const auto bytes = pv::testkit::ReadBytes(path);
         double best = 1e9;
         for (int r = 0; r < repeats; ++r) {
             const auto start = std::chrono::steady_clock::now();

@@ -15,7 +15,7 @@ std::filesystem::path TempProgramFolder::LanguageFolder() const {
 
 void TempProgramFolder::Write(const std::filesystem::path& relative,
                               const std::string& content) const {
-    pv::test::WriteText(Path() / relative, content);
+    pv::testkit::WriteText(Path() / relative, content);
 }
 
 std::filesystem::path TempProgramFolder::BuiltLanguageFolder() {

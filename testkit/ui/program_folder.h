@@ -25,7 +25,7 @@ public:
     static std::filesystem::path BuiltLanguageFolder();
 
 private:
-    pv::test::TempFolder dir_;
+    pv::testkit::TempFolder dir_;
 };
 
 }  // namespace pv::testkit::ui

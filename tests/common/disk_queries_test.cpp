@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pv/common/disk_queries.h"
+#include "temp_folder.h"
 
 namespace pv::common {
 namespace {
@@ -35,23 +36,12 @@ struct Report {
     std::array<int, 6> errors{};
 };
 
-fs::path MakeTempDir() {
-    std::string templ = (fs::temp_directory_path() / "pv-disk-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) {
-        return {};
-    }
-    return templ;
-}
-
 // Runs `body` in a forked child that has its own mount namespace with a tmpfs of `size` on a
 // fresh folder; the child reports back through a pipe.
 Report RunWithTmpfs(const std::string& size, void (*body)(const fs::path&, Report&)) {
     Report report;
-    const fs::path mountPoint = MakeTempDir();
-    if (mountPoint.empty()) {
-        report.setupErrno = errno;
-        return report;
-    }
+    const testkit::TempFolder folder;
+    const fs::path& mountPoint = folder.path();
     int fds[2];
     if (pipe(fds) != 0) {
         report.setupErrno = errno;
@@ -96,8 +86,6 @@ Report RunWithTmpfs(const std::string& size, void (*body)(const fs::path&, Repor
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::error_code ec;
-    fs::remove(mountPoint, ec);
     if (got != sizeof report) {
         report = Report{};
         report.setupErrno = EIO;
@@ -182,8 +170,8 @@ TEST(DiskFreeSpaceTest, CountsBeyond32Bits) {
 }
 
 TEST(DiskFreeSpaceTest, AFailedQueryIsNotAFullDisk) {
-    const fs::path base = MakeTempDir();
-    ASSERT_FALSE(base.empty());
+    const testkit::TempFolder folder;
+    const fs::path& base = folder.path();
     const DiskFreeSpaceResult missing = DiskFreeSpace(base / "no-such-folder");
     EXPECT_FALSE(missing.known);
     EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
@@ -201,7 +189,6 @@ TEST(DiskFreeSpaceTest, AFailedQueryIsNotAFullDisk) {
     const DiskFreeSpaceResult existing = DiskFreeSpace(base);
     EXPECT_TRUE(existing.known);
     EXPECT_FALSE(existing.error);
-    fs::remove_all(base);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pv/common/program_opener.h"
+#include "temp_folder.h"
 
 namespace pv::common {
 namespace {
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 
 class ProgramOpenerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "pv-opener-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     // An opener that writes each argument, NUL-terminated, to argv.bin and exits with `code`.
     fs::path MakeOpener(int code, const std::string& extra = "") {
         const fs::path script = dir_ / ("opener-" + std::to_string(code) + ".sh");
@@ -60,7 +51,8 @@ protected:
         return file;
     }
 
-    fs::path dir_;
+    testkit::TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(ProgramOpenerTest, PassesTheWholePathAsOneArgumentWithoutAShell) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app_environment.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/frames/frame_pipeline.h"
 
@@ -22,31 +23,8 @@ std::size_t ImageEventLog::count(int32_t code) const {
     return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
 }
 
-namespace {
-
-// One application object for the whole test program, made before the first
-// test and destroyed after the last (before the program's exit handlers).
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { App(); }
-    void TearDown() override { Application().reset(); }
-    static std::unique_ptr<window::Application>& Application() {
-        static std::unique_ptr<window::Application> app;
-        return app;
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-}  // namespace
-
 window::Application& App() {
-    auto& app = QtEnvironment::Application();
-    if (!app) {
-        app = std::make_unique<window::Application>();
-    }
-    return *app;
+    return testkit::AppEnvironment::App();
 }
 
 ControlOnPanel::ControlOnPanel(imagecontrol::FetcherLookup fetchers, int width, int height) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "net_guard_policy.h"
 #include "stream_camera.h"
 #include "unanswering_peer.h"
+#include "waits.h"
 
 namespace pv::testkit {
 namespace {
@@ -40,25 +42,25 @@ public:
     ~RawClient() { ::close(fd_); }
     bool connected() const { return connected_; }
     void send(const std::string& s) { ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL); }
-    // Everything until the peer closes or nothing comes for `quiet`.
-    std::string readAll(std::chrono::milliseconds quiet = 2000ms) {
+    // Everything until the peer closes, `count` bytes, or nothing more for
+    // `quiet`.
+    std::string readAll(std::chrono::milliseconds quiet = kPatience,
+                        size_t count = std::string::npos) {
         std::string out;
         char chunk[1024];
-        for (;;) {
+        while (out.size() < count) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(quiet.count())) != 1) {
                 break;
             }
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            const ssize_t n = ::recv(fd_, chunk, std::min(sizeof chunk, count - out.size()), 0);
             if (n <= 0) {
                 break;
             }
             out.append(chunk, static_cast<size_t>(n));
-            ++reads;
         }
         return out;
     }
-    int reads = 0;
 
 private:
     int fd_ = -1;
@@ -212,7 +214,7 @@ TEST(HttpServer, SendsCannedBytesAndRecordsRequests) {
             client.send(c.request);
             EXPECT_EQ(client.readAll(), c.expected);
         }
-        ASSERT_TRUE(server.waitForRequests(5, 2s));
+        ASSERT_TRUE(server.waitForRequests(5, kPatience));
         const auto requests = server.requests();
         EXPECT_EQ(requests[0], cases[0].request);
         EXPECT_EQ(requests[4], cases[4].request) << "the body announced by Content-Length";
@@ -232,16 +234,19 @@ TEST(HttpServer, ChunksArriveApartAndAStallEndsWithTheServer) {
     server.route("/stall", stall);
 
     RawClient slow(server.port());
+    const auto asked = std::chrono::steady_clock::now();
     slow.send("GET /slow HTTP/1.0\r\n\r\n");
     EXPECT_EQ(slow.readAll(), std::string(30, 'c'));
-    EXPECT_GE(slow.reads, 3) << "three chunks, each read on its own";
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 200ms) << "three chunks, sent apart";
 
     RawClient stalled(server.port());
     stalled.send("GET /stall HTTP/1.0\r\n\r\n");
-    EXPECT_EQ(stalled.readAll(300ms), "HTTP/1.0 200 OK\r\n") << "then nothing, connection open";
+    const std::string head = "HTTP/1.0 200 OK\r\n";
+    EXPECT_EQ(stalled.readAll(kPatience, head.size()), head);
+    EXPECT_EQ(stalled.readAll(300ms), "") << "then nothing, connection open";
     const auto start = std::chrono::steady_clock::now();
     server.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience);  // it would hold for ever
     EXPECT_EQ(stalled.readAll(), "") << "closed by the stop";
 }
 

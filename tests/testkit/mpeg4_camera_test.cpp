@@ -13,6 +13,7 @@
 
 #include "mpeg4_camera.h"
 #include "udp_peer.h"
+#include "waits.h"
 
 namespace pv::testkit {
 namespace {
@@ -73,7 +74,7 @@ TEST(Mpeg4Camera, FlagsAWrongLoginAndStreamsAfterTheStartWord) {
     const std::string first = VideoPacket(1, 0, Pictures()[0].bytes);
     const std::string frame = ControlPacket({});
     EXPECT_EQ(Read(control, first.size() + frame.size()), first + frame);
-    ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return camera.errors().size() == 1; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return camera.errors().size() == 1; }));
 
     const int stream = Connect(camera.streamPort());
     const std::string start = StartWordBytes("77", false, false);
@@ -102,11 +103,11 @@ TEST(Mpeg4Camera, AnswersTheAudioInitAndSendsSound) {
     to.sin_port = htons(camera.streamPort());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_TRUE(client.sendTo(to, "KORVAND_AUDIO_INIT#55"));
-    const auto complete = client.receive(5s);
+    const auto complete = client.receive(kPatience);
     ASSERT_TRUE(complete.has_value());
     EXPECT_EQ(complete->bytes, "KORVAND_AUDIO_INIT_COMPLETE");
     for (uint32_t sequence : {1u, 2u}) {
-        const auto datagram = client.receive(5s);
+        const auto datagram = client.receive(kPatience);
         ASSERT_TRUE(datagram.has_value());
         EXPECT_EQ(datagram->bytes,
                   AudioDatagram(sequence, std::string(1024, sequence == 1 ? 'a' : 'b')));
@@ -114,7 +115,7 @@ TEST(Mpeg4Camera, AnswersTheAudioInitAndSendsSound) {
         EXPECT_EQ(static_cast<uint8_t>(datagram->bytes[12]), sequence);
     }
     ASSERT_TRUE(client.sendTo(to, "KORVAND_AUDIO_INIT#66"));
-    EXPECT_TRUE(Mpeg4Camera::WaitUntil([&] { return camera.errors().size() == 1; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return camera.errors().size() == 1; }));
 }
 
 }  // namespace

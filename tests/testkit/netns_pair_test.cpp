@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "netns_pair.h"
+#include "waits.h"
 
 namespace pv::testkit {
 namespace {
@@ -30,23 +32,14 @@ TEST(NetnsPair, UpPingDown) {
         EXPECT_EQ(a.rfind("pvt-", 0), 0u);
 
         const ProgramResult ping =
-            RunProgram({"ip", "netns", "exec", a, "ping", "-c", "1", "-W", "3", pair.addressB()});
+            RunForOutput({"ip", "netns", "exec", a, "ping", "-c", "1", "-W", "3", pair.addressB()});
         EXPECT_EQ(ping.exitCode, 0) << ping.output;
 
         // A datagram from a thread inside A to a socket inside B; the guard
         // lets it through because both ends are in the pair.
-        int receiver = -1;
         uint16_t port = 0;
-        {
-            ScopedNetns inB(b);
-            receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in any{};
-            any.sin_family = AF_INET;
-            socklen_t anyLen = sizeof any;
-            ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-            ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&any), &anyLen), 0);
-            port = ntohs(any.sin_port);
-        }
+        const int receiver = OpenUdpReceiverIn(b, port);
+        ASSERT_GE(receiver, 0);
         {
             ScopedNetns inA(a);
             const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -58,7 +51,7 @@ TEST(NetnsPair, UpPingDown) {
             ::close(sender);
         }
         pollfd p{receiver, POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 3000), 1);
+        ASSERT_EQ(::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())), 1);
         char got[8] = {};
         EXPECT_EQ(::recv(receiver, got, sizeof got, 0), 2);
         EXPECT_STREQ(got, "hi");
@@ -69,9 +62,9 @@ TEST(NetnsPair, UpPingDown) {
 }
 
 TEST(NetnsPair, DownOfAMissingPairSucceedsAndBadIdsAreRefused) {
-    EXPECT_EQ(RunProgram({NetnsScript(), "down", "never-made-0"}).exitCode, 0);
-    EXPECT_EQ(RunProgram({NetnsScript(), "up", "bad/id"}).exitCode, 2);
-    EXPECT_EQ(RunProgram({NetnsScript(), "sideways"}).exitCode, 2);
+    EXPECT_EQ(RunForOutput({NetnsScript(), "down", "never-made-0"}).exitCode, 0);
+    EXPECT_EQ(RunForOutput({NetnsScript(), "up", "bad/id"}).exitCode, 2);
+    EXPECT_EQ(RunForOutput({NetnsScript(), "sideways"}).exitCode, 2);
 }
 
 TEST(NetnsPairDeathTest, ThePairsAddressesAreRefusedOutsideIt) {

@@ -7,13 +7,12 @@
 #include <QImage>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "child_process.h"
 #include "host_calls.h"
 #include "host_options.h"
 #include "platform/dispatch/dispatch.h"
+#include "temp_folder.h"
 
 namespace pv::tools {
 namespace {
@@ -162,30 +161,21 @@ TEST(HostCalls, DescribesValuesAndEvents) {
 class ControlHostProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pv-controlhost-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        registry_ = (dir_ / "classes.reg").string();
-        ASSERT_EQ(pv::testing::Run({PV_PVREGSVR, "--registry", registry_, PV_TEST_CONTROL_A}), 0);
+        ASSERT_EQ(testkit::Run({PV_PVREGSVR, "--registry", registry_, PV_TEST_CONTROL_A}), 0);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     int Host(std::vector<std::string> args) {
         args.insert(args.begin(), PV_CONTROLHOST);
-        pv::testing::SpawnOptions o;
-        o.stdoutFile = (dir_ / "out.txt").string();
-        o.stderrFile = (dir_ / "err.txt").string();
-        return pv::testing::WaitFor(pv::testing::Start(args, o), std::chrono::seconds(60));
+        return testkit::Run(
+            args,
+            {.stdoutFile = (dir_ / "out.txt").string(), .stderrFile = (dir_ / "err.txt").string()},
+            std::chrono::seconds(120));
     }
-    std::string Read(const char* name) {
-        std::ifstream in(dir_ / name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Read(const char* name) { return testkit::ReadText(dir_ / name); }
 
-    std::filesystem::path dir_;
-    std::string registry_;
+    testkit::TempFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
+    const std::string registry_ = (dir_ / "classes.reg").string();
 };
 
 TEST_F(ControlHostProgram, ShowsTheControlAndItsEvents) {

@@ -7,24 +7,23 @@
 #include <QImage>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <memory>
 
 #include "child_process.h"
+#include "temp_folder.h"
 #include "xvfb.h"
+#ifdef PV_HAVE_PICTAVOX
+#include "bk_text_picture.h"
+#endif
 
 namespace {
 
+// One X server for all tests of this program.
 class ControlHostOnX : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pv-controlhost-x-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    static void SetUpTestSuite() { xvfb_ = std::make_unique<pv::testkit::Xvfb>(); }
+    static void TearDownTestSuite() { xvfb_.reset(); }
+    void SetUp() override { ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start"; }
 
     // Runs the host on the X server and returns the grabbed picture.
     QImage HostAndGrab(std::vector<std::string> args) {
@@ -33,29 +32,21 @@ protected:
         for (const char* a : {"--grab", png.c_str(), "--quit-after", "1500"}) {
             args.push_back(a);
         }
-        pv::testing::SpawnOptions o;
-        o.env = {"DISPLAY=" + xvfb_.display(), "QT_QPA_PLATFORM=xcb"};
-        // The X keyboard library reads a string past its end under the strict
-        // string checks of the sanitizer build; that is not our code.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        o.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                        ":strict_string_checks=0");
-        o.stdoutFile = (dir_ / "out.txt").string();
-        o.stderrFile = (dir_ / "err.txt").string();
-        int rc = pv::testing::WaitFor(pv::testing::Start(args, o), std::chrono::seconds(60));
-        EXPECT_EQ(rc, 0) << Read("err.txt");
+        const int rc = pv::testkit::Run(args,
+                                        {.env = xvfb_->Environment(),
+                                         .stdoutFile = (dir_ / "out.txt").string(),
+                                         .stderrFile = (dir_ / "err.txt").string()},
+                                        std::chrono::seconds(120));
+        EXPECT_EQ(rc, 0) << pv::testkit::ReadText(dir_ / "err.txt");
         return QImage(QString::fromStdString(png));
     }
-    std::string Read(const char* name) {
-        std::ifstream in(dir_ / name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
-    pv::testing::Xvfb xvfb_;
-    std::filesystem::path dir_;
+    static std::unique_ptr<pv::testkit::Xvfb> xvfb_;
+    pv::testkit::TempFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
 };
+
+std::unique_ptr<pv::testkit::Xvfb> ControlHostOnX::xvfb_;
 
 // Pixels of `image` inside `area` that are not `background`.
 int PixelsOtherThan(const QImage& image, QColor background, QRect area) {
@@ -71,7 +62,7 @@ int PixelsOtherThan(const QImage& image, QColor background, QRect area) {
 
 TEST_F(ControlHostOnX, TestControlPaintsItsTextOnItsColour) {
     std::string registry = (dir_ / "classes.reg").string();
-    ASSERT_EQ(pv::testing::Run({PV_PVREGSVR, "--registry", registry, PV_TEST_CONTROL_A}), 0);
+    ASSERT_EQ(pv::testkit::Run({PV_PVREGSVR, "--registry", registry, PV_TEST_CONTROL_A}), 0);
     QImage image = HostAndGrab({"PvTest.Control", "--registry", registry, "--size", "320x240",
                                 "--set", "BackColor=0x00FF00", "--set", "BKText=Shown"});
     ASSERT_FALSE(image.isNull());
@@ -88,13 +79,12 @@ TEST_F(ControlHostOnX, ImageControlPaintsBKTextOnBackColor) {
     // The image control as the build registered it.
     const char* registry = std::getenv("PV_CLASS_REGISTRY");
     ASSERT_NE(registry, nullptr);
-    QImage image = HostAndGrab({"Pictavox.Image", "--registry", registry, "--size", "320x240",
-                                "--set", "BackColor=0xFF0000", "--set", "BKText=Camera 1"});
+    const std::string backColor = std::to_string(0x800000);  // RGB(0, 0, 128)
+    QImage image = HostAndGrab({"Pictavox.Image", "--registry", registry, "--size", "240x120",
+                                "--set", "BackColor=" + backColor, "--set", "BKText=WWWW"});
     ASSERT_FALSE(image.isNull());
-    const QColor blue(0, 0, 255);  // OLE colour 0xFF0000
-    EXPECT_EQ(QColor(image.pixel(316, 236)), blue);
-    EXPECT_EQ(QColor(image.pixel(160, 200)), blue);
-    EXPECT_GT(PixelsOtherThan(image, blue, QRect(0, 0, 120, 110)), 20) << "no BKText shown";
+    ASSERT_EQ(image.size(), QSize(240, 120));
+    pv::foundation_test::ExpectBKTextOnBackColor(image);
 }
 #endif
 

@@ -79,14 +79,14 @@ class Conformance : public ::testing::TestWithParam<Case> {};
 TEST_P(Conformance, MatchesFfmpegDecode) {
     const Case& tc = GetParam();
     ASSERT_FALSE(tc.source.empty()) << tc.name << " is not in " << PV_CORPUS_TABLE;
-    testing::TempDir dir;
+    testkit::TempFolder dir;
     ASSERT_FALSE(dir.path().empty());
     const auto stream = dir.path() / "s.m4v";
     const auto reference = dir.path() / "ref.yuv";
     ASSERT_TRUE(testing::EncodeWithFfmpeg(tc.source, tc.frames, tc.encoderArgs, stream));
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, reference));
-    const auto bytes = testing::ReadFile(stream);
-    const auto expected = testing::ReadFile(reference);
+    const auto bytes = testkit::ReadBytes(stream);
+    const auto expected = testkit::ReadBytes(reference);
 
     const DecodedStream ours = DecodeElementaryStream(bytes);
     ASSERT_TRUE(ours.error.empty()) << ours.error;

@@ -14,32 +14,25 @@
 #include "codec/picture_split.h"
 #include "codec/video_decoder.h"
 #include "codec/video_decoder_file.h"
+#include "decoder_handle.h"
 #include "ffmpeg_runner.h"
 
 namespace pv::codec {
 namespace {
 
-struct DecoderDeleter {
-    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
-};
-using DecoderPtr = std::unique_ptr<VideoDecoder, DecoderDeleter>;
-
-DecoderPtr MakeDecoder() {
-    VideoDecoder* raw = nullptr;
-    EXPECT_EQ(CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr), 0);
-    return DecoderPtr(raw);
-}
+using test::DecoderPtr;
+using test::MakeDecoder;
 
 // A small I/P/B stream made once by ffmpeg for all tests of this program.
 const std::vector<uint8_t>& Stream() {
     static const std::vector<uint8_t> bytes = [] {
-        testing::TempDir dir;
+        testkit::TempFolder dir;
         const auto path = dir.path() / "s.m4v";
         if (!testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", 20, "-g 10 -bf 2 -q:v 4",
                                        path)) {
             return std::vector<uint8_t>{};
         }
-        return testing::ReadFile(path);
+        return testkit::ReadBytes(path);
     }();
     return bytes;
 }
@@ -342,11 +335,11 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
 }
 
 TEST(VideoDecoder, RingQueueThresholdAndLimit) {
-    testing::TempDir dir;
+    testkit::TempFolder dir;
     const auto path = dir.path() / "long.m4v";
     ASSERT_TRUE(
         testing::EncodeWithFfmpeg("testsrc2=size=64x48:rate=25", 80, "-g 100 -q:v 10", path));
-    const auto stream = testing::ReadFile(path);
+    const auto stream = testkit::ReadBytes(path);
     const auto pictures = SplitPictures(stream);
     ASSERT_EQ(pictures.size(), 80U);
     auto decoder = MakeDecoder();
@@ -452,7 +445,7 @@ TEST(VideoDecoder, UnsupportedFeaturesAreSafe) {
         {"h263", "-g 10 -q:v 4"},
     };
     for (const auto& tc : cases) {
-        testing::TempDir dir;
+        testkit::TempFolder dir;
         const auto path = dir.path() / "s.bin";
         std::vector<std::string> args = {"ffmpeg",    "-nostdin", "-loglevel",
                                          "error",     "-y",       "-f",
@@ -464,8 +457,8 @@ TEST(VideoDecoder, UnsupportedFeaturesAreSafe) {
         args.push_back("-f");
         args.push_back(std::string(tc.codec) == "h263" ? "h263" : "m4v");
         args.push_back(path.string());
-        ASSERT_EQ(testing::RunProgram(args), 0) << tc.args;
-        const auto bytes = testing::ReadFile(path);
+        ASSERT_EQ(testkit::Run(args, {.quiet = true}), 0) << tc.args;
+        const auto bytes = testkit::ReadBytes(path);
         const auto result = DecodeElementaryStream(bytes);
         if (std::string(tc.codec) == "h263") {
             EXPECT_FALSE(result.error.empty());  // no sequence header to synchronise on
@@ -473,12 +466,12 @@ TEST(VideoDecoder, UnsupportedFeaturesAreSafe) {
     }
     // A sequence header with another picture size in the middle of the
     // stream: its pictures are not decoded into the configured buffers.
-    testing::TempDir dir;
+    testkit::TempFolder dir;
     const auto other = dir.path() / "o.m4v";
     ASSERT_TRUE(
         testing::EncodeWithFfmpeg("testsrc2=size=352x288:rate=25", 4, "-g 4 -q:v 4", other));
     std::vector<uint8_t> joined = Stream();
-    const auto tail = testing::ReadFile(other);
+    const auto tail = testkit::ReadBytes(other);
     joined.insert(joined.end(), tail.begin(), tail.end());
     const auto result = DecodeElementaryStream(joined);
     EXPECT_TRUE(result.error.empty());

@@ -8,11 +8,11 @@
 namespace pv::codec::ring_test {
 
 std::vector<uint8_t> EncodeStream(const std::string& source, int frames, const std::string& args) {
-    testing::TempDir dir;
+    testkit::TempFolder dir;
     const std::filesystem::path path = dir.path() / "s.m4v";
     if (!testing::EncodeWithFfmpeg(source, frames, "-strict very " + args, path))
         return {};
-    return testing::ReadFile(path);
+    return testkit::ReadBytes(path);
 }
 
 std::vector<std::vector<uint8_t>> SplitIntoPictures(std::span<const uint8_t> stream) {

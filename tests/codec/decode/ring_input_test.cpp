@@ -10,21 +10,13 @@
 #include "codec/output.h"
 #include "codec/records.h"
 #include "codec/video_decoder.h"
+#include "decoder_handle.h"
 #include "encoded_streams.h"
 
 namespace pv::codec::ring_test {
 namespace {
 
-struct DecoderDeleter {
-    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
-};
-using DecoderPtr = std::unique_ptr<VideoDecoder, DecoderDeleter>;
-
-DecoderPtr MakeDecoder() {
-    VideoDecoder* raw = nullptr;
-    CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr);
-    return DecoderPtr(raw);
-}
+using test::MakeDecoder;
 
 const DecodeRect kWhole{0, 0, 0, 4096, 4096};
 
@@ -56,6 +48,17 @@ std::vector<Call> DecodeWhole(const std::vector<std::vector<uint8_t>>& pictures)
         calls.push_back({r, info.type, info.ticks});
     }
     return calls;
+}
+
+// The ring gave what whole pictures give; the first ring picture has no
+// earlier output time, so the comparison starts at the second.
+void ExpectRingAsWhole(const std::vector<Call>& ring, const std::vector<Call>& whole) {
+    ASSERT_EQ(ring.size(), whole.size());
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        EXPECT_EQ(ring[i].result, whole[i].result) << "picture " << i;
+        EXPECT_EQ(ring[i].type, whole[i].type) << "picture " << i;
+        EXPECT_EQ(ring[i].ticks, whole[i].ticks) << "picture " << i;
+    }
 }
 
 // Pushes the pictures through the ring in pieces of `piece` bytes and decodes
@@ -185,14 +188,7 @@ TEST(VideoDecoderRing, RingQueuesThePictureAfterANotCodedPicture) {
     const auto whole = DecodeWhole(pictures);
     const auto ring = DecodeRing(pictures, 1000);
     ASSERT_EQ(whole.size(), pictures.size());
-    // The first ring picture has no earlier output time; compare from the
-    // second call on.
-    ASSERT_EQ(ring.size(), whole.size());
-    for (std::size_t i = 1; i < whole.size(); ++i) {
-        EXPECT_EQ(ring[i].result, whole[i].result) << "picture " << i;
-        EXPECT_EQ(ring[i].type, whole[i].type) << "picture " << i;
-        EXPECT_EQ(ring[i].ticks, whole[i].ticks) << "picture " << i;
-    }
+    ExpectRingAsWhole(ring, whole);
 }
 
 // A picture behind a header that cannot be read (a visual object start code
@@ -242,12 +238,7 @@ TEST(VideoDecoderRing, RingReadsALayerHeaderInsideTheStream) {
         const auto whole = DecodeWhole(pictures);
         const auto ring = DecodeRing(pictures, 1000);
         ASSERT_EQ(whole.size(), pictures.size());
-        ASSERT_EQ(ring.size(), whole.size());
-        for (std::size_t i = 1; i < whole.size(); ++i) {
-            EXPECT_EQ(ring[i].result, whole[i].result) << "picture " << i;
-            EXPECT_EQ(ring[i].type, whole[i].type) << "picture " << i;
-            EXPECT_EQ(ring[i].ticks, whole[i].ticks) << "picture " << i;
-        }
+        ExpectRingAsWhole(ring, whole);
     }
 }
 

@@ -12,7 +12,7 @@ namespace pv::codec {
 namespace {
 
 TEST(M4vDecodeTool, RawOutputMatchesFfmpeg) {
-    testing::TempDir dir;
+    testkit::TempFolder dir;
     const auto stream = dir.path() / "s.m4v";
     ASSERT_TRUE(testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", 12, "-g 6 -bf 2 -q:v 3",
                                           stream));
@@ -20,32 +20,37 @@ TEST(M4vDecodeTool, RawOutputMatchesFfmpeg) {
     const auto oursRgb = dir.path() / "ours.bgr";
     const auto theirs = dir.path() / "theirs.yuv";
     const auto theirsRgb = dir.path() / "theirs.bgr";
-    ASSERT_EQ(testing::RunProgram({PV_M4VDECODE, stream.string(), ours.string()}), 0);
-    ASSERT_EQ(testing::RunProgram({PV_M4VDECODE, "--rgb", stream.string(), oursRgb.string()}), 0);
+    ASSERT_EQ(testkit::Run({PV_M4VDECODE, stream.string(), ours.string()}, {.quiet = true}), 0);
+    ASSERT_EQ(
+        testkit::Run({PV_M4VDECODE, "--rgb", stream.string(), oursRgb.string()}, {.quiet = true}),
+        0);
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, theirs));
-    ASSERT_EQ(testing::RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags",
-                                   "+bitexact", "-threads", "1", "-i", stream.string(), "-f",
-                                   "rawvideo", "-pix_fmt", "bgr24", theirsRgb.string()}),
+    ASSERT_EQ(testkit::Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact",
+                            "-threads", "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt",
+                            "bgr24", theirsRgb.string()},
+                           {.quiet = true}),
               0);
-    const auto a = testing::ReadFile(ours);
-    const auto b = testing::ReadFile(theirs);
+    const auto a = testkit::ReadBytes(ours);
+    const auto b = testkit::ReadBytes(theirs);
     const std::size_t frame = 176 * 144 * 3 / 2;
     ASSERT_EQ(a.size(), 11 * frame);  // 12 pictures, the newest still held
     ASSERT_GE(b.size(), a.size());
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
     // Colour conversions differ between the two (ours is the integer one of
     // the surfaces); both are BT.601 studio range, so they stay close.
-    const auto c = testing::ReadFile(oursRgb);
-    const auto d = testing::ReadFile(theirsRgb);
+    const auto c = testkit::ReadBytes(oursRgb);
+    const auto d = testkit::ReadBytes(theirsRgb);
     ASSERT_EQ(c.size(), 11 * 176 * 144 * 3);
     ASSERT_GE(d.size(), c.size());
     EXPECT_GE(testing::Psnr(c.data(), d.data(), c.size()), 30.0);
     // Usage errors.
-    EXPECT_EQ(testing::RunProgram({PV_M4VDECODE, stream.string()}), 2);
-    EXPECT_EQ(testing::RunProgram({PV_M4VDECODE, "--filter", "12", stream.string(), ours.string()}),
+    EXPECT_EQ(testkit::Run({PV_M4VDECODE, stream.string()}, {.quiet = true}), 2);
+    EXPECT_EQ(testkit::Run({PV_M4VDECODE, "--filter", "12", stream.string(), ours.string()},
+                           {.quiet = true}),
               2);
-    EXPECT_EQ(
-        testing::RunProgram({PV_M4VDECODE, (dir.path() / "none.m4v").string(), ours.string()}), 1);
+    EXPECT_EQ(testkit::Run({PV_M4VDECODE, (dir.path() / "none.m4v").string(), ours.string()},
+                           {.quiet = true}),
+              1);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 
 #include "imagecontrol/control/acquisition_loop.h"
 #include "live_support.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
 
 using live_test::ControlOnPanel;
 using live_test::PumpUntil;
+using testkit::kPatience;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -53,6 +55,9 @@ private:
     std::jthread thread_;
 };
 
+// A pause no test waits out: only an end request cuts it short in time.
+constexpr std::chrono::milliseconds kEndless = 2 * kPatience;
+
 AcquisitionTiming Quick() {
     AcquisitionTiming t;
     t.refusalPause = 20ms;
@@ -68,9 +73,9 @@ TEST(AcquisitionLoop, FastFailingPassesArePacedAndCounted) {
     t.lostFramesAfter = 10s;
     const auto start = Clock::now();
     LoopRun run(c, {kFetchNoSession}, t);
-    PumpUntil([] { return false; }, 550ms);
+    ASSERT_TRUE(PumpUntil([&] { return run.calls.load() >= 5; }, kPatience));
     c.s().session->EndRun = kEndRunRequested;
-    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, kPatience));
     // One pass every 100 ms at most, not thousands, each one counted (the
     // last may have been cut short by the end request).
     const std::size_t calls = run.calls.load();
@@ -87,14 +92,14 @@ TEST(AcquisitionLoop, LostFramesCloseTheRecordingOnceAfterTheirTime) {
     c.s().connection->TimeOut = 1000;  // the old estimate would fire at the first pass
     const auto start = Clock::now();
     LoopRun run(c, {kFetchNoSession}, Quick());
-    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, 3s));
+    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, kPatience));
     EXPECT_GE(Clock::now() - start, 400ms);
     EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 0);
     EXPECT_EQ(c.s().recording->RecordRequest.load(), 1);  // resumes in a new file later
     PumpUntil([] { return false; }, 600ms);
     EXPECT_EQ(c.events->count(kEventFramesLost), 1u);
     c.s().session->EndRun = kEndRunRequested;
-    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, kPatience));
 }
 
 TEST(AcquisitionLoop, LostFramesAreTimedFromTheEndOfALongSessionThatFailed) {
@@ -116,7 +121,7 @@ TEST(AcquisitionLoop, LostFramesAreTimedFromTheEndOfALongSessionThatFailed) {
                 }),
                 Quick());
     });
-    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, 3s));
+    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, kPatience));
     const Clock::time_point failed{Clock::duration(firstFailed.load())};
     EXPECT_GE(Clock::now() - failed, 400ms);
     c.s().session->EndRun = kEndRunRequested;
@@ -125,25 +130,30 @@ TEST(AcquisitionLoop, LostFramesAreTimedFromTheEndOfALongSessionThatFailed) {
 TEST(AcquisitionLoop, WithNothingOpenTheLostFramesRuleOnlyStartsTheCountAgain) {
     ControlOnPanel c;
     LoopRun run(c, {kFetchNoSession}, Quick());
-    PumpUntil([] { return false; }, 700ms);
-    EXPECT_LT(c.s().session->FailedPasses.load(), static_cast<int32_t>(run.calls.load()));
+    // The count started again: it trails the passes by more than the one
+    // pass that may be on its way.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return c.s().session->FailedPasses.load() + 2 <= static_cast<int32_t>(run.calls.load());
+        },
+        kPatience));
     EXPECT_EQ(c.events->count(kEventFramesLost), 0u);
     c.s().session->EndRun = kEndRunRequested;
-    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, kPatience));
 }
 
 TEST(AcquisitionLoop, HundredAndOneSessionsPauseOnceWithEvent20) {
     ControlOnPanel c;
     AcquisitionTiming t = Quick();
     t.fastFailSpacing = 0ms;
-    t.sessionPause = 2s;
+    t.sessionPause = kEndless;
     LoopRun run(c, {kFetchSessionEnded}, t);
-    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventSessionsPaused) == 1; }, 3s));
+    ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventSessionsPaused) == 1; }, kPatience));
     EXPECT_EQ(run.calls.load(), 101u);
     PumpUntil([] { return false; }, 150ms);
     EXPECT_EQ(run.calls.load(), 101u);  // still pausing
     c.s().session->EndRun = kEndRunRequested;
-    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
+    ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, kPatience));
 }
 
 TEST(AcquisitionLoop, EndRequestCutsEveryPauseShort) {
@@ -162,17 +172,17 @@ TEST(AcquisitionLoop, EndRequestCutsEveryPauseShort) {
         SCOPED_TRACE(k.name);
         ControlOnPanel c;
         AcquisitionTiming t;
-        t.refusalPause = 10s;
-        t.sessionPause = 10s;
-        t.fastFailSpacing = k.result == kFetchSessionEnded ? 0ms : 10s;
+        t.refusalPause = kEndless;
+        t.sessionPause = kEndless;
+        t.fastFailSpacing = k.result == kFetchSessionEnded ? 0ms : kEndless;
         LoopRun run(c, {k.result}, t);
-        ASSERT_TRUE(PumpUntil([&] { return run.calls.load() >= k.callsBeforePause; }, 3s));
+        ASSERT_TRUE(PumpUntil([&] { return run.calls.load() >= k.callsBeforePause; }, kPatience));
         PumpUntil([] { return false; }, 100ms);
         EXPECT_EQ(run.calls.load(), k.callsBeforePause);  // pausing
         const auto start = Clock::now();
         c.s().session->EndRun = kEndRunRequested;
-        ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 5s));
-        EXPECT_LT(Clock::now() - start, 1s);
+        ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, kPatience));
+        EXPECT_LT(Clock::now() - start, kPatience);  // cut short, not waited out
     }
 }
 
@@ -196,8 +206,8 @@ TEST(AcquisitionLoop, ResultsAndTheirEvents) {
         c.s().recording->RecordFileOpen = 1;
         c.s().recording->RecordRequest = 1;
         LoopRun run(c, k.results, Quick());
-        ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 3s));
-        PumpUntil([&] { return c.events->count(kEventThreadEnded) == 1; }, 2s);
+        ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, kPatience));
+        PumpUntil([&] { return c.events->count(kEventThreadEnded) == 1; }, kPatience);
         // Leaving closes the recording the host no longer gets frames for.
         std::vector<int32_t> expected = {kEventRecordStopped, kEventRecordClosed};
         expected.insert(expected.begin(), k.events.begin(), k.events.end() - 1);

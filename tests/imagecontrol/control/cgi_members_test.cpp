@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "family4_page.h"
 #include "http_server.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
@@ -40,8 +41,7 @@ struct CameraFixture {
     ImageServer control{ControlSettings{}};
 };
 
-const char kFamily4Page[] =
-    "[Network]\r\nIP=10.0.0.2\r\nMask=255.255.255.0\r\n[Video]\r\nIP=1\r\nRate=30\r\n";
+using http::test::kFamily4Page;
 
 class MembersTest : public ::testing::Test {
 protected:

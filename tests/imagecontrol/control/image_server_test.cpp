@@ -14,6 +14,7 @@
 #include "imagecontrol/control/control_settings.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
+#include "temp_folder.h"
 #include "test_support.h"
 
 namespace pv::imagecontrol {
@@ -368,24 +369,8 @@ TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {
     EXPECT_EQ(id, dispid::BKText);
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        path_ =
-            std::filesystem::temp_directory_path() /
-            ("pv-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 TEST(ControlSettings, TheCameraAccountComesFromTheSettingsFile) {
-    TempFolder folder;
+    testkit::TempFolder folder;
     const auto file = folder.path() / "pictavox.ini";
     // Without a file the cameras' factory account holds.
     const ControlSettings defaults = ControlSettings::Load(file);
@@ -409,9 +394,9 @@ TEST(ControlSettings, TheCameraAccountComesFromTheSettingsFile) {
 }
 
 TEST(ControlSettings, TheSettingsFileLiesInTheSettingsFolderWhereOnlyTheUserCanWrite) {
-    TempFolder folder;
+    testkit::TempFolder folder;
     ::chmod(folder.path().c_str(), 0700);
-    test::EnvironmentGuard env;
+    testkit::EnvironmentGuard env;
     env.set("PV_PICTAVOX_SETTINGS", std::nullopt);
     env.set("XDG_CONFIG_HOME", folder.path().string());
     const auto file = folder.path() / "pelorix" / "pictavox.ini";

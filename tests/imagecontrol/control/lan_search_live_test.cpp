@@ -19,6 +19,7 @@
 #include "netns_pair.h"
 #include "platform/dispatch/registry.h"
 #include "platform/window/window.h"
+#include "waits.h"
 
 namespace pv::live_test {
 namespace {
@@ -27,9 +28,6 @@ using dispatch::S_OK;
 using dispatch::Text;
 using dispatch::Variant;
 using namespace std::chrono_literals;
-
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
 
 // GetImageEvent is event 2 of _IImageEvents, EndSearchDevice event 3.
 class Events : public dispatch::IEventSink {
@@ -109,7 +107,8 @@ std::map<std::string, Found> ReadList(Host& host) {
 void SearchAndWait(Host& host, const Events& events) {
     const std::size_t endsBefore = events.searchEnds.size();
     EXPECT_EQ(host.Call("SearchDevice", {Variant::I4(1), Str("")}).i4(), -1);
-    ASSERT_TRUE(window::PumpUntil([&] { return events.searchEnds.size() > endsBefore; }, 60s))
+    ASSERT_TRUE(window::PumpUntil([&] { return events.searchEnds.size() > endsBefore; },
+                                  2 * testkit::kPatience))
         << "EndSearchDevice did not come";
     // No second end follows.
     window::PumpUntil([] { return false; }, 300ms);

@@ -25,7 +25,7 @@ class MailFeatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.events().Advise(sink);
-        pv::test::WriteText(picturePath, picture);
+        pv::testkit::WriteText(picturePath, picture);
     }
     Variant Call(dispatch::DispId member, std::initializer_list<Variant> args = {}) {
         Variant result;
@@ -58,7 +58,7 @@ protected:
         return sink->imageEvents();
     }
 
-    pv::test::TempFolder dir;
+    pv::testkit::TempFolder dir;
     std::string picture = std::string("\xff\xd8\xff\xe0 motion \0 picture \xff\xd9", 24);
     std::string picturePath = (dir / "Cam 3.jpg").string();
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();

@@ -13,8 +13,10 @@
 
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
+#include "loopback_listener.h"
 #include "platform/window/window.h"
 #include "test_support.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -23,7 +25,6 @@ using dispatch::S_OK;
 using dispatch::Variant;
 using foundation_test::PumpUntilImageEvents;
 using foundation_test::RecordingSink;
-using foundation_test::SilentListener;
 using namespace std::chrono_literals;
 using Events = std::vector<int32_t>;
 
@@ -33,6 +34,7 @@ struct FetchProbe {
     std::atomic<int> inside{0};
     std::atomic<int> mostInside{0};
     std::atomic<int> calls{0};         // connected sessions
+    std::atomic<pid_t> receiver{0};    // the thread of the latest session
     std::atomic<bool> deaf{false};     // ignore the socket's wake-up
     std::atomic<bool> release{false};  // lets a deaf fetcher return
     // EndRun and RecordFileOpen as the first session found them when its
@@ -59,6 +61,7 @@ FetcherLookup SilentCameraFetchers(std::shared_ptr<FetchProbe> probe, int port) 
             c.report.Streaming();
             int result = kFetchNoSession;
             if (c.socket.Connect(port, "127.0.0.1", 3) == 0 && !c.end.requested()) {
+                probe->receiver = testkit::ThisThreadId();
                 ++probe->calls;
                 std::array<char, 64> buffer{};
                 c.socket.Receive(buffer, static_cast<int>(buffer.size()), 60);
@@ -101,14 +104,15 @@ protected:
         return v.i4();
     }
     bool PumpUntilStatusIdle() {
-        return window::PumpUntil([&] { return Status() == 0; }, 10s);
+        return window::PumpUntil([&] { return Status() == 0; }, testkit::kPatience);
     }
-    // Waits until the fetcher has connected and, a moment later, sits in its
+    // Waits until the `calls`-th session has connected and sits in its
     // receive.
     bool WaitUntilInReceive(const FetchProbe& probe, int calls = 1) {
-        const bool connected = window::PumpUntil([&] { return probe.calls >= calls; }, 10s);
-        std::this_thread::sleep_for(50ms);
-        return connected && server->records().session->Status.load() == kStatusRunning;
+        const bool connected =
+            window::PumpUntil([&] { return probe.calls >= calls; }, testkit::kPatience);
+        return connected && testkit::WaitUntilBlocked(probe.receiver.load()) &&
+               server->records().session->Status.load() == kStatusRunning;
     }
 
     ControlSettings settings;
@@ -142,7 +146,8 @@ TEST_F(RunStopTest, RunWhileStatusIsNotZeroStartsNothing) {
 }
 
 TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
-    SilentListener camera;
+    settings.workerStopBound = 2 * testkit::kPatience;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     const int32_t handle = Run();
@@ -153,8 +158,9 @@ TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
 
     const auto before = std::chrono::steady_clock::now();
     Invoke(dispid::Stop);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
-    // The receive waits up to 60 s; only the wake-up ends it this soon.
+    // The receive waits up to 60 s and Stop's bound is as long; only the
+    // wake-up ends it this soon.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, testkit::kPatience);
     ASSERT_TRUE(PumpUntilImageEvents(*sink, 3));
     EXPECT_EQ(sink->imageEvents(), (Events{1, 5, 0}));
     EXPECT_TRUE(PumpUntilStatusIdle());
@@ -169,7 +175,8 @@ TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
 }
 
 TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
-    SilentListener camera;
+    settings.workerStopBound = 2 * testkit::kPatience;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     Run();
@@ -178,7 +185,7 @@ TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
     const auto before = std::chrono::steady_clock::now();
     server->StopThreads();
     // Woken from its 60 s receive, the thread has ended when the call returns.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, testkit::kPatience);
     EXPECT_FALSE(server->workers().Running(
         static_cast<uint32_t>(server->records().session->ThreadHandle.load())));
     EXPECT_EQ(Status(), 0);
@@ -190,18 +197,18 @@ TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
 }
 
 TEST_F(RunStopTest, StopThreadsIsNotHeldByAStatusWithoutAThread) {
-    settings.workerStopBound = 20s;
+    settings.workerStopBound = 2 * testkit::kPatience;
     Make();
     Invoke(dispid::PutNewStatus, {Variant::I4(3)});
     server->records().session->EndRun = kEndRunGo;
     const auto before = std::chrono::steady_clock::now();
     server->StopThreads();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, testkit::kPatience);
     EXPECT_EQ(Status(), 0);
 }
 
 TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     probe->recording = server->records().recording;
@@ -229,7 +236,10 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
 }
 
 TEST_F(RunStopTest, RunRightAfterPutNewStatusNeverRunsTwoThreads) {
-    SilentListener camera;
+    // Run waits for the ending thread up to this bound: long enough for a
+    // loaded machine, and it ends as soon as the thread does.
+    settings.runRestartWait = testkit::kPatience;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
     Run();
@@ -274,7 +284,7 @@ TEST_F(RunStopTest, RunRightAfterAThreadEndedByItselfStartsTheNextOne) {
 
 TEST_F(RunStopTest, AThreadThatDoesNotEndInTimeCountsAsRunning) {
     settings.runRestartWait = 100ms;
-    SilentListener camera;
+    testkit::LoopbackListener camera("silent camera");  // never accepts, never sends
     auto probe = std::make_shared<FetchProbe>();
     probe->deaf = true;
     Make(SilentCameraFetchers(probe, camera.port()));

@@ -17,9 +17,11 @@
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
 #include "imagecontrol/discovery/multicast_packets.h"
+#include "loopback_listener.h"
 #include "multicast_camera.h"
 #include "netns_pair.h"
 #include "test_support.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -170,7 +172,7 @@ TEST_F(SearchMembersTest, AnAddressPartOver255IsRefused) {
 TEST_F(SearchMembersTest, CheckIpConnectsAndLetsGo) {
     int port = 0;
     {
-        foundation_test::SilentListener listener;
+        testkit::LoopbackListener listener("silent camera");
         port = listener.port();
         EXPECT_EQ(Call(id::CheckIP, {Str("127.0.0.1"), Variant::I4(port)}).i4(), -1);
     }
@@ -339,8 +341,8 @@ TEST_F(SearchMembersInNamespace, DestroyingTheControlEndsARunningSearch) {
     ASSERT_EQ(dispatch::InvokeMethod(*server, id::SearchDevice, {Variant::I4(1), Str("")}, &result),
               S_OK);
     EXPECT_EQ(result.i4(), -1);
-    ASSERT_TRUE(camera.WaitForRequests(1, 20s));
-    ASSERT_TRUE(multicast.WaitForRequests(1, 20s));
+    ASSERT_TRUE(camera.WaitForRequests(1, testkit::kPatience));
+    ASSERT_TRUE(multicast.WaitForRequests(1, testkit::kPatience));
     // Both searches now wait 5 to 6 s for more replies; the control's end
     // stops them, so their threads end within the bound and let go of the
     // search records instead of being left behind.
@@ -350,11 +352,11 @@ TEST_F(SearchMembersInNamespace, DestroyingTheControlEndsARunningSearch) {
 
 TEST_F(SearchMembersInNamespace, TheMulticastPasswordNeverReachesTheDebugOutput) {
     testkit::MulticastCamera camera(McCamera());
-    test::EnvironmentGuard env;
+    testkit::EnvironmentGuard env;
     env.set("PV_DEBUG_OUTPUT", "1");
     const std::string password = "Pelican-Quartz-42";
     int32_t accepted = 0;
-    const std::string output = test::CapturedErrorOutput([&] {
+    const std::string output = testkit::CapturedErrorOutput([&] {
         EXPECT_EQ(Call(id::SearchCameraMulticast, {}).i4(), 1);
         Put(id::MACAddress, Str(discovery::FormatMac(McCamera().mac)));
         Put(id::RemoteHost, Str(pair().addressB()));

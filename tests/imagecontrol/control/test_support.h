@@ -1,6 +1,5 @@
 // Helpers of the foundation tests: the Qt application for the whole test
-// program, an event sink that records what it receives, and a loopback
-// listener that accepts connections into its backlog and never answers.
+// program and an event sink that records what it receives.
 #pragma once
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include "platform/dispatch/events.h"
 #include "platform/dispatch/variant.h"
 #include "recording_sink.h"
+#include "waits.h"
 
 namespace pv::foundation_test {
 
@@ -26,24 +26,6 @@ public:
 // Pumps the window thread's messages until `count` GetImageEvent events have
 // arrived or the time-out passed.
 bool PumpUntilImageEvents(const RecordingSink& sink, std::size_t count,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-// A TCP listener on 127.0.0.1 at an ephemeral port that never accepts:
-// connects complete in its backlog, and nothing is ever sent.
-class SilentListener {
-public:
-    SilentListener();
-    ~SilentListener();
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// Open file descriptors of this process.
-std::size_t OpenDescriptorCount();
+                          std::chrono::milliseconds timeout = testkit::kPatience);
 
 }  // namespace pv::foundation_test

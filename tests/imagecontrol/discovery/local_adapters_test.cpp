@@ -13,6 +13,7 @@
 #include "loopback_listener.h"
 #include "netns_fixture.h"
 #include "unanswering_peer.h"
+#include "waits.h"
 
 namespace pv::discovery::test {
 namespace {
@@ -134,9 +135,9 @@ TEST_F(LocalAdaptersInNamespace, TheNamespacesAdapterWithoutLoopback) {
     EXPECT_EQ(pv0.mask, (Ipv4{255, 255, 255, 0}));
     EXPECT_EQ(pv0.gateway, Ipv4{}) << "the pair's default route has no gateway";
     // The adapter's MAC as ip shows it ("link/ether 12:34:...").
-    const std::string shown =
-        testkit::RunProgram({"ip", "-n", pair().nameA(), "-o", "link", "show", pair().interfaceA()})
-            .output;
+    const std::string shown = testkit::RunForOutput({"ip", "-n", pair().nameA(), "-o", "link",
+                                                     "show", pair().interfaceA()})
+                                  .output;
     const std::size_t at = shown.find("link/ether ");
     ASSERT_NE(at, std::string::npos) << shown;
     MacAddress expected{};
@@ -213,7 +214,7 @@ TEST(Reachability, AHostThatNeverAnswersCostsAtMostTheTimeOut) {
     testkit::UnansweringPeer silent;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(TcpPortAnswers("127.0.0.1", silent.port(), 1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testkit::kPatience);
 }
 
 }  // namespace

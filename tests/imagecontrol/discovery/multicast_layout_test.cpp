@@ -11,7 +11,7 @@ namespace pv::discovery::test {
 namespace {
 
 const LocalTag kTag = MakeLocalTag({0, 17, 34, 51, 68, 85}, {10, 0, 0, 5});
-const MulticastTarget kTarget{{0x00, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E}, {192, 168, 0, 30}};
+const MulticastTarget kMulticastTarget{{0x00, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E}, {192, 168, 0, 30}};
 
 TEST(MulticastRequests, SearchIsTheTypeAndTheTag) {
     EXPECT_EQ(ToHex(MulticastSearchRequest(kTag)), "01 00 11 22 33 44 55 0A 00 00 05");
@@ -19,14 +19,14 @@ TEST(MulticastRequests, SearchIsTheTypeAndTheTag) {
 }
 
 TEST(MulticastRequests, PasswordCheckCarriesUserSeparatorAndPassword) {
-    const Bytes request = MulticastPasswordRequest(kTag, kTarget, "u", "pw");
+    const Bytes request = MulticastPasswordRequest(kTag, kMulticastTarget, "u", "pw");
     EXPECT_EQ(ToHex(request),
               "03 00 11 22 33 44 55 0A 00 00 05 00 0A 0B 0C 0D 0E C0 A8 00 1E 04 00 00"
               " 05 00 00 00 75 55 AA 70 77");
     // The text is len(u) + 2 + len(p) long, with no terminator.
     for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
              {"", ""}, {"admin", "secret"}, {std::string(300, 'a'), "p"}}) {
-        const Bytes r = MulticastPasswordRequest(kTag, kTarget, user, password);
+        const Bytes r = MulticastPasswordRequest(kTag, kMulticastTarget, user, password);
         const std::size_t n = user.size() + 2 + password.size();
         EXPECT_EQ(r.size(), 28 + n);
         EXPECT_EQ(DatagramView(r).U32Le(24), n);
@@ -34,8 +34,8 @@ TEST(MulticastRequests, PasswordCheckCarriesUserSeparatorAndPassword) {
 }
 
 TEST(MulticastRequests, SetAddressCarriesTextsInFieldsAndTheAddressAfterItsLength) {
-    const Bytes request =
-        MulticastSetAddressRequest(kTag, kTarget, 0x102, "255.255.255.0", "0.0.0.0", "10.0.0.9");
+    const Bytes request = MulticastSetAddressRequest(kTag, kMulticastTarget, 0x102, "255.255.255.0",
+                                                     "0.0.0.0", "10.0.0.9");
     Bytes expected = Hex("05 00 11 22 33 44 55 0A 00 00 05 00 0A 0B 0C 0D 0E C0 A8 00 1E 02 00 00");
     const Bytes mask = HexPadded("32 35 35 2E 32 35 35 2E 32 35 35 2E 30", 16);
     const Bytes gateway = HexPadded("30 2E 30 2E 30 2E 30", 16);
@@ -46,13 +46,13 @@ TEST(MulticastRequests, SetAddressCarriesTextsInFieldsAndTheAddressAfterItsLengt
     EXPECT_EQ(ToHex(request), ToHex(expected));
     // A text longer than its field keeps its terminator inside the field.
     const Bytes longMask =
-        MulticastSetAddressRequest(kTag, kTarget, 0, "255.255.255.255XX", "", "1.2.3.4");
+        MulticastSetAddressRequest(kTag, kMulticastTarget, 0, "255.255.255.255XX", "", "1.2.3.4");
     EXPECT_EQ(DatagramView(longMask).Text(24, 16), "255.255.255.255");
     EXPECT_EQ(longMask[39], 0);
 }
 
 TEST(MulticastRequests, WirelessInformationIsTypeTagMacAndAddress) {
-    EXPECT_EQ(ToHex(MulticastWirelessRequest(kTag, kTarget)),
+    EXPECT_EQ(ToHex(MulticastWirelessRequest(kTag, kMulticastTarget)),
               "08 00 11 22 33 44 55 0A 00 00 05 00 0A 0B 0C 0D 0E C0 A8 00 1E");
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "fd_count.h"
 #include "imagecontrol/discovery/address_text.h"
 #include "netns_pair.h"
@@ -36,7 +37,7 @@ protected:
     // Runs `ip` with the arguments inside namespace `ns`.
     static void Ip(const std::string& ns, std::vector<std::string> args) {
         args.insert(args.begin(), {"ip", "-n", ns});
-        ASSERT_EQ(testkit::RunProgram(args).exitCode, 0);
+        ASSERT_EQ(testkit::RunForOutput(args).exitCode, 0);
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "multicast_camera.h"
 #include "netns_fixture.h"
 #include "search_support.h"
+#include "waits.h"
 
 namespace pv::discovery::test {
 namespace {
@@ -27,8 +28,8 @@ using testkit::KitFault;
 using testkit::MulticastCamera;
 using testkit::MulticastFault;
 
-constexpr std::chrono::milliseconds kShort{600};
-constexpr std::chrono::milliseconds kGenerous{20000};
+constexpr std::chrono::milliseconds kShortSearchWait{600};
+constexpr std::chrono::milliseconds kGenerous = testkit::kPatience;
 
 class SearchTest : public NetnsTest {
 protected:
@@ -49,7 +50,7 @@ protected:
         return {records.searchSocket,     records.searchStop,
                 records.udpSequence,      records.devices,
                 std::move(searchAddress), [this](std::size_t size) { found.push_back(size); },
-                BroadcastTarget(),        kShort};
+                BroadcastTarget(),        kShortSearchWait};
     }
     MulticastSearch Multicast() {
         return {records.devices,
@@ -57,12 +58,12 @@ protected:
                 [] { return ReadLocalAddresses(); },
                 [this](std::size_t size) { found.push_back(size); },
                 MulticastEndpoint{},
-                kShort};
+                kShortSearchWait};
     }
     SearchSettings Settings() const {
         SearchSettings s;
-        s.broadcastWait = kShort;
-        s.multicastWait = kShort;
+        s.broadcastWait = kShortSearchWait;
+        s.multicastWait = kShortSearchWait;
         return s;
     }
     MacAddress LocalMac() const { return ReadLocalAddresses()->front().mac; }
@@ -392,7 +393,7 @@ TEST_F(LanSearchTest, TheOwnerGoingAwayEndsARunningSearch) {
 TEST_F(SearchTest, SetAddressByBroadcastMovesTheCamera) {
     DiscoveryCamera camera(UdpCamera());
     ExchangePlan plan = plans::kSetAddress;
-    plan.wait = kShort;
+    plan.wait = kShortSearchWait;
     EXPECT_EQ(SetAddressByBroadcast(records.udpSequence, camera.mac(),
                                     {"10.213.1.77", "255.255.0.0", "10.213.1.1"}, BroadcastTarget(),
                                     plan),
@@ -417,7 +418,7 @@ TEST_F(SearchTest, SetAddressByBroadcastMovesTheCamera) {
 TEST_F(SearchTest, SetAddressByBroadcastFailures) {
     DiscoveryCamera camera(UdpCamera());
     ExchangePlan plan = plans::kSetAddress;
-    plan.wait = kShort;
+    plan.wait = kShortSearchWait;
     const MacAddress other = {2, 2, 2, 2, 2, 2};
     EXPECT_EQ(SetAddressByBroadcast(records.udpSequence, other,
                                     {"10.213.1.77", "255.255.255.0", ""}, BroadcastTarget(), plan),
@@ -452,7 +453,7 @@ TEST_F(SearchTest, ExtendedInformationByBroadcast) {
     ExtendedInfoQuery query;
     query.mac = camera.mac();
     query.address = addressB();
-    query.plan.wait = kShort;
+    query.plan.wait = kShortSearchWait;
     const ExtendedInfoAnswer answer = QueryExtendedInfo(records.udpSequence, query);
     ASSERT_TRUE(answer.info);
     EXPECT_EQ(ExtendedFamily(*answer.info), 5);
@@ -471,7 +472,7 @@ protected:
         MulticastCommand c;
         c.tag = MakeLocalTag(LocalMac(), addressA());
         c.target = {McCamera().mac, addressB()};
-        c.wait = kShort;
+        c.wait = kShortSearchWait;
         return c;
     }
 };

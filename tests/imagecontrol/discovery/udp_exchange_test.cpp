@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using testkit::DiscoveryCamera;
 using testkit::KitFault;
 
-constexpr Milliseconds kShort{400};
+constexpr Milliseconds kShortReplyWait{400};
 
 class UdpExchangeTest : public ::testing::Test {
 protected:
@@ -41,7 +41,7 @@ protected:
 
     ExchangeTarget target() const { return {"127.0.0.1", camera_->port(), false}; }
     static ExchangePlan Shortened(ExchangePlan plan) {
-        plan.wait = kShort;
+        plan.wait = kShortReplyWait;
         return plan;
     }
     ExchangeResult Run(const ExchangePlan& plan, const Bytes& request) {
@@ -246,8 +246,8 @@ TEST(ExtendedInfoReader, DeviceTypeThreeIsFamilyFive) {
 class ConfigPagesTest : public UdpExchangeTest {
 protected:
     PageTarget pages() const { return {target(), mac, ip}; }
-    PageReadPlan readPlan{3, kShort};
-    PageWritePlan writePlan{3, kShort};
+    PageReadPlan readPlan{3, kShortReplyWait};
+    PageWritePlan writePlan{3, kShortReplyWait};
 };
 
 TEST_F(ConfigPagesTest, ReadGivesTheFirst4786BytesOfTheEightPages) {

@@ -19,6 +19,7 @@
 #include "picture_kit.h"
 #include "stream_camera.h"
 #include "unanswering_peer.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -30,6 +31,7 @@ using testkit::StreamCameraOptions;
 using testkit::StreamDialect;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testkit::kPatience;
 
 constexpr const char* kAuthorization =
     "Authorization: Basic dmlld2VyOnNlY3JldA==\r\n";  // viewer:secret
@@ -47,6 +49,20 @@ fetch::FetchTiming ShortWaits() {
 
 FetcherLookup ShortFetchers() {
     return [](int32_t family) { return fetch::HttpFetcherFor(family, ShortWaits()); };
+}
+
+// Waits that a test never waits out: only Stop ends them in time.
+constexpr std::chrono::milliseconds kEndless = 2 * kPatience;
+
+fetch::FetchTiming EndlessWaits() {
+    fetch::FetchTiming t;
+    t.cgiPictureWait = kEndless;
+    t.peerFirstReplyWait = kEndless;
+    t.peerFirstRestWait = kEndless;
+    t.peerNextHeaderWait = kEndless;
+    t.peerNextRestWait = kEndless;
+    t.multipartWatchdog = kEndless;
+    return t;
 }
 
 // One call of the family's fetcher (short waits) for the control, outside its
@@ -98,8 +114,10 @@ protected:
         return o;
     }
     // A control pointed at the camera, drawing into a 320 x 240 panel.
-    std::unique_ptr<ControlOnPanel> Control(int32_t family, const StreamCamera& camera) const {
-        auto c = std::make_unique<ControlOnPanel>(ShortFetchers());
+    std::unique_ptr<ControlOnPanel> Control(int32_t family, const StreamCamera& camera,
+                                            const fetch::FetchTiming& waits = ShortWaits()) const {
+        auto c = std::make_unique<ControlOnPanel>(
+            [waits](int32_t family) { return fetch::HttpFetcherFor(family, waits); });
         const ControlRecords& s = c->s();
         s.connection->Protocol = family;
         s.connection->RemotePort = camera.port();
@@ -109,8 +127,9 @@ protected:
         s.connection->ReconnectDelay = 100;
         return c;
     }
-    // Stops the control and checks that the thread ends at once with event 0.
-    static void StopWithin(ControlOnPanel& c, std::chrono::milliseconds bound) {
+    // Stops the control and checks that the thread ends with event 0, well
+    // before any wait of the fetcher or the loop that the test made endless.
+    static void StopWithin(ControlOnPanel& c) {
         const auto start = Clock::now();
         c.server->Stop();
         ASSERT_TRUE(PumpUntil(
@@ -118,8 +137,8 @@ protected:
                 return c.s().session->Status.load() == 0 && !c.events->codes.empty() &&
                        c.events->codes.back() == kEventThreadEnded;
             },
-            5s));
-        EXPECT_LT(Clock::now() - start, bound);
+            kPatience));
+        EXPECT_LT(Clock::now() - start, kPatience);
     }
     static std::vector<std::string> pictures;
     static std::vector<QImage> references;
@@ -147,7 +166,7 @@ TEST_F(FetchTest, EachFamilySendsItsRequestAndItsPicturesReachThePanel) {
         auto c = Control(k.family, camera);
         c->s().connection->ConnectCameraNoForServer = 3;
         ASSERT_NE(c->server->Run(), 0);
-        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, kPatience));
         EXPECT_EQ(c->events->count(kEventFirstConnection), 1u);
         EXPECT_EQ(c->s().session->Status.load(), kStatusRunning);
         ASSERT_FALSE(camera.requests().empty());
@@ -160,7 +179,7 @@ TEST_F(FetchTest, EachFamilySendsItsRequestAndItsPicturesReachThePanel) {
         EXPECT_LT(difference, 12.0);
         EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
         EXPECT_EQ(c->s().picture->ImageWidth.load(), 640);
-        StopWithin(*c, 1s);
+        StopWithin(*c);
         EXPECT_EQ(c->events->codes.front(), kEventThreadStarted);
     }
 }
@@ -183,10 +202,10 @@ TEST_F(FetchTest, TheLengthHeaderIsFoundInAnyLetterCase) {
         StreamCamera camera(o);
         auto c = Control(k.family, camera);
         ASSERT_NE(c->server->Run(), 0);
-        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, kPatience));
         EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
         EXPECT_EQ(camera.connectionCount(), 1);
-        StopWithin(*c, 1s);
+        StopWithin(*c);
     }
 }
 
@@ -238,9 +257,9 @@ TEST_F(FetchTest, RequestsThroughTheProxyAndWithALongAccount) {
             s.connection->ProxyPort = ClosedPort();
         }
         ASSERT_NE(c->server->Run(), 0);
-        ASSERT_TRUE(camera.waitForRequests(1, 5s));
+        ASSERT_TRUE(camera.waitForRequests(1, kPatience));
         EXPECT_EQ(camera.requests().front(), k.request);
-        StopWithin(*c, 1s);
+        StopWithin(*c);
     }
 }
 
@@ -250,16 +269,16 @@ TEST_F(FetchTest, Family2ReportsPanTiltPositionChanges) {
     StreamCamera camera(o);
     auto c = Control(kFamilyHttpMjpeg, camera);
     c->server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 1; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 1; }, kPatience));
     EXPECT_EQ(c->s().panTilt->PTCoordinatesX.load(), 123);
     EXPECT_EQ(c->s().panTilt->PTCoordinatesY.load(), 45);
     // The same position picture after picture: no second event.
-    ASSERT_TRUE(c->WaitDrawn(5, 5s));
+    ASSERT_TRUE(c->WaitDrawn(5, kPatience));
     EXPECT_EQ(c->events->count(kEventPanTiltMoved), 1u);
     camera.setPanTilt(124, 45);
-    ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 2; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 2; }, kPatience));
     EXPECT_EQ(c->s().panTilt->PTCoordinatesX.load(), 124);
-    StopWithin(*c, 1s);
+    StopWithin(*c);
 }
 
 // The first reply of families 1, 2 and 50, with the fetcher's result.
@@ -304,11 +323,11 @@ TEST_F(FetchTest, ShortRefusalPageEndsTheThreadWithEvent22) {
     StreamCamera camera(o);
     auto c = Control(kFamilyHttpMjpeg, camera);
     c->server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return c->events->codes.size() >= 3; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return c->events->codes.size() >= 3; }, kPatience));
     EXPECT_EQ(c->events->codes,
               (std::vector<int32_t>{kEventThreadStarted, kEventLoginRefused, kEventThreadEnded}));
     // Status goes to 0 right after event 0 is posted.
-    EXPECT_TRUE(PumpUntil([&] { return c->s().session->Status.load() == 0; }, 1s));
+    EXPECT_TRUE(PumpUntil([&] { return c->s().session->Status.load() == 0; }, kPatience));
     EXPECT_EQ(camera.connectionCount(), 1);
 }
 
@@ -331,11 +350,11 @@ TEST_F(FetchTest, FirstPictureTooShortOrDamagedInTheStream) {
         StreamCamera camera(o);
         auto c = Control(family, camera);
         c->server->Run();
-        ASSERT_TRUE(camera.waitForPictures(12, 10s));
-        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 6; }, 10s));
+        ASSERT_TRUE(camera.waitForPictures(12, kPatience));
+        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 6; }, kPatience));
         EXPECT_EQ(camera.connectionCount(), 1);
         EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
-        StopWithin(*c, 1s);
+        StopWithin(*c);
     }
 }
 
@@ -363,13 +382,13 @@ TEST_F(FetchTest, StalledCameraIsAskedAgain) {
         StreamCamera camera(o);
         auto c = Control(k.family, camera);
         c->server->Run();
-        EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, 8s));
-        EXPECT_TRUE(camera.waitForRequests(2, 3s));
+        EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, kPatience));
+        EXPECT_TRUE(camera.waitForRequests(2, kPatience));
         if (k.event >= 0) {
-            EXPECT_TRUE(PumpUntil([&] { return c->events->count(k.event) >= 1; }, 3s));
+            EXPECT_TRUE(PumpUntil([&] { return c->events->count(k.event) >= 1; }, kPatience));
         }
-        EXPECT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 3; }, 5s));
-        StopWithin(*c, 1s);
+        EXPECT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 3; }, kPatience));
+        StopWithin(*c);
     }
 }
 
@@ -386,11 +405,11 @@ TEST_F(FetchTest, Family50ServerThatClosesAfterEachPictureIsAskedAgainAtOnce) {
     c->s().connection->RemotePort = camera.port();
     c->s().connection->DisplayDelay = 0;
     c->server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, 3s));
+    ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, kPatience));
     EXPECT_GE(camera.requests().size(), 4u);
     EXPECT_GE(c->events->count(kEventNoFirstImage), 3u);
     EXPECT_EQ(c->events->count(kEventFirstConnection), 1u);
-    StopWithin(*c, 1s);
+    StopWithin(*c);
 }
 
 TEST_F(FetchTest, StopEndsEveryWaitAtOnce) {
@@ -420,12 +439,12 @@ TEST_F(FetchTest, StopEndsEveryWaitAtOnce) {
     for (Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.family) + " " + k.name);
         StreamCamera camera(k.options);
-        auto c = Control(k.family, camera);
-        c->s().connection->ReconnectDelay = 4000;
+        auto c = Control(k.family, camera, EndlessWaits());
+        c->s().connection->ReconnectDelay = static_cast<int32_t>(kEndless.count());
         c->server->Run();
-        ASSERT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 1; }, 5s));
+        ASSERT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 1; }, kPatience));
         PumpUntil([] { return false; }, 300ms);
-        StopWithin(*c, 1s);
+        StopWithin(*c);
         EXPECT_EQ(c->s().session->CameraSocket.GetSocketHandle(), -1);
         EXPECT_EQ(c->s().session->VideoSocket.GetSocketHandle(), -1);
     }
@@ -449,11 +468,11 @@ TEST_F(FetchTest, StopEndsTheConnectWaits) {
         ControlOnPanel c(ShortFetchers());
         c.s().connection->Protocol = k.family;
         c.s().connection->RemotePort = k.port;
-        c.s().connection->ConnTimeOut = 10;
-        c.s().connection->ReconnectDelay = 10000;
+        c.s().connection->ConnTimeOut = static_cast<int32_t>(kEndless.count() / 1000);
+        c.s().connection->ReconnectDelay = static_cast<int32_t>(kEndless.count());
         c.server->Run();
         PumpUntil([] { return false; }, 300ms);
-        StopWithin(c, 1s);
+        StopWithin(c);
     }
 }
 
@@ -463,10 +482,10 @@ TEST_F(FetchTest, Family4CountsAndDrops503Replies) {
     StreamCamera camera(o);
     auto c = Control(kFamilyGoform, camera);
     c->server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 3; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 3; }, kPatience));
     EXPECT_EQ(camera.connectionCount(), 1);
     EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
-    StopWithin(*c, 1s);
+    StopWithin(*c);
 }
 
 TEST_F(FetchTest, Family4UnusableLengthIsAReconnectNeverAPicture) {
@@ -498,10 +517,10 @@ TEST_F(FetchTest, Family4UnusableLengthIsAReconnectNeverAPicture) {
         StreamCamera camera(o);
         auto c = Control(kFamilyGoform, camera);
         c->server->Run();
-        EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, 5s));
+        EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, kPatience));
         EXPECT_EQ(c->s().picture->FrameCount.load(), 0);
         EXPECT_EQ(c->s().frames->drawnFrames(), 0u);
-        StopWithin(*c, 1s);
+        StopWithin(*c);
     }
 }
 
@@ -518,9 +537,9 @@ TEST_F(FetchTest, Family4ReconnectsAtOnceWhenTheCameraCloses) {
     c->s().connection->DisplayDelay = 0;
     c->s().connection->ReconnectDelay = 100;
     c->server->Run();
-    EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 3; }, 3s));
+    EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 3; }, kPatience));
     EXPECT_GE(c->s().frames->drawnFrames(), 2u);
-    StopWithin(*c, 1s);
+    StopWithin(*c);
 }
 
 TEST_F(FetchTest, Family4GivesUpAfterFourRefusedConnections) {
@@ -537,13 +556,13 @@ TEST_F(FetchTest, Family4GivesUpAfterFourRefusedConnections) {
     // failed pass, and the thread goes on trying until Stop.
     s.session->EndRun = kEndRunGo;
     s.session->Status = kStatusIdle;
-    PumpUntil([&] { return c.events->codes.size() == 1; }, 1s);  // the direct call's event 2
+    PumpUntil([&] { return c.events->codes.size() == 1; }, kPatience);  // the direct call's event 2
     c.events->codes.clear();
     c.server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return s.session->FailedPasses.load() >= 2; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return s.session->FailedPasses.load() >= 2; }, kPatience));
     EXPECT_EQ(c.events->codes, (std::vector<int32_t>{kEventThreadStarted, kEventFirstConnection}));
     EXPECT_EQ(s.session->Status.load(), kStatusRunning);
-    StopWithin(c, 1s);
+    StopWithin(c);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "picture_kit.h"
 #include "stream_camera.h"
 #include "tinyproxy_peer.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -46,7 +47,7 @@ TEST(ThroughTinyproxy, Families1And2ShowTheCamerasPictures) {
         s.connection->ProxyServerAddress.set("127.0.0.1");
         s.connection->ProxyPort = proxy.port();
         ASSERT_NE(c.server->Run(), 0);
-        ASSERT_TRUE(PumpUntil([&] { return s.frames->drawnFrames() >= 3; }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return s.frames->drawnFrames() >= 3; }, testkit::kPatience));
         EXPECT_EQ(c.events->count(kEventFirstConnection), 1u);
         const auto [index, difference] =
             testkit::ClosestPicture(c.Shown(), 0, 0, 320, 240, references);
@@ -61,7 +62,7 @@ TEST(ThroughTinyproxy, Families1And2ShowTheCamerasPictures) {
             << request;
         EXPECT_NE(request.find("Authorization: Basic "), std::string::npos);
         c.server->Stop();
-        EXPECT_TRUE(PumpUntil([&] { return s.session->Status.load() == 0; }, 1s));
+        EXPECT_TRUE(PumpUntil([&] { return s.session->Status.load() == 0; }, testkit::kPatience));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "imagecontrol/frames/jpeg_decoder.h"
 #include "live_support.h"
 #include "picture_kit.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -39,9 +40,10 @@ std::vector<std::string> FramePipelineTest::pictures;
 TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
     ControlOnPanel c;
     EXPECT_EQ(Feed(c.s(), pictures[0]), -1);
-    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    ASSERT_TRUE(c.WaitDrawn(0, testkit::kPatience));
     EXPECT_EQ(c.s().frames->drawnFrames(), 1u);
-    live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 1; }, 2s);
+    live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 1; },
+                         testkit::kPatience);
     const QImage shown = c.Shown();
     const std::vector<QImage> refs = {testkit::DecodeReference(pictures[0]),
                                       testkit::DecodeReference(pictures[1])};
@@ -55,7 +57,8 @@ TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
     EXPECT_EQ(Feed(c.s(), pictures[1]), -1);
     const std::string small = testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, 0x2060A0));
     EXPECT_EQ(Feed(c.s(), small), -1);
-    live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 2; }, 2s);
+    live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 2; },
+                         testkit::kPatience);
     EXPECT_EQ(c.events->count(kEventImageSizeChanged), 2u);
     EXPECT_EQ(c.s().picture->ImageWidth.load(), 320);
     EXPECT_EQ(c.s().picture->ImageHeight.load(), 240);
@@ -89,7 +92,7 @@ TEST_F(FramePipelineTest, RotationTurnsWhatIsDrawnButNotTheReportedSize) {
         ControlOnPanel c(FetcherFor, k.previewWidth, k.previewHeight);
         c.s().picture->RotateAngle = k.angle;
         ASSERT_EQ(Feed(c.s(), jpeg), -1);
-        ASSERT_TRUE(c.WaitDrawn(0, 1s));
+        ASSERT_TRUE(c.WaitDrawn(0, testkit::kPatience));
         const QImage turned = source.transformed(k.turn);
         EXPECT_LT(testkit::MeanDifference(c.Shown(), 0, 0, k.previewWidth, k.previewHeight, turned),
                   10.0);
@@ -106,7 +109,7 @@ TEST_F(FramePipelineTest, WithoutOtherDCTheControlDrawsIntoItsOwnWindow) {
     ASSERT_NE(own, nullptr);
     own->resize(320, 240);
     ASSERT_EQ(Feed(c.s(), pictures[1]), -1);
-    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    ASSERT_TRUE(c.WaitDrawn(0, testkit::kPatience));
     const QImage shown = own->grab().toImage();
     EXPECT_LT(testkit::MeanDifference(shown, 0, 0, 320, 240, testkit::DecodeReference(pictures[1])),
               12.0);
@@ -129,7 +132,7 @@ TEST_F(FramePipelineTest, PlacementOffsetsCutOffTheLeftColumns) {
         }
     }
     ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(source, false, 100)), -1);
-    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    ASSERT_TRUE(c.WaitDrawn(0, testkit::kPatience));
     const QImage shown = c.Shown();
     EXPECT_LT(qRed(shown.pixel(145, 120)), 40);
     EXPECT_GT(qRed(shown.pixel(155, 120)), 215);
@@ -139,7 +142,7 @@ TEST_F(FramePipelineTest, GreyPictureIsDrawnLikeAColourOne) {
     ControlOnPanel c;
     const QImage source = testkit::MarkedPicture(640, 480, 0x404040);
     ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(source, true)), -1);
-    ASSERT_TRUE(c.WaitDrawn(0, 1s));
+    ASSERT_TRUE(c.WaitDrawn(0, testkit::kPatience));
     EXPECT_LT(testkit::MeanDifference(c.Shown(), 0, 0, 320, 240, source), 10.0);
 }
 

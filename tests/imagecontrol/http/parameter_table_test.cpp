@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "family4_page.h"
+
 namespace pv::http {
 namespace {
 
-const char kFamily4Page[] =
-    "[Network]\r\nIP=10.0.0.2\r\nMask=255.255.255.0\r\n[Video]\r\nIP=1\r\nRate=30\r\n";
+using test::kFamily4Page;
 
 ParameterTable Parsed(std::string_view text, std::string_view separator = "\r\n") {
     ParameterTable t;

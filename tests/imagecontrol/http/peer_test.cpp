@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camera_fixture.h"
+#include "family4_page.h"
 #include "peer_process.h"
 #include "tinyproxy_peer.h"
 
@@ -15,15 +16,14 @@ namespace {
 constexpr const char* kTinyproxy = testkit::TinyproxyPeer::kProgram;
 constexpr const char* kNginx = "/usr/sbin/nginx";
 
-const char kPage[] =
-    "[Network]\r\nIP=10.0.0.2\r\nMask=255.255.255.0\r\n[Video]\r\nIP=1\r\nRate=30\r\n";
+using test::kFamily4Page;
 
 using Tinyproxy = testkit::TinyproxyPeer;
 
 class Nginx {
 public:
     Nginx() {
-        dir.write("www/goform/serial", kPage);
+        dir.write("www/goform/serial", kFamily4Page);
         dir.write("www/cmd/reset", "done");
         started = process.start([&](int port) {
             std::string d = dir.path().string();
@@ -53,7 +53,7 @@ public:
                                             "-g",   "daemon off;"};
         });
     }
-    testkit::TempDir dir;
+    testkit::TempFolder dir;
     testkit::PeerProcess process;
     bool started = false;
 };
@@ -91,8 +91,8 @@ TEST_F(PeerTest, AbsoluteFormThroughTheProxyAndTheBypassRule) {
     ASSERT_TRUE(proxy.started());
     UseProxy(proxy.port());
     f.camera.setFallback(testkit::HttpResponse{
-        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(sizeof kPage - 1) + "\r\n\r\n" +
-        kPage});
+        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(sizeof kFamily4Page - 1) +
+        "\r\n\r\n" + kFamily4Page});
 
     EXPECT_EQ(f.http.HttpGetCgi(1), -1);
     EXPECT_EQ(f.parameterCount(), 6);
@@ -133,7 +133,7 @@ TEST_F(PeerTest, NginxServesTheCgiPageAndRefusesAPost) {
     ASSERT_TRUE(web.started);
     f.settings.remotePort = web.process.port();
     EXPECT_EQ(f.http.HttpGetCgi(1), -1);
-    EXPECT_EQ(f.texts().CGIALLValue.get(), kPage);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), kFamily4Page);
     EXPECT_EQ(
         f.http.WithParameters([](ParameterTable& t) { return t.FindInSection("Video", "IP"); }),
         "1");
@@ -157,7 +157,7 @@ TEST_F(PeerTest, NginxBehindTinyproxy) {
     UseProxy(proxy.port());
     f.texts().CGIAPNAME.set("goform/serial");
     EXPECT_EQ(f.http.HttpGetCgi(1), -1);
-    EXPECT_EQ(f.texts().CGIALLValue.get(), kPage);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), kFamily4Page);
     EXPECT_EQ(f.http.HttpPostText("/cmd/reset", "Reset=1"), 405);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera_fixture.h"
+#include "waits.h"
 
 namespace pv::http {
 namespace {
@@ -220,7 +221,8 @@ TEST(CgiExchange, CommandPostResults) {
     EXPECT_EQ(f.http.HttpPostText("/refused", "Move=1"), 406);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(f.http.HttpPostText("/silent", "Move=1"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // The reply wait is one second; the camera would hold the line for ever.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testkit::kPatience);
     EXPECT_EQ(f.longErrCode(), kUntouchedCode);
     ASSERT_EQ(f.camera.requests().size(), 3u);
     EXPECT_EQ(f.camera.requests()[0],

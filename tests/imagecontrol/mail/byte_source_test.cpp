@@ -11,9 +11,9 @@
 namespace pv::mail {
 namespace {
 
-using pv::test::ReadText;
-using pv::test::TempFolder;
-using pv::test::WriteText;
+using pv::testkit::ReadText;
+using pv::testkit::TempFolder;
+using pv::testkit::WriteText;
 
 // Every line ReadLine delivers with a buffer of `size` bytes, until 0.
 std::vector<std::string> AllLines(ByteSource& source, size_t size) {

@@ -12,9 +12,9 @@
 namespace pv::mail {
 namespace {
 
-using pv::test::FolderEntries;
-using pv::test::ReadText;
-using pv::test::TempFolder;
+using pv::testkit::FolderEntries;
+using pv::testkit::ReadText;
+using pv::testkit::TempFolder;
 
 // TMPDIR pointed at a folder of the test's own while alive.
 class TemporaryFolderOverride {

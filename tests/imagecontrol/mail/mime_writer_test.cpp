@@ -17,8 +17,8 @@
 namespace pv::mail {
 namespace {
 
-using pv::test::TempFolder;
-using pv::test::WriteText;
+using pv::testkit::TempFolder;
+using pv::testkit::WriteText;
 
 // Bytes 0..255 repeated, so every Base64 character and padding case occurs.
 std::string Bytes(size_t count) {

@@ -46,7 +46,7 @@ private:
 
 class MotionMailerTest : public ::testing::Test {
 protected:
-    void SetUp() override { pv::test::WriteText(picturePath_, picture_); }
+    void SetUp() override { pv::testkit::WriteText(picturePath_, picture_); }
 
     MailSettings Settings() const {
         MailSettings s;
@@ -79,7 +79,7 @@ protected:
         return log.waitFor(2, 1s);
     }
 
-    pv::test::TempFolder dir_;
+    pv::testkit::TempFolder dir_;
     std::string picture_ = std::string("\xff\xd8\xff\xe0 picture \0 bytes \xff\xd9", 22);
     std::string picturePath_ = (dir_ / "Cam 1.jpg").string();
 };

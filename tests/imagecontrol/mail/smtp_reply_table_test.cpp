@@ -38,11 +38,11 @@ struct Case {
 class ReplyTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        pv::test::WriteText(dir_ / "cam.jpg", std::string(5000, '\x7f'));
-        pv::test::WriteText(dir_ / "big.jpg", std::string(400000, '\x01'));
+        pv::testkit::WriteText(dir_ / "cam.jpg", std::string(5000, '\x7f'));
+        pv::testkit::WriteText(dir_ / "big.jpg", std::string(400000, '\x01'));
     }
     std::string Picture() const { return (dir_ / "cam.jpg").string(); }
-    pv::test::TempFolder dir_;
+    pv::testkit::TempFolder dir_;
 };
 
 const auto kNone = [](ScriptedSmtpPeer&) {};
@@ -135,7 +135,7 @@ TEST_F(ReplyTable, EveryReplyGivesItsResultAndEvent) {
 }
 
 TEST_F(ReplyTable, EncodedMessageWithoutATemporaryFileReports81) {
-    pv::test::TempFolder dir;
+    pv::testkit::TempFolder dir;
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old != nullptr ? old : "";
     ::setenv("TMPDIR", (dir / "missing").c_str(), 1);

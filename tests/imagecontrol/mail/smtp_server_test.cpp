@@ -41,7 +41,7 @@ protected:
         picture_ = pv::testkit::EncodeJpeg(pv::testkit::MarkedPicture(320, 240, 0x3366cc));
         ASSERT_GT(picture_.size(), 1000u);
         picturePath_ = (dir_ / "Front door.jpg").string();
-        pv::test::WriteText(picturePath_, picture_);
+        pv::testkit::WriteText(picturePath_, picture_);
     }
     MailInput PictureMail() const {
         MailInput in;
@@ -54,7 +54,7 @@ protected:
         in.password = "c0rrect horse";
         return in;
     }
-    pv::test::TempFolder dir_;
+    pv::testkit::TempFolder dir_;
     std::string picture_;
     std::string picturePath_;
 };

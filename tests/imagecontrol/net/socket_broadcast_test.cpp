@@ -17,18 +17,9 @@ namespace {
 
 TEST_F(SocketTest, BroadcastNeedsSoBroadcast) {
     testkit::NetnsPair pair;
-    int receiver = -1;
     uint16_t port = 0;
-    {
-        testkit::ScopedNetns inB(pair.nameB());
-        receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        socklen_t anyLen = sizeof any;
-        ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-        ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&any), &anyLen), 0);
-        port = ntohs(any.sin_port);
-    }
+    const int receiver = testkit::OpenUdpReceiverIn(pair.nameB(), port);
+    ASSERT_GE(receiver, 0);
     {
         testkit::ScopedNetns inA(pair.nameA());
         SocketClient c;
@@ -42,7 +33,7 @@ TEST_F(SocketTest, BroadcastNeedsSoBroadcast) {
         EXPECT_EQ(length, 5);
     }
     pollfd p{receiver, POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 3000), 1);
+    ASSERT_EQ(::poll(&p, 1, static_cast<int>(MillisecondsIn(testkit::kPatience))), 1);
     char got[16] = {};
     sockaddr_in from{};
     socklen_t len = sizeof from;

@@ -1,6 +1,7 @@
 // The socket client against loopback peers: connect results, line, header,
 // full and datagram reads, sends to a closed peer, hooks and listening.
 #include <arpa/inet.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -95,8 +96,8 @@ TEST_F(SocketTest, ConnectFailuresLeaveNoSocketOpen) {
         EXPECT_EQ(client.GetSocketHandle(), kInvalidSocket);
         EXPECT_EQ(client.GetRemotePort(), 0);
         if (c.expected == kConnectTimedOut) {
-            EXPECT_GE(elapsed, 900);
-            EXPECT_LT(elapsed, 5000);
+            EXPECT_GE(elapsed, 900);  // the time-out of one second was kept
+            EXPECT_LT(elapsed, MillisecondsIn(testkit::kPatience));  // and it ended
         }
     }
 }
@@ -151,7 +152,7 @@ TEST_F(SocketTest, ReceiveLine) {
         SocketClient c;
         Request(c, server, "/nolf");
         std::vector<char> line(8);
-        EXPECT_EQ(c.ReceiveLine(line, 3), 7);
+        EXPECT_EQ(c.ReceiveLine(line, kDataWaitSeconds), 7);
         EXPECT_STREQ(line.data(), "abcdefg");
     }
     {
@@ -159,9 +160,9 @@ TEST_F(SocketTest, ReceiveLine) {
         SocketClient c;
         Request(c, server, "/lines");
         std::vector<char> line(64);
-        EXPECT_EQ(c.ReceiveLine(line, 3), 11);
+        EXPECT_EQ(c.ReceiveLine(line, kDataWaitSeconds), 11);
         EXPECT_STREQ(line.data(), "220 ready\r\n");
-        EXPECT_EQ(c.ReceiveLine(line, 3), 10);
+        EXPECT_EQ(c.ReceiveLine(line, kDataWaitSeconds), 10);
         EXPECT_STREQ(line.data(), "250 next\r\n");
     }
     {
@@ -170,9 +171,9 @@ TEST_F(SocketTest, ReceiveLine) {
         Request(c, server, "/partial");
         std::vector<char> line(64);
         const auto start = Clock::now();
-        EXPECT_EQ(c.ReceiveLine(line, 3), 3);
+        EXPECT_EQ(c.ReceiveLine(line, kLongWaitSeconds), 3);
         EXPECT_STREQ(line.data(), "abc");
-        EXPECT_LT(MillisecondsSince(start), 3000);
+        EXPECT_LT(MillisecondsSince(start), MillisecondsIn(testkit::kPatience));
     }
     {
         SCOPED_TRACE("IsAborted stops it before reading");
@@ -193,7 +194,7 @@ TEST_F(SocketTest, ReceiveFromReportsAnOversizeDatagramAndKeepsTheNext) {
     int length = 5;
     ASSERT_EQ(c.SendTo("hello", length), kSocketOk);
     EXPECT_EQ(length, 5);
-    const auto first = peer.receive(2s);
+    const auto first = peer.receive(testkit::kPatience);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->bytes, "hello");
     ASSERT_TRUE(peer.sendTo(first->from, std::string(100, 'x')));
@@ -213,7 +214,7 @@ TEST_F(SocketTest, ReceiveFromReportsAnOversizeDatagramAndKeepsTheNext) {
     // A received datagram's sender never changes where SendTo goes.
     length = 4;
     ASSERT_EQ(c.SendTo("more", length), kSocketOk);
-    const auto second = peer.receive(2s);
+    const auto second = peer.receive(testkit::kPatience);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->bytes, "more");
 
@@ -252,7 +253,7 @@ TEST_F(SocketTest, ReadHttpHeaderLeavesTheBodyInTheSocket) {
         EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(n)), k.header);
         EXPECT_EQ(buffer[static_cast<size_t>(n)], '\0');
         char next = 0;
-        EXPECT_EQ(c.Receive({&next, 1}, 1, 3), 1);
+        EXPECT_EQ(c.Receive({&next, 1}, 1, kDataWaitSeconds), 1);
         EXPECT_EQ(next, k.next);
     }
     {
@@ -271,11 +272,12 @@ TEST_F(SocketTest, ReceiveFullNeverWritesPastItsBuffer) {
     SocketClient c;
     Request(c, server, "/hundred");
     std::vector<char> small(16);  // exactly sized, so a write past it is caught
-    EXPECT_EQ(c.ReceiveFull(small, 100000, 3), 16);
+    EXPECT_EQ(c.ReceiveFull(small, 100000, kDataWaitSeconds), 16);
     std::vector<char> rest(200);
     const auto start = Clock::now();
-    EXPECT_EQ(c.ReceiveFull(rest, 200, 3), 84) << "the bytes that came before the peer closed";
-    EXPECT_LT(MillisecondsSince(start), 3000);
+    EXPECT_EQ(c.ReceiveFull(rest, 200, kLongWaitSeconds), 84)
+        << "the bytes that came before the peer closed";
+    EXPECT_LT(MillisecondsSince(start), MillisecondsIn(testkit::kPatience));
     EXPECT_EQ(c.ReceiveFull(rest, -5, 3), 0);
 }
 
@@ -285,13 +287,14 @@ TEST_F(SocketTest, SendAfterThePeerClosedFailsWithoutSigpipe) {
     SocketClient c;
     Request(c, server, "/bye");
     char byte = 0;
-    EXPECT_EQ(c.Receive({&byte, 1}, 1, 3), 0) << "the peer closed";
+    EXPECT_EQ(c.Receive({&byte, 1}, 1, kDataWaitSeconds), 0) << "the peer closed";
     const std::string block(64 * 1024, 'd');
     int lastSent = -1;
-    for (int i = 0; i < 50 && lastSent != 0; ++i) {
+    // The first sends may still be taken in before the peer's reset arrives.
+    testkit::WaitUntil([&] {
         lastSent = c.Send(block.data(), static_cast<int>(block.size()));
-        std::this_thread::sleep_for(5ms);
-    }
+        return lastSent == 0;
+    });
     EXPECT_EQ(lastSent, 0) << "a send to a closed peer fails, and the process lives on";
     EXPECT_EQ(c.IsConnected(), 0);
 }
@@ -312,7 +315,11 @@ TEST_F(SocketTest, IsConnectedAndClearReceiveBuffer) {
         SocketClient c;
         Request(c, server, "/data");
         ASSERT_EQ(c.WaitForReceive(3, 0), kSocketOk);
-        std::this_thread::sleep_for(50ms);
+        // The peer's close has arrived behind the data.
+        ASSERT_TRUE(testkit::WaitUntil([&] {
+            pollfd p{c.GetSocketHandle(), POLLRDHUP, 0};
+            return ::poll(&p, 1, 0) == 1 && (p.revents & POLLRDHUP) != 0;
+        }));
         EXPECT_EQ(c.DataWaiting(), 1);
         EXPECT_EQ(c.IsConnected(), 1);
         EXPECT_EQ(c.ClearReceiveBuffer(), kSocketOk);
@@ -411,7 +418,7 @@ TEST_F(SocketTest, ListenAndAccept) {
     EXPECT_EQ(listener.GetRemotePort(), client.GetLocalPort());
     EXPECT_EQ(client.Send("ping\n", 0), 5);
     std::vector<char> line(32);
-    EXPECT_EQ(listener.ReceiveLine(line, 3), 5);
+    EXPECT_EQ(listener.ReceiveLine(line, kDataWaitSeconds), 5);
     EXPECT_STREQ(line.data(), "ping\n");
     EXPECT_EQ(listener.CloseConnection(), kSocketOk);
     EXPECT_EQ(listener.GetListenPort(), 0);

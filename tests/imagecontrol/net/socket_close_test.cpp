@@ -3,6 +3,7 @@
 // descriptor is released once the worker has let go of it.
 #include <fcntl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <future>
@@ -15,16 +16,18 @@
 #include "socket_fixture.h"
 #include "udp_peer.h"
 #include "unanswering_peer.h"
+#include "waits.h"
 
 namespace pv::net::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A bound well above the wake-up time, so the check holds on a loaded
-// machine: a close that did not wake the call would leave it blocked for the
-// socket's 30 s receive time-out (or the call's own 10 s wait).
-constexpr long long kWakeBoundMs = 900;
+// The calls wait a minute of their own; a close that did not wake the call
+// would leave it blocked for that or for the socket's 30 s receive time-out.
+// A bound of half the shorter one holds on any loaded machine.
+constexpr int kCallWaitSeconds = 60;
+constexpr auto kWakeBound = 15s;
 
 struct BlockedCall {
     const char* what;
@@ -58,7 +61,7 @@ TEST_F(SocketTest, CloseConnectionFromAnotherThreadWakesABlockedCall) {
         {"Receive with a wait", ConnectToStall,
          [](SocketClient& c) {
              std::vector<char> b(64);
-             return c.Receive(b, 64, 10);
+             return c.Receive(b, 64, kCallWaitSeconds);
          },
          -1},
         {"ReceiveFrom",
@@ -68,19 +71,19 @@ TEST_F(SocketTest, CloseConnectionFromAnotherThreadWakesABlockedCall) {
          [](SocketClient& c) {
              std::vector<char> b(64);
              int length = 64;
-             return c.ReceiveFrom(b, length, 10);
+             return c.ReceiveFrom(b, length, kCallWaitSeconds);
          },
          kReceiveFailed},
         {"ReceiveLine", ConnectToStall,
          [](SocketClient& c) {
              std::vector<char> b(64);
-             return c.ReceiveLine(b, 10);
+             return c.ReceiveLine(b, kCallWaitSeconds);
          },
          0},
         {"ReceiveFull", ConnectToStall,
          [](SocketClient& c) {
              std::vector<char> b(64);
-             return c.ReceiveFull(b, 64, 10);
+             return c.ReceiveFull(b, 64, kCallWaitSeconds);
          },
          0},
     };
@@ -92,22 +95,23 @@ TEST_F(SocketTest, CloseConnectionFromAnotherThreadWakesABlockedCall) {
         if (HasFatalFailure()) {
             return;
         }
-        std::promise<void> entered;
+        std::promise<pid_t> entered;
         Clock::time_point returnedAt;
+        std::atomic<bool> returned{false};
         int result = 12345;
         std::thread worker([&] {
-            entered.set_value();
+            entered.set_value(testkit::ThisThreadId());
             result = k.call(c);
             returnedAt = Clock::now();
+            returned = true;
         });
-        entered.get_future().wait();
-        std::this_thread::sleep_for(200ms);  // let the call block
+        EXPECT_TRUE(testkit::WaitUntilBlocked(entered.get_future().get(), testkit::kPatience, [&] {
+            return returned.load();
+        })) << "the call did not block";
         const auto closedAt = Clock::now();
         EXPECT_EQ(c.CloseConnection(), kSocketOk);
         worker.join();
-        EXPECT_LT(
-            std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - closedAt).count(),
-            kWakeBoundMs);
+        EXPECT_LT(returnedAt - closedAt, kWakeBound);
         EXPECT_EQ(result, k.expected);
 
         // The worker's next operation finds no socket.
@@ -124,17 +128,22 @@ TEST_F(SocketTest, CloseConnectionEndsAConnectWait) {
     SocketClient c;
     int result = 0;
     Clock::time_point returnedAt;
+    std::atomic<bool> returned{false};
+    std::promise<pid_t> entered;
     std::thread worker([&] {
-        result = c.Connect(silent.port(), testkit::UnansweringPeer::kHost, 10);
+        entered.set_value(testkit::ThisThreadId());
+        result = c.Connect(silent.port(), testkit::UnansweringPeer::kHost, kCallWaitSeconds);
         returnedAt = Clock::now();
+        returned = true;
     });
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(testkit::WaitUntilBlocked(entered.get_future().get(), testkit::kPatience, [&] {
+        return returned.load();
+    })) << "the connect did not block";
     const auto closedAt = Clock::now();
     c.CloseConnection();
     worker.join();
     EXPECT_NE(result, kSocketOk);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - closedAt).count(),
-              kWakeBoundMs);
+    EXPECT_LT(returnedAt - closedAt, kWakeBound);
     EXPECT_EQ(c.GetSocketHandle(), kInvalidSocket);
 }
 
@@ -147,7 +156,7 @@ TEST_F(SocketTest, ALeasedDescriptorOutlivesTheClose) {
     ASSERT_EQ(c.Connect(server.port(), testkit::HttpServer::kHost, 3), kSocketOk);
     const char request[] = "GET /stall HTTP/1.0\r\n\r\n";
     ASSERT_GT(c.Send(request, 0), 0);
-    ASSERT_TRUE(server.waitForRequests(1, 3s));  // the server's side is open too
+    ASSERT_TRUE(server.waitForRequests(1, testkit::kPatience));  // the server's side is open too
     int fd = kInvalidSocket;
     {
         const SocketLease lease = c.LeaseSocket();

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "fd_count.h"
+#include "waits.h"
 
 namespace pv::net::test {
 
@@ -36,5 +37,17 @@ using Clock = std::chrono::steady_clock;
 inline long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+inline long long MillisecondsIn(std::chrono::milliseconds span) {
+    return span.count();
+}
+
+// The wait (in seconds) of a call for data the peer sends.
+constexpr int kDataWaitSeconds = static_cast<int>(testkit::kPatience.count());
+
+// A wait (in seconds) that a call ending "at once" must stay far below: twice
+// the kit's patience, so that "at once" may take up to kPatience on a loaded
+// machine and a call that runs into this wait still fails the test.
+constexpr int kLongWaitSeconds = 2 * static_cast<int>(testkit::kPatience.count());
 
 }  // namespace pv::net::test

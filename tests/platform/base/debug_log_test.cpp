@@ -35,10 +35,10 @@ TEST(MaskSecrets, CredentialsAreMaskedAndTheRestKept) {
     }
 }
 
-using test::CapturedErrorOutput;
+using testkit::CapturedErrorOutput;
 
 TEST(DebugLine, WritesOnlyWhenAskedForAndMasksWhatItWrites) {
-    test::EnvironmentGuard env;
+    testkit::EnvironmentGuard env;
     env.set("PV_DEBUG_OUTPUT", std::nullopt);
     EXPECT_FALSE(DebugOutputOn());
     EXPECT_EQ(CapturedErrorOutput([] { DebugLine("Pictavox", "Loop"); }), "");

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "child_process.h"
 #include "environment_guard.h"
 #include "temp_folder.h"
 
@@ -19,20 +19,17 @@ namespace pv::base {
 namespace {
 
 namespace stdfs = std::filesystem;
-using test::EnvironmentGuard;
-using test::TempFolder;
+using testkit::EnvironmentGuard;
+using testkit::TempFolder;
 
 // The effective user's home folder as the system's own tool reports it.
 std::string PasswordHome() {
-    const std::string command = "getent passwd " + std::to_string(::geteuid());
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    const testkit::ProgramResult result =
+        testkit::RunForOutput({"getent", "passwd", std::to_string(::geteuid())});
+    if (result.exitCode != 0) {
         return {};
     }
-    char line[4096] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    ::pclose(pipe);
-    std::string entry = read ? line : "";
+    std::string entry = result.output;
     // name:password:uid:gid:gecos:home:shell
     for (int field = 0; field < 5; ++field) {
         const std::size_t colon = entry.find(':');
@@ -160,7 +157,7 @@ TEST(SettingsFolder, NewFoldersArePrivateAndAPlantedFileIsRefused) {
     }
     const stdfs::path file = settings / "classes.reg";
     EXPECT_EQ(PrivateFileProblem(file), "");  // not there yet
-    test::WriteText(file, "[x]\n");
+    testkit::WriteText(file, "[x]\n");
     ::chmod(file.c_str(), 0644);
     EXPECT_EQ(PrivateFileProblem(file), "");
     ::chmod(file.c_str(), 0666);

@@ -19,8 +19,8 @@ namespace pv::dispatch {
 namespace {
 
 namespace stdfs = std::filesystem;
-using test::EnvironmentGuard;
-using test::TempFolder;
+using testkit::EnvironmentGuard;
+using testkit::TempFolder;
 
 const Guid kClsidA = *Guid::Parse("{5E0A3C10-1111-4000-8000-00000000A001}");
 
@@ -54,12 +54,12 @@ TEST(RegistryPath, WithoutItTheSettingsFolder) {
 // pvregsvr run without --registry, with `env` added to this environment;
 // its exit code.
 int RegisterDefault(const std::vector<std::string>& env, const stdfs::path& errors) {
-    pv::testing::SpawnOptions options;
+    testkit::SpawnOptions options;
     options.env = env;
     options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
     options.stdoutFile = "/dev/null";
     options.stderrFile = errors.string();
-    return pv::testing::Run({PV_PVREGSVR, PV_TEST_CONTROL_A}, options);
+    return testkit::Run({PV_PVREGSVR, PV_TEST_CONTROL_A}, options);
 }
 
 TEST(RegistryPath, TheCommandRegistersIntoTheSettingsFolderAndNeverIntoTmp) {
@@ -69,7 +69,7 @@ TEST(RegistryPath, TheCommandRegistersIntoTheSettingsFolderAndNeverIntoTmp) {
     const stdfs::path config = folder / "config";
     ASSERT_EQ(RegisterDefault({"PV_CLASS_REGISTRY=", "XDG_CONFIG_HOME=" + config.string()}, errors),
               0)
-        << test::ReadText(errors);
+        << testkit::ReadText(errors);
     const stdfs::path file = config / "pelorix" / "classes.reg";
     EXPECT_EQ(Registry(file).Resolve("PvTest.Control"), kClsidA);
     struct stat info {};
@@ -81,8 +81,8 @@ TEST(RegistryPath, TheCommandRegistersIntoTheSettingsFolderAndNeverIntoTmp) {
     // A shared folder is refused with the reason, and nothing is written there.
     const bool existedBefore = stdfs::exists("/tmp/pelorix");
     EXPECT_EQ(RegisterDefault({"PV_CLASS_REGISTRY=", "XDG_CONFIG_HOME=/tmp"}, errors), 1);
-    EXPECT_NE(test::ReadText(errors).find("not private"), std::string::npos)
-        << test::ReadText(errors);
+    EXPECT_NE(testkit::ReadText(errors).find("not private"), std::string::npos)
+        << testkit::ReadText(errors);
     if (!existedBefore) {
         EXPECT_FALSE(stdfs::exists("/tmp/pelorix"));
     }
@@ -91,8 +91,8 @@ TEST(RegistryPath, TheCommandRegistersIntoTheSettingsFolderAndNeverIntoTmp) {
 TEST(RegistryPath, ARegistryThatOthersCouldHaveChangedIsNotRead) {
     TempFolder folder;
     const stdfs::path file = folder / "classes.reg";
-    ASSERT_EQ(pv::testing::Run({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_A},
-                               {{"ASAN_OPTIONS=detect_leaks=0"}, "/dev/null", "/dev/null"}),
+    ASSERT_EQ(testkit::Run({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_A},
+                           {.env = {"ASAN_OPTIONS=detect_leaks=0"}, .quiet = true}),
               0);
     Registry registry(file);
     ASSERT_EQ(registry.Resolve("PvTest.Control"), kClsidA);

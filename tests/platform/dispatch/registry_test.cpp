@@ -8,34 +8,30 @@
 #include <vector>
 
 #include "child_process.h"
+#include "temp_folder.h"
 
 namespace pv::dispatch {
 namespace {
+
+using namespace std::chrono_literals;
 
 const Guid kClsidA = *Guid::Parse("{5E0A3C10-1111-4000-8000-00000000A001}");
 const Guid kClsidB = *Guid::Parse("{5E0A3C10-2222-4000-8000-00000000A002}");
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pv-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        file_ = dir_ / "classes.reg";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     int Regsvr(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {PV_PVREGSVR};
         argv.insert(argv.end(), args.begin(), args.end());
-        return pv::testing::Run(argv);
+        return testkit::Run(argv);
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path file_;
+    testkit::TempFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
+    const std::filesystem::path file_ = dir_ / "classes.reg";
 };
 
-class RecordingSink : public IEventSink {
+class CallRecorder : public IEventSink {
 public:
     HRESULT OnEvent(DispId id, std::span<const Variant> args) override {
         calls.push_back({id, std::vector<Variant>(args.begin(), args.end())});
@@ -82,7 +78,7 @@ TEST_F(RegistryTest, RegisterCreateAndUnregisterThroughTheCommand) {
     ASSERT_EQ(GetProperty(*byClsid, instances, live), S_OK);
     EXPECT_EQ(live, Variant::I4(2));
 
-    auto sink = std::make_shared<RecordingSink>();
+    auto sink = std::make_shared<CallRecorder>();
     uint32_t cookie = byProgId->events().Advise(sink);
     DispId ping = 0;
     ASSERT_EQ(byProgId->GetIDsOfNames("Ping", ping), S_OK);
@@ -136,10 +132,10 @@ TEST_F(RegistryTest, CreateObjectReportsWhatIsMissing) {
 TEST_F(RegistryTest, TwoCommandsAtOnceKeepBothEntries) {
     for (int round = 0; round < 8; ++round) {
         std::filesystem::path file = dir_ / ("round" + std::to_string(round) + ".reg");
-        pid_t a = pv::testing::Start({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_A});
-        pid_t b = pv::testing::Start({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_B});
-        ASSERT_EQ(pv::testing::Wait(a), 0);
-        ASSERT_EQ(pv::testing::Wait(b), 0);
+        testkit::ChildProcess a({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_A});
+        testkit::ChildProcess b({PV_PVREGSVR, "--registry", file.string(), PV_TEST_CONTROL_B});
+        ASSERT_EQ(a.WaitFor(60s), 0);
+        ASSERT_EQ(b.WaitFor(60s), 0);
         Registry registry(file);
         EXPECT_EQ(registry.Resolve("PvTest.Control.1"), kClsidA) << "round " << round;
         EXPECT_EQ(registry.Resolve("PvTest.Other.1"), kClsidB) << "round " << round;

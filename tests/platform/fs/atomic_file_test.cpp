@@ -10,10 +10,10 @@
 namespace pv::fs {
 namespace {
 
-using test::FolderEntries;
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testkit::FolderEntries;
+using testkit::ReadText;
+using testkit::TempFolder;
+using testkit::WriteText;
 
 TEST(AtomicFile, ReplacesTheFileAndKeepsItsPermissions) {
     TempFolder dir;
@@ -35,7 +35,7 @@ TEST(AtomicFile, FailuresAreReportedAndLeaveNothingBehind) {
     const std::string old_text(100, 'o');
     WriteText(dir / "main.ini", old_text);
     {
-        test::FileSizeLimit limit(1000);
+        testkit::FileSizeLimit limit(1000);
         const auto result = WriteFileAtomically(dir / "main.ini", std::string(5000, 'n'));
         EXPECT_FALSE(result);
         EXPECT_NE(result.error.find("write"), std::string::npos) << result.error;

@@ -11,9 +11,9 @@
 namespace pv::fs {
 namespace {
 
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testkit::ReadText;
+using testkit::TempFolder;
+using testkit::WriteText;
 namespace stdfs = std::filesystem;
 
 TEST(FileSystem, TellsFilesFromFolders) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,14 +12,15 @@
 #include <thread>
 
 #include "temp_folder.h"
+#include "waits.h"
 
 namespace pv::ini {
 namespace {
 
-using test::FolderEntries;
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testkit::FolderEntries;
+using testkit::ReadText;
+using testkit::TempFolder;
+using testkit::WriteText;
 
 TEST(IniFile, SavesAndLoadsValuesWithAndWithoutValueKey) {
     TempFolder dir;
@@ -63,15 +65,15 @@ TEST(IniFile, LoadTurnsANamedPipeAwayWithoutWaitingForAWriter) {
     const auto pipe = dir / "pelorixpro.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
-    // Should Load() wait for a writer, this thread frees it after a generous
-    // bound by opening the write end, so the test ends either way.
+    // Should Load() block in the open, waiting for a writer, this thread
+    // sees it there and frees it by opening the write end, so the test ends
+    // either way.
     std::atomic<bool> loaded{false};
     std::atomic<bool> had_to_free_it{false};
+    const pid_t loader = testkit::ThisThreadId();
     std::thread guard([&] {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!loaded && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testkit::WaitUntilBlockedIn(loader, {SYS_openat}, testkit::kPatience,
+                                    [&] { return loaded.load(); });
         while (!loaded) {
             had_to_free_it = true;
             const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -131,7 +133,7 @@ TEST(IniFile, FailedSaveIsReportedAndLeavesTheOldFileWhole) {
     IniFile big(dir / "cfg" / "main.ini");
     big.Write("General", "Huge", std::string(64 * 1024, 'x'));
     {
-        test::FileSizeLimit limit(4096);
+        testkit::FileSizeLimit limit(4096);
         EXPECT_FALSE(big.Save());
     }
     EXPECT_EQ(ReadText(dir / "cfg" / "main.ini"), old_text);

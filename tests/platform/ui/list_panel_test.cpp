@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include "app_environment.h"
 #include "platform/ui/list_panel.h"
-#include "ui_environment.h"
 
 namespace pv::ui {
 namespace {

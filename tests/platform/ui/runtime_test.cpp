@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app_environment.h"
 #include "platform/ui/fake_runtime.h"
 #include "platform/ui/qt_runtime.h"
 #include "platform/ui/timer.h"
-#include "ui_environment.h"
 
 namespace pv::ui {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app_environment.h"
 #include "platform/ui/skin_form.h"
 #include "temp_folder.h"
 #include "ui_driver.h"
-#include "ui_environment.h"
 
 namespace pv::ui {
 namespace {
@@ -44,7 +44,7 @@ protected:
             }
         }
         ASSERT_TRUE(sheet.save(QString::fromStdString((dir_.path() / "sheet.png").string())));
-        pv::test::WriteText(
+        pv::testkit::WriteText(
             dir_.path() / "test.skn",
             "[Skin]\nSize=200 120\n[Images]\nRed=sheet.png 0 0 10 10\n"
             "Green=sheet.png 10 0 10 10\n"
@@ -79,7 +79,7 @@ protected:
     SkinElement& Element(const char* name) { return form_.RootElement().ElementByName(name); }
     QColor PixelAt(int x, int y) { return form_.grab().toImage().pixelColor(x, y); }
 
-    pv::test::TempFolder dir_;
+    pv::testkit::TempFolder dir_;
     SkinForm form_;
     std::vector<std::string> events_;
 };
@@ -315,7 +315,7 @@ TEST_F(SkinFormTest, AFailedLoadKeepsTheSkinShown) {
         {"bad rectangle", "[Skin]\nSize=10 10\n[Element X]\nRect=1 2 3\n", "[Element X] Rect"},
     };
     for (const Case& c : cases) {
-        pv::test::WriteText(dir_.path() / "bad.skn", c.text);
+        pv::testkit::WriteText(dir_.path() / "bad.skn", c.text);
         const SkinLoad loaded = form_.LoadSkin(dir_.path() / "bad.skn");
         EXPECT_FALSE(loaded) << c.name;
         EXPECT_NE(loaded.error.find(c.errorPart), std::string::npos) << loaded.error;

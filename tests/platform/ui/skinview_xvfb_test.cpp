@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
+#include "app_environment.h"
 #include "child_process.h"
 #include "platform/ui/skin_form.h"
 #include "program_folder.h"
-#include "ui_environment.h"
 #include "xvfb.h"
 
 namespace pv::ui {
@@ -49,33 +49,26 @@ int DifferentPixels(const QImage& shown, const QRect& area, const QImage& look) 
 }
 
 TEST(SkinViewOnX, ShowsTheMainSkinWithEveryElementInItsLook) {
-    testing::Xvfb xvfb;
+    testkit::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     testkit::ui::TempProgramFolder folder;
     const std::filesystem::path skin = folder.LanguageFolder() / "MainSkin.skn";
     const std::filesystem::path grab = folder.Path() / "grab.png";
 
-    testing::SpawnOptions options;
-    options.env = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb"};
-    // The X keyboard library reads a string past its end under the strict
-    // string checks of the sanitizer build; that is not our code.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                          ":strict_string_checks=0");
-    options.stdoutFile = (folder.Path() / "out.txt").string();
-    options.stderrFile = (folder.Path() / "err.txt").string();
-    const int rc = testing::WaitFor(testing::Start({PV_SKINVIEW, skin.string(), "--list", "--grab",
-                                                    grab.string(), "--quit-after", "1500"},
-                                                   options),
-                                    std::chrono::seconds(60));
-    ASSERT_EQ(rc, 0) << pv::test::ReadText(folder.Path() / "err.txt");
+    const int rc = testkit::Run(
+        {PV_SKINVIEW, skin.string(), "--list", "--grab", grab.string(), "--quit-after", "1500"},
+        {.env = xvfb.Environment(),
+         .stdoutFile = (folder.Path() / "out.txt").string(),
+         .stderrFile = (folder.Path() / "err.txt").string()},
+        std::chrono::seconds(120));
+    ASSERT_EQ(rc, 0) << testkit::ReadText(folder.Path() / "err.txt");
 
     // Every element of the skin file is shown, the named ones included.
     SkinForm reference;
     ASSERT_TRUE(reference.LoadSkin(skin));
     reference.resize(reference.DesignSize());
     const std::map<std::string, QRect> listed =
-        ListedElements(pv::test::ReadText(folder.Path() / "out.txt"));
+        ListedElements(testkit::ReadText(folder.Path() / "out.txt"));
     for (const char* name :
          {"Power",     "Record",   "Play",    "System", "Lock",   "E-Map",
           "Server",    "Up",       "Down",    "Mode-1", "Mode-8", "Mode-FullScreen",

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app_environment.h"
 #include "platform/ui/fake_runtime.h"
 #include "platform/ui/toolbar_layout.h"
 #include "platform/ui/toolbars.h"
 #include "program_folder.h"
 #include "ui_driver.h"
-#include "ui_environment.h"
 
 namespace pv::ui {
 namespace {

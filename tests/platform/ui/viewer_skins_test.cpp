@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app_environment.h"
 #include "platform/ui/skin_form.h"
 #include "program_folder.h"
 #include "pv/ini/ini_file.h"
 #include "ui_driver.h"
-#include "ui_environment.h"
 
 namespace pv::ui {
 namespace {

@@ -20,9 +20,6 @@
 namespace pv::window {
 namespace {
 
-::testing::Environment* const kApp =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
-
 // Runs `answer` on the modal dialog once it is shown.
 void AnswerWhenShown(std::function<void(QWidget*)> answer) {
     auto* timer = new QTimer;
@@ -52,7 +49,7 @@ TEST(Dialogs, MessageBoxShowsItsTextAndTitleUntilClosed) {
 }
 
 TEST(Dialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
-    const pv::test::TempFolder folder;
+    const pv::testkit::TempFolder folder;
     const std::filesystem::path chosen = folder / "recordings";
     std::filesystem::create_directory(chosen);
     AnswerWhenShown([&](QWidget* modal) {

@@ -17,14 +17,12 @@
 
 #include "app_environment.h"
 #include "platform/window/qt_host.h"
+#include "waits.h"
 
 namespace pv::window {
 namespace {
 
 using namespace std::chrono_literals;
-
-::testing::Environment* const kApp =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
 
 // What a control window's handler saw.
 struct Inbox {
@@ -123,10 +121,10 @@ TEST(WindowMessages, PostersRacingTheDestructionNeverReachFreedMemory) {
             });
         }
         // Destroy the window while posts are arriving and some are pending.
-        PumpUntil([&] { return accepted > 100; }, 5s);
+        PumpUntil([&] { return accepted > 100; }, testkit::kPatience);
         window.reset();
         state.reset();
-        PumpUntil([&] { return refused > 100; }, 5s);
+        PumpUntil([&] { return refused > 100; }, testkit::kPatience);
         stop = true;
         for (auto& t : posters) {
             t.join();
@@ -146,7 +144,7 @@ TEST(WindowMessages, NestedPumpKeepsDelivering) {
                 // Another thread posts the second message; this wait must
                 // deliver it although the first is still being handled.
                 std::thread poster([self] { PostMessage(self, WM_USER + 2, 0, 0); });
-                bool got = PumpUntil([&] { return log.size() == 2; }, 5s);
+                bool got = PumpUntil([&] { return log.size() == 2; }, testkit::kPatience);
                 poster.join();
                 log.push_back(got ? "first ends after second" : "first timed out");
             } else if (m.msg == WM_USER + 2) {
@@ -157,7 +155,7 @@ TEST(WindowMessages, NestedPumpKeepsDelivering) {
         {});
     self = window.handle();
     ASSERT_TRUE(PostMessage(self, WM_USER + 1, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return log.size() == 3; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return log.size() == 3; }, testkit::kPatience));
     EXPECT_EQ(log, (std::vector<std::string>{"first begins", "second", "first ends after second"}));
 }
 
@@ -182,7 +180,7 @@ TEST(WindowMessages, WindowDestroyedInsideItsOwnHandler) {
     Handle h = window->handle();
     PostMessage(h, WM_USER, 1, 0);
     PostMessage(h, WM_USER, 2, 0);
-    ASSERT_TRUE(PumpUntil([&] { return window == nullptr; }, 2s));
+    ASSERT_TRUE(PumpUntil([&] { return window == nullptr; }, testkit::kPatience));
     ProcessEvents(20ms);
     EXPECT_EQ(inbox->size(), 1u);  // the second message died with the window
     EXPECT_FALSE(IsWindow(h));
@@ -192,7 +190,7 @@ TEST(WindowTimers, PostTimerMessagesUntilKilled) {
     auto inbox = std::make_shared<Inbox>();
     auto window = MakeWindow(inbox);
     window->setTimer(7, 10ms);
-    ASSERT_TRUE(PumpUntil([&] { return inbox->size() >= 3; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return inbox->size() >= 3; }, testkit::kPatience));
     for (const Message& m : inbox->copy()) {
         EXPECT_EQ(m.msg, WM_TIMER);
         EXPECT_EQ(m.wParam, 7);
@@ -210,7 +208,7 @@ TEST(WindowTimers, PostTimerMessagesUntilKilled) {
             auto all = inbox->copy();
             return !all.empty() && all.back().wParam == 9;
         },
-        5s));
+        testkit::kPatience));
     window.reset();  // its timers end with it
 }
 
@@ -288,8 +286,8 @@ TEST(DrawingTargets, FramesFromAnyThreadReachThePanel) {
     ASSERT_NE(dc, 0);
     EXPECT_EQ(GetDC(panel.handle()), dc);
     std::thread([&] { EXPECT_TRUE(DrawFrame(dc, view, Rect{0, 0, 32, 24})); }).join();
-    ASSERT_TRUE(
-        PumpUntil([&] { return QColor(panel.grab().pixel(10, 10)) == QColor(255, 0, 0); }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return QColor(panel.grab().pixel(10, 10)) == QColor(255, 0, 0); },
+                          testkit::kPatience));
     EXPECT_EQ(QColor(panel.grab().pixel(40, 30)), QColor(0, 0, 0));  // outside the frame
 
     // Two frames for one place before the owner thread runs: the newest wins.
@@ -301,8 +299,8 @@ TEST(DrawingTargets, FramesFromAnyThreadReachThePanel) {
         EXPECT_TRUE(DrawFrame(panel.handle(), {blue.data(), 4, 4, 4}, Rect{0, 0, 32, 24}));
         EXPECT_TRUE(DrawFrame(panel.handle(), {green.data(), 4, 4, 4}, Rect{32, 24, 64, 48}));
     }).join();
-    ASSERT_TRUE(
-        PumpUntil([&] { return QColor(panel.grab().pixel(50, 40)) == QColor(0, 255, 0); }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return QColor(panel.grab().pixel(50, 40)) == QColor(0, 255, 0); },
+                          testkit::kPatience));
     EXPECT_EQ(QColor(panel.grab().pixel(10, 10)), QColor(0, 0, 255));
 
     // A frame with a stride wider than its width, scaled up.
@@ -310,7 +308,8 @@ TEST(DrawingTargets, FramesFromAnyThreadReachThePanel) {
                                      0xFFFFFFFF, 0xFF000000, 0xFF000000};
     EXPECT_TRUE(DrawFrame(panel.handle(), {strided.data(), 1, 2, 3}, Rect{0, 0, 64, 48}));
     ASSERT_TRUE(
-        PumpUntil([&] { return QColor(panel.grab().pixel(60, 45)) == QColor(255, 255, 255); }, 5s));
+        PumpUntil([&] { return QColor(panel.grab().pixel(60, 45)) == QColor(255, 255, 255); },
+                  testkit::kPatience));
 }
 
 TEST(DrawingTargets, FramesOnAControlWindowLieOverItsPaintingUntilInvalidated) {
@@ -321,13 +320,15 @@ TEST(DrawingTargets, FramesOnAControlWindowLieOverItsPaintingUntilInvalidated) {
     QWidget* w = WidgetOf(window->handle());
     auto red = SolidFrame(2, 2, 0xFFFF0000);
     ASSERT_TRUE(DrawFrame(GetDC(window->handle()), {red.data(), 2, 2, 2}, Rect{0, 0, 10, 10}));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return QColor(w->grab().toImage().pixel(5, 5)) == QColor(255, 0, 0); }, 5s));
+    ASSERT_TRUE(
+        PumpUntil([&] { return QColor(w->grab().toImage().pixel(5, 5)) == QColor(255, 0, 0); },
+                  testkit::kPatience));
     EXPECT_EQ(QColor(w->grab().toImage().pixel(20, 20)), QColor(0, 0, 255));
 
     window->invalidate();
-    ASSERT_TRUE(PumpUntil(
-        [&] { return QColor(w->grab().toImage().pixel(5, 5)) == QColor(0, 0, 255); }, 5s));
+    ASSERT_TRUE(
+        PumpUntil([&] { return QColor(w->grab().toImage().pixel(5, 5)) == QColor(0, 0, 255); },
+                  testkit::kPatience));
 }
 
 TEST(DrawingTargets, GoneOrInvalidTargetsAreIgnored) {
@@ -387,7 +388,7 @@ TEST(HostWidgets, RegisteredWidgetReceivesMessagesUntilItDies) {
     ASSERT_NE(h, 0);
     EXPECT_EQ(WidgetOf(h), widget.get());
     std::thread([h] { PostMessage(h, WM_USER + 2, 5, 6); }).join();
-    ASSERT_TRUE(PumpUntil([&] { return got.size() == 1; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == 1; }, testkit::kPatience));
     EXPECT_EQ(got[0].wParam, 5);
     EXPECT_EQ(got[0].lParam, 6);
 

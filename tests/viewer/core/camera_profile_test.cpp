@@ -15,14 +15,14 @@ namespace {
 
 using test::AsLoaded;
 using test::FillStoredFields;
-using test::FolderEntries;
 using test::FreshState;
-using test::ReadText;
-using test::TempFolder;
 using test::WithoutTimes;
-using test::WriteText;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testkit::FolderEntries;
+using testkit::ReadText;
+using testkit::TempFolder;
+using testkit::WriteText;
 
 GlobalState FullProfile(const std::filesystem::path& folder) {
     GlobalState state = FreshState(folder);
@@ -439,7 +439,7 @@ TEST(CameraProfile, FailedSavesLeaveTheOldFileUnchanged) {
 
     // The disk runs full during the write.
     {
-        test::FileSizeLimit limit(old_text.size() / 2);
+        testkit::FileSizeLimit limit(old_text.size() / 2);
         EXPECT_FALSE(SaveCameraConfig(state, path));
     }
     EXPECT_EQ(ReadText(path), old_text);

@@ -9,11 +9,11 @@
 namespace pv::viewer {
 namespace {
 
-using test::FolderEntries;
 using test::FreshState;
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testkit::FolderEntries;
+using testkit::ReadText;
+using testkit::TempFolder;
+using testkit::WriteText;
 
 // Every field of main.ini set to a value other than its start value.
 void FillGeneralSettings(GlobalState& state) {
@@ -137,7 +137,7 @@ TEST(GeneralSettings, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(ReadText(MainIniPath(dir.path())), old_text);
     state.StorageCount = 16;
     {
-        test::FileSizeLimit limit(old_text.size());
+        testkit::FileSizeLimit limit(old_text.size());
         EXPECT_FALSE(SaveMainIni(state));
     }
     EXPECT_EQ(ReadText(MainIniPath(dir.path())), old_text);

@@ -10,8 +10,8 @@ namespace pv::viewer {
 namespace {
 
 using test::FreshState;
-using test::TempFolder;
-using test::WriteText;
+using testkit::TempFolder;
+using testkit::WriteText;
 
 TEST(CfgPageTable, ReadsRowsAndDefaultPage) {
     TempFolder dir;

@@ -88,7 +88,7 @@ TEST(PasswordHash, IsSaltedAndVerifiesOnlyTheSamePassword) {
 
 class LoginFile : public ::testing::Test {
 protected:
-    pv::test::TempFolder folder;
+    testkit::TempFolder folder;
     std::filesystem::path File() const { return LoginDataPath(folder.path()); }
     // A file as the account page of an older version wrote it: the values
     // in the protected form of the key.
@@ -114,7 +114,7 @@ TEST_F(LoginFile, AnOldPasswordIsReadOnceAndWrittenAsAHashByTheNextSave) {
     EXPECT_TRUE(VerifyPassword("s3cret", state.OperatorPassword));
 
     ASSERT_TRUE(SaveLoginData(state));
-    const std::string text = pv::test::ReadText(File());
+    const std::string text = testkit::ReadText(File());
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
     EXPECT_EQ(text.find("guard"), std::string::npos);  // every value protected
     ini::IniFile saved(File());

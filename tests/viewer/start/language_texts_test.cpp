@@ -161,7 +161,7 @@ const std::vector<std::string> kPopupKeys = {
     "mnuRotate",       "mnuAudio",   "mnuZoomMode",     "mnuRecord"};
 
 const std::vector<std::string> kPageKeys(kSettingPageLanguageKeys.begin(),
-                                          kSettingPageLanguageKeys.end());
+                                         kSettingPageLanguageKeys.end());
 
 std::string FullFixture() {
     std::string text = NamingFile({

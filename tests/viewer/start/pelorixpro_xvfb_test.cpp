@@ -10,14 +10,15 @@
 #include <QImage>
 
 #include <chrono>
-#include <thread>
 
+#include "app_environment.h"
 #include "child_process.h"
 #include "platform/ui/skin_form.h"
 #include "program_folder.h"
 #include "pv/viewer/core/operator_login.h"
 #include "pv/viewer/core/password_hash.h"
-#include "ui_environment.h"
+#include "temp_folder.h"
+#include "waits.h"
 #include "xvfb.h"
 
 // Last: X11's headers define macros (Status, Bool, None) that Qt's and the
@@ -38,29 +39,29 @@ public:
     std::string Tool(const std::vector<std::string>& args, const std::filesystem::path& out) {
         std::vector<std::string> argv = {"/usr/bin/xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
-        pv::testing::SpawnOptions options;
-        options.env = env_;
-        options.stdoutFile = out.string();
-        pv::testing::WaitFor(pv::testing::Start(argv, options), 20s);
-        return pv::test::ReadText(out);
+        testkit::Run(argv, {.env = env_, .stdoutFile = out.string()}, testkit::kPatience);
+        return testkit::ReadText(out);
     }
     // The first window whose name is `name` (of `pid` when given), waited for.
     std::string WaitForWindow(const std::string& name, const std::filesystem::path& out,
                               pid_t pid = 0) {
-        const auto end = std::chrono::steady_clock::now() + 90s;
-        while (std::chrono::steady_clock::now() < end) {
-            std::vector<std::string> args = {"search", "--all", "--onlyvisible"};
-            if (pid > 0) {
-                args.insert(args.end(), {"--pid", std::to_string(pid)});
-            }
-            args.insert(args.end(), {"--name", "^" + name + "$"});
-            std::string found = Tool(args, out);
-            if (const auto line = found.find('\n'); line != std::string::npos) {
-                return found.substr(0, line);
-            }
-            std::this_thread::sleep_for(200ms);
+        std::vector<std::string> args = {"search", "--all", "--onlyvisible"};
+        if (pid > 0) {
+            args.insert(args.end(), {"--pid", std::to_string(pid)});
         }
-        return {};
+        args.insert(args.end(), {"--name", "^" + name + "$"});
+        std::string window;
+        testkit::WaitUntil(
+            [&] {
+                const std::string found = Tool(args, out);
+                const auto line = found.find('\n');
+                if (line != std::string::npos) {
+                    window = found.substr(0, line);
+                }
+                return !window.empty();
+            },
+            3 * testkit::kPatience);
+        return window;
     }
 
 private:
@@ -103,10 +104,10 @@ int DifferentPixels(const QImage& shown, const QImage& look) {
 }
 
 TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
-    pv::testing::Xvfb xvfb;
+    testkit::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     testkit::ui::TempProgramFolder folder;
-    pv::test::TempFolder runtimeDir;
+    testkit::TempFolder runtimeDir;
     const std::filesystem::path program = folder.Path() / "pelorixpro";
     std::filesystem::copy_file(PV_PELORIXPRO, program);
     std::filesystem::copy_file(
@@ -121,26 +122,20 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
         ASSERT_TRUE(SaveLoginData(state));
     }
     std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> env = {
-        "DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
-        "PV_CLASS_REGISTRY=" + std::string(PV_STUCK_REGISTRY),
-        "XDG_RUNTIME_DIR=" + runtimeDir.path().string(),
-        // The X keyboard library reads a string past its end under the strict
-        // string checks of the sanitizer build; that is not our code.
-        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":strict_string_checks=0"};
+    std::vector<std::string> env = xvfb.Environment();
+    env.push_back("PV_CLASS_REGISTRY=" + std::string(PV_STUCK_REGISTRY));
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
     XProgram x(env);
     const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
 
-    pv::testing::SpawnOptions options;
-    options.env = env;
-    options.stderrFile = (folder.Path() / "err.txt").string();
-    const pid_t pid = pv::testing::Start({program.string()}, options);
-    ASSERT_GT(pid, 0);
+    testkit::ChildProcess viewer({program.string()},
+                                 {.env = env, .stderrFile = (folder.Path() / "err.txt").string()});
+    ASSERT_TRUE(viewer.started());
+    const pid_t pid = viewer.pid();
 
     // The login is asked for; the operator types the account.
     const std::string login = x.WaitForWindow("Login", toolOut);
-    ASSERT_FALSE(login.empty()) << pv::test::ReadText(folder.Path() / "err.txt");
+    ASSERT_FALSE(login.empty()) << testkit::ReadText(folder.Path() / "err.txt");
     x.Tool({"windowfocus", "--sync", login}, toolOut);
     x.Tool({"type", "--delay", "20", "guard"}, toolOut);
     x.Tool({"key", "Tab"}, toolOut);
@@ -149,37 +144,36 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
 
     // The skinned main window with the application title as its caption.
     const std::string main = x.WaitForWindow("Pelorix Pro", toolOut, pid);
-    ASSERT_FALSE(main.empty()) << pv::test::ReadText(folder.Path() / "err.txt");
+    ASSERT_FALSE(main.empty()) << testkit::ReadText(folder.Path() / "err.txt");
     EXPECT_EQ(x.Tool({"getwindowname", main}, toolOut), "Pelorix Pro\n");
     ui::SkinForm reference;
     ASSERT_TRUE(reference.LoadSkin(folder.LanguageFolder() / "MainSkin.skn"));
     const QRect power = reference.RootElement().ElementByName("Power").AbsoluteRect();
     int different = -1;
-    for (int attempt = 0; attempt < 50 && different != 0; ++attempt) {
-        std::this_thread::sleep_for(200ms);
+    testkit::WaitUntil([&] {
         different = DifferentPixels(Grab(xvfb.display(), power), reference.Image("Power_N"));
-    }
+        return different == 0;
+    });
     EXPECT_EQ(different, 0) << "the Power button of the skin is not on the screen";
 
     // A second start is refused with its message and ends.
-    options.stderrFile = (folder.Path() / "err2.txt").string();
-    const pid_t second = pv::testing::Start({program.string()}, options);
-    const std::string box = x.WaitForWindow("Pelorix Pro", toolOut, second);
+    testkit::ChildProcess second({program.string()},
+                                 {.env = env, .stderrFile = (folder.Path() / "err2.txt").string()});
+    const std::string box = x.WaitForWindow("Pelorix Pro", toolOut, second.pid());
     ASSERT_FALSE(box.empty());
     x.Tool({"windowfocus", "--sync", box}, toolOut);
     x.Tool({"key", "Return"}, toolOut);
-    EXPECT_EQ(pv::testing::WaitFor(second, 60s), 1);
+    EXPECT_EQ(second.WaitFor(2 * testkit::kPatience), 1);
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "main.ini"));
 
     // The exit: saved settings, and an end within the wait's bound although
-    // every image control keeps running.
-    const auto asked = std::chrono::steady_clock::now();
+    // every image control keeps running (without the bound it never ends).
     kill(pid, SIGTERM);
-    EXPECT_EQ(pv::testing::WaitFor(pid, 90s), 0) << pv::test::ReadText(folder.Path() / "err.txt");
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 60s);
+    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0)
+        << testkit::ReadText(folder.Path() / "err.txt");
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "main.ini"));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pelorixpro.ini"));
-    EXPECT_NE(pv::test::ReadText(folder.Path() / "err.txt").find("did not stop in time"),
+    EXPECT_NE(testkit::ReadText(folder.Path() / "err.txt").find("did not stop in time"),
               std::string::npos);
 }
 

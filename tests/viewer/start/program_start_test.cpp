@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "environment_guard.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "pv/viewer/core/app_files.h"
 #include "viewer/core/forms/frm_login_wnd.h"
@@ -253,21 +254,13 @@ TEST_F(SingleInstance, ASecondStartIsRefusedAndTouchesNoFile) {
 }
 
 TEST(SingleInstanceFolder, WithoutARuntimeFolderTheLockLivesInTheUsersOwnFolder) {
-    pv::test::TempFolder home;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = runtime != nullptr ? runtime : "";
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = config != nullptr ? config : "";
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    const std::filesystem::path folder = ui::SingleInstance::RuntimeFolder();
-    if (runtime != nullptr) {
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    }
-    if (config != nullptr) {
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
+    testkit::TempFolder home;
+    std::filesystem::path folder;
+    {
+        testkit::EnvironmentGuard environment;
+        environment.set("XDG_RUNTIME_DIR", std::nullopt);
+        environment.set("XDG_CONFIG_HOME", home.path().string());
+        folder = ui::SingleInstance::RuntimeFolder();
     }
     EXPECT_EQ(folder, home.path() / "pelorix");
     EXPECT_EQ(folder.string().rfind("/tmp/pelorix-", 0), std::string::npos);

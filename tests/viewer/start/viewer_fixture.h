@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app_environment.h"
 #include "fake_control.h"
 #include "platform/ui/display_modes.h"
 #include "platform/ui/fake_runtime.h"
 #include "program_folder.h"
 #include "pv/viewer/core/global_state.h"
 #include "temp_folder.h"
-#include "ui_environment.h"
 #include "viewer/app/viewer_app.h"
 
 namespace pv::viewer::test {
@@ -84,7 +84,7 @@ protected:
     void WriteLogin(const std::string& user, const std::string& password, int check) const;
 
     testkit::ui::TempProgramFolder folder;
-    pv::test::TempFolder lockFolder;
+    testkit::TempFolder lockFolder;
     UnloadWait unloadWait{};
 
 private:

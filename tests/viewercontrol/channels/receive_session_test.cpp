@@ -13,6 +13,7 @@
 #include "stream_pictures.h"
 #include "unanswering_peer.h"
 #include "viewercontrol/channels/receive_thread.h"
+#include "waits.h"
 
 namespace pv::viewercontrol {
 namespace {
@@ -24,7 +25,7 @@ using testing::RecordingRenderer;
 using testkit::Mpeg4Camera;
 using testkit::Mpeg4CameraOptions;
 
-constexpr auto kBound = 20s;  // generous: the suite runs in parallel under sanitizers
+constexpr auto kBound = testkit::kPatience;
 
 std::string Padded(const std::string& text) {
     return text + std::string(64 - text.size(), '\0');
@@ -60,10 +61,10 @@ struct Receiver {
     ~Receiver() { thread.Stop(kBound); }
     void start() { ASSERT_TRUE(thread.Start(session)); }
     bool waitStatus(uint32_t status) const {
-        return Mpeg4Camera::WaitUntil([&] { return shared->status.load() == status; }, kBound);
+        return testkit::WaitUntil([&] { return shared->status.load() == status; }, kBound);
     }
     bool waitFrames(std::size_t count) const {
-        return Mpeg4Camera::WaitUntil([&] { return renderer->frames().size() >= count; }, kBound);
+        return testkit::WaitUntil([&] { return renderer->frames().size() >= count; }, kBound);
     }
 
     std::shared_ptr<ViewerShared> shared = std::make_shared<ViewerShared>();
@@ -189,9 +190,9 @@ TEST(ReceiveSession, StopEndsABlockedConnectWithinItsBound) {
     config.timings.connectTimeout = 600s;
     Receiver r(config);
     r.start();
-    std::this_thread::sleep_for(200ms);  // the thread is in its connect by now, or soon
+    ASSERT_TRUE(testkit::WaitUntilAnotherThreadBlocked()) << "the thread is not in its connect";
     // Joined (not let go): the stop woke the connect, which would last 600 s.
-    EXPECT_TRUE(r.thread.Stop(5s));
+    EXPECT_TRUE(r.thread.Stop(kBound));
 }
 
 TEST(ReceiveSession, AnAddressThatNamesNoCameraIsNeverConnected) {
@@ -245,8 +246,7 @@ TEST(ReceiveSession, ReconnectsAndStreamsAgain) {
         if (c.passesThrough != 0) {
             EXPECT_TRUE(r.waitStatus(c.passesThrough));
         }
-        ASSERT_TRUE(
-            Mpeg4Camera::WaitUntil([&] { return camera.streamConnections() >= 2; }, kBound));
+        ASSERT_TRUE(testkit::WaitUntil([&] { return camera.streamConnections() >= 2; }, kBound));
         ASSERT_TRUE(r.waitStatus(kStatusStreaming));
         EXPECT_EQ(r.shared->xStatus.load(), 1);
         EXPECT_GE(camera.controlConnections(), 2);
@@ -269,7 +269,7 @@ TEST(ReceiveSession, RendererRestartPacketRestartsThenReconnects) {
     Mpeg4Camera camera(options);
     Receiver r(ConfigFor(camera));
     r.start();
-    ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return camera.streamConnections() >= 2; }, kBound));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return camera.streamConnections() >= 2; }, kBound));
     // Once for the packet, once for the reconnect.
     EXPECT_GE(r.renderer->uninitializes.load(), 2);
 }
@@ -293,7 +293,7 @@ TEST(ReceiveSession, ControlFrameBeforeAnyPictureReconnects) {
     Mpeg4Camera camera(options);
     Receiver r(ConfigFor(camera));
     r.start();
-    ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return camera.controlConnections() >= 2; }, kBound));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return camera.controlConnections() >= 2; }, kBound));
     EXPECT_EQ(camera.streamConnections(), 0);
     EXPECT_EQ(r.shared->status.load() & 0xFF, kStatusStop & 0xFF);
 }
@@ -304,7 +304,7 @@ TEST(ReceiveSession, StreamThatDoesNotOpenIsTriedAgain) {
     ASSERT_NE(deadPort, 0);
     Receiver r(ConfigFor(camera.controlPort(), static_cast<uint16_t>(deadPort)));
     r.start();
-    ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return camera.controlConnections() >= 2; }, kBound));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return camera.controlConnections() >= 2; }, kBound));
     EXPECT_FALSE(r.shared->connected.load());
 }
 
@@ -317,14 +317,14 @@ TEST(ReceiveSession, RefusedFramesAreLostWithinABoundAndPicturesResumeAtAKeyFram
     ASSERT_TRUE(r.waitFrames(5));
     r.renderer->refuse = true;
     // Each refused frame is tried a bounded number of times, then given up.
-    ASSERT_TRUE(Mpeg4Camera::WaitUntil(
+    ASSERT_TRUE(testkit::WaitUntil(
         [&] { return r.renderer->refusals.load() > 2 * (QuickTimings().pushRetries + 1); },
         kBound));
     const std::size_t before = r.renderer->frames().size();
     r.renderer->refuse = false;
     ASSERT_TRUE(r.waitFrames(before + 1));
     EXPECT_EQ(r.renderer->frames()[before].frameKind, 0);
-    EXPECT_TRUE(r.thread.Stop(5s));
+    EXPECT_TRUE(r.thread.Stop(kBound));
 }
 
 TEST(ReceiveSession, KeepAliveGoesOutOnTheStreamWhenDue) {
@@ -342,8 +342,12 @@ TEST(ReceiveSession, KeepAliveGoesOutOnTheStreamWhenDue) {
         ASSERT_TRUE(r.waitFrames(3));
         r.shared->keepAliveDue = true;
         // Taken by the next cycle that finds data, sent only with the flag.
-        ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return !r.shared->keepAliveDue.load(); }, kBound));
-        EXPECT_EQ(Mpeg4Camera::WaitUntil([&] { return camera.keepAlives() == 1; }, 2s), keepAlive);
+        ASSERT_TRUE(testkit::WaitUntil([&] { return !r.shared->keepAliveDue.load(); }, kBound));
+        if (keepAlive) {
+            EXPECT_TRUE(testkit::WaitUntil([&] { return camera.keepAlives() == 1; }));
+        } else {
+            EXPECT_FALSE(testkit::WaitUntil([&] { return camera.keepAlives() == 1; }, 2s));
+        }
         EXPECT_EQ(camera.errors(), std::vector<std::string>{});
     }
 }

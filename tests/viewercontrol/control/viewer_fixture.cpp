@@ -5,14 +5,6 @@
 
 namespace pv::viewercontrol::testing {
 
-namespace {
-
-// One application object for the whole test program.
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
-
-}  // namespace
-
 using namespace std::chrono_literals;
 
 ViewerFixture::ViewerFixture(ChannelTimings timings) {

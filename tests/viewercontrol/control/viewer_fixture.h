@@ -19,6 +19,7 @@
 #include "stream_pictures.h"
 #include "viewercontrol/control/zel_viewer.h"
 #include "viewercontrol/control/zelviewer_members.h"
+#include "waits.h"
 
 namespace pv::viewercontrol::testing {
 
@@ -47,7 +48,7 @@ public:
 
     // Pumps the user-interface thread until the condition holds.
     static bool PumpUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                          std::chrono::milliseconds timeout = testkit::kPatience);
 
     struct Message {
         std::string text;

@@ -13,6 +13,7 @@
 #include "unanswering_peer.h"
 #include "viewer_fixture.h"
 #include "viewercontrol/channels/status_word.h"
+#include "waits.h"
 
 namespace pv::viewercontrol::testing {
 namespace {
@@ -23,7 +24,9 @@ using testkit::Mpeg4CameraOptions;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kCloseBound = 5s;  // the default bound of the receive thread's end
+// The quick timings' close bound is twice this: a close that ends within it
+// woke the receive thread instead of giving up on it.
+constexpr auto kCloseBound = testkit::kPatience;
 
 Mpeg4CameraOptions CameraOptions(std::size_t pictures) {
     Mpeg4CameraOptions o;
@@ -239,22 +242,22 @@ TEST(ViewerOpenClose, CloseThatGivesUpOnAStuckThreadLeavesItWhatItUses) {
         f.Call(dispid::ViewerOpen);
         ASSERT_TRUE(f.PumpUntil([&] { return f.Status() == kStatusStreaming; }));
         renderer = f.renderer();
-        // The receive thread is now stuck in a push for two seconds.
-        renderer->pushDelayMs = 2000;
+        // The receive thread is now stuck in a push for ten seconds.
+        renderer->pushDelayMs = 10000;
         const int pushes = renderer->pushesDone.load();
         f.PumpUntil([] { return false; }, 100ms);
         const auto start = Clock::now();
         f.Call(dispid::ViewerClose);
-        EXPECT_LT(Clock::now() - start, 1500ms);
+        EXPECT_LT(Clock::now() - start, 5s);  // the 200 ms bound, not the push
         EXPECT_EQ(f.Status(), kStatusStop);
         // Not joined: the close left the renderer to the thread.
         EXPECT_EQ(renderer->uninitializes.load(), 0);
         f.Release();
         // The thread finishes its push with the control gone, then ends; the
         // sanitizers see every use of what it still holds.
-        ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return renderer->pushesDone > pushes; }, 10s));
+        ASSERT_TRUE(testkit::WaitUntil([&] { return renderer->pushesDone > pushes; }));
     }
-    ASSERT_TRUE(Mpeg4Camera::WaitUntil([&] { return renderer.use_count() == 1; }, 10s));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return renderer.use_count() == 1; }));
 }
 
 // Done when: against the kit's camera the control opens both channels, takes

@@ -21,9 +21,6 @@ using dispatch::S_OK;
 using dispatch::Variant;
 using namespace std::chrono_literals;
 
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new pv::testing::AppEnvironment);
-
 constexpr const char* kProgId = "ZELVIEWER.ZelViewerCtrl.1";
 constexpr const char* kClsid = "{C7731537-5A9D-46B9-8BF8-3AFFC0772BEF}";
 // DISPIDs of _DZelViewer as a host knows them.

@@ -14,7 +14,6 @@ namespace pv::viewercontrol {
 namespace {
 
 using testkit::ControlPacket;
-using testkit::HeaderBytes;
 using testkit::KitControlFrame;
 using testkit::KitHeader;
 using testkit::SignalPacket;
@@ -59,7 +58,7 @@ std::string Unchecked(uint32_t seq, uint8_t kind, const std::string& body) {
 }
 std::string WithHeader(KitHeader h, const std::string& body) {
     h.bodyLength = static_cast<uint32_t>(body.size());
-    return HeaderBytes(h) + body;
+    return testkit::HeaderBytes(h) + body;
 }
 std::string BadCheckWord(uint32_t seq, uint8_t kind, const std::string& body) {
     KitHeader h;
@@ -109,7 +108,7 @@ std::vector<Case> Cases() {
     const std::string k1 = Key(1, "0123456789");
     const std::string garbage = "no magic in here at all, just bytes of a broken stream";
     KitHeader notTerminated;  // the magic, but byte 10 is not zero
-    std::string noTerminator = HeaderBytes(notTerminated);
+    std::string noTerminator = testkit::HeaderBytes(notTerminated);
     noTerminator[10] = 'X';
     KitHeader huge;
     huge.type = 0;
@@ -178,7 +177,7 @@ std::vector<Case> Cases() {
                      false,
                      1});
     cases.push_back({"a body length above the limit is a damaged header",
-                     {HeaderBytes(huge) + Key(1, "KK")},
+                     {testkit::HeaderBytes(huge) + Key(1, "KK")},
                      {"h1", "v1:KK"},
                      {},
                      false,

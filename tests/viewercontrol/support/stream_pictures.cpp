@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "waits.h"
+
 namespace pv::viewercontrol::testing {
 
 const std::vector<testkit::Mpeg4Picture>& TenSecondStream() {
@@ -25,6 +27,9 @@ ChannelTimings QuickTimings() {
     t.rendererNotReadyDelay = 100ms;
     t.streamStartFailedDelay = 200ms;
     t.keepAlivePeriod = 200ms;
+    // A close the thread does not answer in time gives up after this; the
+    // tests that wake the thread assert far less (testkit::kPatience).
+    t.closeBound = 2 * testkit::kPatience;
     return t;
 }
 
