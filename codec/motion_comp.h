@@ -23,12 +23,4 @@ void PredictBlock(uint8_t* dst, std::ptrdiff_t dstStride, const PlaneRef& refere
 void AverageBlock(uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
                   std::ptrdiff_t srcStride, int w, int h);
 
-// Chrominance vector of a one-vector macroblock from its luminance vector
-// (half samples of each plane).
-int ChromaVectorFromOne(int v);
-
-// Chrominance vector of a four-vector macroblock from the sum of its four
-// luminance vector components.
-int ChromaVectorFromSum(int sum);
-
 }  // namespace pv::codec

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "codec/block_tables.h"
+
 namespace pv::codec {
 namespace {
 
@@ -28,18 +30,18 @@ void ReadMatrix(BitReader& bits, std::array<uint8_t, 64>& matrix) {
         if (v == 0) {
             break;
         }
-        matrix[mpeg4::kZigzagScan[i]] = v;
+        matrix[kZigzagScan[i]] = v;
         last = v;
     }
     for (; i < 64; ++i) {
-        matrix[mpeg4::kZigzagScan[i]] = last;
+        matrix[kZigzagScan[i]] = last;
     }
 }
 
 // Like ReadMatrix for the parameter block: exactly 64 bytes.
 void ReadFullMatrix(BitReader& bits, std::array<uint8_t, 64>& matrix) {
     for (int i = 0; i < 64; ++i) {
-        matrix[mpeg4::kZigzagScan[i]] = static_cast<uint8_t>(bits.Read(8));
+        matrix[kZigzagScan[i]] = static_cast<uint8_t>(bits.Read(8));
     }
 }
 
@@ -189,8 +191,8 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
         // The MPEG quantiser always works with matrices: the defaults unless
         // the stream loads its own.
         p.matricesPresent = 1;
-        p.intraMatrix = mpeg4::kDefaultIntraMatrix;
-        p.nonIntraMatrix = mpeg4::kDefaultNonIntraMatrix;
+        p.intraMatrix = kDefaultIntraMatrix;
+        p.nonIntraMatrix = kDefaultNonIntraMatrix;
         if (bits_.ReadBit()) {
             ReadMatrix(bits_, p.intraMatrix);
         }

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "codec/mpeg4_tables.h"
+#include "codec/mpeg4_vlc_tables.h"
 #include "codec/stream_reader.h"
 
 namespace pv::codec {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codec/dequant.h"
+#include "codec/intra_predictor.h"
 #include "codec/records.h"
 #include "codec/video_decoder_planes.h"
 
