@@ -78,13 +78,6 @@ Mpeg4VisualReader::Mpeg4VisualReader(SequenceParams* params, PictureInfo* pictur
     picture_->ticks = 0;
 }
 
-void Mpeg4VisualReader::SkipToStartCode() {
-    bits_.AlignToByte();
-    while (!bits_.AtEnd() && bits_.Peek(24) != 0x000001) {
-        bits_.Skip(8);
-    }
-}
-
 void Mpeg4VisualReader::SkipStuffingAndUserData() {
     bits_.AlignToByte();
     // A stuffing byte in front of the next start code.
@@ -97,7 +90,7 @@ void Mpeg4VisualReader::SkipStuffingAndUserData() {
     }
     while (bits_.Peek(32) == kUserDataStart) {
         bits_.Skip(32);
-        SkipToStartCode();
+        bits_.SkipToStartCode();
     }
 }
 
@@ -128,7 +121,7 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
                     bits_.Skip(24);
                 }
             }
-            SkipToStartCode();
+            bits_.SkipToStartCode();
             code = bits_.Read(32);
         }
     } else if (code == kVisualObjectStart) {
@@ -360,9 +353,7 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
     if (bits_.Peek(8) >= 0x7F) {
         bits_.Skip(8);
     }
-    while (!bits_.AtEnd() && (bits_.Peek(32) >> 8) != 0x000001) {
-        bits_.Skip(8);
-    }
+    bits_.SkipToStartCode();
     if (bits_.Overrun()) {
         return undo(kNeedMoreData);
     }

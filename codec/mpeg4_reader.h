@@ -102,7 +102,6 @@ private:
         const int index = neighbour->row * params_->widthMb + neighbour->column;
         return index >= packetStart_ ? neighbour : nullptr;
     }
-    void SkipToStartCode();
     void SkipStuffingAndUserData();
 
     int forwardFcode_ = 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "codec/sequence_search.h"
+#include "codec/start_code.h"
 #include "codec/video_decoder.h"
 
 namespace pv::codec {
@@ -107,28 +108,37 @@ void VideoDecoder::RestartRingFromLastHeader() {
 }
 
 void VideoDecoder::ScanRing() {
+    const std::span<const uint8_t> held(ring_.Data(), ring_.WritePosition());
     while (queue_.Count() < PictureQueue::kEntries) {
         const std::size_t scan = ring_.ScanPosition();
-        const std::size_t end = ring_.WritePosition();
-        if (scan >= end)
+        const std::size_t end = held.size();
+        // Only a start code with its code byte can begin a picture header;
+        // the last three bytes wait for more data.
+        const std::size_t at = FindStartCode(held, scan);
+        if (at + 3 >= end) {
+            if (end >= 3 && end - 3 > scan)
+                ring_.SetScanPosition(end - 3);
             return;
-        scanner_->SetInput({ring_.Data() + scan, end - scan});
+        }
+        scanner_->SetInput(held.subspan(at));
         int64_t position = 0;
         const int r = scanner_->ReadPictureHeader(&position);
-        if (r == kNeedMoreData)
+        if (r == kNeedMoreData) {
+            ring_.SetScanPosition(at);
             return;
+        }
         if (r != kDone) {
-            if (!headerStart_ && IsHeaderStartCode(ring_.Data() + scan, end - scan))
-                headerStart_ = scan;
-            ring_.SetScanPosition(scan + 1);
+            if (!headerStart_ && IsHeaderStartCode(held.data() + at, end - at))
+                headerStart_ = at;
+            ring_.SetScanPosition(at + 1);
             continue;
         }
-        queue_.Push(headerStart_.value_or(scan), scanInfo_.type);
+        queue_.Push(headerStart_.value_or(at), scanInfo_.type);
         headerStart_.reset();
         // Move on past the start code only: the scanner's idea of the header's
         // length rests on a time-increment width it may not know, and a short
         // picture can end before it.
-        ring_.SetScanPosition(scan + 4);
+        ring_.SetScanPosition(at + 4);
     }
 }
 
