@@ -272,6 +272,7 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
     }
     if (packet == index) {
         ReadVideoPacketHeader(true);
+        mb->startsPacket = true;
     }
     const bool standardB = type == kPictureB && params_->option27 == 0;
     if (standardB && Colocated(mb) == 0) {

@@ -43,6 +43,10 @@ public:
                            const MacroblockRecord* aboveRight, const MacroblockRecord* left,
                            MacroblockRecord* mb) override;
 
+    PictureCoding Coding() const override {
+        return {static_cast<double>(pictureTime_), details_.roundingType, details_.mpegQuantiser};
+    }
+
     const Mpeg4StreamDetails& details() const { return details_; }
     int timeResolution() const { return timeResolution_; }
     int timeIncrementBits() const { return timeIncrementBits_; }
@@ -52,9 +56,6 @@ public:
     // Display time of the last picture header read, in units of the time
     // resolution (whole seconds x resolution + vop_time_increment).
     int64_t pictureTime() const { return pictureTime_; }
-    // First macroblock (raster index) of the video packet the last macroblock
-    // read belongs to; 0 for the picture's first packet.
-    int packetStart() const { return packetStart_; }
 
 private:
     // Macroblock layer pieces; each returns false on an invalid code.

@@ -147,6 +147,9 @@ struct MacroblockRecord {
     bool acPredicted = false;  // the intra macroblock's ac_pred_flag
     bool notCoded = false;     // skipped: no bits, no coefficients
     bool damaged = false;      // an invalid code ended the macroblock
+    // A video packet starts here: intra blocks of earlier macroblocks are no
+    // prediction source.
+    bool startsPacket = false;
 
     // Set by the pixel stage.
     std::array<BlockRef, 6> filterBlocks{};

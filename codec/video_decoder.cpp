@@ -7,7 +7,6 @@
 #include <new>
 
 #include "codec/colour.h"
-#include "codec/mpeg4_reader.h"
 #include "codec/output.h"
 #include "codec/postfilter.h"
 #include "codec/sequence_search.h"
@@ -250,7 +249,6 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         return skipRingPicture(kNothingDelivered);
     }
     const uint8_t type = pictureInfo_.type;
-    auto* mpeg4 = dynamic_cast<Mpeg4VisualReader*>(reader_.get());
     const bool reemitWanted = writerOutput != nullptr && writer_ != nullptr;
     if (reemitWanted)
         writer_->ResetOutput({});
@@ -300,18 +298,10 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         if (decode) {
             FrameSetup setup;
             setup.type = type;
-            setup.time = pictureInfo_.ticks;
-            if (mpeg4 != nullptr) {
-                // Exact where picture periods are rounded: direct mode
-                // scales vectors by the ratio of these times.
-                setup.time = static_cast<double>(mpeg4->pictureTime());
-                setup.rounding = type == kPictureP ? mpeg4->details().roundingType : 0;
-                if (mpeg4->details().mpegQuantiser) {
-                    setup.method = QuantMethod::Mpeg;
-                    setup.intraMatrix = params_.intraMatrix.data();
-                    setup.nonIntraMatrix = params_.nonIntraMatrix.data();
-                }
-            } else if (params_.matricesPresent != 0) {
+            const PictureCoding coding = reader_->Coding();
+            setup.time = coding.displayTime;
+            setup.rounding = type == kPictureP ? coding.roundingType : 0;
+            if (coding.weightingMatrices) {
                 setup.method = QuantMethod::Mpeg;
                 setup.intraMatrix = params_.intraMatrix.data();
                 setup.nonIntraMatrix = params_.nonIntraMatrix.data();
@@ -320,7 +310,6 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         }
         const int64_t bitLimit = static_cast<int64_t>(input.size()) * 8;
         std::fill(records_.begin(), records_.end(), MacroblockRecord{});
-        int packetStart = 0;
         bool damaged = false;
         for (int row = 0; row < heightMb_ && !damaged; ++row) {
             MacroblockRecord* current = records_.data() + (row & 1) * widthMb_;
@@ -336,11 +325,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
                 const MacroblockRecord* aboveRight =
                     row > 0 && column + 1 < widthMb_ ? &above[column + 1] : nullptr;
                 const MacroblockRecord* left = column > 0 ? &current[column - 1] : nullptr;
-                // The MPEG-4 reader is called directly (its class is final).
-                position =
-                    mpeg4 != nullptr
-                        ? mpeg4->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb)
-                        : reader_->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb);
+                position = reader_->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb);
                 pictureInfo_.quantSum += mb.quantiser;
                 if (mb.damaged) {
                     // An invalid code: nothing after it can be read; the rest
@@ -348,14 +333,9 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
                     damaged = true;
                     break;
                 }
-                if (mpeg4 != nullptr && mpeg4->packetStart() != packetStart) {
-                    // This macroblock opened a new video packet: intra blocks
-                    // of the earlier ones are no prediction source.
-                    packetStart = mpeg4->packetStart();
-                    if (decode)
-                        frame_.SetPacketStart(packetStart);
-                }
                 const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;
+                if (mb.startsPacket && decode)
+                    frame_.SetPacketStart(static_cast<int>(index));
                 if (reemit) {
                     if (index == 0 && (writeFlags_ & 0x04) == 0)
                         writer_->WritePictureHeader();
