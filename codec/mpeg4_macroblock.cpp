@@ -274,7 +274,7 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
         ReadVideoPacketHeader(true);
         mb->startsPacket = true;
     }
-    const bool standardB = type == kPictureB && params_->option27 == 0;
+    const bool standardB = type == kPictureB && params_->compactMacroblocks == 0;
     if (standardB && Colocated(mb) == 0) {
         // Not coded in the reference P picture: skipped here too without any
         // bits, forward prediction with a zero vector.
@@ -439,7 +439,7 @@ bool Mpeg4VisualReader::ReadStandardBHeader(MacroblockRecord* mb) {
     return true;
 }
 
-// The codec's own B macroblock syntax (option27 non-zero): a skip bit with a
+// The codec's own B macroblock syntax (compactMacroblocks non-zero): a skip bit with a
 // direction bit, or a mode followed by the P-picture header and one vector.
 bool Mpeg4VisualReader::ReadPrivateBHeader(MacroblockRecord* mb) {
     if (bits_.ReadBit()) {

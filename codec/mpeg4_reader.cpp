@@ -68,13 +68,13 @@ Mpeg4VisualReader::Mpeg4VisualReader(SequenceParams* params, PictureInfo* pictur
         }
     };
     fill(p.interlaced, 0);
-    fill(p.param28, 0);
+    fill(p.carriedFlag, 0);
     fill(p.pictureTypes, 3);
-    fill(p.param26, 1);
-    fill(p.param24, 4);
-    fill(p.param25, 4);
+    fill(p.modeDetail, 1);
+    fill(p.codingFormat, 4);
+    fill(p.containerFormat, 4);
     fill(p.matricesPresent, 0);
-    fill(p.option27, 1);
+    fill(p.compactMacroblocks, 1);
     picture_->ticks = 0;
 }
 
@@ -306,44 +306,44 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
             text[std::min(index, text.size() - 1)] = 0;
         }
     }
-    // Parameter block.
+    // Parameter block: a flags byte saying which fields follow.
     if (bits_.Peek(8) == 0xF0) {
         bits_.Skip(8);
         bits_.Skip(1);
-        const bool a = bits_.ReadBit();
-        const bool c = bits_.ReadBit();
-        const bool e = bits_.ReadBit();
-        const bool g = bits_.ReadBit();
-        const bool h = bits_.ReadBit();
-        const bool k = bits_.ReadBit();
+        const bool hasTiming = bits_.ReadBit();  // duration and size fields
+        const bool hasMode = bits_.ReadBit();
+        const bool hasCodingFormat = bits_.ReadBit();
+        const bool hasContainerFormat = bits_.ReadBit();
+        const bool flag = bits_.ReadBit();
+        const bool hasMatrices = bits_.ReadBit();
         bits_.Skip(1 + 8);
-        if (a) {
-            p.option27 = bits_.Read(1);
-            const uint32_t d = bits_.Read(15);
-            if (d != 0) {
-                p.rate = 30000.0 / d;
+        if (hasTiming) {
+            p.compactMacroblocks = bits_.Read(1);
+            const uint32_t duration = bits_.Read(15);  // picture period in 1/30000 s
+            if (duration != 0) {
+                p.rate = 30000.0 / duration;
             }
-            const auto w = static_cast<int32_t>(bits_.Read(8));
-            const auto hgt = static_cast<int32_t>(bits_.Read(8));
+            const auto widthMb = static_cast<int32_t>(bits_.Read(8));
+            const auto heightMb = static_cast<int32_t>(bits_.Read(8));
             // A size outside what the tables hold keeps the current one.
-            if (w >= kMinPictureMb && w <= kMaxWidthMb && hgt >= kMinPictureMb &&
-                hgt <= kMaxHeightMb) {
-                p.widthMb = w;
-                p.heightMb = hgt;
+            if (widthMb >= kMinPictureMb && widthMb <= kMaxWidthMb && heightMb >= kMinPictureMb &&
+                heightMb <= kMaxHeightMb) {
+                p.widthMb = widthMb;
+                p.heightMb = heightMb;
             }
         }
-        if (c) {
+        if (hasMode) {
             bits_.Skip(1);
             p.pictureTypes = static_cast<uint8_t>(bits_.Read(3));
-            p.param26 = static_cast<uint8_t>(bits_.Read(4));
+            p.modeDetail = static_cast<uint8_t>(bits_.Read(4));
         } else {
             p.pictureTypes = 3;
-            p.param26 = 1;
+            p.modeDetail = 1;
         }
-        p.param24 = e ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
-        p.param25 = g ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
-        p.param28 = h ? 1 : 0;
-        if (k) {
+        p.codingFormat = hasCodingFormat ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
+        p.containerFormat = hasContainerFormat ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
+        p.carriedFlag = flag ? 1 : 0;
+        if (hasMatrices) {
             p.matricesPresent = 1;
             ReadFullMatrix(bits_, p.intraMatrix);
             ReadFullMatrix(bits_, p.nonIntraMatrix);

@@ -31,9 +31,10 @@ constexpr std::array<std::array<uint8_t, 2>, 10> kFilterPairs = {{
 
 }  // namespace
 
-VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t option,
+VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t compactMacroblocks,
                            const SequenceParams* params)
-    : params_(params != nullptr ? *params : DefaultSequenceParams(readerFormat, option)) {
+    : params_(params != nullptr ? *params
+                                : DefaultSequenceParams(readerFormat, compactMacroblocks)) {
     CreateStreamReader(&scanner_, &params_, &scanInfo_, &scanWorkArea_);
     CreateStreamReader(&reader_, &params_, &pictureInfo_, &workArea_);
     CreateStreamWriter(&writer_, &params_, &pictureInfo_, &workArea_,
@@ -83,8 +84,8 @@ int VideoDecoder::FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerB
 }
 
 int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel,
-                            const DecodeRect* rect, const int32_t* thresholds5, int32_t showValue,
-                            std::span<const int8_t> showMask, int32_t strideMb) {
+                            const DecodeRect* rect, const int32_t* queueThresholds,
+                            int32_t showValue, std::span<const int8_t> showMask, int32_t strideMb) {
     if (!synced_)
         return kNotSynchronised;
     const int w = params_.widthMb;
@@ -95,12 +96,12 @@ int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel
     }
     pictureInfo_ = PictureInfo{};
     workArea_ = ReaderWorkArea{};
-    if (thresholds5 != nullptr) {
+    if (queueThresholds != nullptr) {
         // The caller's values plus 2, stopping at the largest int.
         for (int i = 0; i < 5; ++i)
-            thresholds_[i] = thresholds5[i] > std::numeric_limits<int32_t>::max() - 2
-                                 ? std::numeric_limits<int32_t>::max()
-                                 : thresholds5[i] + 2;
+            queueThresholds_[i] = queueThresholds[i] > std::numeric_limits<int32_t>::max() - 2
+                                      ? std::numeric_limits<int32_t>::max()
+                                      : queueThresholds[i] + 2;
     }
     outputTicks_ = 0.0;
     widthMb_ = w;
@@ -139,8 +140,8 @@ void VideoDecoder::SetDecodeLevels(int8_t level, int8_t writeLevel, const Decode
     DecodeRect whole{0, 0, 0, w * 16, h * 16};
     const DecodeRect& r = rect != nullptr ? *rect : whole;
     if (r.mode >= 0 && r.mode <= 9) {
-        filterA_ = kFilterPairs[r.mode][0];
-        filterB_ = kFilterPairs[r.mode][1];
+        lumaFilterLevel_ = kFilterPairs[r.mode][0];
+        chromaFilterLevel_ = kFilterPairs[r.mode][1];
     }
     if (w < 2 || h < 2) {
         regionX0_ = regionY0_ = 0;
@@ -213,9 +214,9 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
     const bool ringMode = data == nullptr;
     std::span<const uint8_t> input;
     if (ringMode) {
-        if (!ring_.Allocated() || queue_.Count() < thresholds_[0])
+        if (!ring_.Allocated() || queue_.Count() < queueThresholds_[0])
             return kNeedMoreData;
-        thresholds_[0] = 2;
+        queueThresholds_[0] = 2;
         const std::size_t limit = windowKind == Window::Next
                                       ? kNextPictureWindow
                                       : static_cast<std::size_t>(std::max<int64_t>(length, 0));
@@ -258,7 +259,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
     if (ringMode) {
         const int count = queue_.Count();
         for (int i = 1; i < 5; ++i) {
-            if (count > thresholds_[i])
+            if (count > queueThresholds_[i])
                 --l;
         }
         if (type != kPictureI && l >= ringLevel_)
@@ -417,7 +418,7 @@ void VideoDecoder::WriteCounts(int32_t* counts, double t) {
 void VideoDecoder::EmitPicture(uint8_t* surface, int32_t pitch, bool delayedReference) {
     YuvPicture& shown = delayedReference ? frame_.OlderReference() : frame_.Current();
     YuvPicture* source = &shown;
-    const bool filtersOn = filterA_ != 0 || filterB_ != 0;
+    const bool filtersOn = lumaFilterLevel_ != 0 || chromaFilterLevel_ != 0;
     if (filtersOn) {
         std::memcpy(const_cast<uint8_t*>(filterPicture_.Data()), shown.Data(), shown.Size());
         const FilterRegion region{regionX0_, regionX1_, regionY0_, regionY1_};
@@ -431,7 +432,8 @@ void VideoDecoder::EmitPicture(uint8_t* surface, int32_t pitch, bool delayedRefe
                     continue;
                 }
                 PostFilterMacroblock(filterPicture_.Y(), filterPicture_.Cb(), filterPicture_.Cr(),
-                                     column, row, filterA_, filterB_, quantisers_[index], region);
+                                     column, row, lumaFilterLevel_, chromaFilterLevel_,
+                                     quantisers_[index], region);
             }
         }
         source = &filterPicture_;
@@ -510,11 +512,11 @@ int VideoDecoder::SetUserRecord(const char* src) {
 }
 
 int CreateVideoDecoder(VideoDecoder** out, uint8_t readerFormat, uint8_t writerFormat,
-                       uint8_t option, const SequenceParams* params) {
+                       uint8_t compactMacroblocks, const SequenceParams* params) {
     if (out == nullptr)
         return kDone;
     auto decoder = std::unique_ptr<VideoDecoder>(
-        new (std::nothrow) VideoDecoder(readerFormat, writerFormat, option, params));
+        new (std::nothrow) VideoDecoder(readerFormat, writerFormat, compactMacroblocks, params));
     *out = decoder != nullptr && decoder->Usable() ? decoder.release() : nullptr;
     return kDone;
 }

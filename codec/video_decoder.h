@@ -29,7 +29,7 @@ public:
     static constexpr std::size_t kWriteCountEntries = 124;
     static constexpr std::size_t kNextPictureWindow = 1048576;
 
-    VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t option,
+    VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t compactMacroblocks,
                  const SequenceParams* params);
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -50,8 +50,8 @@ public:
     // only macroblocks whose byte equals `showValue` are written. 0, or 4 when
     // not synchronised or the picture size is outside what the codec takes.
     int Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel, const DecodeRect* rect,
-                  const int32_t* thresholds5, int32_t showValue, std::span<const int8_t> showMask,
-                  int32_t strideMb);
+                  const int32_t* queueThresholds, int32_t showValue,
+                  std::span<const int8_t> showMask, int32_t strideMb);
 
     // Decodes the picture at `data` (`length` bytes), or with null `data` the
     // oldest queued ring picture. 0 delivered, -1 nothing delivered, 2 too few
@@ -104,7 +104,7 @@ private:
     void WriteCounts(int32_t* counts, double t);
     bool ShowMacroblock(int column, int row) const;
 
-    std::array<int32_t, 5> thresholds_{2, 10002, 20002, 30002, 40002};
+    std::array<int32_t, 5> queueThresholds_{2, 10002, 20002, 30002, 40002};
     InputRing ring_;
     PictureQueue queue_;
     std::size_t wrapEnd_ = 0;  // where the newest picture started before a wrap
@@ -135,8 +135,8 @@ private:
     int32_t regionX1_ = 0;
     int32_t regionY0_ = 0;
     int32_t regionY1_ = 0;
-    uint8_t filterA_ = 0;
-    uint8_t filterB_ = 0;
+    uint8_t lumaFilterLevel_ = 0;
+    uint8_t chromaFilterLevel_ = 0;
     bool synced_ = false;
     std::vector<uint8_t> lastHeader_;  // the sequence header found last
 
@@ -160,7 +160,7 @@ private:
 // new decoder (null when it could not be made); DestroyVideoDecoder ends it
 // (no effect on null).
 int CreateVideoDecoder(VideoDecoder** out, uint8_t readerFormat, uint8_t writerFormat,
-                       uint8_t option, const SequenceParams* params);
+                       uint8_t compactMacroblocks, const SequenceParams* params);
 void DestroyVideoDecoder(VideoDecoder* decoder);
 
 }  // namespace pv::codec
