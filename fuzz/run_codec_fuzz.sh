@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the codec parse fuzz target for a bounded time (default 120 s), seeded
-# with pictures of the MPEG-4 test corpus (made by tests/codec/make_corpus.sh
+# with pictures of the MPEG-4 test corpus (made by tests/codec/parse/make_corpus.sh
 # with ffmpeg and split by m4vsplit). Findings are kept in the build folder's
 # findings/codec_parse_fuzz/.
 #   fuzz/run_codec_fuzz.sh [seconds] [build-folder]
@@ -14,7 +14,7 @@ build=${2:-$here/build/fuzz}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$here/tests/codec/make_corpus.sh" "$work/streams" >/dev/null
+"$here/tests/codec/parse/make_corpus.sh" "$work/streams" >/dev/null
 mkdir -p "$work/seeds" "$work/pictures"
 for stream in "$work"/streams/*_176x144.m4v "$work"/streams/bframes_q5_352x288.m4v; do
   name=$(basename "$stream" .m4v)

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "spawn.h"
+#include "child_process.h"
 
 namespace pv::testing {
 

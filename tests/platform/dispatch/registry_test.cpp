@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "spawn.h"
+#include "child_process.h"
 
 namespace pv::dispatch {
 namespace {

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "app_environment.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/window/qt_host.h"
 #include "platform/window/window.h"
-#include "tests/platform/app_environment.h"
 
 namespace pv::foundation_test {
 namespace {

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.h"
 #include "host_calls.h"
 #include "host_options.h"
 #include "platform/dispatch/dispatch.h"
-#include "spawn.h"
 
 namespace pv::tools {
 namespace {

@@ -1,7 +1,7 @@
 // The control's IImage member table against the documented interface in
-// tests/data/iimage_members.md: every row's DISPID, name, kind, property type
-// and parameters (types, names, directions) must match, and nothing may be
-// missing or extra on either side.
+// iimage_members.md beside this test: every row's DISPID, name, kind,
+// property type and parameters (types, names, directions) must match, and
+// nothing may be missing or extra on either side.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +21,8 @@ using dispatch::ParamDir;
 
 std::string ReadDataFile(const std::string& name) {
     const char* source = std::getenv("PV_SOURCE_DIR");
-    std::ifstream in(std::string(source != nullptr ? source : ".") + "/tests/data/" + name);
+    std::ifstream in(std::string(source != nullptr ? source : ".") +
+                     "/tests/imagecontrol/control/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -11,12 +11,12 @@
 #include <memory>
 #include <set>
 
+#include "app_environment.h"
 #include "picture_kit.h"
 #include "platform/dispatch/registry.h"
 #include "platform/window/qt_host.h"
 #include "platform/window/window.h"
 #include "stream_camera.h"
-#include "tests/platform/app_environment.h"
 
 namespace pv::live_test {
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "spawn.h"
+#include "child_process.h"
 #include "xvfb.h"
 
 namespace {
