@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "codec/output.h"
+#include "codec/surface_conversion.h"
 
 namespace pv::codec {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "video_decoder_planes.h"
+#include "codec/yuv_picture.h"
 
 namespace pv::codec {
 

@@ -7,9 +7,9 @@
 #include <new>
 
 #include "codec/colour.h"
-#include "codec/output.h"
 #include "codec/postfilter.h"
 #include "codec/sequence_search.h"
+#include "codec/surface_conversion.h"
 
 namespace pv::codec {
 

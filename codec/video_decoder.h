@@ -7,13 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "codec/frame_reconstructor.h"
 #include "codec/frame_store.h"
 #include "codec/input_ring.h"
 #include "codec/picture_queue.h"
 #include "codec/records.h"
 #include "codec/stream_reader.h"
 #include "codec/stream_writer.h"
-#include "codec/video_decoder_frame.h"
 
 namespace pv::codec {
 

@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
-#include "codec/output.h"
 #include "codec/picture_split.h"
 #include "codec/records.h"
+#include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
 
 namespace {

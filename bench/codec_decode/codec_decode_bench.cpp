@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/video_decoder_file.h"
+#include "codec/elementary_stream_decode.h"
 #include "ffmpeg_runner.h"
 
 extern char** environ;

@@ -1,5 +1,5 @@
 // Header layer of the MPEG-4 visual reader; the macroblock layer is in
-// mpeg4_macroblock.cpp.
+// mpeg4_reader_macroblocks.cpp.
 #include "codec/mpeg4_reader.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "video_decoder_frame.h"
+#include "codec/frame_reconstructor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
-#include "video_decoder_file.h"
+#include "codec/elementary_stream_decode.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "codec/colour.h"
 #include "codec/mpeg4_reader.h"
-#include "codec/output.h"
 #include "codec/picture_split.h"
 #include "codec/records.h"
+#include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
 
 namespace pv::codec {

@@ -7,7 +7,7 @@
 #include "codec/dequant.h"
 #include "codec/intra_predictor.h"
 #include "codec/records.h"
-#include "codec/video_decoder_planes.h"
+#include "codec/yuv_picture.h"
 
 namespace pv::codec {
 
