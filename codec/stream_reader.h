@@ -79,6 +79,8 @@ public:
         return kDone;
     }
     int64_t Position() const { return bits_.Position(); }
+    // Bits of the attached buffer.
+    int64_t BitLength() const { return bits_.BitLength(); }
     // True when a read consumed bits beyond the attached buffer.
     bool Overrun() const { return bits_.Overrun(); }
 

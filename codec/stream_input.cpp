@@ -1,11 +1,9 @@
-// Ring input of the decoder: pieces of a byte stream are collected, the
-// stream is synchronised on its first complete sequence header, and the
-// scanner queues the start of every following picture.
+#include "codec/stream_input.h"
+
 #include <algorithm>
 
 #include "codec/sequence_search.h"
 #include "codec/start_code.h"
-#include "codec/video_decoder.h"
 
 namespace pv::codec {
 
@@ -23,9 +21,46 @@ bool IsHeaderStartCode(const uint8_t* bytes, std::size_t available) {
 
 }  // namespace
 
-int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
-    if (!Usable())
-        return kNeedMoreData;
+StreamInput::StreamInput(SequenceParams* params, StreamReader* headerReader)
+    : headerReader_(headerReader) {
+    CreateStreamReader(&scanner_, params, &scanInfo_, &scanWorkArea_);
+    scanInfo_ = PictureInfo{};
+    scanWorkArea_ = ReaderWorkArea{};
+}
+
+void StreamInput::SynchronisedOn(std::span<const uint8_t> header) {
+    lastHeader_.assign(header.begin(), header.end());
+    queue_.Restart(0);
+    synced_ = true;
+}
+
+void StreamInput::Rewind() {
+    queue_.Rewind();
+    ring_.SetReadPosition(queue_.Oldest().start);
+}
+
+void StreamInput::ConsumeOldest() {
+    queue_.Advance();
+    ring_.SetReadPosition(queue_.Oldest().start);
+}
+
+std::span<const uint8_t> StreamInput::OldestPicture(std::size_t limit) const {
+    const std::size_t start = queue_.Oldest().start;
+    std::size_t end = ring_.WritePosition();
+    const int next = (queue_.ReadIndex() + 1) % PictureQueue::kEntries;
+    const bool hasNext = queue_.Count() >= 2;
+    if (hasNext && queue_.At(next).start > start) {
+        end = queue_.At(next).start;
+    } else if (start > ring_.WritePosition()) {
+        // Above a wrap: the picture ends where the moved picture used to start.
+        end = std::max(wrapEnd_, start);
+    }
+    end = std::min(end, InputRing::kStorage);
+    const std::size_t size = std::min(end - std::min(start, end), limit);
+    return {ring_.Data() + start, size};
+}
+
+int StreamInput::Push(const uint8_t* data, int32_t length) {
     if (data == nullptr) {
         synced_ = false;
         ring_.Reset();
@@ -40,37 +75,8 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
     if (!synced_) {
         if (!ring_.AppendUnsynced(data, size))
             return kNeedMoreData;
-        const std::span<const uint8_t> held(ring_.Data(), ring_.WritePosition());
-        // The bounded search runs window by window over what is held; bytes
-        // before `base` hold no header start and are dropped when nothing is
-        // found.
-        std::size_t base = 0;
-        SequenceSearchResult found;
-        while (base < held.size()) {
-            found = codec::FindSequenceHeader(*reader_, held.subspan(base));
-            if (found.status == kDone)
-                break;
-            if (found.searched == 0) {
-                if (held.size() - base < kSequenceSearchWindow)
-                    break;           // a header cut short by the data: wait for more
-                found.searched = 1;  // a header longer than the window is never taken
-            }
-            base += found.searched;
-        }
-        if (found.status != kDone) {
-            ring_.DropFront(base);
+        if (!Synchronise())
             return kDone;
-        }
-        const std::size_t headerStart = base + found.headerStart;
-        const auto header = held.subspan(headerStart, found.headerBytes);
-        lastHeader_.assign(header.begin(), header.end());
-        const std::size_t headerEnd = headerStart + found.headerBytes;
-        queue_.Restart(headerEnd);
-        ring_.SetReadPosition(headerStart);
-        ring_.SetScanPosition(headerEnd);
-        wrapEnd_ = 0;
-        headerStart_.reset();
-        synced_ = true;
     } else {
         const std::optional<std::size_t> newest =
             queue_.Count() > 0 ? std::optional<std::size_t>(queue_.Newest().start) : std::nullopt;
@@ -80,11 +86,11 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
             // The data behind the newest picture holds no picture start and
             // fills the ring, so decoding can never make room: drop it all
             // and go on from the last sequence header.
-            RestartRingFromLastHeader();
+            RestartFromLastHeader();
         }
         ring_.Append(data, size);
     }
-    ScanRing();
+    Scan();
     if (queue_.Count() > 0) {
         const std::size_t newest = queue_.Newest().start;
         const std::size_t moved = ring_.WrapIfPastLimit(newest);
@@ -98,7 +104,42 @@ int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
     return kDone;
 }
 
-void VideoDecoder::RestartRingFromLastHeader() {
+// The bounded search runs window by window over what is held; bytes before
+// the window where the search stopped hold no header start and are dropped
+// when nothing is found.
+bool StreamInput::Synchronise() {
+    const std::span<const uint8_t> held(ring_.Data(), ring_.WritePosition());
+    std::size_t base = 0;
+    SequenceSearchResult found;
+    while (base < held.size()) {
+        found = FindSequenceHeader(*headerReader_, held.subspan(base));
+        if (found.status == kDone)
+            break;
+        if (found.searched == 0) {
+            if (held.size() - base < kSequenceSearchWindow)
+                break;           // a header cut short by the data: wait for more
+            found.searched = 1;  // a header longer than the window is never taken
+        }
+        base += found.searched;
+    }
+    if (found.status != kDone) {
+        ring_.DropFront(base);
+        return false;
+    }
+    const std::size_t headerStart = base + found.headerStart;
+    const auto header = held.subspan(headerStart, found.headerBytes);
+    lastHeader_.assign(header.begin(), header.end());
+    const std::size_t headerEnd = headerStart + found.headerBytes;
+    queue_.Restart(headerEnd);
+    ring_.SetReadPosition(headerStart);
+    ring_.SetScanPosition(headerEnd);
+    wrapEnd_ = 0;
+    headerStart_.reset();
+    synced_ = true;
+    return true;
+}
+
+void StreamInput::RestartFromLastHeader() {
     ring_.Reset();
     ring_.Append(lastHeader_.data(), lastHeader_.size());
     queue_.Restart(lastHeader_.size());
@@ -107,7 +148,7 @@ void VideoDecoder::RestartRingFromLastHeader() {
     headerStart_.reset();
 }
 
-void VideoDecoder::ScanRing() {
+void StreamInput::Scan() {
     const std::span<const uint8_t> held(ring_.Data(), ring_.WritePosition());
     while (queue_.Count() < PictureQueue::kEntries) {
         const std::size_t scan = ring_.ScanPosition();
@@ -140,12 +181,6 @@ void VideoDecoder::ScanRing() {
         // picture can end before it.
         ring_.SetScanPosition(at + 4);
     }
-}
-
-double VideoDecoder::GetInputFill(int32_t* queuedOut) const {
-    if (queuedOut != nullptr)
-        *queuedOut = queue_.Count();
-    return ring_.Allocated() ? ring_.FillMegabytes() : 0.0;
 }
 
 }  // namespace pv::codec
