@@ -14,10 +14,6 @@ namespace pv::codec {
 
 namespace {
 
-struct DecoderDeleter {
-    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
-};
-
 // Coded size in samples from the stream's sequence header.
 void ReadCodedSize(std::span<const uint8_t> firstPicture, DecodedStream& out) {
     SequenceParams params = DefaultSequenceParams(kFormatMpeg4Visual, 0);
@@ -74,7 +70,7 @@ DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
     }
     VideoDecoder* raw = nullptr;
     CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr);
-    std::unique_ptr<VideoDecoder, DecoderDeleter> decoder(raw);
+    VideoDecoderPtr decoder(raw);
     if (decoder == nullptr) {
         out.error = "decoder could not be made";
         return out;

@@ -58,6 +58,12 @@ public:
     int64_t pictureTime() const { return pictureTime_; }
 
 private:
+    // Puts the position back to `entry` (a header that could not be read
+    // leaves no trace), reports it and returns `result`.
+    int Undo(BitReader::State entry, int64_t* position, int result);
+    // Reads 32 bits: kDone when they are start code `code`, kNeedMoreData
+    // when the data ends first, else kStartCodeNotFound.
+    int ReadStartCode(uint32_t code);
     // Macroblock layer pieces; each returns false on an invalid code.
     bool ReadIntraOrInterHeader(MacroblockRecord* mb, bool intraPicture, bool readNotCoded);
     bool ReadStandardBHeader(MacroblockRecord* mb);

@@ -94,13 +94,23 @@ void Mpeg4VisualReader::SkipStuffingAndUserData() {
     }
 }
 
+int Mpeg4VisualReader::Undo(BitReader::State entry, int64_t* position, int result) {
+    bits_.Restore(entry);
+    GetPosition(position);
+    return result;
+}
+
+int Mpeg4VisualReader::ReadStartCode(uint32_t code) {
+    const uint32_t read = bits_.Read(32);
+    if (bits_.Overrun()) {
+        return kNeedMoreData;
+    }
+    return read == code ? kDone : kStartCodeNotFound;
+}
+
 int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
     const auto entry = bits_.Save();
-    auto undo = [&](int result) {
-        bits_.Restore(entry);
-        GetPosition(position);
-        return result;
-    };
+    const auto undo = [&](int result) { return Undo(entry, position, result); };
 
     uint32_t code = bits_.Read(32);
     if (bits_.Overrun()) {
@@ -244,17 +254,9 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
 
 int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) {
     const auto entry = bits_.Save();
-    auto undo = [&](int result) {
-        bits_.Restore(entry);
-        GetPosition(position);
-        return result;
-    };
-    const uint32_t code = bits_.Read(32);
-    if (bits_.Overrun()) {
-        return undo(kNeedMoreData);
-    }
-    if (code != kGroupOfVopStart) {
-        return undo(kStartCodeNotFound);
+    const auto undo = [&](int result) { return Undo(entry, position, result); };
+    if (const int found = ReadStartCode(kGroupOfVopStart); found != kDone) {
+        return undo(found);
     }
     // Time code: hours, minutes, marker, seconds; then closed_gov,
     // broken_link and the stuffing to the byte boundary.
@@ -368,17 +370,9 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
 
 int Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
     const auto entry = bits_.Save();
-    auto undo = [&](int result) {
-        bits_.Restore(entry);
-        GetPosition(position);
-        return result;
-    };
-    const uint32_t code = bits_.Read(32);
-    if (bits_.Overrun()) {
-        return undo(kNeedMoreData);
-    }
-    if (code != kVopStart) {
-        return undo(kStartCodeNotFound);
+    const auto undo = [&](int result) { return Undo(entry, position, result); };
+    if (const int found = ReadStartCode(kVopStart); found != kDone) {
+        return undo(found);
     }
     const auto type = static_cast<uint8_t>(bits_.Read(2));
     int seconds = type == kPictureB ? previousSeconds_ : referenceSeconds_;

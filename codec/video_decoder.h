@@ -127,4 +127,10 @@ int CreateVideoDecoder(VideoDecoder** out, uint8_t readerFormat, uint8_t writerF
                        uint8_t compactMacroblocks, const SequenceParams* params);
 void DestroyVideoDecoder(VideoDecoder* decoder);
 
+// Owns a decoder made by CreateVideoDecoder.
+struct VideoDecoderDeleter {
+    void operator()(VideoDecoder* decoder) const { DestroyVideoDecoder(decoder); }
+};
+using VideoDecoderPtr = std::unique_ptr<VideoDecoder, VideoDecoderDeleter>;
+
 }  // namespace pv::codec

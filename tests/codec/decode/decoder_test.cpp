@@ -19,10 +19,7 @@
 namespace pv::codec {
 namespace {
 
-struct DecoderDeleter {
-    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
-};
-using DecoderPtr = std::unique_ptr<VideoDecoder, DecoderDeleter>;
+using DecoderPtr = VideoDecoderPtr;
 
 DecoderPtr MakeDecoder() {
     VideoDecoder* raw = nullptr;

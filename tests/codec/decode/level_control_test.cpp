@@ -10,7 +10,7 @@
 namespace pv::codec {
 namespace {
 
-constexpr int kWhole = -1;  // a whole picture, not from the ring
+constexpr int kWholePicture = -1;  // a whole picture, not from the ring
 
 TEST(LevelControl, LevelsPassTypesBelowThem) {
     struct Case {
@@ -22,16 +22,16 @@ TEST(LevelControl, LevelsPassTypesBelowThem) {
     for (const Case& c : cases) {
         LevelControl levels;
         levels.SetLevels(c.level, -1);
-        EXPECT_EQ(levels.Decodes(kPictureI, kWhole), c.i) << int{c.level};
-        EXPECT_EQ(levels.Decodes(kPictureP, kWhole), c.p) << int{c.level};
-        EXPECT_EQ(levels.Decodes(kPictureB, kWhole), c.b) << int{c.level};
-        EXPECT_FALSE(levels.Decodes(kPictureNotCoded, kWhole));
+        EXPECT_EQ(levels.Decodes(kPictureI, kWholePicture), c.i) << int{c.level};
+        EXPECT_EQ(levels.Decodes(kPictureP, kWholePicture), c.p) << int{c.level};
+        EXPECT_EQ(levels.Decodes(kPictureB, kWholePicture), c.b) << int{c.level};
+        EXPECT_FALSE(levels.Decodes(kPictureNotCoded, kWholePicture));
     }
     // -1 keeps the level.
     LevelControl levels;
     levels.SetLevels(1, -1);
     levels.SetLevels(-1, -1);
-    EXPECT_FALSE(levels.Decodes(kPictureP, kWhole));
+    EXPECT_FALSE(levels.Decodes(kPictureP, kWholePicture));
 }
 
 // Queue thresholds 0..3 (stored plus 2): each exceeded one lowers the level,

@@ -15,10 +15,7 @@
 namespace pv::codec::ring_test {
 namespace {
 
-struct DecoderDeleter {
-    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
-};
-using DecoderPtr = std::unique_ptr<VideoDecoder, DecoderDeleter>;
+using DecoderPtr = VideoDecoderPtr;
 
 DecoderPtr MakeDecoder() {
     VideoDecoder* raw = nullptr;
