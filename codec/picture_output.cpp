@@ -28,7 +28,7 @@ double PictureOutput::Emit(YuvPicture& picture, std::span<const int8_t> quantise
                            std::span<const uint8_t> shown, uint8_t* surface, int32_t pitch) {
     YuvPicture* source = &picture;
     if (postFilter_.On()) {
-        std::memcpy(const_cast<uint8_t*>(filterPicture_.Data()), picture.Data(), picture.Size());
+        std::memcpy(filterPicture_.Data(), picture.Data(), picture.Size());
         const FilterRegion& region = postFilter_.region;
         for (int row = region.y0; row <= region.y1 && row < heightMb_; ++row) {
             for (int column = region.x0; column <= region.x1 && column < widthMb_; ++column) {

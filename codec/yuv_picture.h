@@ -52,6 +52,7 @@ public:
 
     // The three planes back to back (Y, Cb, Cr), no gaps.
     const uint8_t* Data() const { return storage_.data(); }
+    uint8_t* Data() { return storage_.data(); }
     std::size_t Size() const { return storage_.size(); }
 
 private:
