@@ -1,3 +1,5 @@
+// Pixel reconstruction of macroblocks: prediction, dequantisation and inverse
+// transform into the reference pictures.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Planar 4:2:0 pictures in whole macroblocks, and views of their sample planes.
 #pragma once
 
 #include <algorithm>
