@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/start_code.h"
+
 namespace pv::codec {
 
 void BitReader::SetInput(std::span<const uint8_t> data) {
@@ -44,6 +46,16 @@ void BitReader::Refill() const {
     const Window w = WindowNearEnd(data_, position_, bitLength_);
     cache_ = w.bits;
     cacheBits_ = w.valid;
+}
+
+void BitReader::SkipToStartCode() {
+    AlignToByte();
+    if (AtEnd()) {
+        return;
+    }
+    const std::size_t at = FindStartCode(data_, static_cast<std::size_t>(position_ >> 3));
+    position_ = static_cast<int64_t>(at) * 8;
+    cacheBits_ = 0;
 }
 
 void BitReader::SkipSlow(int64_t n) {

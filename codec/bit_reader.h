@@ -66,6 +66,9 @@ public:
     bool ReadBit() { return Read(1) != 0; }
     // Skips to the next byte boundary (nothing when already on one).
     void AlignToByte() { Skip((8 - (position_ & 7)) & 7); }
+    // Skips to the next byte boundary, then whole bytes up to the next
+    // start-code prefix (00 00 01), or to the end when none follows.
+    void SkipToStartCode();
 
     int64_t Position() const { return position_; }
     int64_t BitLength() const { return bitLength_; }

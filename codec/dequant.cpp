@@ -1,4 +1,4 @@
-#include "dequant.h"
+#include "codec/dequant.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "dequant_tables.h"
+#include "codec/block_tables.h"
 
 namespace pv::codec {
 
@@ -19,11 +19,6 @@ constexpr int64_t kMaxCoefficient = 2047;
 
 inline int16_t Saturate(int64_t v) {
     return static_cast<int16_t>(std::clamp(v, kMinCoefficient, kMaxCoefficient));
-}
-
-// Integer division rounded to nearest, halves away from zero.
-inline int64_t RoundedDiv(int64_t a, int64_t b) {
-    return (a >= 0 ? a + b / 2 : a - b / 2) / b;
 }
 
 // Zeroes a block of 64 coefficients (16-byte stores; a memset of this size
@@ -213,96 +208,6 @@ bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, 
         *dcOnly = any && onlyDc;
     }
     return any;
-}
-
-void InverseScan(const uint8_t* runs, const int32_t* levels, int count, int first,
-                 const uint8_t scan[64], int32_t out[64]) {
-    std::fill(out, out + 64, 0);
-    int position = first;
-    for (int i = 0; i < count; ++i) {
-        position += runs[i];
-        if (position > 63)
-            break;
-        out[scan[position]] = levels[i];
-        ++position;
-    }
-}
-
-void IntraPredictor::Reset(int widthMb, int heightMb) {
-    widthMb_ = std::max(widthMb, 0);
-    heightMb_ = std::max(heightMb, 0);
-    luma_.assign(static_cast<std::size_t>(widthMb_) * heightMb_ * 4, Entry{});
-    chroma_[0].assign(static_cast<std::size_t>(widthMb_) * heightMb_, Entry{});
-    chroma_[1].assign(static_cast<std::size_t>(widthMb_) * heightMb_, Entry{});
-    stamp_ = 1;
-}
-
-void IntraPredictor::NewPicture() {
-    ++stamp_;
-    packetStart_ = 0;
-}
-
-IntraPredictor::Entry* IntraPredictor::Slot(int plane, int bx, int by) {
-    const int w = plane == 0 ? 2 * widthMb_ : widthMb_;
-    const int h = plane == 0 ? 2 * heightMb_ : heightMb_;
-    if (bx < 0 || by < 0 || bx >= w || by >= h)
-        return nullptr;
-    auto& table = plane == 0 ? luma_ : chroma_[plane - 1];
-    return &table[static_cast<std::size_t>(by) * w + bx];
-}
-
-const IntraPredictor::Entry* IntraPredictor::Find(int plane, int bx, int by) const {
-    const Entry* e = const_cast<IntraPredictor*>(this)->Slot(plane, bx, by);
-    return e != nullptr && e->stamp == stamp_ && e->macroblock >= packetStart_ ? e : nullptr;
-}
-
-IntraPredictor::Direction IntraPredictor::PredictDirection(int plane, int bx, int by) const {
-    const Entry* a = Find(plane, bx - 1, by);
-    const Entry* b = Find(plane, bx - 1, by - 1);
-    const Entry* c = Find(plane, bx, by - 1);
-    const int32_t fa = a != nullptr ? a->dcValue : 1024;
-    const int32_t fb = b != nullptr ? b->dcValue : 1024;
-    const int32_t fc = c != nullptr ? c->dcValue : 1024;
-    return std::abs(fa - fb) < std::abs(fb - fc) ? Direction::Above : Direction::Left;
-}
-
-const uint8_t* IntraPredictor::ScanFor(bool acPrediction, Direction direction) {
-    if (!acPrediction)
-        return kZigzagScan.data();
-    return direction == Direction::Left ? kAlternateVerticalScan.data()
-                                        : kAlternateHorizontalScan.data();
-}
-
-void IntraPredictor::ApplyAndStore(int plane, int bx, int by, int quantiser, int dcScaler,
-                                   bool acPrediction, Direction direction, int32_t levels[64]) {
-    const int q = std::clamp(quantiser, 1, 31);
-    if (acPrediction) {
-        const bool left = direction == Direction::Left;
-        const Entry* n = left ? Find(plane, bx - 1, by) : Find(plane, bx, by - 1);
-        if (n != nullptr) {
-            for (int i = 1; i < 8; ++i) {
-                const int64_t v = left ? n->column[i] : n->row[i];
-                const int64_t scaled = n->quantiser == q ? v : RoundedDiv(v * n->quantiser, q);
-                // Levels stay well inside 32 bits: a level is at most 12 bits
-                // plus one prediction of the same size.
-                const int64_t sum = std::clamp<int64_t>(int64_t{levels[left ? 8 * i : i]} + scaled,
-                                                        -(1 << 20), 1 << 20);
-                levels[left ? 8 * i : i] = static_cast<int32_t>(sum);
-            }
-        }
-    }
-    Entry* e = Slot(plane, bx, by);
-    if (e == nullptr)
-        return;
-    e->stamp = stamp_;
-    e->macroblock = plane == 0 ? (by / 2) * widthMb_ + bx / 2 : by * widthMb_ + bx;
-    e->quantiser = static_cast<int16_t>(q);
-    e->dcValue = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t{levels[0]} * dcScaler, -(1 << 24), 1 << 24));
-    for (int i = 0; i < 8; ++i) {
-        e->row[i] = levels[i];
-        e->column[i] = levels[8 * i];
-    }
 }
 
 }  // namespace pv::codec

@@ -4,21 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/surface_conversion.h"
+
 namespace pv::codec {
 
-int BytesPerPixelOf(uint8_t pixelFormat) {
-    switch (pixelFormat) {
-        case 3:
-        case 19:
-            return 3;
-        case 4:
-        case 20:
-            return 4;
-        default:
-            return 2;
-    }
-}
+namespace {
 
+// Copies `lines` rows of `widthBytes` bytes; pitches may be negative.
 void CopyRect(uint8_t* dst, std::ptrdiff_t dstPitch, const uint8_t* src, std::ptrdiff_t srcPitch,
               size_t widthBytes, size_t lines) {
     for (size_t y = 0; y < lines; ++y) {
@@ -28,25 +20,10 @@ void CopyRect(uint8_t* dst, std::ptrdiff_t dstPitch, const uint8_t* src, std::pt
     }
 }
 
-size_t CopyBlock(uint8_t* dst, const uint8_t* src, size_t count) {
-    size_t done = 0;
-    uint8_t group[64];
-    for (; done + 64 <= count; done += 64) {
-        std::memcpy(group, src + done, 64);
-        std::memcpy(dst + done, group, 64);
-    }
-    for (; done + 4 <= count; done += 4) {
-        std::memcpy(group, src + done, 4);
-        std::memcpy(dst + done, group, 4);
-    }
-    for (; done < count; ++done) {
-        dst[done] = src[done];
-    }
-    return count;
-}
+}  // namespace
 
 FrameStore::FrameStore(int widthMb, int heightMb, uint8_t pixelFormat)
-    : rowBytes_(16 * std::max(widthMb, 0) * BytesPerPixelOf(pixelFormat)),
+    : rowBytes_(16 * std::max(widthMb, 0) * BytesPerPixel(pixelFormat)),
       lines_(16 * std::max(heightMb, 0)) {}
 
 uint8_t* FrameStore::Submit(double ticks, uint8_t* surface, int32_t pitch) {

@@ -406,5 +406,4 @@ void InverseDctDcAdd(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
     }
 }
 
-
 }  // namespace pv::codec

@@ -50,15 +50,4 @@ void AverageBlock(uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
     kernels::Average(dst, dstStride, src, srcStride, w, h);
 }
 
-int ChromaVectorFromOne(int v) {
-    return (v >> 1) | ((v & 3) != 0 ? 1 : 0);
-}
-
-int ChromaVectorFromSum(int sum) {
-    static constexpr int kRounding[16] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
-    const int magnitude = std::abs(sum);
-    const int value = ((magnitude >> 3) & ~1) + kRounding[magnitude & 15];
-    return sum < 0 ? -value : value;
-}
-
 }  // namespace pv::codec

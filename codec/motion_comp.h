@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "video_decoder_planes.h"
+#include "codec/yuv_picture.h"
 
 namespace pv::codec {
 
@@ -22,13 +22,5 @@ void PredictBlock(uint8_t* dst, std::ptrdiff_t dstStride, const PlaneRef& refere
 // a backward prediction.
 void AverageBlock(uint8_t* dst, std::ptrdiff_t dstStride, const uint8_t* src,
                   std::ptrdiff_t srcStride, int w, int h);
-
-// Chrominance vector of a one-vector macroblock from its luminance vector
-// (half samples of each plane).
-int ChromaVectorFromOne(int v);
-
-// Chrominance vector of a four-vector macroblock from the sum of its four
-// luminance vector components.
-int ChromaVectorFromSum(int sum);
 
 }  // namespace pv::codec

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "codec/mpeg4_tables.h"
+#include "codec/mpeg4_vlc_tables.h"
 #include "codec/stream_reader.h"
 
 namespace pv::codec {
@@ -43,6 +43,10 @@ public:
                            const MacroblockRecord* aboveRight, const MacroblockRecord* left,
                            MacroblockRecord* mb) override;
 
+    PictureCoding Coding() const override {
+        return {static_cast<double>(pictureTime_), details_.roundingType, details_.mpegQuantiser};
+    }
+
     const Mpeg4StreamDetails& details() const { return details_; }
     int timeResolution() const { return timeResolution_; }
     int timeIncrementBits() const { return timeIncrementBits_; }
@@ -52,11 +56,14 @@ public:
     // Display time of the last picture header read, in units of the time
     // resolution (whole seconds x resolution + vop_time_increment).
     int64_t pictureTime() const { return pictureTime_; }
-    // First macroblock (raster index) of the video packet the last macroblock
-    // read belongs to; 0 for the picture's first packet.
-    int packetStart() const { return packetStart_; }
 
 private:
+    // Puts the position back to `entry` (a header that could not be read
+    // leaves no trace), reports it and returns `result`.
+    int Undo(BitReader::State entry, int64_t* position, int result);
+    // Reads 32 bits: kDone when they are start code `code`, kNeedMoreData
+    // when the data ends first, else kStartCodeNotFound.
+    int ReadStartCode(uint32_t code);
     // Macroblock layer pieces; each returns false on an invalid code.
     bool ReadIntraOrInterHeader(MacroblockRecord* mb, bool intraPicture, bool readNotCoded);
     bool ReadStandardBHeader(MacroblockRecord* mb);
@@ -102,7 +109,6 @@ private:
         const int index = neighbour->row * params_->widthMb + neighbour->column;
         return index >= packetStart_ ? neighbour : nullptr;
     }
-    void SkipToStartCode();
     void SkipStuffingAndUserData();
 
     int forwardFcode_ = 1;

@@ -1,7 +1,5 @@
 #include "codec/picture_parser.h"
 
-#include <utility>
-
 namespace pv::codec {
 
 PictureParser::PictureParser(SequenceParams* params)
@@ -37,23 +35,13 @@ PictureParseResult PictureParser::Parse(std::span<const uint8_t> picture,
 
     if (pictureInfo_.type != kPictureNotCoded) {
         pictureInfo_.quantSum = 0;
-        for (auto& row : rows_) {
-            row.assign(static_cast<size_t>(widthMb), MacroblockRecord{});
-        }
-        std::vector<MacroblockRecord>* previous = &rows_[0];
-        std::vector<MacroblockRecord>* current = &rows_[1];
+        rows_.Reset(widthMb);
         bool stop = false;
         for (int y = 0; y < heightMb && !stop; ++y) {
             for (int x = 0; x < widthMb; ++x) {
-                MacroblockRecord& mb = (*current)[static_cast<size_t>(x)];
-                mb.column = x;
-                mb.row = y;
-                const MacroblockRecord* left = x > 0 ? &(*current)[x - 1] : nullptr;
-                const MacroblockRecord* above = y > 0 ? &(*previous)[x] : nullptr;
-                const MacroblockRecord* aboveLeft = y > 0 && x > 0 ? &(*previous)[x - 1] : nullptr;
-                const MacroblockRecord* aboveRight =
-                    y > 0 && x + 1 < widthMb ? &(*previous)[x + 1] : nullptr;
-                reader_->ReadMacroblock(aboveLeft, above, aboveRight, left, &mb);
+                MacroblockRows::Neighbours n;
+                MacroblockRecord& mb = rows_.Next(x, y, &n);
+                reader_->ReadMacroblock(n.aboveLeft, n.above, n.aboveRight, n.left, &mb);
                 ++result.macroblocks;
                 pictureInfo_.quantSum += mb.quantiser;
                 if (sink) {
@@ -70,7 +58,6 @@ PictureParseResult PictureParser::Parse(std::span<const uint8_t> picture,
                     break;
                 }
             }
-            std::swap(previous, current);
         }
         pictureInfo_.quantSum /= static_cast<double>(widthMb) * heightMb;
     }

@@ -3,9 +3,9 @@
 // reconstructing pixels. Each macroblock is handed to a sink as the reader
 // left it (MacroblockRecord and ReaderWorkArea, see records.h).
 //
-// The parser's own buffers (two rows of macroblock records) follow the
-// picture size of the stream, so a new sequence header with another size
-// never overruns them; the size used for a picture is in its result.
+// The parser's macroblock rows follow the picture size of the stream, so a
+// new sequence header with another size never overruns them; the size used
+// for a picture is in its result.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "codec/macroblock_rows.h"
 #include "codec/mpeg4_reader.h"
 #include "codec/records.h"
 
@@ -54,7 +55,7 @@ private:
     PictureInfo pictureInfo_;
     ReaderWorkArea workArea_;
     std::unique_ptr<Mpeg4VisualReader> reader_;
-    std::vector<MacroblockRecord> rows_[2];
+    MacroblockRows rows_;
     std::array<char, 128> groupText_{};
 };
 

@@ -1,6 +1,6 @@
 #include "codec/picture_split.h"
 
-#include <cstring>
+#include "codec/start_code.h"
 
 namespace pv::codec {
 namespace {
@@ -18,21 +18,12 @@ std::vector<PictureSpan> SplitPictures(std::span<const uint8_t> stream) {
     size_t nextStart = 0;
     size_t end = stream.size();
     const size_t size = stream.size();
-    const uint8_t* base = stream.data();
     size_t i = 0;
-    while (i + 3 < size) {
-        // Start codes end in a 1 byte, which is rare in coded data: look for
-        // the next one with memchr, then check the two zeros before it.
-        const auto* one = static_cast<const uint8_t*>(std::memchr(base + i + 2, 1, size - i - 3));
-        if (one == nullptr) {
-            break;
+    for (;;) {
+        i = FindStartCode(stream, i);
+        if (i + 3 >= size) {
+            break;  // no start code with its code byte
         }
-        const auto at = static_cast<size_t>(one - base) - 2;
-        if (base[at] != 0 || base[at + 1] != 0) {
-            i = at + 1;
-            continue;
-        }
-        i = at;
         const uint8_t code = stream[i + 3];
         if (vopSeen && !nextStartKnown) {
             nextStartKnown = true;

@@ -476,7 +476,7 @@ bool Inside(const PlaneRef& p, int x, int y, int w, int h) {
 }
 
 void Dering(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int column, int row,
-            int filterB) {
+            int chromaLevel) {
     const int cx = 16 * column;
     const int cy = 16 * row;
     const int xs[4] = {cx - 8, cx, cx - 8, cx};
@@ -501,7 +501,7 @@ void Dering(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int colum
             DeringArea(y, xs[i], ys[i], threshold);
         }
     }
-    if (filterB >= 3) {
+    if (chromaLevel >= 3) {
         for (const PlaneRef* c : {&cb, &cr}) {
             const int x = 8 * column - 4;
             const int yy = 8 * row - 4;
@@ -515,7 +515,8 @@ void Dering(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int colum
 }  // namespace
 
 void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int column,
-                          int row, int filterA, int filterB, int qp, const FilterRegion& region) {
+                          int row, int lumaLevel, int chromaLevel, int qp,
+                          const FilterRegion& region) {
     const int x = 16 * column;
     const int top = 16 * row;
     const int cxp = 8 * column;
@@ -527,7 +528,7 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
     if (!Inside(y, x, top, 16, 16) || !Inside(cb, cxp, cyp, 8, 8) || !Inside(cr, cxp, cyp, 8, 8)) {
         return;
     }
-    if (filterA >= 1) {
+    if (lumaLevel >= 1) {
         // Vertical edges: samples run across the edge horizontally.
         for (const int lines : {top, top + 8}) {
             if (hasLeft) {
@@ -536,25 +537,25 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
                 DeblockEdge(y.At(x + 4, lines), 1, y.stride, qp);
             }
         }
-        if (filterB >= 1 && hasLeft) {
+        if (chromaLevel >= 1 && hasLeft) {
             DeblockEdge(cb.At(cxp - 4, cyp), 1, cb.stride, qp);
             DeblockEdge(cr.At(cxp - 4, cyp), 1, cr.stride, qp);
         }
     }
-    if (filterA >= 2) {
+    if (lumaLevel >= 2) {
         if (hasAbove) {
             DeblockEdge(y.At(x, top - 4), y.stride, 1, qp);
             DeblockEdge(y.At(x + 8, top - 4), y.stride, 1, qp);
         }
         DeblockEdge(y.At(x, top + 4), y.stride, 1, qp);
         DeblockEdge(y.At(x + 8, top + 4), y.stride, 1, qp);
-        if (filterB >= 2 && hasAbove) {
+        if (chromaLevel >= 2 && hasAbove) {
             DeblockEdge(cb.At(cxp, cyp - 4), cb.stride, 1, qp);
             DeblockEdge(cr.At(cxp, cyp - 4), cr.stride, 1, qp);
         }
     }
-    if (filterA >= 3 && hasLeft && hasAbove)
-        Dering(y, cb, cr, column, row, filterB);
+    if (lumaLevel >= 3 && hasLeft && hasAbove)
+        Dering(y, cb, cr, column, row, chromaLevel);
 }
 
 }  // namespace pv::codec

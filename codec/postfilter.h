@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "video_decoder_planes.h"
+#include "codec/yuv_picture.h"
 
 namespace pv::codec {
 
@@ -36,10 +36,11 @@ void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp);
 void DeringArea(const PlaneRef& plane, int x, int y, int threshold);
 
 // Post-filter of the macroblock at (column, row) in the post-filter picture
-// planes: vertical edges (filterA >= 1), horizontal edges (filterA >= 2),
-// deringing (filterA >= 3); chrominance likewise by filterB. Edges towards
+// planes: vertical edges (lumaLevel >= 1), horizontal edges (lumaLevel >= 2),
+// deringing (lumaLevel >= 3); chrominance likewise by chromaLevel. Edges towards
 // the left or above neighbour are filtered only inside the region.
 void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int column,
-                          int row, int filterA, int filterB, int qp, const FilterRegion& region);
+                          int row, int lumaLevel, int chromaLevel, int qp,
+                          const FilterRegion& region);
 
 }  // namespace pv::codec

@@ -38,11 +38,19 @@ struct SequenceParams {
     int32_t widthMb = kIntNotGiven;
     int32_t heightMb = kIntNotGiven;
     double rate = kRateNotGiven;  // pictures per second
-    uint8_t param24 = kByteNotGiven;
-    uint8_t param25 = kByteNotGiven;
-    uint8_t param26 = kByteNotGiven;
-    uint8_t option27 = kByteNotGiven;  // selects the B-picture macroblock syntax
-    uint8_t param28 = kByteNotGiven;
+    // Fields of the codec's own parameter block (user data behind a group
+    // header) that the readers carry for the stream writers; decoding does
+    // not depend on them. The two format codes are 7-bit values that default
+    // to the reader's own codes: the syntax of the coded pictures (4 for
+    // MPEG-4) and that of the stream carrying them (4 for MPEG-4).
+    uint8_t codingFormat = kByteNotGiven;
+    uint8_t containerFormat = kByteNotGiven;
+    uint8_t modeDetail = kByteNotGiven;  // low half of the mode byte beside pictureTypes; 1
+    // Non-zero: B pictures use the codec's compact macroblock header (a skip
+    // bit with a direction, or a mode and the P-picture header) instead of
+    // the standard one.
+    uint8_t compactMacroblocks = kByteNotGiven;
+    uint8_t carriedFlag = kByteNotGiven;  // one flag bit of the parameter block; 0
     uint8_t matricesPresent = 0;
     std::array<uint8_t, 64> intraMatrix{};     // row-major
     std::array<uint8_t, 64> nonIntraMatrix{};  // row-major
@@ -50,7 +58,7 @@ struct SequenceParams {
 
 // A record with nothing known yet: what a decoder builds when the caller
 // gives none.
-SequenceParams DefaultSequenceParams(uint8_t format, uint8_t option);
+SequenceParams DefaultSequenceParams(uint8_t format, uint8_t compactMacroblocks);
 
 // True when every field the header search needs is given.
 bool IsComplete(const SequenceParams& params);
@@ -147,6 +155,9 @@ struct MacroblockRecord {
     bool acPredicted = false;  // the intra macroblock's ac_pred_flag
     bool notCoded = false;     // skipped: no bits, no coefficients
     bool damaged = false;      // an invalid code ended the macroblock
+    // A video packet starts here: intra blocks of earlier macroblocks are no
+    // prediction source.
+    bool startsPacket = false;
 
     // Set by the pixel stage.
     std::array<BlockRef, 6> filterBlocks{};

@@ -13,6 +13,16 @@
 
 namespace pv::codec {
 
+// How the macroblocks of the picture whose header was read last are
+// reconstructed, beyond what PictureInfo and SequenceParams say.
+struct PictureCoding {
+    // Display time in the stream's own units, exact where picture periods
+    // are rounded: direct mode scales vectors by the ratio of these times.
+    double displayTime = 0.0;
+    int roundingType = 0;            // half-sample rounding of a P picture (0 or 1)
+    bool weightingMatrices = false;  // the MPEG quantiser with the matrices of SequenceParams
+};
+
 class StreamReader {
 public:
     StreamReader(SequenceParams* params, PictureInfo* picture, ReaderWorkArea* workArea)
@@ -23,10 +33,7 @@ public:
 
     // Attaches a buffer; the position restarts at its first bit. The reader
     // never reads outside it.
-    void SetInput(std::span<const uint8_t> data) {
-        bits_.SetInput(data);
-        bitLengthCopy_ = bits_.BitLength();
-    }
+    void SetInput(std::span<const uint8_t> data) { bits_.SetInput(data); }
 
     // Header operations return kDone, kNeedMoreData (the buffer ends inside
     // the header; the position at entry is restored and reported) or
@@ -58,6 +65,13 @@ public:
                                    const MacroblockRecord* aboveRight, const MacroblockRecord* left,
                                    MacroblockRecord* mb) = 0;
 
+    // The reconstruction details of the last picture header read. A reader
+    // without its own: display time in picture periods, rounding type 0,
+    // the weighting matrices when the sequence record carries them.
+    virtual PictureCoding Coding() const {
+        return {picture_->ticks, 0, params_->matricesPresent != 0};
+    }
+
     int GetPosition(int64_t* position) const {
         if (position != nullptr) {
             *position = bits_.Position();
@@ -65,20 +79,18 @@ public:
         return kDone;
     }
     int64_t Position() const { return bits_.Position(); }
-    int64_t BitLength() const { return bitLengthCopy_; }
+    // Bits of the attached buffer.
+    int64_t BitLength() const { return bits_.BitLength(); }
     // True when a read consumed bits beyond the attached buffer.
     bool Overrun() const { return bits_.Overrun(); }
 
     SequenceParams* params() const { return params_; }
-    PictureInfo* picture() const { return picture_; }
-    ReaderWorkArea* workArea() const { return workArea_; }
 
 protected:
     BitReader bits_;
     SequenceParams* params_;
     PictureInfo* picture_;
     ReaderWorkArea* workArea_;
-    int64_t bitLengthCopy_ = 0;
 };
 
 // Makes the reader for the `format` of `params`: format 4 gives the MPEG-4

@@ -1,46 +1,21 @@
-#include "video_decoder.h"
+#include "codec/video_decoder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 
-#include "codec/colour.h"
-#include "codec/mpeg4_reader.h"
-#include "codec/output.h"
-#include "codec/postfilter.h"
 #include "codec/sequence_search.h"
 
 namespace pv::codec {
 
-namespace {
-
-// Post-filter pair (luminance, chrominance level) of each decode-region mode.
-constexpr std::array<std::array<uint8_t, 2>, 10> kFilterPairs = {{
-    {0, 0},
-    {1, 0},
-    {1, 1},
-    {2, 0},
-    {2, 1},
-    {2, 2},
-    {3, 0},
-    {3, 1},
-    {3, 2},
-    {3, 3},
-}};
-
-}  // namespace
-
-VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t option,
+VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t compactMacroblocks,
                            const SequenceParams* params)
-    : params_(params != nullptr ? *params : DefaultSequenceParams(readerFormat, option)) {
-    CreateStreamReader(&scanner_, &params_, &scanInfo_, &scanWorkArea_);
-    CreateStreamReader(&reader_, &params_, &pictureInfo_, &workArea_);
+    : params_(params != nullptr ? *params
+                                : DefaultSequenceParams(readerFormat, compactMacroblocks)),
+      pictures_(&params_, &pictureInfo_, &workArea_),
+      input_(&params_, pictures_.Reader()) {
     CreateStreamWriter(&writer_, &params_, &pictureInfo_, &workArea_,
                        static_cast<int8_t>(writerFormat));
-    scanInfo_ = PictureInfo{};
-    scanWorkArea_ = ReaderWorkArea{};
     SetDecodeLevels(-1, -1, nullptr);
 }
 
@@ -52,16 +27,13 @@ int VideoDecoder::FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerB
     if (!Usable())
         return kStartCodeNotFound;
     if (!data.empty()) {
-        const SequenceSearchResult found = codec::FindSequenceHeader(*reader_, data);
+        const SequenceSearchResult found = codec::FindSequenceHeader(*pictures_.Reader(), data);
         if (found.status != kDone) {
-            synced_ = false;
+            input_.LoseSynchronisation();
             return kStartCodeNotFound;
         }
-        const auto header = data.subspan(found.headerStart, found.headerBytes);
-        lastHeader_.assign(header.begin(), header.end());
-        queue_.Restart(0);
-        synced_ = true;
-    } else if (!synced_ || lastHeader_.empty()) {
+        input_.SynchronisedOn(data.subspan(found.headerStart, found.headerBytes));
+    } else if (!input_.Synced() || input_.LastHeader().empty()) {
         return kStartCodeNotFound;
     }
     int32_t headerBytes = 0;
@@ -77,16 +49,16 @@ int VideoDecoder::FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerB
     if (paramsOut != nullptr)
         *paramsOut = params_;
     if (consumedOut != nullptr)
-        *consumedOut = static_cast<int32_t>(lastHeader_.size());
+        *consumedOut = static_cast<int32_t>(input_.LastHeader().size());
     lastWrittenTicks_ = 0.0;
     anchorTicks_ = params_.pictureTypes == 3 ? 1.0 : 0.0;
     return kDone;
 }
 
 int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel,
-                            const DecodeRect* rect, const int32_t* thresholds5, int32_t showValue,
-                            std::span<const int8_t> showMask, int32_t strideMb) {
-    if (!synced_)
+                            const DecodeRect* rect, const int32_t* queueThresholds,
+                            int32_t showValue, std::span<const int8_t> showMask, int32_t strideMb) {
+    if (!input_.Synced())
         return kNotSynchronised;
     const int w = params_.widthMb;
     const int h = params_.heightMb;
@@ -96,67 +68,23 @@ int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel
     }
     pictureInfo_ = PictureInfo{};
     workArea_ = ReaderWorkArea{};
-    if (thresholds5 != nullptr) {
-        // The caller's values plus 2, stopping at the largest int.
-        for (int i = 0; i < 5; ++i)
-            thresholds_[i] = thresholds5[i] > std::numeric_limits<int32_t>::max() - 2
-                                 ? std::numeric_limits<int32_t>::max()
-                                 : thresholds5[i] + 2;
-    }
+    if (queueThresholds != nullptr)
+        levels_.SetQueueThresholds(queueThresholds);
     outputTicks_ = 0.0;
-    widthMb_ = w;
-    heightMb_ = h;
-    pixelFormat_ = pixelFormat;
-    showValue_ = showValue;
-    strideMb_ = std::max(strideMb, w);
-    showMask_.assign(showMask.begin(), showMask.end());
-    macroblockInfo_.assign(static_cast<std::size_t>(w) * h, MacroblockIndexEntry{});
-    records_.assign(static_cast<std::size_t>(w) * 2, MacroblockRecord{});
-    frame_.Configure(w, h);
-    filterPicture_.Resize(w, h);
-    quantisers_.assign(static_cast<std::size_t>(w) * h, 1);
-    shown_.assign(static_cast<std::size_t>(w) * h, 1);
-    frameStore_.emplace(w, h, pixelFormat);
+    pictures_.Configure(w, h, showMask, showValue, strideMb);
+    output_.Configure(w, h, pixelFormat);
     configured_ = true;
     SetDecodeLevels(level, writeLevel, rect);
-    queue_.Rewind();
-    ring_.SetReadPosition(queue_.Oldest().start);
+    input_.Rewind();
     return kDone;
 }
 
 void VideoDecoder::SetDecodeLevels(int8_t level, int8_t writeLevel, const DecodeRect* rect) {
-    if (level == -2) {
-        level_ = 3;
-    } else if (level != -1) {
-        level_ = level;
-    }
-    if (writeLevel == -2) {
-        writeLevel_ = 3;
-    } else if (writeLevel != -1) {
-        writeLevel_ = writeLevel;
-    }
+    levels_.SetLevels(level, writeLevel);
     const int w = params_.widthMb;
     const int h = params_.heightMb;
-    DecodeRect whole{0, 0, 0, w * 16, h * 16};
-    const DecodeRect& r = rect != nullptr ? *rect : whole;
-    if (r.mode >= 0 && r.mode <= 9) {
-        filterA_ = kFilterPairs[r.mode][0];
-        filterB_ = kFilterPairs[r.mode][1];
-    }
-    if (w < 2 || h < 2) {
-        regionX0_ = regionY0_ = 0;
-        regionX1_ = std::max(w - 1, 0);
-        regionY1_ = std::max(h - 1, 0);
-        return;
-    }
-    const auto span = [](int32_t start, int32_t size, int count, int32_t* lo, int32_t* hi) {
-        const int64_t first = static_cast<int64_t>(start) >> 4;
-        *lo = static_cast<int32_t>(std::clamp<int64_t>(first, 0, count - 2));
-        const int64_t last = (static_cast<int64_t>(start) + size - 1) >> 4;
-        *hi = static_cast<int32_t>(std::clamp<int64_t>(last, *lo + 1, count - 1));
-    };
-    span(r.x, r.width, w, &regionX0_, &regionX1_);
-    span(r.y, r.height, h, &regionY0_, &regionY1_);
+    const DecodeRect whole{0, 0, 0, w * 16, h * 16};
+    ApplyDecodeRect(rect != nullptr ? *rect : whole, w, h, &output_.PostFilter());
 }
 
 int VideoDecoder::SetOption(int32_t flags) {
@@ -164,27 +92,16 @@ int VideoDecoder::SetOption(int32_t flags) {
     return flags;
 }
 
-bool VideoDecoder::ShowMacroblock(int column, int row) const {
-    if (showMask_.empty())
-        return true;
-    const std::size_t index = static_cast<std::size_t>(row) * strideMb_ + column;
-    return index < showMask_.size() && showMask_[index] == showValue_;
+int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
+    if (!Usable())
+        return kNeedMoreData;
+    return input_.Push(data, length);
 }
 
-std::span<const uint8_t> VideoDecoder::RingPicture(std::size_t limit) const {
-    const std::size_t start = queue_.Oldest().start;
-    std::size_t end = ring_.WritePosition();
-    const int next = (queue_.ReadIndex() + 1) % PictureQueue::kEntries;
-    const bool hasNext = queue_.Count() >= 2;
-    if (hasNext && queue_.At(next).start > start) {
-        end = queue_.At(next).start;
-    } else if (start > ring_.WritePosition()) {
-        // Above a wrap: the picture ends where the moved picture used to start.
-        end = std::max(wrapEnd_, start);
-    }
-    end = std::min(end, InputRing::kStorage);
-    const std::size_t size = std::min(end - std::min(start, end), limit);
-    return {ring_.Data() + start, size};
+double VideoDecoder::GetInputFill(int32_t* queuedOut) const {
+    if (queuedOut != nullptr)
+        *queuedOut = input_.Queued();
+    return input_.FillMegabytes();
 }
 
 int VideoDecoder::DecodePicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
@@ -204,23 +121,29 @@ int VideoDecoder::DecodeNextPicture(double* outputSecondsOut, uint8_t* surface, 
                   data.empty() ? nullptr : window.data());
 }
 
+double VideoDecoder::OutputTime(uint8_t type) {
+    if (type != kPictureI && type != kPictureP)
+        return pictureInfo_.ticks;
+    if (params_.pictureTypes < 3)
+        anchorTicks_ = pictureInfo_.ticks;
+    return anchorTicks_;
+}
+
 int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* surface,
                          int32_t pitch, PictureInfo* infoOut, int64_t length, int32_t* writeCounts,
                          uint8_t* writerOutput, int32_t* consumedOut, const uint8_t* data) {
-    if (!synced_ || !Usable())
-        return kNotSynchronised;
-    if (!configured_)
+    if (!input_.Synced() || !Usable() || !configured_)
         return kNotSynchronised;
     const bool ringMode = data == nullptr;
     std::span<const uint8_t> input;
     if (ringMode) {
-        if (!ring_.Allocated() || queue_.Count() < thresholds_[0])
+        if (!input_.HasRing() || input_.Queued() < levels_.PicturesToWaitFor())
             return kNeedMoreData;
-        thresholds_[0] = 2;
+        levels_.RingPictureTaken();
         const std::size_t limit = windowKind == Window::Next
                                       ? kNextPictureWindow
                                       : static_cast<std::size_t>(std::max<int64_t>(length, 0));
-        input = RingPicture(limit);
+        input = input_.OldestPicture(limit);
     } else {
         if (length <= 0)
             return kStartCodeNotFound;
@@ -228,174 +151,59 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
     }
 
     // Headers: a sequence header or group header in front of the picture is
-    // consumed; only the picture header is required.
-    reader_->SetInput(input);
-    int64_t position = 0;
-    reader_->ReadSequenceHeader(&position);
-    reader_->ReadGroupHeader(&position, streamText_);
-    // A picture that cannot be decoded still moves the ring on, or the same
-    // picture would be tried for ever.
+    // consumed; only the picture header is required. A picture that cannot
+    // be decoded still moves the ring on, or the same picture would be tried
+    // for ever.
     const auto skipRingPicture = [&](int result) {
-        if (ringMode) {
-            queue_.Advance();
-            ring_.SetReadPosition(queue_.Oldest().start);
-        }
+        if (ringMode)
+            input_.ConsumeOldest();
         return result;
     };
-    if (reader_->ReadPictureHeader(&position) != kDone)
+    if (pictures_.ReadHeaders(input, streamText_) != kDone)
         return skipRingPicture(kStartCodeNotFound);
-    if (params_.widthMb != widthMb_ || params_.heightMb != heightMb_) {
+    if (params_.widthMb != pictures_.WidthMb() || params_.heightMb != pictures_.HeightMb()) {
         // A new picture size takes effect at the next Configure; the buffers
         // have the old size, so nothing of this picture is decoded.
         return skipRingPicture(kNothingDelivered);
     }
     const uint8_t type = pictureInfo_.type;
-    auto* mpeg4 = dynamic_cast<Mpeg4VisualReader*>(reader_.get());
     const bool reemitWanted = writerOutput != nullptr && writer_ != nullptr;
     if (reemitWanted)
         writer_->ResetOutput({});
+    const bool decode = levels_.Decodes(type, ringMode ? input_.Queued() : -1);
+    const bool reemit = reemitWanted && levels_.Reemits(type, writeFlags_);
 
-    // Level control.
-    int l = std::min<int>(level_, 3);
-    if (ringMode) {
-        const int count = queue_.Count();
-        for (int i = 1; i < 5; ++i) {
-            if (count > thresholds_[i])
-                --l;
-        }
-        if (type != kPictureI && l >= ringLevel_)
-            l = ringLevel_;
-        l = std::max(l, 0);
-        ringLevel_ = static_cast<int8_t>(l);
-    }
-    const bool decode = type != kPictureNotCoded && l > type;
-    const int typeFlag = type == kPictureI ? 0x20 : type == kPictureP ? 0x40 : 0x80;
-    const bool reemit = type != kPictureNotCoded && reemitWanted && writeLevel_ > type &&
-                        (writeFlags_ & typeFlag) == 0;
-
-    // Output time.
-    double t = 0.0;
-    if (type == kPictureI || type == kPictureP) {
-        if (params_.pictureTypes < 3)
-            anchorTicks_ = pictureInfo_.ticks;
-        t = anchorTicks_;
-    } else {
-        t = pictureInfo_.ticks;
-    }
-    const int rowBytes = 16 * widthMb_ * BytesPerPixel(pixelFormat_);
-    uint8_t* target =
-        decode && surface != nullptr && std::abs(static_cast<int64_t>(pitch)) >= rowBytes ? surface
-                                                                                          : nullptr;
-    if (target != nullptr) {
-        target = frameStore_->Submit(t, target, pitch);
-    }
+    const double t = OutputTime(type);
+    uint8_t* target = decode ? output_.Submit(t, surface, pitch) : nullptr;
     pictureInfo_.quantSum = 0.0;
-
-    if (reemit && type == kPictureI && (writeFlags_ & 0x02) == 0) {
+    if (reemit && type == kPictureI && (writeFlags_ & 0x02) == 0)
         writer_->WriteGroupHeader(streamText_[0] != 0 ? streamText_.data() : userText_.data());
-    }
 
     bool delivered = false;
     if (type != kPictureNotCoded && (decode || reemit || consumedOut != nullptr)) {
-        if (decode) {
-            FrameSetup setup;
-            setup.type = type;
-            setup.time = pictureInfo_.ticks;
-            if (mpeg4 != nullptr) {
-                // Exact where picture periods are rounded: direct mode
-                // scales vectors by the ratio of these times.
-                setup.time = static_cast<double>(mpeg4->pictureTime());
-                setup.rounding = type == kPictureP ? mpeg4->details().roundingType : 0;
-                if (mpeg4->details().mpegQuantiser) {
-                    setup.method = QuantMethod::Mpeg;
-                    setup.intraMatrix = params_.intraMatrix.data();
-                    setup.nonIntraMatrix = params_.nonIntraMatrix.data();
-                }
-            } else if (params_.matricesPresent != 0) {
-                setup.method = QuantMethod::Mpeg;
-                setup.intraMatrix = params_.intraMatrix.data();
-                setup.nonIntraMatrix = params_.nonIntraMatrix.data();
-            }
-            frame_.BeginPicture(setup);
-        }
-        const int64_t bitLimit = static_cast<int64_t>(input.size()) * 8;
-        std::fill(records_.begin(), records_.end(), MacroblockRecord{});
-        int packetStart = 0;
-        bool damaged = false;
-        for (int row = 0; row < heightMb_ && !damaged; ++row) {
-            MacroblockRecord* current = records_.data() + (row & 1) * widthMb_;
-            MacroblockRecord* above = records_.data() + ((row + 1) & 1) * widthMb_;
-            for (int column = 0; column < widthMb_; ++column) {
-                // The reader overwrites the whole record but its position.
-                MacroblockRecord& mb = current[column];
-                mb.column = column;
-                mb.row = row;
-                const MacroblockRecord* aboveLeft =
-                    row > 0 && column > 0 ? &above[column - 1] : nullptr;
-                const MacroblockRecord* aboveRec = row > 0 ? &above[column] : nullptr;
-                const MacroblockRecord* aboveRight =
-                    row > 0 && column + 1 < widthMb_ ? &above[column + 1] : nullptr;
-                const MacroblockRecord* left = column > 0 ? &current[column - 1] : nullptr;
-                // The MPEG-4 reader is called directly (its class is final).
-                position =
-                    mpeg4 != nullptr
-                        ? mpeg4->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb)
-                        : reader_->ReadMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb);
-                pictureInfo_.quantSum += mb.quantiser;
-                if (mb.damaged) {
-                    // An invalid code: nothing after it can be read; the rest
-                    // of the picture stays as it was.
-                    damaged = true;
-                    break;
-                }
-                if (mpeg4 != nullptr && mpeg4->packetStart() != packetStart) {
-                    // This macroblock opened a new video packet: intra blocks
-                    // of the earlier ones are no prediction source.
-                    packetStart = mpeg4->packetStart();
-                    if (decode)
-                        frame_.SetPacketStart(packetStart);
-                }
-                const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;
-                if (reemit) {
-                    if (index == 0 && (writeFlags_ & 0x04) == 0)
-                        writer_->WritePictureHeader();
-                    writer_->WriteMacroblock(aboveLeft, aboveRec, aboveRight, left, &mb,
-                                             &macroblockInfo_[index]);
-                }
-                if (decode) {
-                    frame_.ReconstructMacroblock(mb, workArea_);
-                    quantisers_[index] = mb.quantiser;
-                    shown_[index] = ShowMacroblock(column, row) ? 1 : 0;
-                }
-                // Data ended: the rest of the picture stays as it was.
-                if (reader_->Overrun() || position > bitLimit)
-                    break;
-            }
-            if (reader_->Overrun() || position > bitLimit)
-                break;
-        }
-        if (decode && target != nullptr) {
-            EmitPicture(target, pitch, type != kPictureB && params_.pictureTypes == 3);
-            frameStore_->GetOutput(&outputTicks_);
+        pictures_.DecodeMacroblocks(
+            {decode, reemit ? writer_.get() : nullptr, (writeFlags_ & 0x04) == 0});
+        if (target != nullptr) {
+            // With B pictures, an I or P picture shows the reference before it.
+            const bool delayedReference = type != kPictureB && params_.pictureTypes == 3;
+            outputTicks_ = output_.Emit(pictures_.DisplayPicture(delayedReference),
+                                        pictures_.Quantisers(), pictures_.Shown(), target, pitch);
             delivered = true;
         }
-        pictureInfo_.quantSum /= static_cast<double>(widthMb_) * heightMb_;
     }
 
-    reader_->AlignToByte(&position);
+    int64_t position = 0;
+    pictures_.Reader()->AlignToByte(&position);
     if (consumedOut != nullptr)
         *consumedOut = static_cast<int32_t>(position / 8);
-    if (ringMode && synced_) {
-        queue_.Advance();
-        ring_.SetReadPosition(queue_.Oldest().start);
-    }
+    if (ringMode)
+        input_.ConsumeOldest();
     if (writeCounts != nullptr)
         writeCounts[0] = 0;
     if (reemit)
         WriteCounts(writeCounts, t);
-    if ((type == kPictureI || type == kPictureP) && params_.pictureTypes == 3) {
+    if ((type == kPictureI || type == kPictureP) && params_.pictureTypes == 3)
         anchorTicks_ = pictureInfo_.ticks;
-    }
     const double rate = params_.rate > 0 ? params_.rate : 1.0;
     if (outputSecondsOut != nullptr)
         *outputSecondsOut = outputTicks_ / rate;
@@ -408,7 +216,8 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
 void VideoDecoder::WriteCounts(int32_t* counts, double t) {
     std::array<int32_t, kWriteCountEntries> internal{};
     int32_t* out = counts != nullptr ? counts : internal.data();
-    const int64_t bits = (writeFlags_ & 0x08) != 0 ? reader_->Position() : writer_->FinishPicture();
+    const int64_t bits =
+        (writeFlags_ & 0x08) != 0 ? pictures_.Reader()->Position() : writer_->FinishPicture();
     out[0] = 1;
     out[1] = static_cast<int32_t>((writeFlags_ & 0x08) != 0 ? bits : bits / 8);
     if (lastWrittenTicks_ > 0) {
@@ -418,7 +227,7 @@ void VideoDecoder::WriteCounts(int32_t* counts, double t) {
             if (static_cast<std::size_t>(out[0]) + 1 >= kWriteCountEntries)
                 break;
             int32_t entry = 0;
-            if (writeLevel_ >= 4) {
+            if (levels_.WriteLevel() >= 4) {
                 const int64_t before = writer_->bitsWritten();
                 pictureInfo_.ticks = period;
                 if ((writeFlags_ & 0x04) == 0)
@@ -434,81 +243,25 @@ void VideoDecoder::WriteCounts(int32_t* counts, double t) {
     lastWrittenTicks_ = t;
 }
 
-void VideoDecoder::EmitPicture(uint8_t* surface, int32_t pitch, bool delayedReference) {
-    YuvPicture& shown = delayedReference ? frame_.OlderReference() : frame_.Current();
-    YuvPicture* source = &shown;
-    const bool filtersOn = filterA_ != 0 || filterB_ != 0;
-    if (filtersOn) {
-        std::memcpy(const_cast<uint8_t*>(filterPicture_.Data()), shown.Data(), shown.Size());
-        const FilterRegion region{regionX0_, regionX1_, regionY0_, regionY1_};
-        for (int row = 0; row < heightMb_; ++row) {
-            for (int column = 0; column < widthMb_; ++column) {
-                const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;
-                if (shown_[index] == 0)
-                    continue;
-                if (column < regionX0_ || column > regionX1_ || row < regionY0_ ||
-                    row > regionY1_) {
-                    continue;
-                }
-                PostFilterMacroblock(filterPicture_.Y(), filterPicture_.Cb(), filterPicture_.Cr(),
-                                     column, row, filterA_, filterB_, quantisers_[index], region);
-            }
-        }
-        source = &filterPicture_;
-    }
-    if (!IsWrittenFormat(pixelFormat_))
-        return;
-    const int bytesPerMb = 16 * BytesPerPixel(pixelFormat_);
-    const bool bottomUp = IsBottomUp(pixelFormat_);
-    const int firstLine = bottomUp ? 16 * heightMb_ - 1 : 0;
-    const PlaneRef y = source->Y();
-    const PlaneRef cb = source->Cb();
-    const PlaneRef cr = source->Cr();
-    for (int row = 0; row < heightMb_; ++row) {
-        const int64_t line = bottomUp ? firstLine - 16 * row : 16 * row;
-        uint8_t* rowTarget = surface + line * pitch;
-        for (int column = 0; column < widthMb_; ++column) {
-            if (shown_[static_cast<std::size_t>(row) * widthMb_ + column] == 0)
-                continue;
-            const MacroblockSamples samples{y.At(16 * column, 16 * row), y.stride,
-                                            cb.At(8 * column, 8 * row), cr.At(8 * column, 8 * row),
-                                            cb.stride};
-            WriteMacroblock(samples, pixelFormat_, rowTarget + column * bytesPerMb, pitch);
-        }
-    }
-}
-
 int VideoDecoder::RepeatLastPicture(uint8_t* surface, int32_t pitch) {
-    if (!synced_) {
+    if (!input_.Synced())
         return kNotSynchronised;
-    }
-    if (!configured_ || !frameStore_) {
+    if (!configured_)
         return kNothingDelivered;
-    }
-    return frameStore_->RepeatLast(surface, pitch) != nullptr ? kDone : kNothingDelivered;
+    return output_.RepeatLast(surface, pitch) ? kDone : kNothingDelivered;
 }
 
 int VideoDecoder::CopyPictureRgb(uint8_t* dst, bool threeBytes) {
     if (dst == nullptr || !configured_)
         return kNeedMoreData;
-    YuvPicture& picture = frame_.OlderReference();
-    const int bpp = threeBytes ? 3 : 4;
-    const int width = 16 * widthMb_;
-    const int lines = 16 * heightMb_;
-    const PlaneRef y = picture.Y();
-    const PlaneRef cb = picture.Cb();
-    const PlaneRef cr = picture.Cr();
-    for (int n = 0; n < lines; ++n) {
-        uint8_t* out = dst + static_cast<std::size_t>(lines - 1 - n) * width * bpp;
-        ConvertLineToBgr(y.At(0, n), cb.At(0, n / 2), cr.At(0, n / 2), width, out, bpp);
-    }
+    CopyPictureToBgr(pictures_.OlderReference(), dst, threeBytes ? 3 : 4);
     return kDone;
 }
 
 int VideoDecoder::CopyPictureYuv(uint8_t* dst) {
     if (dst == nullptr || !configured_)
         return kNeedMoreData;
-    YuvPicture& picture = frame_.OlderReference();
+    const YuvPicture& picture = pictures_.OlderReference();
     std::memcpy(dst, picture.Data(), picture.Size());
     return kDone;
 }
@@ -530,11 +283,11 @@ int VideoDecoder::SetUserRecord(const char* src) {
 }
 
 int CreateVideoDecoder(VideoDecoder** out, uint8_t readerFormat, uint8_t writerFormat,
-                       uint8_t option, const SequenceParams* params) {
+                       uint8_t compactMacroblocks, const SequenceParams* params) {
     if (out == nullptr)
         return kDone;
     auto decoder = std::unique_ptr<VideoDecoder>(
-        new (std::nothrow) VideoDecoder(readerFormat, writerFormat, option, params));
+        new (std::nothrow) VideoDecoder(readerFormat, writerFormat, compactMacroblocks, params));
     *out = decoder != nullptr && decoder->Usable() ? decoder.release() : nullptr;
     return kDone;
 }

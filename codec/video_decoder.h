@@ -3,17 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
-#include <vector>
 
-#include "codec/frame_store.h"
-#include "codec/input_ring.h"
-#include "codec/picture_queue.h"
+#include "codec/level_control.h"
+#include "codec/picture_decoder.h"
+#include "codec/picture_output.h"
 #include "codec/records.h"
-#include "codec/stream_reader.h"
+#include "codec/stream_input.h"
 #include "codec/stream_writer.h"
-#include "codec/video_decoder_frame.h"
 
 namespace pv::codec {
 
@@ -23,20 +20,25 @@ namespace pv::codec {
 // Besides whole pictures it takes a byte stream in pieces of any size
 // (PushInput) and decodes the queued pictures from its input ring. Used by
 // one thread at a time; no locks, no threads.
+//
+// It composes the stream input (ring, picture queue, synchronisation), the
+// picture decoding (reader, reconstruction) and the picture output
+// (post-filter, conversion into the surface), and keeps the decode levels,
+// the output times and the re-emit path.
 class VideoDecoder {
 public:
     static constexpr std::size_t kTextSize = 128;
     static constexpr std::size_t kWriteCountEntries = 124;
     static constexpr std::size_t kNextPictureWindow = 1048576;
 
-    VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t option,
+    VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t compactMacroblocks,
                  const SequenceParams* params);
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
     ~VideoDecoder();
 
-    // True when the stream reader for the format could be made.
-    bool Usable() const { return reader_ != nullptr && scanner_ != nullptr; }
+    // True when the stream readers for the format could be made.
+    bool Usable() const { return pictures_.Usable() && input_.Usable(); }
 
     // Searches the first 1024 bytes of `data` (or fewer when `data` is
     // shorter) for a complete sequence header; with empty `data` reports the
@@ -47,11 +49,13 @@ public:
 
     // Prepares decoding into surfaces of `pixelFormat`. `showMask` (may be
     // empty) holds one byte per macroblock in rows of max(strideMb, widthMb);
-    // only macroblocks whose byte equals `showValue` are written. 0, or 4 when
-    // not synchronised or the picture size is outside what the codec takes.
+    // only macroblocks whose byte equals `showValue` are written.
+    // `queueThresholds` (five values, or null for the defaults) set the ring
+    // queue's thresholds (LevelControl). 0, or 4 when not synchronised or the
+    // picture size is outside what the codec takes.
     int Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel, const DecodeRect* rect,
-                  const int32_t* thresholds5, int32_t showValue, std::span<const int8_t> showMask,
-                  int32_t strideMb);
+                  const int32_t* queueThresholds, int32_t showValue,
+                  std::span<const int8_t> showMask, int32_t strideMb);
 
     // Decodes the picture at `data` (`length` bytes), or with null `data` the
     // oldest queued ring picture. 0 delivered, -1 nothing delivered, 2 too few
@@ -74,9 +78,7 @@ public:
     void SetDecodeLevels(int8_t level, int8_t writeLevel, const DecodeRect* rect);
     int PushInput(const uint8_t* data, int32_t length);
     double GetInputFill(int32_t* queuedOut) const;
-    MacroblockIndexEntry* GetMacroblockInfo() {
-        return macroblockInfo_.empty() ? nullptr : macroblockInfo_.data();
-    }
+    MacroblockIndexEntry* GetMacroblockInfo() { return pictures_.MacroblockInfo(); }
     // The reference picture due for display, as bottom-up B, G, R[, 0] rows
     // of 16 x widthMb pixels (`dst` holds 16 x widthMb x 16 x heightMb x 3 or
     // 4 bytes), or as planar 4:2:0 (Y, Cb, Cr; 384 x widthMb x heightMb
@@ -88,79 +90,47 @@ public:
     int SetUserRecord(const char* src);
 
     const SequenceParams& Params() const { return params_; }
-    bool Synced() const { return synced_; }
+    bool Synced() const { return input_.Synced(); }
 
 private:
     enum class Window { Whole, Next };
     int Decode(Window window, double* outputSecondsOut, uint8_t* surface, int32_t pitch,
                PictureInfo* infoOut, int64_t length, int32_t* writeCounts, uint8_t* writerOutput,
                int32_t* consumedOut, const uint8_t* data);
-    void ScanRing();
-    // Empties the ring but for the last sequence header and restarts the
-    // queue behind it.
-    void RestartRingFromLastHeader();
-    std::span<const uint8_t> RingPicture(std::size_t limit) const;
-    void EmitPicture(uint8_t* surface, int32_t pitch, bool delayedReference);
+    // The picture's output time in picture periods; moves the anchor time
+    // of an I or P picture when pictures are not shown one reference late.
+    double OutputTime(uint8_t type);
     void WriteCounts(int32_t* counts, double t);
-    bool ShowMacroblock(int column, int row) const;
 
-    std::array<int32_t, 5> thresholds_{2, 10002, 20002, 30002, 40002};
-    InputRing ring_;
-    PictureQueue queue_;
-    std::size_t wrapEnd_ = 0;  // where the newest picture started before a wrap
-    // The first header start code (sequence, object, layer, group) seen since
-    // the newest queued picture: the next picture is queued from there, so
-    // that decoding reads the headers in front of it.
-    std::optional<std::size_t> headerStart_;
-    std::array<char, kTextSize> userText_{};
-    std::array<char, kTextSize> streamText_{};
-    int8_t level_ = 3;
-    int8_t ringLevel_ = 0;
-    int8_t writeLevel_ = 0;
-    int32_t writeFlags_ = 0;
+    // The records the decoding reader fills (and the scanner reads against).
     SequenceParams params_;
     PictureInfo pictureInfo_;
     ReaderWorkArea workArea_;
-    PictureInfo scanInfo_;
-    ReaderWorkArea scanWorkArea_;
-    std::unique_ptr<StreamReader> scanner_;
-    std::unique_ptr<StreamReader> reader_;
-    std::unique_ptr<StreamWriter> writer_;
-    std::vector<MacroblockIndexEntry> macroblockInfo_;
-    std::vector<MacroblockRecord> records_;  // two macroblock rows
+    PictureDecoder pictures_;
+    StreamInput input_;
+    PictureOutput output_;
+    std::unique_ptr<StreamWriter> writer_;  // the re-emit path
+    LevelControl levels_;
+    int32_t writeFlags_ = 0;
+    std::array<char, kTextSize> userText_{};
+    std::array<char, kTextSize> streamText_{};
     double lastWrittenTicks_ = 0.0;
     double anchorTicks_ = 0.0;
     double outputTicks_ = 0.0;
-    int32_t regionX0_ = 0;
-    int32_t regionX1_ = 0;
-    int32_t regionY0_ = 0;
-    int32_t regionY1_ = 0;
-    uint8_t filterA_ = 0;
-    uint8_t filterB_ = 0;
-    bool synced_ = false;
-    std::vector<uint8_t> lastHeader_;  // the sequence header found last
-
-    // Configuration.
     bool configured_ = false;
-    int widthMb_ = 0;
-    int heightMb_ = 0;
-    uint8_t pixelFormat_ = 0;
-    int32_t showValue_ = 0;
-    std::vector<int8_t> showMask_;
-    int32_t strideMb_ = 0;
-    FrameReconstructor frame_;
-    YuvPicture filterPicture_;
-    std::vector<int8_t> quantisers_;  // per macroblock of the current picture
-    std::vector<uint8_t> shown_;      // per macroblock: written to the surface
-    // The surface of the last picture handed out.
-    std::optional<FrameStore> frameStore_;
 };
 
 // Plain-function boundary. CreateVideoDecoder always returns 0 and stores the
 // new decoder (null when it could not be made); DestroyVideoDecoder ends it
 // (no effect on null).
 int CreateVideoDecoder(VideoDecoder** out, uint8_t readerFormat, uint8_t writerFormat,
-                       uint8_t option, const SequenceParams* params);
+                       uint8_t compactMacroblocks, const SequenceParams* params);
 void DestroyVideoDecoder(VideoDecoder* decoder);
+
+// Owns a decoder made by CreateVideoDecoder.
+struct VideoDecoderDeleter {
+    void operator()(VideoDecoder* decoder) const { DestroyVideoDecoder(decoder); }
+};
+using VideoDecoderPtr = std::unique_ptr<VideoDecoder, VideoDecoderDeleter>;
 
 }  // namespace pv::codec

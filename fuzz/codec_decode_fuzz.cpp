@@ -13,16 +13,12 @@
 #include <span>
 #include <vector>
 
-#include "codec/output.h"
 #include "codec/picture_split.h"
 #include "codec/records.h"
+#include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
 
 namespace {
-
-struct DecoderDeleter {
-    void operator()(pv::codec::VideoDecoder* d) const { pv::codec::DestroyVideoDecoder(d); }
-};
 
 constexpr uint8_t kFormats[] = {1, 2, 3, 4, 19, 20, 5, 4};
 
@@ -46,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     pv::codec::VideoDecoder* raw = nullptr;
     pv::codec::CreateVideoDecoder(&raw, pv::codec::kFormatMpeg4Visual, 0, 0, nullptr);
-    std::unique_ptr<pv::codec::VideoDecoder, DecoderDeleter> decoder(raw);
+    pv::codec::VideoDecoderPtr decoder(raw);
     if (decoder == nullptr) {
         return 0;
     }

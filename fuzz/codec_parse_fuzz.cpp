@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // The first byte picks the B-picture syntax; the rest is the stream.
-    const auto option27 = static_cast<std::uint8_t>(data[0] & 1);
+    const auto compactMacroblocks = static_cast<std::uint8_t>(data[0] & 1);
     const std::span<const std::uint8_t> stream(data + 1, size - 1);
 
     pv::codec::SequenceParams params =
-        pv::codec::DefaultSequenceParams(pv::codec::kFormatMpeg4Visual, option27);
+        pv::codec::DefaultSequenceParams(pv::codec::kFormatMpeg4Visual, compactMacroblocks);
     pv::codec::PictureParser parser(&params);
     const auto found = pv::codec::FindSequenceHeader(parser.reader(), stream);
     if (found.status != pv::codec::kDone) {

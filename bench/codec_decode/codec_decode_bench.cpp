@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "codec/video_decoder_file.h"
+#include "codec/elementary_stream_decode.h"
 #include "ffmpeg_runner.h"
 #include "temp_folder.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/video_decoder_file.h"
+#include "codec/elementary_stream_decode.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 // parsed in sync (bytes consumed = picture size, or one less for a trailing
 // stuffing byte), 1 when one did not, 2 on a usage or file error.
 //
-//   m4vsplit [--option27 N] [--write DIR] [--trace PICTURE] [--quiet] FILE
+//   m4vsplit [--compact] [--write DIR] [--trace PICTURE] [--quiet] FILE
 //
+// --compact reads B pictures in the codec's compact macroblock syntax;
 // --write stores each picture as DIR/pictureNNNNN.m4v; --trace prints every
 // macroblock of one picture.
 #include <cstdio>
@@ -25,7 +26,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: m4vsplit [--option27 N] [--write DIR] [--trace PICTURE] [--quiet] FILE\n");
+                 "usage: m4vsplit [--compact] [--write DIR] [--trace PICTURE] [--quiet] FILE\n");
     return 2;
 }
 
@@ -45,14 +46,14 @@ const char* TypeName(uint8_t type) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int option27 = 0;
+    bool compactMacroblocks = false;
     std::string writeDir;
     std::string file;
     bool quiet = false;
     long trace = -1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--option27") == 0 && i + 1 < argc) {
-            option27 = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--compact") == 0) {
+            compactMacroblocks = true;
         } else if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) {
             writeDir = argv[++i];
         } else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) {
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    pv::codec::SequenceParams params = pv::codec::DefaultSequenceParams(
-        pv::codec::kFormatMpeg4Visual, static_cast<uint8_t>(option27));
+    pv::codec::SequenceParams params =
+        pv::codec::DefaultSequenceParams(pv::codec::kFormatMpeg4Visual, compactMacroblocks ? 1 : 0);
     pv::codec::PictureParser parser(&params);
     const auto first = std::span(stream).subspan(pictures[0].offset, pictures[0].size);
     const auto search = pv::codec::FindSequenceHeader(parser.reader(), first);

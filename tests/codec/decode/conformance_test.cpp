@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/video_decoder_file.h"
+#include "codec/elementary_stream_decode.h"
 #include "ffmpeg_runner.h"
 
 namespace pv::codec {

@@ -4,16 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "codec/video_decoder.h"
 
 namespace pv::codec::test {
 
-struct DecoderDeleter {
-    void operator()(VideoDecoder* decoder) const { DestroyVideoDecoder(decoder); }
-};
-using DecoderPtr = std::unique_ptr<VideoDecoder, DecoderDeleter>;
+using DecoderPtr = VideoDecoderPtr;
 
 inline DecoderPtr MakeDecoder() {
     VideoDecoder* raw = nullptr;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "codec/colour.h"
-#include "codec/output.h"
+#include "codec/elementary_stream_decode.h"
 #include "codec/picture_split.h"
+#include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
-#include "codec/video_decoder_file.h"
 #include "decoder_handle.h"
 #include "ffmpeg_runner.h"
 

@@ -8,8 +8,9 @@
 #include <random>
 #include <set>
 
-#include "dequant.h"
-#include "dequant_tables.h"
+#include "codec/block_tables.h"
+#include "codec/dequant.h"
+#include "codec/intra_predictor.h"
 
 namespace pv::codec {
 namespace {
@@ -78,8 +79,14 @@ TEST(Dequantise, InterListEqualsTheBlockForm) {
         bool dcOnly = false;
         const bool anyList =
             DequantiseInterList(runs, levels, count, q, method, weights, fromList, &dcOnly);
-        int32_t block[64];
-        InverseScan(runs, levels, count, 0, kZigzagScan.data(), block);
+        // The list placed into a block by the zigzag scan.
+        int32_t block[64] = {};
+        for (int i = 0, position = 0; i < count; ++i) {
+            position += runs[i];
+            if (position > 63)
+                break;
+            block[kZigzagScan[position++]] = levels[i];
+        }
         int16_t fromBlock[64];
         const bool anyBlock = Dequantise({block, q, false, 8, method, weights}, fromBlock);
         ASSERT_EQ(anyList, anyBlock) << n;
@@ -174,37 +181,6 @@ TEST(Dequantise, MpegMatrixAndMismatchControl) {
     EXPECT_EQ(out[63], 0);
 }
 
-TEST(DequantTables, ScansArePermutationsAndDcScalers) {
-    for (const auto* scan : {&kZigzagScan, &kAlternateHorizontalScan, &kAlternateVerticalScan}) {
-        std::set<int> seen(scan->begin(), scan->end());
-        EXPECT_EQ(seen.size(), 64U);
-        EXPECT_EQ((*scan)[0], 0);
-    }
-    struct Case {
-        int q, luma, chroma;
-    };
-    const Case cases[] = {{1, 8, 8},   {4, 8, 8},    {5, 10, 9},   {8, 16, 10},
-                          {9, 17, 11}, {24, 32, 18}, {25, 34, 19}, {31, 46, 25}};
-    for (const auto& tc : cases) {
-        EXPECT_EQ(LumaDcScaler(tc.q), tc.luma) << tc.q;
-        EXPECT_EQ(ChromaDcScaler(tc.q), tc.chroma) << tc.q;
-    }
-    EXPECT_EQ(LumaDcScaler(0), 8);
-}
-
-TEST(InverseScan, PlacesLevelsAndStopsPastTheEnd) {
-    const uint8_t runs[] = {0, 2, 70, 0};
-    const int32_t levels[] = {5, -3, 9, 9};
-    int32_t out[64];
-    InverseScan(runs, levels, 4, 1, kZigzagScan.data(), out);
-    EXPECT_EQ(out[kZigzagScan[1]], 5);
-    EXPECT_EQ(out[kZigzagScan[4]], -3);
-    int nonZero = 0;
-    for (int32_t v : out)
-        nonZero += v != 0;
-    EXPECT_EQ(nonZero, 2);  // the run of 70 ends the list
-}
-
 TEST(IntraPredictor, PredictsFirstRowFromAboveAndScales) {
     IntraPredictor p;
     p.Reset(2, 2);
@@ -215,28 +191,19 @@ TEST(IntraPredictor, PredictsFirstRowFromAboveAndScales) {
     above[1] = 4;
     above[2] = -6;
     above[8] = 50;  // first column: must not be used for an above prediction
-    p.ApplyAndStore(0, 0, 0, 4, 8, false, IntraPredictor::Direction::Left, above);
-    // Left neighbour of block (1,1) absent, above-left absent: |A-B| = 0 and
-    // |B-C| = |1024 - 800| so the direction is Left... make C equal to B so
-    // the above block wins: query block (0, 1) whose left is outside.
-    EXPECT_EQ(p.PredictDirection(0, 0, 1), IntraPredictor::Direction::Above);
+    p.ApplyAndStore(0, 0, 0, 4, false, IntraPredictor::Direction::Left, above);
     int32_t levels[64] = {};
     levels[0] = 90;
     levels[1] = 1;
-    p.ApplyAndStore(0, 0, 1, 2, 8, true, IntraPredictor::Direction::Above, levels);
+    p.ApplyAndStore(0, 0, 1, 2, true, IntraPredictor::Direction::Above, levels);
     EXPECT_EQ(levels[1], 1 + 8);  // 4 * 4 / 2
     EXPECT_EQ(levels[2], -12);    // -6 * 4 / 2
     EXPECT_EQ(levels[8], 0);      // column untouched
-    EXPECT_EQ(IntraPredictor::ScanFor(true, IntraPredictor::Direction::Above),
-              kAlternateHorizontalScan.data());
-    EXPECT_EQ(IntraPredictor::ScanFor(true, IntraPredictor::Direction::Left),
-              kAlternateVerticalScan.data());
-    EXPECT_EQ(IntraPredictor::ScanFor(false, IntraPredictor::Direction::Left), kZigzagScan.data());
     // A new picture forgets the blocks: no prediction source any more.
     p.NewPicture();
     int32_t fresh[64] = {};
     fresh[1] = 3;
-    p.ApplyAndStore(0, 0, 1, 2, 8, true, IntraPredictor::Direction::Above, fresh);
+    p.ApplyAndStore(0, 0, 1, 2, true, IntraPredictor::Direction::Above, fresh);
     EXPECT_EQ(fresh[1], 3);
 }
 
@@ -246,18 +213,18 @@ TEST(IntraPredictor, NeighboursInAnEarlierVideoPacketAreNoSource) {
     p.NewPicture();
     int32_t left[64] = {};
     left[8] = 4;
-    p.ApplyAndStore(0, 1, 0, 2, 8, false, IntraPredictor::Direction::Left, left);  // macroblock 0
+    p.ApplyAndStore(0, 1, 0, 2, false, IntraPredictor::Direction::Left, left);  // macroblock 0
     p.SetPacketStart(1);
     int32_t levels[64] = {};
-    p.ApplyAndStore(0, 2, 0, 2, 8, true, IntraPredictor::Direction::Left, levels);  // macroblock 1
+    p.ApplyAndStore(0, 2, 0, 2, true, IntraPredictor::Direction::Left, levels);  // macroblock 1
     EXPECT_EQ(levels[8], 0);
     // Inside the macroblock the left block is still a source.
     int32_t next[64] = {};
-    p.ApplyAndStore(0, 3, 0, 2, 8, true, IntraPredictor::Direction::Left, next);
+    p.ApplyAndStore(0, 3, 0, 2, true, IntraPredictor::Direction::Left, next);
     EXPECT_EQ(next[8], 0);
     levels[8] = 6;
-    p.ApplyAndStore(0, 2, 0, 2, 8, false, IntraPredictor::Direction::Left, levels);
-    p.ApplyAndStore(0, 3, 0, 2, 8, true, IntraPredictor::Direction::Left, next);
+    p.ApplyAndStore(0, 2, 0, 2, false, IntraPredictor::Direction::Left, levels);
+    p.ApplyAndStore(0, 3, 0, 2, true, IntraPredictor::Direction::Left, next);
     EXPECT_EQ(next[8], 6);
 }
 
@@ -268,9 +235,9 @@ TEST(IntraPredictor, RoundsScaledPredictionHalfAwayFromZero) {
     int32_t left[64] = {};
     left[8] = 3;    // * 3 / 2 = 4.5 -> 5
     left[16] = -3;  // -> -5
-    p.ApplyAndStore(0, 0, 0, 3, 8, false, IntraPredictor::Direction::Left, left);
+    p.ApplyAndStore(0, 0, 0, 3, false, IntraPredictor::Direction::Left, left);
     int32_t levels[64] = {};
-    p.ApplyAndStore(0, 1, 0, 2, 8, true, IntraPredictor::Direction::Left, levels);
+    p.ApplyAndStore(0, 1, 0, 2, true, IntraPredictor::Direction::Left, levels);
     EXPECT_EQ(levels[8], 5);
     EXPECT_EQ(levels[16], -5);
 }

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "codec/chroma_vector.h"
 #include "motion_comp.h"
 #include "motion_comp_kernels.h"
 

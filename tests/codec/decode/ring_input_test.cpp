@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "codec/output.h"
 #include "codec/records.h"
+#include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
 #include "decoder_handle.h"
 #include "encoded_streams.h"

@@ -249,11 +249,11 @@ TEST(FactoryTest, ReaderFactoryMakesTheMpeg4ReaderForFormatFour) {
     ASSERT_NE(reader, nullptr);
     // Construction fills the fields not given with the stream's defaults.
     EXPECT_EQ(params.pictureTypes, 3);
-    EXPECT_EQ(params.param24, 4);
-    EXPECT_EQ(params.param25, 4);
-    EXPECT_EQ(params.param26, 1);
-    EXPECT_EQ(params.param28, 0);
-    EXPECT_EQ(params.option27, 1);
+    EXPECT_EQ(params.codingFormat, 4);
+    EXPECT_EQ(params.containerFormat, 4);
+    EXPECT_EQ(params.modeDetail, 1);
+    EXPECT_EQ(params.carriedFlag, 0);
+    EXPECT_EQ(params.compactMacroblocks, 1);
     EXPECT_EQ(params.widthMb, kIntNotGiven);
 }
 
@@ -280,10 +280,10 @@ TEST(RecordsTest, DefaultRecordMarksEverythingNotGiven) {
     const SequenceParams p = DefaultSequenceParams(4, 7);
     EXPECT_EQ(p.interlaced, 0);
     EXPECT_EQ(p.format, 4);
-    EXPECT_EQ(p.option27, 7);
+    EXPECT_EQ(p.compactMacroblocks, 7);
     EXPECT_EQ(p.matricesPresent, 0);
     EXPECT_EQ(p.pictureTypes, kByteNotGiven);
-    EXPECT_EQ(p.param28, kByteNotGiven);
+    EXPECT_EQ(p.carriedFlag, kByteNotGiven);
     EXPECT_EQ(p.widthMb, kIntNotGiven);
     EXPECT_EQ(p.rate, kRateNotGiven);
     for (uint8_t v : p.intraMatrix) {

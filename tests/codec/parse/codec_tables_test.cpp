@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "codec/mpeg4_tables.h"
+#include "codec/block_tables.h"
+#include "codec/mpeg4_vlc_tables.h"
 
 namespace pv::codec::mpeg4 {
 namespace {
@@ -124,8 +125,8 @@ TEST(CodeTablesTest, DcScalersByQuantiser) {
     const int chroma[32] = {8,  8,  8,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14,
                             14, 15, 15, 16, 16, 17, 17, 18, 18, 19, 20, 21, 22, 23, 24, 25};
     for (int q = 0; q < 32; ++q) {
-        EXPECT_EQ(LuminanceDcScaler(q), luma[q]) << q;
-        EXPECT_EQ(ChrominanceDcScaler(q), chroma[q]) << q;
+        EXPECT_EQ(LumaDcScaler(q), luma[q]) << q;
+        EXPECT_EQ(ChromaDcScaler(q), chroma[q]) << q;
     }
 }
 

@@ -284,22 +284,22 @@ TEST(Mpeg4GroupHeaderTest, ParameterBlockSetsTheSequenceFields) {
     b.StartCode(0x1B3).Put(24, 0x001007).StartCode(0x1B2).Put(8, 0xF0);
     // ignored bit, flags A C E G H K, ignored bit, ignored byte
     b.Put(1, 0).Put(6, 0b111110).Put(1, 0).Put(8, 0);
-    b.Put(1, 0).Put(15, 1200).Put(8, 20).Put(8, 15);  // A: option27, 30000/1200, size
+    b.Put(1, 0).Put(15, 1200).Put(8, 20).Put(8, 15);  // A: compactMacroblocks, 30000/1200, size
     b.Put(1, 0).Put(3, 2).Put(4, 6);                  // C
     b.Put(8, 0x85).Put(8, 0x07);                      // E, G
     PutVop(b, VopFields{}, 25);
     Reader r;
     r.Attach(b);
     ASSERT_EQ(r.reader.ReadGroupHeader(nullptr, {}), kDone);
-    EXPECT_EQ(r.params.option27, 0);
+    EXPECT_EQ(r.params.compactMacroblocks, 0);
     EXPECT_DOUBLE_EQ(r.params.rate, 25.0);
     EXPECT_EQ(r.params.widthMb, 20);
     EXPECT_EQ(r.params.heightMb, 15);
     EXPECT_EQ(r.params.pictureTypes, 2);
-    EXPECT_EQ(r.params.param26, 6);
-    EXPECT_EQ(r.params.param24, 5);
-    EXPECT_EQ(r.params.param25, 7);
-    EXPECT_EQ(r.params.param28, 1);
+    EXPECT_EQ(r.params.modeDetail, 6);
+    EXPECT_EQ(r.params.codingFormat, 5);
+    EXPECT_EQ(r.params.containerFormat, 7);
+    EXPECT_EQ(r.params.carriedFlag, 1);
     EXPECT_EQ(r.reader.ReadPictureHeader(nullptr), kDone);
 }
 

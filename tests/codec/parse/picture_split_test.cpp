@@ -1,10 +1,12 @@
-// Splitting an elementary stream into pictures at the VOP start codes.
+// Finding start codes, and splitting an elementary stream into pictures at
+// the VOP start codes.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "codec/picture_split.h"
+#include "codec/start_code.h"
 
 namespace pv::codec {
 namespace {
@@ -70,6 +72,30 @@ TEST(SplitPicturesTest, SplitsAsAScanOfEveryPosition) {
         for (size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(got[i].offset, expected[i].offset) << n << " " << i;
             ASSERT_EQ(got[i].size, expected[i].size) << n << " " << i;
+        }
+    }
+}
+
+// From every offset of streams dense in zeros and ones, the search finds the
+// prefix a look at each position finds, including one that ends the data
+// without its code byte.
+TEST(FindStartCodeTest, FindsWhatALookAtEachPositionFinds) {
+    std::mt19937 rng(23);
+    for (int n = 0; n < 2000; ++n) {
+        std::vector<uint8_t> s(rng() % 40);
+        for (auto& b : s) {
+            const int pick = static_cast<int>(rng() % 8);
+            b = pick < 4 ? 0 : pick < 6 ? 1 : static_cast<uint8_t>(rng());
+        }
+        for (size_t from = 0; from <= s.size() + 1; ++from) {
+            size_t expected = s.size();
+            for (size_t i = from; i + 2 < s.size(); ++i) {
+                if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
+                    expected = i;
+                    break;
+                }
+            }
+            ASSERT_EQ(FindStartCode(s, from), expected) << n << " from " << from;
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "dequant_tables.h"
+#include "codec/block_tables.h"
 
 #include <algorithm>
 

@@ -1,10 +1,12 @@
 // Header layer of the MPEG-4 visual reader; the macroblock layer is in
-// mpeg4_macroblock.cpp.
+// mpeg4_reader_macroblocks.cpp.
 #include "codec/mpeg4_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "codec/block_tables.h"
 
 namespace pv::codec {
 namespace {
@@ -28,18 +30,18 @@ void ReadMatrix(BitReader& bits, std::array<uint8_t, 64>& matrix) {
         if (v == 0) {
             break;
         }
-        matrix[mpeg4::kZigzagScan[i]] = v;
+        matrix[kZigzagScan[i]] = v;
         last = v;
     }
     for (; i < 64; ++i) {
-        matrix[mpeg4::kZigzagScan[i]] = last;
+        matrix[kZigzagScan[i]] = last;
     }
 }
 
 // Like ReadMatrix for the parameter block: exactly 64 bytes.
 void ReadFullMatrix(BitReader& bits, std::array<uint8_t, 64>& matrix) {
     for (int i = 0; i < 64; ++i) {
-        matrix[mpeg4::kZigzagScan[i]] = static_cast<uint8_t>(bits.Read(8));
+        matrix[kZigzagScan[i]] = static_cast<uint8_t>(bits.Read(8));
     }
 }
 
@@ -66,21 +68,14 @@ Mpeg4VisualReader::Mpeg4VisualReader(SequenceParams* params, PictureInfo* pictur
         }
     };
     fill(p.interlaced, 0);
-    fill(p.param28, 0);
+    fill(p.carriedFlag, 0);
     fill(p.pictureTypes, 3);
-    fill(p.param26, 1);
-    fill(p.param24, 4);
-    fill(p.param25, 4);
+    fill(p.modeDetail, 1);
+    fill(p.codingFormat, 4);
+    fill(p.containerFormat, 4);
     fill(p.matricesPresent, 0);
-    fill(p.option27, 1);
+    fill(p.compactMacroblocks, 1);
     picture_->ticks = 0;
-}
-
-void Mpeg4VisualReader::SkipToStartCode() {
-    bits_.AlignToByte();
-    while (!bits_.AtEnd() && bits_.Peek(24) != 0x000001) {
-        bits_.Skip(8);
-    }
 }
 
 void Mpeg4VisualReader::SkipStuffingAndUserData() {
@@ -95,17 +90,27 @@ void Mpeg4VisualReader::SkipStuffingAndUserData() {
     }
     while (bits_.Peek(32) == kUserDataStart) {
         bits_.Skip(32);
-        SkipToStartCode();
+        bits_.SkipToStartCode();
     }
+}
+
+int Mpeg4VisualReader::Undo(BitReader::State entry, int64_t* position, int result) {
+    bits_.Restore(entry);
+    GetPosition(position);
+    return result;
+}
+
+int Mpeg4VisualReader::ReadStartCode(uint32_t code) {
+    const uint32_t read = bits_.Read(32);
+    if (bits_.Overrun()) {
+        return kNeedMoreData;
+    }
+    return read == code ? kDone : kStartCodeNotFound;
 }
 
 int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
     const auto entry = bits_.Save();
-    auto undo = [&](int result) {
-        bits_.Restore(entry);
-        GetPosition(position);
-        return result;
-    };
+    const auto undo = [&](int result) { return Undo(entry, position, result); };
 
     uint32_t code = bits_.Read(32);
     if (bits_.Overrun()) {
@@ -126,7 +131,7 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
                     bits_.Skip(24);
                 }
             }
-            SkipToStartCode();
+            bits_.SkipToStartCode();
             code = bits_.Read(32);
         }
     } else if (code == kVisualObjectStart) {
@@ -189,8 +194,8 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
         // The MPEG quantiser always works with matrices: the defaults unless
         // the stream loads its own.
         p.matricesPresent = 1;
-        p.intraMatrix = mpeg4::kDefaultIntraMatrix;
-        p.nonIntraMatrix = mpeg4::kDefaultNonIntraMatrix;
+        p.intraMatrix = kDefaultIntraMatrix;
+        p.nonIntraMatrix = kDefaultNonIntraMatrix;
         if (bits_.ReadBit()) {
             ReadMatrix(bits_, p.intraMatrix);
         }
@@ -249,17 +254,9 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
 
 int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) {
     const auto entry = bits_.Save();
-    auto undo = [&](int result) {
-        bits_.Restore(entry);
-        GetPosition(position);
-        return result;
-    };
-    const uint32_t code = bits_.Read(32);
-    if (bits_.Overrun()) {
-        return undo(kNeedMoreData);
-    }
-    if (code != kGroupOfVopStart) {
-        return undo(kStartCodeNotFound);
+    const auto undo = [&](int result) { return Undo(entry, position, result); };
+    if (const int found = ReadStartCode(kGroupOfVopStart); found != kDone) {
+        return undo(found);
     }
     // Time code: hours, minutes, marker, seconds; then closed_gov,
     // broken_link and the stuffing to the byte boundary.
@@ -311,44 +308,44 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
             text[std::min(index, text.size() - 1)] = 0;
         }
     }
-    // Parameter block.
+    // Parameter block: a flags byte saying which fields follow.
     if (bits_.Peek(8) == 0xF0) {
         bits_.Skip(8);
         bits_.Skip(1);
-        const bool a = bits_.ReadBit();
-        const bool c = bits_.ReadBit();
-        const bool e = bits_.ReadBit();
-        const bool g = bits_.ReadBit();
-        const bool h = bits_.ReadBit();
-        const bool k = bits_.ReadBit();
+        const bool hasTiming = bits_.ReadBit();  // duration and size fields
+        const bool hasMode = bits_.ReadBit();
+        const bool hasCodingFormat = bits_.ReadBit();
+        const bool hasContainerFormat = bits_.ReadBit();
+        const bool flag = bits_.ReadBit();
+        const bool hasMatrices = bits_.ReadBit();
         bits_.Skip(1 + 8);
-        if (a) {
-            p.option27 = bits_.Read(1);
-            const uint32_t d = bits_.Read(15);
-            if (d != 0) {
-                p.rate = 30000.0 / d;
+        if (hasTiming) {
+            p.compactMacroblocks = bits_.Read(1);
+            const uint32_t duration = bits_.Read(15);  // picture period in 1/30000 s
+            if (duration != 0) {
+                p.rate = 30000.0 / duration;
             }
-            const auto w = static_cast<int32_t>(bits_.Read(8));
-            const auto hgt = static_cast<int32_t>(bits_.Read(8));
+            const auto widthMb = static_cast<int32_t>(bits_.Read(8));
+            const auto heightMb = static_cast<int32_t>(bits_.Read(8));
             // A size outside what the tables hold keeps the current one.
-            if (w >= kMinPictureMb && w <= kMaxWidthMb && hgt >= kMinPictureMb &&
-                hgt <= kMaxHeightMb) {
-                p.widthMb = w;
-                p.heightMb = hgt;
+            if (widthMb >= kMinPictureMb && widthMb <= kMaxWidthMb && heightMb >= kMinPictureMb &&
+                heightMb <= kMaxHeightMb) {
+                p.widthMb = widthMb;
+                p.heightMb = heightMb;
             }
         }
-        if (c) {
+        if (hasMode) {
             bits_.Skip(1);
             p.pictureTypes = static_cast<uint8_t>(bits_.Read(3));
-            p.param26 = static_cast<uint8_t>(bits_.Read(4));
+            p.modeDetail = static_cast<uint8_t>(bits_.Read(4));
         } else {
             p.pictureTypes = 3;
-            p.param26 = 1;
+            p.modeDetail = 1;
         }
-        p.param24 = e ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
-        p.param25 = g ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
-        p.param28 = h ? 1 : 0;
-        if (k) {
+        p.codingFormat = hasCodingFormat ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
+        p.containerFormat = hasContainerFormat ? static_cast<uint8_t>(bits_.Read(8) & 0x7F) : 4;
+        p.carriedFlag = flag ? 1 : 0;
+        if (hasMatrices) {
             p.matricesPresent = 1;
             ReadFullMatrix(bits_, p.intraMatrix);
             ReadFullMatrix(bits_, p.nonIntraMatrix);
@@ -358,9 +355,7 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
     if (bits_.Peek(8) >= 0x7F) {
         bits_.Skip(8);
     }
-    while (!bits_.AtEnd() && (bits_.Peek(32) >> 8) != 0x000001) {
-        bits_.Skip(8);
-    }
+    bits_.SkipToStartCode();
     if (bits_.Overrun()) {
         return undo(kNeedMoreData);
     }
@@ -375,17 +370,9 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
 
 int Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
     const auto entry = bits_.Save();
-    auto undo = [&](int result) {
-        bits_.Restore(entry);
-        GetPosition(position);
-        return result;
-    };
-    const uint32_t code = bits_.Read(32);
-    if (bits_.Overrun()) {
-        return undo(kNeedMoreData);
-    }
-    if (code != kVopStart) {
-        return undo(kStartCodeNotFound);
+    const auto undo = [&](int result) { return Undo(entry, position, result); };
+    if (const int found = ReadStartCode(kVopStart); found != kDone) {
+        return undo(found);
     }
     const auto type = static_cast<uint8_t>(bits_.Read(2));
     int seconds = type == kPictureB ? previousSeconds_ : referenceSeconds_;

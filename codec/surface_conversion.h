@@ -1,3 +1,5 @@
+// The pixel formats of a caller's surface, and the conversion of one decoded
+// macroblock into them.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// A whole MPEG-4 visual elementary stream decoded through the decoder's
+// interface, for the tools, the tests and the benchmark.
 #pragma once
 
 #include <cstdint>

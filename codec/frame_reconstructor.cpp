@@ -1,9 +1,10 @@
-#include "video_decoder_frame.h"
+#include "codec/frame_reconstructor.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "codec/dequant_tables.h"
+#include "codec/block_tables.h"
+#include "codec/chroma_vector.h"
 #include "codec/idct.h"
 #include "codec/motion_comp.h"
 
@@ -113,8 +114,7 @@ void FrameReconstructor::Intra(const MacroblockRecord& mb, const ReaderWorkArea&
         const auto direction = mb.predictFrom[b] == PredictFrom::kAbove
                                    ? IntraPredictor::Direction::Above
                                    : IntraPredictor::Direction::Left;
-        intra_.ApplyAndStore(place.plane, place.bx, place.by, q, scaler, mb.acPredicted, direction,
-                             levels);
+        intra_.ApplyAndStore(place.plane, place.bx, place.by, q, mb.acPredicted, direction, levels);
         int16_t coefficients[64];
         Dequantise({levels, q, true, scaler, setup_.method, setup_.intraMatrix}, coefficients);
         const PlaneRef& plane = dst[place.plane];

@@ -1,3 +1,5 @@
+// Pixel reconstruction of macroblocks: prediction, dequantisation and inverse
+// transform into the reference pictures.
 #pragma once
 
 #include <array>
@@ -5,8 +7,9 @@
 #include <vector>
 
 #include "codec/dequant.h"
+#include "codec/intra_predictor.h"
 #include "codec/records.h"
-#include "codec/video_decoder_planes.h"
+#include "codec/yuv_picture.h"
 
 namespace pv::codec {
 

@@ -1,3 +1,6 @@
+// Tables of the 8 x 8 coefficient blocks shared by the stream reader and the
+// pixel reconstruction: the scan orders, the default weighting matrices of the
+// MPEG quantiser and the DC scalers (ISO/IEC 14496-2).
 #pragma once
 
 #include <array>
@@ -14,7 +17,8 @@ extern const std::array<uint8_t, 64> kAlternateVerticalScan;
 extern const std::array<uint8_t, 64> kDefaultIntraMatrix;
 extern const std::array<uint8_t, 64> kDefaultNonIntraMatrix;
 
-// DC scaler of a quantiser (1..31; out-of-range values are clamped first).
+// dc_scaler of a quantiser for luminance and chrominance blocks (1..31;
+// out-of-range values are clamped first, so 0 behaves as 1).
 int LumaDcScaler(int quantiser);
 int ChromaDcScaler(int quantiser);
 

@@ -10,21 +10,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "codec/block_tables.h"
+#include "codec/chroma_vector.h"
 #include "codec/mpeg4_reader.h"
 
 namespace pv::codec {
 namespace {
-
-using mpeg4::ChrominanceDcScaler;
-using mpeg4::LuminanceDcScaler;
 
 constexpr int kDquant[4] = {-1, -2, 1, 2};
 // Quantiser from which intra DC travels with the AC codes, by intra_dc_vlc_thr.
 constexpr int kIntraDcThresholds[8] = {32, 13, 15, 17, 19, 21, 23, 0};
 constexpr uint8_t kTypeFlags[5] = {0, kMbQuantChange, kMbFourVectors, kMbIntra,
                                    kMbIntra | kMbQuantChange};
-// Rounding of the summed four luminance vectors into the chrominance vector.
-constexpr int kChromaRounding[16] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
 // DC of a neighbour outside the picture or not intra.
 constexpr int kDcDefault = 1024;
 
@@ -43,8 +40,8 @@ const DcReciprocals& DcReciprocalTable() {
     static const DcReciprocals table = [] {
         DcReciprocals t;
         for (int q = 0; q < 32; ++q) {
-            t.luma[static_cast<size_t>(q)] = DcReciprocal(LuminanceDcScaler(q));
-            t.chroma[static_cast<size_t>(q)] = DcReciprocal(ChrominanceDcScaler(q));
+            t.luma[static_cast<size_t>(q)] = DcReciprocal(LumaDcScaler(q));
+            t.chroma[static_cast<size_t>(q)] = DcReciprocal(ChromaDcScaler(q));
         }
         return t;
     }();
@@ -79,16 +76,6 @@ void ResetRecord(MacroblockRecord* mb) {
 #else
     *mb = MacroblockRecord{};
 #endif
-}
-
-int ChromaFromOne(int v) {
-    return (v >> 1) | ((v & 3) != 0 ? 1 : 0);
-}
-
-int ChromaFromSum(int sum) {
-    const int magnitude = std::abs(sum);
-    const int c = ((magnitude >> 3) & ~1) + kChromaRounding[magnitude & 15];
-    return sum < 0 ? -c : c;
 }
 
 int Median(int a, int b, int c) {
@@ -158,8 +145,8 @@ void Mpeg4VisualReader::SetSingleVector(MacroblockRecord* mb, int x, int y) {
         mb->vectorX[k] = x;
         mb->vectorY[k] = y;
     }
-    mb->vectorX[4] = mb->vectorX[5] = ChromaFromOne(x);
-    mb->vectorY[4] = mb->vectorY[5] = ChromaFromOne(y);
+    mb->vectorX[4] = mb->vectorX[5] = ChromaVectorFromOne(x);
+    mb->vectorY[4] = mb->vectorY[5] = ChromaVectorFromOne(y);
 }
 
 bool Mpeg4VisualReader::ReadMotionComponent(int fcode, int predictor, int* value) {
@@ -285,8 +272,9 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
     }
     if (packet == index) {
         ReadVideoPacketHeader(true);
+        mb->startsPacket = true;
     }
-    const bool standardB = type == kPictureB && params_->option27 == 0;
+    const bool standardB = type == kPictureB && params_->compactMacroblocks == 0;
     if (standardB && Colocated(mb) == 0) {
         // Not coded in the reference P picture: skipped here too without any
         // bits, forward prediction with a zero vector.
@@ -435,8 +423,8 @@ bool Mpeg4VisualReader::ReadStandardBHeader(MacroblockRecord* mb) {
         }
         backwardVectors_ = {x, y};
         if (mb->flags & kMbForward) {
-            mb->backwardX = {x, ChromaFromOne(x)};
-            mb->backwardY = {y, ChromaFromOne(y)};
+            mb->backwardX = {x, ChromaVectorFromOne(x)};
+            mb->backwardY = {y, ChromaVectorFromOne(y)};
         } else {
             SetSingleVector(mb, x, y);
         }
@@ -451,7 +439,7 @@ bool Mpeg4VisualReader::ReadStandardBHeader(MacroblockRecord* mb) {
     return true;
 }
 
-// The codec's own B macroblock syntax (option27 non-zero): a skip bit with a
+// The codec's own B macroblock syntax (compactMacroblocks non-zero): a skip bit with a
 // direction bit, or a mode followed by the P-picture header and one vector.
 bool Mpeg4VisualReader::ReadPrivateBHeader(MacroblockRecord* mb) {
     if (bits_.ReadBit()) {
@@ -538,8 +526,8 @@ bool Mpeg4VisualReader::ReadPVectors(const MacroblockRecord* above,
     if (four) {
         const int sx = mb->vectorX[0] + mb->vectorX[1] + mb->vectorX[2] + mb->vectorX[3];
         const int sy = mb->vectorY[0] + mb->vectorY[1] + mb->vectorY[2] + mb->vectorY[3];
-        mb->vectorX[4] = mb->vectorX[5] = ChromaFromSum(sx);
-        mb->vectorY[4] = mb->vectorY[5] = ChromaFromSum(sy);
+        mb->vectorX[4] = mb->vectorX[5] = ChromaVectorFromSum(sx);
+        mb->vectorY[4] = mb->vectorY[5] = ChromaVectorFromSum(sy);
     }
     return true;
 }
@@ -553,7 +541,7 @@ bool Mpeg4VisualReader::ReadBlocks(const MacroblockRecord* aboveLeft, const Macr
         SetInterDc(mb);
         for (int k = 0; k < 6; ++k) {
             if ((mb->codedBlockPattern >> (5 - k)) & 1) {
-                if (!ReadCoefficients(false, k, 0, mpeg4::kZigzagScan, nullptr)) {
+                if (!ReadCoefficients(false, k, 0, kZigzagScan, nullptr)) {
                     return false;
                 }
             }
@@ -572,7 +560,7 @@ bool Mpeg4VisualReader::ReadBlocks(const MacroblockRecord* aboveLeft, const Macr
     };
     for (int k = 0; k < 6; ++k) {
         const bool luma = k < 4;
-        const int scaler = luma ? LuminanceDcScaler(q) : ChrominanceDcScaler(q);
+        const int scaler = luma ? LumaDcScaler(q) : ChromaDcScaler(q);
         int differential = 0;
         if (dcCodeSeparate) {
             const int size =
@@ -627,10 +615,10 @@ bool Mpeg4VisualReader::ReadBlocks(const MacroblockRecord* aboveLeft, const Macr
             predicted = a;
             mb->predictFrom[k] = PredictFrom::kLeft;
         }
-        const std::array<uint8_t, 64>* scan = &mpeg4::kZigzagScan;
+        const std::array<uint8_t, 64>* scan = &kZigzagScan;
         if (mb->acPredicted) {
-            scan = mb->predictFrom[k] == PredictFrom::kLeft ? &mpeg4::kAlternateVerticalScan
-                                                            : &mpeg4::kAlternateHorizontalScan;
+            scan = mb->predictFrom[k] == PredictFrom::kLeft ? &kAlternateVerticalScan
+                                                            : &kAlternateHorizontalScan;
         }
         if ((mb->codedBlockPattern >> (5 - k)) & 1) {
             int dcFromAc = 0;

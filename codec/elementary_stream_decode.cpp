@@ -1,22 +1,18 @@
-#include "video_decoder_file.h"
+#include "codec/elementary_stream_decode.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "codec/colour.h"
 #include "codec/mpeg4_reader.h"
-#include "codec/output.h"
 #include "codec/picture_split.h"
 #include "codec/records.h"
+#include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
 
 namespace pv::codec {
 
 namespace {
-
-struct DecoderDeleter {
-    void operator()(VideoDecoder* d) const { DestroyVideoDecoder(d); }
-};
 
 // Coded size in samples from the stream's sequence header.
 void ReadCodedSize(std::span<const uint8_t> firstPicture, DecodedStream& out) {
@@ -74,7 +70,7 @@ DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
     }
     VideoDecoder* raw = nullptr;
     CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr);
-    std::unique_ptr<VideoDecoder, DecoderDeleter> decoder(raw);
+    VideoDecoderPtr decoder(raw);
     if (decoder == nullptr) {
         out.error = "decoder could not be made";
         return out;

@@ -1,5 +1,5 @@
 // Variable-length code tables of the MPEG-4 visual macroblock layer (the
-// tables of ISO/IEC 14496-2 Annex B) and the scans and default matrices.
+// tables of ISO/IEC 14496-2 Annex B).
 #pragma once
 
 #include <array>
@@ -72,18 +72,5 @@ std::span<const VlcCode> DcSizeLuminanceCodes();
 std::span<const VlcCode> DcSizeChrominanceCodes();
 std::span<const VlcCode> IntraCoefficientCodes();  // 103 entries, escape last
 std::span<const VlcCode> InterCoefficientCodes();
-
-// Scans: raster position (row * 8 + column) of each scan position.
-extern const std::array<uint8_t, 64> kZigzagScan;
-extern const std::array<uint8_t, 64> kAlternateHorizontalScan;
-extern const std::array<uint8_t, 64> kAlternateVerticalScan;
-
-// Default weighting matrices of the MPEG-4 quantiser (quant_type 1), row-major.
-extern const std::array<uint8_t, 64> kDefaultIntraMatrix;
-extern const std::array<uint8_t, 64> kDefaultNonIntraMatrix;
-
-// dc_scaler for quantiser 0..31 (0 behaves as 1).
-int LuminanceDcScaler(int quantiser);
-int ChrominanceDcScaler(int quantiser);
 
 }  // namespace pv::codec::mpeg4

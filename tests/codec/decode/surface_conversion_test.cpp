@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour.h"
-#include "output.h"
+#include "codec/colour.h"
+#include "codec/surface_conversion.h"
 
 namespace pv::codec {
 namespace {

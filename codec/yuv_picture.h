@@ -1,3 +1,4 @@
+// Planar 4:2:0 pictures in whole macroblocks, and views of their sample planes.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +53,7 @@ public:
 
     // The three planes back to back (Y, Cb, Cr), no gaps.
     const uint8_t* Data() const { return storage_.data(); }
+    uint8_t* Data() { return storage_.data(); }
     std::size_t Size() const { return storage_.size(); }
 
 private:

@@ -1,6 +1,6 @@
-#include "output.h"
+#include "codec/surface_conversion.h"
 
-#include "colour.h"
+#include "codec/colour.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
