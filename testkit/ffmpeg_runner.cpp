@@ -24,15 +24,24 @@ std::vector<std::string> SplitWords(const std::string& text) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args) {
+    return RunProgramCapturing(args, {}, {});
+}
+
+int RunProgramCapturing(const std::vector<std::string>& args, const std::filesystem::path& out,
+                        const std::filesystem::path& err) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::string outPath = out.empty() ? "/dev/null" : out.string();
+    const std::string errPath = err.empty() ? "/dev/null" : err.string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -12,6 +12,10 @@ namespace pv::codec::testing {
 // Runs a program with the given arguments (no shell), its output discarded.
 // Returns its exit status, or -1 when it could not be run.
 int RunProgram(const std::vector<std::string>& args);
+// The same with its standard output and error written to the two files
+// (empty path: discarded).
+int RunProgramCapturing(const std::vector<std::string>& args, const std::filesystem::path& out,
+                        const std::filesystem::path& err);
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
