@@ -105,10 +105,16 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
     return RunProgram(args) == 0;
 }
 
-bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv) {
-    return RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact",
-                       "-threads", "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt",
-                       "yuv420p", yuv.string()}) == 0;
+bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv,
+                      bool everyPictureOnce) {
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-loglevel",    "error",
+                                     "-y",     "-flags",   "+bitexact",    "-threads",
+                                     "1",      "-i",       stream.string()};
+    if (everyPictureOnce) {
+        args.insert(args.end(), {"-fps_mode", "passthrough"});
+    }
+    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()});
+    return RunProgram(args) == 0;
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

@@ -38,7 +38,11 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
 // Decodes a stream with ffmpeg into planar 4:2:0 frames. Bit-exact: without
 // it ffmpeg averages half samples of pictures with rounding type 1 by a
 // processor shortcut that is off by one for some sample values.
-bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv);
+// With `everyPictureOnce` each decoded picture is written once, whatever
+// the times in the stream say (no pictures repeated or dropped to keep a
+// constant rate).
+bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv,
+                      bool everyPictureOnce = false);
 
 // PSNR in dB of two equally sized sample arrays (99 when identical).
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size);

@@ -34,6 +34,17 @@ public:
     // vop_time_increment units per picture period at the 30000 resolution.
     static int TimeIncrementPerPicture(double rate);
 
+    // The time scale of the stream: vop_time_increment_resolution and the
+    // increment per picture, 30000 and TimeIncrementPerPicture reduced by
+    // their common factor (25 pictures per second: 25 and 1), and the bits
+    // of a vop_time_increment.
+    struct TimeScale {
+        int resolution = 30000;
+        int increment = 1200;
+        int bits = 15;
+    };
+    static TimeScale TimeScaleFor(double rate);
+
 private:
     struct Vector {
         int x = 0;
@@ -41,7 +52,7 @@ private:
     };
 
     void PutStuffing();
-    // Time of a picture in 1/30000 s.
+    // Time of a picture in units of the time scale's resolution.
     int64_t TimeOf(double ticks) const;
     void PutVector(int fcode, int dx, int dy);
     void PutComponent(int fcode, int difference);
@@ -57,7 +68,7 @@ private:
     bool PutStandardB(const MacroblockRecord& mb, uint8_t pattern);
     void PutCompactHeader(const MacroblockRecord& mb, bool notCoded);
 
-    int timeIncrement_ = 1200;
+    TimeScale time_;
     // Whole seconds of the last I or P picture and of the one before it: the
     // bases of modulo_time_base of I/P and of B pictures.
     int64_t referenceSeconds_ = 0;

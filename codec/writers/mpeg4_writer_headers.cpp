@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "codec/block_tables.h"
 #include "codec/writers/mpeg4_writer.h"
@@ -53,21 +54,36 @@ int Mpeg4VisualWriter::TimeIncrementPerPicture(double rate) {
     return static_cast<int>(std::clamp(increment, 1.0, 32767.0));
 }
 
+Mpeg4VisualWriter::TimeScale Mpeg4VisualWriter::TimeScaleFor(double rate) {
+    TimeScale scale;
+    const int increment = TimeIncrementPerPicture(rate);
+    // Readers that take the rate as resolution / increment in lowest terms
+    // count their times in those terms: the fraction is written reduced.
+    const int common = std::gcd(kTimeResolution, increment);
+    scale.resolution = kTimeResolution / common;
+    scale.increment = increment / common;
+    scale.bits = 1;
+    while (scale.bits < 16 && (1 << scale.bits) < scale.resolution) {
+        ++scale.bits;
+    }
+    return scale;
+}
+
 int64_t Mpeg4VisualWriter::TimeOf(double ticks) const {
     // The source's own display time where it is known: picture numbers are
     // whole periods at the sequence rate, which a stream without a fixed
     // rate only approximates, and B pictures predict from the exact time
     // distances. Filler pictures count periods from the last coded picture.
-    double base = codedTicks_ * timeIncrement_;
+    double base = codedTicks_ * time_.increment;
     if (coding_.timeResolution > 0) {
-        base = coding_.displayTime * kTimeResolution / coding_.timeResolution;
+        base = coding_.displayTime * time_.resolution / coding_.timeResolution;
     }
-    return std::llround(std::max(base + (ticks - codedTicks_) * timeIncrement_, 0.0));
+    return std::llround(std::max(base + (ticks - codedTicks_) * time_.increment, 0.0));
 }
 
 int Mpeg4VisualWriter::WriteSequenceHeader() {
     const SequenceParams& p = *params_;
-    timeIncrement_ = TimeIncrementPerPicture(p.rate);
+    time_ = TimeScaleFor(p.rate);
     // Visual object sequence (the profile) and visual object (video, no
     // signal type): a standard reader takes the profile from them.
     PutBits(32, kVisualObjectSequenceStart);
@@ -98,10 +114,10 @@ int Mpeg4VisualWriter::WriteSequenceHeader() {
     }
     PutBits(2, 0);  // rectangular
     PutBits(1, 1);
-    PutBits(16, kTimeResolution);
+    PutBits(16, static_cast<uint32_t>(time_.resolution));
     PutBits(1, 1);
     PutBits(1, 1);  // fixed_vop_rate
-    PutBits(15, static_cast<uint32_t>(timeIncrement_));
+    PutBits(time_.bits, static_cast<uint32_t>(time_.increment));
     PutBits(1, 1);
     PutBits(13, static_cast<uint32_t>(p.widthMb * 16));
     PutBits(1, 1);
@@ -138,10 +154,10 @@ int Mpeg4VisualWriter::WriteSequenceHeader() {
 
 int Mpeg4VisualWriter::WriteGroupHeader(const char* text) {
     const SequenceParams& p = *params_;
-    timeIncrement_ = TimeIncrementPerPicture(p.rate);
+    time_ = TimeScaleFor(p.rate);
     // The time code is that of the picture that follows, in the same time
     // base as its VOP header, so that modulo_time_base never goes back.
-    const int64_t seconds = TimeOf(picture_->ticks) / kTimeResolution;
+    const int64_t seconds = TimeOf(picture_->ticks) / time_.resolution;
     PutBits(32, kGroupOfVopStart);
     PutBits(5, static_cast<uint32_t>((seconds / 3600) % 24));
     PutBits(6, static_cast<uint32_t>((seconds / 60) % 60));
@@ -208,7 +224,7 @@ int Mpeg4VisualWriter::WritePictureHeader() {
     // sprite VOP, which the sequence header rules out.
     const uint8_t codingType = coded ? type : uint8_t{kPictureP};
     const int64_t time = TimeOf(picture_->ticks);
-    const int64_t seconds = time / kTimeResolution;
+    const int64_t seconds = time / time_.resolution;
     const int64_t base = codingType == kPictureB ? previousSeconds_ : referenceSeconds_;
     // A picture before its base (times going back) keeps the base's second.
     const int64_t ones = std::clamp<int64_t>(seconds - base, 0, 3600);
@@ -219,7 +235,7 @@ int Mpeg4VisualWriter::WritePictureHeader() {
     }
     PutBits(1, 0);  // modulo_time_base ends
     PutBits(1, 1);
-    PutBits(15, static_cast<uint32_t>(time % kTimeResolution));
+    PutBits(time_.bits, static_cast<uint32_t>(time % time_.resolution));
     PutBits(1, 1);
     PutBits(1, coded ? 1 : 0);
     if (codingType != kPictureB) {

@@ -41,7 +41,7 @@ std::vector<uint8_t> SequenceHeader(const SequenceParams& params) {
 constexpr std::size_t kVolStart = 10;  // after the visual object sequence and object headers
 
 TEST(Mpeg4WriterHeaders, SequenceHeadersWithoutMatrices) {
-    const auto bytes = SequenceHeader(Params(11, 9, 25.0, 2));
+    const auto bytes = SequenceHeader(Params(11, 9, 29.97, 2));
     ASSERT_EQ(bytes.size(), kVolStart + 21);
     const std::vector<uint8_t> prefix = {0,    0, 1, 0xB0, 0x01, 0, 0, 1, 0xB5,
                                          0x09, 0, 0, 1,    0x00, 0, 0, 1, 0x20};
@@ -58,7 +58,7 @@ TEST(Mpeg4WriterHeaders, SequenceHeadersWithoutMatrices) {
     EXPECT_EQ(reader.ReadSequenceHeader(nullptr), kDone);
     EXPECT_EQ(read.widthMb, 11);
     EXPECT_EQ(read.heightMb, 9);
-    EXPECT_DOUBLE_EQ(read.rate, 25.0);
+    EXPECT_DOUBLE_EQ(read.rate, 30000.0 / 1001.0);
     EXPECT_EQ(reader.timeResolution(), 30000);
 }
 
@@ -76,25 +76,39 @@ TEST(Mpeg4WriterHeaders, ProfileLevelFollowsThePictureSize) {
 TEST(Mpeg4WriterHeaders, FixedTimeIncrementPerRate) {
     struct Case {
         double rate;
-        int increment;
+        int increment;   // at the resolution 30000
+        int resolution;  // written: both reduced by their common factor
+        int written;
+        int bits;
     };
-    for (const Case& c : {Case{29.97, 1001}, Case{25.0, 1200}, Case{30.0, 1000}, Case{15.0, 2000},
-                          Case{0.5, 32767}}) {
+    for (const Case& c : {Case{29.97, 1001, 30000, 1001, 15}, Case{25.0, 1200, 25, 1, 5},
+                          Case{30.0, 1000, 30, 1, 5}, Case{15.0, 2000, 15, 1, 4},
+                          Case{12.5, 2400, 25, 2, 5}, Case{0.5, 32767, 30000, 32767, 15}}) {
         EXPECT_EQ(Mpeg4VisualWriter::TimeIncrementPerPicture(c.rate), c.increment) << c.rate;
+        const auto scale = Mpeg4VisualWriter::TimeScaleFor(c.rate);
+        EXPECT_EQ(scale.resolution, c.resolution) << c.rate;
+        EXPECT_EQ(scale.increment, c.written) << c.rate;
+        EXPECT_EQ(scale.bits, c.bits) << c.rate;
+        // The reader takes the same rate from the layer.
         const auto bytes = SequenceHeader(Params(11, 9, c.rate, 2));
-        // vop_time_increment_resolution, marker, fixed_vop_rate, increment.
-        EXPECT_EQ(Bits(bytes, kVolStart * 8 + 89, 33),
-                  "0111010100110000"
-                  "11" +
-                      Bits({static_cast<uint8_t>(c.increment >> 7),
-                            static_cast<uint8_t>(c.increment << 1)},
-                           0, 15))
-            << c.rate;
+        SequenceParams read = DefaultSequenceParams(kFormatMpeg4Visual, 0);
+        PictureInfo info;
+        ReaderWorkArea work;
+        Mpeg4VisualReader reader(&read, &info, &work);
+        reader.SetInput(bytes);
+        ASSERT_EQ(reader.ReadSequenceHeader(nullptr), kDone) << c.rate;
+        EXPECT_DOUBLE_EQ(read.rate, static_cast<double>(c.resolution) / c.written) << c.rate;
+        EXPECT_EQ(reader.timeResolution(), c.resolution) << c.rate;
     }
+    // 29.97: resolution 30000, marker, fixed_vop_rate, 1001 in 15 bits.
+    EXPECT_EQ(Bits(SequenceHeader(Params(11, 9, 29.97, 2)), kVolStart * 8 + 89, 33),
+              "0111010100110000"
+              "11"
+              "000001111101001");
 }
 
 TEST(Mpeg4WriterHeaders, MatricesAndBPicturesChangeTheLayer) {
-    SequenceParams p = Params(11, 9, 25.0, 3);
+    SequenceParams p = Params(11, 9, 29.97, 3);
     p.matricesPresent = 1;
     for (int i = 0; i < 64; ++i) {
         p.intraMatrix[static_cast<std::size_t>(i)] = static_cast<uint8_t>(8 + i);
@@ -116,21 +130,21 @@ TEST(Mpeg4WriterHeaders, MatricesAndBPicturesChangeTheLayer) {
 }
 
 TEST(Mpeg4WriterHeaders, NotCodedPictureIsAnEmptyPVop) {
-    const SequenceParams p = Params(2, 2, 25.0, 2);
+    const SequenceParams p = Params(2, 2, 29.97, 2);
     const auto header = SequenceHeader(p);
     BuiltPicture picture;
     picture.type = kPictureNotCoded;
     picture.ticks = 5;
     const auto bytes = BuildStream(p, {picture}, 4);
     const std::size_t at = header.size() * 8;
-    // Start code, P, modulo_time_base 0, marker, 6000, marker, vop_coded 0:
+    // Start code, P, modulo_time_base 0, marker, 5005, marker, vop_coded 0:
     // 53 bits, then the stuffing.
     EXPECT_EQ(Bits(bytes, at, 53),
               "00000000000000000000000110110110"
               "01"
               "0"
               "1" +
-                  std::string("001011101110000") + "1" + "0");
+                  std::string("001001110001101") + "1" + "0");
     EXPECT_EQ(Bits(bytes, at + 53, 3), "011");
     EXPECT_EQ(bytes.size() * 8, at + 56);
 }
@@ -204,7 +218,7 @@ TEST(Mpeg4WriterHeaders, VopTimesReadBackAcrossSeconds) {
         SequenceParams read = DefaultSequenceParams(kFormatMpeg4Visual, 0);
         PictureParser parser(&read);
         std::size_t index = 0;
-        const int increment = Mpeg4VisualWriter::TimeIncrementPerPicture(c.rate);
+        const auto scale = Mpeg4VisualWriter::TimeScaleFor(c.rate);
         for (const PictureSpan& span : SplitPictures(bytes)) {
             const auto result = parser.Parse(std::span(bytes).subspan(span.offset, span.size));
             ASSERT_EQ(result.status, kDone) << c.rate << " picture " << index;
@@ -212,7 +226,7 @@ TEST(Mpeg4WriterHeaders, VopTimesReadBackAcrossSeconds) {
             const auto [type, ticks] = c.pictures[index];
             EXPECT_EQ(parser.pictureInfo().ticks, ticks) << c.rate << " picture " << index;
             EXPECT_EQ(parser.reader().pictureTime(),
-                      static_cast<int64_t>(ticks * increment) % (86400LL * 30000))
+                      static_cast<int64_t>(ticks * scale.increment) % (86400LL * scale.resolution))
                 << c.rate << " picture " << index;
             EXPECT_EQ(parser.pictureInfo().type, type) << c.rate << " picture " << index;
             ++index;
@@ -356,15 +370,14 @@ TEST(Mpeg4WriterMacroblocks, SkippedAndEscapedMacroblocksBitForBit) {
     BuiltPicture header;
     header.type = kPictureP;
     header.ticks = 1;
-    const std::size_t headerBits = BuildStream(p, {header}, 4).size() * 8;  // with stuffing
     // A zero P macroblock: the single bit 1. Four of them and the stuffing.
     BuiltPicture zero = header;
     zero.macroblocks.assign(4, BuiltMacroblock{});
     auto bytes = BuildStream(p, {zero}, 4);
     const std::size_t vopEnd =
-        SequenceHeader(p).size() * 8 + 32 + 2 + 1 + 1 + 15 + 1 + 1 + 1 + 3 + 5 + 3;
+        SequenceHeader(p).size() * 8 + 32 + 2 + 1 + 1 + 5 + 1 + 1 + 1 + 3 + 5 + 3;
     EXPECT_EQ(Bits(bytes, vopEnd, 4), "1111");
-    EXPECT_EQ(bytes.size() * 8, headerBits);  // four bits fit before the stuffing
+    EXPECT_EQ(bytes.size() * 8, (vopEnd + 4) / 8 * 8 + 8);  // then the stuffing
     // Level 200 in an inter block: escape type 3 with the 12-bit level.
     BuiltPicture escaped = zero;
     escaped.macroblocks[0].blocks[0] = {{0, 200}};
@@ -405,10 +418,10 @@ TEST(Mpeg4WriterMacroblocks, BMacroblocksAtSkippedPlacesTakeNoBits) {
     b.macroblocks.assign(4, forward);
     const auto without = BuildStream(p, {i, pp}, 4);
     const auto with = BuildStream(p, {i, pp, b}, 4);
-    // VOP header 32 + 2 + 1 + 1 + 15 + 1 + 1 + 3 + 5 + 3 + 3 = 67 bits; the
+    // VOP header 32 + 2 + 1 + 1 + 5 + 1 + 1 + 3 + 5 + 3 + 3 = 57 bits; the
     // first macroblock nothing; the second modb 00 is not possible without
     // coefficients: 01, mb_type 0001, vector 2 from 0 (0101 0 0 ... ).
-    const std::size_t at = without.size() * 8 + 67;
+    const std::size_t at = without.size() * 8 + 57;
     EXPECT_EQ(Bits(with, at, 6), "010001");
     std::vector<ReaderWorkArea> work;
     const auto pictures = ReadBack(with, &work);
