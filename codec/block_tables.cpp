@@ -49,4 +49,8 @@ int ChromaDcScaler(int quantiser) {
     return q - 6;
 }
 
+int DcReciprocal(int scaler) {
+    return (65536 + scaler / 2) / std::max(scaler, 1);
+}
+
 }  // namespace pv::codec

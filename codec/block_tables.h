@@ -22,4 +22,8 @@ extern const std::array<uint8_t, 64> kDefaultNonIntraMatrix;
 int LumaDcScaler(int quantiser);
 int ChromaDcScaler(int quantiser);
 
+// What an inter macroblock carries in place of an intra DC: 65536 / dc_scaler,
+// rounded.
+int DcReciprocal(int scaler);
+
 }  // namespace pv::codec

@@ -62,14 +62,18 @@ std::vector<uint8_t> SurfaceToYuv420(const std::vector<uint8_t>& surface, int pi
 
 DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
                                      const DecodeOptions& options) {
+    return DecodePictures(kFormatMpeg4Visual, stream, SplitPictures(stream), options);
+}
+
+DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
+                             std::span<const PictureSpan> pictures, const DecodeOptions& options) {
     DecodedStream out;
-    const std::vector<PictureSpan> pictures = SplitPictures(stream);
     if (pictures.empty()) {
         out.error = "no pictures in the stream";
         return out;
     }
     VideoDecoder* raw = nullptr;
-    CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr);
+    CreateVideoDecoder(&raw, format, 0, 0, nullptr);
     VideoDecoderPtr decoder(raw);
     if (decoder == nullptr) {
         out.error = "decoder could not be made";
@@ -78,7 +82,7 @@ DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
     const auto first = stream.subspan(pictures[0].offset, pictures[0].size);
     SequenceParams params;
     int32_t consumed = 0;
-    if (decoder->FindSequenceHeader(&params, nullptr, nullptr, &consumed, first) != kDone) {
+    if (decoder->FindSequenceHeader(&params, nullptr, {}, &consumed, first) != kDone) {
         out.error = "no sequence header in the first picture";
         return out;
     }
@@ -89,20 +93,27 @@ DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
     }
     out.widthMb = params.widthMb;
     out.heightMb = params.heightMb;
-    ReadCodedSize(first, out);
+    if (format == kFormatMpeg4Visual) {
+        ReadCodedSize(first, out);
+    } else {
+        out.width = out.widthMb * 16;
+        out.height = out.heightMb * 16;
+    }
     const int pitch = out.widthMb * 32;
     std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * out.heightMb * 16);
     bool firstAnchor = true;
     for (const PictureSpan& p : pictures) {
         PictureInfo info;
         const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
-                                             static_cast<int32_t>(p.size), nullptr, nullptr,
-                                             nullptr, stream.data() + p.offset);
+                                             static_cast<int32_t>(p.size), {}, {}, nullptr,
+                                             stream.data() + p.offset);
         ++out.decodeCalls;
         if (r != kDone && r != kNothingDelivered) {
             ++out.failedCalls;
             continue;
         }
+        if (!decoder->LastPictureComplete())
+            ++out.damagedPictures;
         if (info.type == kPictureNotCoded)
             continue;
         // I and P pictures show the previous reference: the first one shows

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/picture_split.h"
+
 namespace pv::codec {
 
 // A whole elementary stream decoded through the decoder's interface, picture
@@ -23,7 +25,10 @@ struct DecodedStream {
     std::vector<std::vector<uint8_t>> frames;
     int decodeCalls = 0;
     int failedCalls = 0;  // picture header errors and pictures with no result
-    std::string error;    // empty when the stream could be decoded
+    // Pictures whose decoding ended early: an invalid code stopped it or the
+    // data ran out before the last macroblock.
+    int damagedPictures = 0;
+    std::string error;  // empty when the stream could be decoded
 };
 
 struct DecodeOptions {
@@ -33,6 +38,13 @@ struct DecodeOptions {
 
 DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
                                      const DecodeOptions& options = {});
+
+// The pictures of a stream of the reader format `format` (4 MPEG-4 visual,
+// any other the wrapper stream), each handed over whole; the first holds
+// the sequence header.
+DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
+                             std::span<const PictureSpan> pictures,
+                             const DecodeOptions& options = {});
 
 // Planar 4:2:0 frame of `width` x `height` as packed B, G, R top-down rows.
 std::vector<uint8_t> FrameToBgr24(std::span<const uint8_t> yuv, int width, int height);

@@ -44,7 +44,8 @@ public:
                            MacroblockRecord* mb) override;
 
     PictureCoding Coding() const override {
-        return {static_cast<double>(pictureTime_), details_.roundingType, details_.mpegQuantiser};
+        return {static_cast<double>(pictureTime_), details_.roundingType, details_.mpegQuantiser,
+                static_cast<double>(timeResolution_)};
     }
 
     const Mpeg4StreamDetails& details() const { return details_; }

@@ -13,6 +13,7 @@
 #include "codec/block_tables.h"
 #include "codec/chroma_vector.h"
 #include "codec/mpeg4_reader.h"
+#include "codec/vector_prediction.h"
 
 namespace pv::codec {
 namespace {
@@ -24,10 +25,6 @@ constexpr uint8_t kTypeFlags[5] = {0, kMbQuantChange, kMbFourVectors, kMbIntra,
                                    kMbIntra | kMbQuantChange};
 // DC of a neighbour outside the picture or not intra.
 constexpr int kDcDefault = 1024;
-
-int DcReciprocal(int scaler) {
-    return (65536 + scaler / 2) / scaler;
-}
 
 // DcReciprocal of the luminance and chrominance dc_scaler of every quantiser
 // (0..31), so that inter macroblocks need no division.
@@ -76,43 +73,6 @@ void ResetRecord(MacroblockRecord* mb) {
 #else
     *mb = MacroblockRecord{};
 #endif
-}
-
-int Median(int a, int b, int c) {
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-
-struct Candidate {
-    int x = 0;
-    int y = 0;
-    bool valid = false;
-};
-
-// Vector predictor from the left (A), above (B) and above-right (C)
-// candidates: an invalid candidate counts as zero, two invalid ones take the
-// valid one's value, three give zero.
-void Predict(const Candidate (&c)[3], int* px, int* py) {
-    const int invalid = !c[0].valid + !c[1].valid + !c[2].valid;
-    if (invalid == 3) {
-        *px = *py = 0;
-    } else if (invalid == 2) {
-        for (const auto& k : c) {
-            if (k.valid) {
-                *px = k.x;
-                *py = k.y;
-            }
-        }
-    } else {
-        *px = Median(c[0].x, c[1].x, c[2].x);
-        *py = Median(c[0].y, c[1].y, c[2].y);
-    }
-}
-
-Candidate From(const MacroblockRecord* mb, int block) {
-    if (mb == nullptr) {
-        return {};
-    }
-    return Candidate{mb->vectorX[block], mb->vectorY[block], true};
 }
 
 }  // namespace
@@ -475,41 +435,12 @@ bool Mpeg4VisualReader::ReadPrivateBHeader(MacroblockRecord* mb) {
 bool Mpeg4VisualReader::ReadPVectors(const MacroblockRecord* above,
                                      const MacroblockRecord* aboveRight,
                                      const MacroblockRecord* left, MacroblockRecord* mb) {
-    auto candidates = [&](int block, Candidate(&c)[3]) {
-        const Candidate self0{mb->vectorX[0], mb->vectorY[0], true};
-        const Candidate self1{mb->vectorX[1], mb->vectorY[1], true};
-        const Candidate self2{mb->vectorX[2], mb->vectorY[2], true};
-        switch (block) {
-            case 0:
-                c[0] = From(left, 1);
-                c[1] = From(above, 2);
-                c[2] = From(aboveRight, 2);
-                break;
-            case 1:
-                c[0] = self0;
-                c[1] = From(above, 3);
-                c[2] = From(aboveRight, 2);
-                break;
-            case 2:
-                c[0] = From(left, 3);
-                c[1] = self0;
-                c[2] = self1;
-                break;
-            default:
-                c[0] = self2;
-                c[1] = self0;
-                c[2] = self1;
-                break;
-        }
-    };
     const bool four = (mb->flags & kMbFourVectors) != 0;
     const int count = four ? 4 : 1;
     for (int block = 0; block < count; ++block) {
-        Candidate c[3];
-        candidates(block, c);
         int px = 0;
         int py = 0;
-        Predict(c, &px, &py);
+        PredictVector(left, above, aboveRight, *mb, block, &px, &py);
         int x = 0;
         int y = 0;
         if (!ReadMotionComponent(forwardFcode_, px, &x) ||

@@ -22,6 +22,7 @@ void PictureDecoder::Configure(int widthMb, int heightMb, std::span<const int8_t
 }
 
 int PictureDecoder::ReadHeaders(std::span<const uint8_t> data, std::span<char> groupText) {
+    complete_ = true;
     reader_->SetInput(data);
     int64_t position = 0;
     reader_->ReadSequenceHeader(&position);
@@ -58,6 +59,7 @@ void PictureDecoder::DecodeMacroblocks(const Pass& pass) {
     const int64_t bitLimit = reader_->BitLength();
     rows_.Reset(widthMb);
     bool more = true;
+    int processed = 0;
     for (int row = 0; row < heightMb && more; ++row) {
         for (int column = 0; column < widthMb && more; ++column) {
             MacroblockRows::Neighbours n;
@@ -85,10 +87,12 @@ void PictureDecoder::DecodeMacroblocks(const Pass& pass) {
                 quantisers_[index] = mb.quantiser;
                 shown_[index] = ShowMacroblock(column, row) ? 1 : 0;
             }
+            ++processed;
             // Data ended: the rest of the picture stays as it was.
             more = !reader_->Overrun() && position <= bitLimit;
         }
     }
+    complete_ = more && processed == widthMb * heightMb;
     info_->quantSum /= static_cast<double>(widthMb) * heightMb;
 }
 

@@ -58,6 +58,10 @@ public:
     // their average there.
     void DecodeMacroblocks(const Pass& pass);
 
+    // False when the last picture ended early: an invalid code stopped it or
+    // its data ran out before its last macroblock.
+    bool LastPictureComplete() const { return complete_; }
+
     // The picture on show after the last decoded one: the older reference
     // for an I or P picture when pictures are shown one reference late,
     // else the picture itself.
@@ -88,6 +92,7 @@ private:
     std::vector<int8_t> showMask_;
     int32_t showValue_ = 0;
     int32_t strideMb_ = 0;
+    bool complete_ = true;
 };
 
 }  // namespace pv::codec

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "codec/mpeg4_reader.h"
+#include "codec/wrapper/wrapper_reader.h"
 
 namespace pv::codec {
 
@@ -12,12 +13,12 @@ int CreateStreamReader(std::unique_ptr<StreamReader>* out, SequenceParams* param
         return kNeedMoreData;
     }
     out->reset();
-    if (params->format != kFormatMpeg4Visual) {
-        // The wrapper stream reader is not part of this library.
-        return kNeedMoreData;
-    }
     // An allocation failure leaves *out null with the result still kDone.
-    out->reset(new (std::nothrow) Mpeg4VisualReader(params, picture, workArea));
+    if (params->format == kFormatMpeg4Visual) {
+        out->reset(new (std::nothrow) Mpeg4VisualReader(params, picture, workArea));
+    } else {
+        out->reset(new (std::nothrow) WrapperStreamReader(params, picture, workArea));
+    }
     return kDone;
 }
 

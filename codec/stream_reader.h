@@ -21,6 +21,9 @@ struct PictureCoding {
     double displayTime = 0.0;
     int roundingType = 0;            // half-sample rounding of a P picture (0 or 1)
     bool weightingMatrices = false;  // the MPEG quantiser with the matrices of SequenceParams
+    // Display time units per second; 0 when the display time counts picture
+    // periods.
+    double timeResolution = 0.0;
 };
 
 class StreamReader {
@@ -33,7 +36,10 @@ public:
 
     // Attaches a buffer; the position restarts at its first bit. The reader
     // never reads outside it.
-    void SetInput(std::span<const uint8_t> data) { bits_.SetInput(data); }
+    void SetInput(std::span<const uint8_t> data) {
+        input_ = data;
+        bits_.SetInput(data);
+    }
 
     // Header operations return kDone, kNeedMoreData (the buffer ends inside
     // the header; the position at entry is restored and reported) or
@@ -87,6 +93,8 @@ public:
     SequenceParams* params() const { return params_; }
 
 protected:
+    // The attached buffer.
+    std::span<const uint8_t> input_;
     BitReader bits_;
     SequenceParams* params_;
     PictureInfo* picture_;
@@ -94,8 +102,9 @@ protected:
 };
 
 // Makes the reader for the `format` of `params`: format 4 gives the MPEG-4
-// visual stream reader. Returns kNeedMoreData with nothing made when an
-// argument is null or no reader for the format is built in; else kDone.
+// visual stream reader, every other format the wrapper stream reader.
+// Returns kNeedMoreData with nothing made when an argument is null; else
+// kDone.
 int CreateStreamReader(std::unique_ptr<StreamReader>* out, SequenceParams* params,
                        PictureInfo* picture, ReaderWorkArea* workArea);
 

@@ -1,5 +1,10 @@
 #include "codec/stream_writer.h"
 
+#include <new>
+
+#include "codec/writers/mpeg4_writer.h"
+#include "codec/writers/wrapper_writer.h"
+
 namespace pv::codec {
 
 WriterKind WriterKindForCode(int8_t code) {
@@ -26,11 +31,10 @@ WriterKind WriterKindForCode(int8_t code) {
 void StreamWriter::ResetOutput(std::span<uint8_t> output) {
     accumulator_ = 0;
     pendingBits_ = 0;
-    if (output.data() != nullptr) {
-        output_ = output;
-        bitsWritten_ = 0;
-        capacityBits_ = static_cast<int64_t>(output.size()) * 8;
-    }
+    output_ = output;
+    bitsWritten_ = 0;
+    droppedBits_ = 0;
+    capacityBits_ = static_cast<int64_t>(output.size()) * 8;
 }
 
 void StreamWriter::PutBits(int n, uint32_t v) {
@@ -53,6 +57,8 @@ void StreamWriter::Flush() {
             output_[static_cast<size_t>(bitsWritten_ / 8)] =
                 static_cast<uint8_t>(accumulator_ >> 56);
             bitsWritten_ += 8;
+        } else {
+            droppedBits_ += 8;
         }
         accumulator_ <<= 8;
         pendingBits_ -= 8;
@@ -67,14 +73,28 @@ int64_t StreamWriter::AlignAndFlush() {
     return bitsWritten_;
 }
 
-int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* /*params*/,
-                       PictureInfo* /*picture*/, ReaderWorkArea* /*workArea*/, int8_t /*code*/) {
+int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
+                       PictureInfo* picture, ReaderWorkArea* workArea, int8_t code) {
     if (out == nullptr) {
         return kNeedMoreData;
     }
-    // No concrete writer is part of this library yet.
     out->reset();
-    return kNeedMoreData;
+    if (params == nullptr || picture == nullptr || workArea == nullptr) {
+        return kNeedMoreData;
+    }
+    // An allocation failure leaves *out null with the result still kDone.
+    switch (WriterKindForCode(code)) {
+        case WriterKind::kWrapper:
+            out->reset(new (std::nothrow) WrapperStreamWriter(params, picture, workArea, code));
+            return kDone;
+        case WriterKind::kMpeg4Visual:
+            out->reset(new (std::nothrow) Mpeg4VisualWriter(params, picture, workArea, code));
+            return kDone;
+        default:
+            // The MPEG-1/2, H.261, H.263, JPEG and compact MPEG-4 writers are
+            // not part of this library.
+            return kNeedMoreData;
+    }
 }
 
 int32_t PackTimeCode(int32_t frameNumber, double frameRate) {

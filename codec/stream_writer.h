@@ -8,6 +8,7 @@
 #include <span>
 
 #include "codec/records.h"
+#include "codec/stream_reader.h"
 
 namespace pv::codec {
 
@@ -34,10 +35,19 @@ public:
     StreamWriter(const StreamWriter&) = delete;
     StreamWriter& operator=(const StreamWriter&) = delete;
 
-    // Drops pending bits; with a buffer, output restarts at its first byte and
-    // at most its size is stored.
+    // Drops pending bits; output restarts at the first byte of `output`, and
+    // at most its size is stored (an empty span stores nothing). Bits that do
+    // not fit are dropped, and Overflowed() reports it.
     void ResetOutput(std::span<uint8_t> output);
     void SetOutput(std::span<uint8_t> output) { ResetOutput(output); }
+
+    // How the picture about to be written was coded, beyond PictureInfo (set
+    // before its group and picture header): its exact display time and its
+    // rounding type.
+    void SetCoding(const PictureCoding& coding) {
+        coding_ = coding;
+        codedTicks_ = picture_ != nullptr ? picture_->ticks : 0.0;
+    }
 
     virtual int WriteSequenceHeader() { return 0; }
     virtual int WriteGroupHeader(const char* /*text*/) { return 0; }
@@ -58,7 +68,12 @@ public:
     // the bits written.
     int64_t AlignAndFlush();
 
+    // Bits stored in the output so far.
     int64_t bitsWritten() const { return bitsWritten_; }
+    // Every bit put since the output was reset: stored, dropped or pending.
+    int64_t BitCount() const { return bitsWritten_ + droppedBits_ + pendingBits_; }
+    // True when bytes were dropped because the output was full.
+    bool Overflowed() const { return droppedBits_ != 0; }
     int pendingBits() const { return pendingBits_; }
     int64_t capacityBits() const { return capacityBits_; }
     int formatCode() const { return formatCode_; }
@@ -71,6 +86,8 @@ protected:
     std::array<int32_t, 128> stagedValues_{};
 
     int formatCode_;
+    PictureCoding coding_;
+    double codedTicks_ = 0.0;  // ticks of the picture `coding_` describes
     SequenceParams* params_;
     PictureInfo* picture_;
     ReaderWorkArea* workArea_;
@@ -79,12 +96,15 @@ private:
     uint64_t accumulator_ = 0;  // pending bits, most significant first at bit 63
     int pendingBits_ = 0;
     int64_t bitsWritten_ = 0;
+    int64_t droppedBits_ = 0;
     int64_t capacityBits_ = 0;
     std::span<uint8_t> output_;
 };
 
-// Makes the writer for `code`. Returns kNeedMoreData with nothing made when
-// `out` is null or no writer for the code is built in.
+// Makes the writer for `code`: the wrapper stream writer for the codes
+// without a writer of their own, the MPEG-4 visual writer for 4. Returns
+// kNeedMoreData with nothing made when an argument is null or no writer for
+// the code is built in.
 int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
                        PictureInfo* picture, ReaderWorkArea* workArea, int8_t code);
 

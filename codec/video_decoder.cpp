@@ -22,7 +22,7 @@ VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t c
 VideoDecoder::~VideoDecoder() = default;
 
 int VideoDecoder::FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerBytesOut,
-                                     uint8_t* writerOutput, int32_t* consumedOut,
+                                     std::span<uint8_t> writerOutput, int32_t* consumedOut,
                                      std::span<const uint8_t> data) {
     if (!Usable())
         return kStartCodeNotFound;
@@ -37,11 +37,11 @@ int VideoDecoder::FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerB
         return kStartCodeNotFound;
     }
     int32_t headerBytes = 0;
-    if (writerOutput != nullptr && (writeFlags_ & 0x01) == 0 && writer_ != nullptr) {
-        // The re-emit output has no size at this interface: the writer gets no
-        // room and stores nothing; it still counts what it would write.
-        writer_->ResetOutput({});
+    if (!writerOutput.empty() && (writeFlags_ & 0x01) == 0 && writer_ != nullptr) {
+        writer_->ResetOutput(writerOutput);
         writer_->WriteSequenceHeader();
+        writer_->AlignAndFlush();
+        reemitComplete_ = !writer_->Overflowed();
         headerBytes = static_cast<int32_t>(writer_->bitsWritten() / 8);
     }
     if (headerBytesOut != nullptr)
@@ -105,15 +105,16 @@ double VideoDecoder::GetInputFill(int32_t* queuedOut) const {
 }
 
 int VideoDecoder::DecodePicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                                PictureInfo* infoOut, int32_t length, int32_t* writeCounts,
-                                uint8_t* writerOutput, int32_t* consumedOut, const uint8_t* data) {
+                                PictureInfo* infoOut, int32_t length,
+                                std::span<int32_t> writeCounts, std::span<uint8_t> writerOutput,
+                                int32_t* consumedOut, const uint8_t* data) {
     return Decode(Window::Whole, outputSecondsOut, surface, pitch, infoOut, length, writeCounts,
                   writerOutput, consumedOut, data);
 }
 
 int VideoDecoder::DecodeNextPicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                                    PictureInfo* infoOut, int32_t* writeCounts,
-                                    uint8_t* writerOutput, int32_t* consumedOut,
+                                    PictureInfo* infoOut, std::span<int32_t> writeCounts,
+                                    std::span<uint8_t> writerOutput, int32_t* consumedOut,
                                     std::span<const uint8_t> data) {
     const auto window = data.first(std::min(data.size(), kNextPictureWindow));
     return Decode(Window::Next, outputSecondsOut, surface, pitch, infoOut,
@@ -130,8 +131,9 @@ double VideoDecoder::OutputTime(uint8_t type) {
 }
 
 int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* surface,
-                         int32_t pitch, PictureInfo* infoOut, int64_t length, int32_t* writeCounts,
-                         uint8_t* writerOutput, int32_t* consumedOut, const uint8_t* data) {
+                         int32_t pitch, PictureInfo* infoOut, int64_t length,
+                         std::span<int32_t> writeCounts, std::span<uint8_t> writerOutput,
+                         int32_t* consumedOut, const uint8_t* data) {
     if (!input_.Synced() || !Usable() || !configured_)
         return kNotSynchronised;
     const bool ringMode = data == nullptr;
@@ -167,17 +169,20 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         return skipRingPicture(kNothingDelivered);
     }
     const uint8_t type = pictureInfo_.type;
-    const bool reemitWanted = writerOutput != nullptr && writer_ != nullptr;
+    const bool reemitWanted = !writerOutput.empty() && writer_ != nullptr;
     if (reemitWanted)
-        writer_->ResetOutput({});
+        writer_->ResetOutput(writerOutput);
     const bool decode = levels_.Decodes(type, ringMode ? input_.Queued() : -1);
     const bool reemit = reemitWanted && levels_.Reemits(type, writeFlags_);
 
     const double t = OutputTime(type);
     uint8_t* target = decode ? output_.Submit(t, surface, pitch) : nullptr;
     pictureInfo_.quantSum = 0.0;
-    if (reemit && type == kPictureI && (writeFlags_ & 0x02) == 0)
-        writer_->WriteGroupHeader(streamText_[0] != 0 ? streamText_.data() : userText_.data());
+    if (reemit) {
+        writer_->SetCoding(pictures_.Reader()->Coding());
+        if (type == kPictureI && (writeFlags_ & 0x02) == 0)
+            writer_->WriteGroupHeader(streamText_[0] != 0 ? streamText_.data() : userText_.data());
+    }
 
     bool delivered = false;
     if (type != kPictureNotCoded && (decode || reemit || consumedOut != nullptr)) {
@@ -198,7 +203,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         *consumedOut = static_cast<int32_t>(position / 8);
     if (ringMode)
         input_.ConsumeOldest();
-    if (writeCounts != nullptr)
+    if (!writeCounts.empty())
         writeCounts[0] = 0;
     if (reemit)
         WriteCounts(writeCounts, t);
@@ -213,18 +218,21 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
     return delivered && outputTicks_ > 0 ? kDone : kNothingDelivered;
 }
 
-void VideoDecoder::WriteCounts(int32_t* counts, double t) {
+void VideoDecoder::WriteCounts(std::span<int32_t> counts, double t) {
     std::array<int32_t, kWriteCountEntries> internal{};
-    int32_t* out = counts != nullptr ? counts : internal.data();
-    const int64_t bits =
-        (writeFlags_ & 0x08) != 0 ? pictures_.Reader()->Position() : writer_->FinishPicture();
+    const std::span<int32_t> out = counts.size() >= 2 ? counts : std::span<int32_t>(internal);
+    if ((writeFlags_ & 0x08) == 0)
+        writer_->FinishPicture();
+    const int64_t pictureBits =
+        (writeFlags_ & 0x08) != 0 ? pictures_.Reader()->Position() : writer_->bitsWritten();
     out[0] = 1;
-    out[1] = static_cast<int32_t>((writeFlags_ & 0x08) != 0 ? bits : bits / 8);
+    out[1] = static_cast<int32_t>((writeFlags_ & 0x08) != 0 ? pictureBits : pictureBits / 8);
     if (lastWrittenTicks_ > 0) {
         const PictureInfo saved = pictureInfo_;
         pictureInfo_.type = kPictureNotCoded;
         for (double period = lastWrittenTicks_ + 1; period < t; period += 1.0) {
-            if (static_cast<std::size_t>(out[0]) + 1 >= kWriteCountEntries)
+            // One entry per filler picture, as many as the table holds.
+            if (static_cast<std::size_t>(out[0]) + 1 >= out.size())
                 break;
             int32_t entry = 0;
             if (levels_.WriteLevel() >= 4) {
@@ -236,10 +244,11 @@ void VideoDecoder::WriteCounts(int32_t* counts, double t) {
                     writer_->FinishPicture();
                 entry = static_cast<int32_t>((writer_->bitsWritten() - before) / 8);
             }
-            out[++out[0]] = entry;
+            out[static_cast<std::size_t>(++out[0])] = entry;
         }
         pictureInfo_ = saved;
     }
+    reemitComplete_ = !writer_->Overflowed();
     lastWrittenTicks_ = t;
 }
 

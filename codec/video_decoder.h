@@ -43,8 +43,11 @@ public:
     // Searches the first 1024 bytes of `data` (or fewer when `data` is
     // shorter) for a complete sequence header; with empty `data` reports the
     // header found last. 0 found, 5 not found.
+    // With `writerOutput` (and option bit 0x01 clear) the re-emit writer
+    // writes its sequence header there; `headerBytesOut` receives the bytes
+    // stored (at most the output's size).
     int FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerBytesOut,
-                           uint8_t* writerOutput, int32_t* consumedOut,
+                           std::span<uint8_t> writerOutput, int32_t* consumedOut,
                            std::span<const uint8_t> data);
 
     // Prepares decoding into surfaces of `pixelFormat`. `showMask` (may be
@@ -61,15 +64,27 @@ public:
     // oldest queued ring picture. 0 delivered, -1 nothing delivered, 2 too few
     // pictures queued, 4 not synchronised, 5 picture header error. `surface`
     // receives 16 x heightMb rows `pitch` bytes apart in the configured
-    // format; `writeCounts`, when given, holds at least 124 ints.
+    // format. A picture is re-emitted into `writerOutput` (when not empty)
+    // from its first byte on, at most the output's size; `writeCounts` (may
+    // be empty) receives the entry count and then the bytes stored for the
+    // picture and for each filler picture, as many entries as it holds.
     int DecodePicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                      PictureInfo* infoOut, int32_t length, int32_t* writeCounts,
-                      uint8_t* writerOutput, int32_t* consumedOut, const uint8_t* data);
+                      PictureInfo* infoOut, int32_t length, std::span<int32_t> writeCounts,
+                      std::span<uint8_t> writerOutput, int32_t* consumedOut, const uint8_t* data);
     // The same without a picture length: the reader window is the data given
     // (at most 1 MiB), or 1 MiB of held ring data.
     int DecodeNextPicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                          PictureInfo* infoOut, int32_t* writeCounts, uint8_t* writerOutput,
-                          int32_t* consumedOut, std::span<const uint8_t> data);
+                          PictureInfo* infoOut, std::span<int32_t> writeCounts,
+                          std::span<uint8_t> writerOutput, int32_t* consumedOut,
+                          std::span<const uint8_t> data);
+
+    // False when the output of the last re-emit (sequence header or
+    // picture) was too small: bytes were dropped and the counts hold only
+    // what was stored.
+    bool ReemitComplete() const { return reemitComplete_; }
+    // False when the last decoded picture ended early: an invalid code
+    // stopped it or its data ran out before its last macroblock.
+    bool LastPictureComplete() const { return pictures_.LastPictureComplete(); }
 
     // Puts the last output picture into `surface`: 0, -1 when there is none,
     // 4 when not synchronised.
@@ -95,12 +110,12 @@ public:
 private:
     enum class Window { Whole, Next };
     int Decode(Window window, double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-               PictureInfo* infoOut, int64_t length, int32_t* writeCounts, uint8_t* writerOutput,
-               int32_t* consumedOut, const uint8_t* data);
+               PictureInfo* infoOut, int64_t length, std::span<int32_t> writeCounts,
+               std::span<uint8_t> writerOutput, int32_t* consumedOut, const uint8_t* data);
     // The picture's output time in picture periods; moves the anchor time
     // of an I or P picture when pictures are not shown one reference late.
     double OutputTime(uint8_t type);
-    void WriteCounts(int32_t* counts, double t);
+    void WriteCounts(std::span<int32_t> counts, double t);
 
     // The records the decoding reader fills (and the scanner reads against).
     SequenceParams params_;
@@ -118,6 +133,7 @@ private:
     double anchorTicks_ = 0.0;
     double outputTicks_ = 0.0;
     bool configured_ = false;
+    bool reemitComplete_ = true;
 };
 
 // Plain-function boundary. CreateVideoDecoder always returns 0 and stores the

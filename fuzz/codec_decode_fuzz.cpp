@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pictures.empty()) {
             return 0;
         }
-        if (decoder->FindSequenceHeader(nullptr, nullptr, nullptr, nullptr,
+        if (decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr,
                                         stream.subspan(pictures[0].offset, pictures[0].size)) !=
                 pv::codec::kDone ||
             decoder->Configure(format, -2, 0, &rect, nullptr, 0, {}, -1) != pv::codec::kDone) {
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::size_t>(decoder->Params().widthMb) * decoder->Params().heightMb;
         for (const auto& p : pictures) {
             decoder->DecodePicture(nullptr, surface.data(), pitch, nullptr,
-                                   static_cast<int32_t>(p.size), nullptr, nullptr, nullptr,
+                                   static_cast<int32_t>(p.size), {}, {}, nullptr,
                                    stream.data() + p.offset);
         }
         std::vector<uint8_t> copy(configuredMb * 256 * 4);
@@ -93,9 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (configured) {
             for (int i = 0; i < 64; ++i) {
-                if (decoder->DecodePicture(nullptr, surface.data(), pitch, nullptr, 1 << 20,
-                                           nullptr, nullptr, nullptr,
-                                           nullptr) == pv::codec::kNeedMoreData) {
+                if (decoder->DecodePicture(nullptr, surface.data(), pitch, nullptr, 1 << 20, {}, {},
+                                           nullptr, nullptr) == pv::codec::kNeedMoreData) {
                     break;
                 }
             }

@@ -18,6 +18,23 @@ std::vector<std::string> SplitWords(const std::string& text) {
 
 }  // namespace
 
+int RunProgram(const std::vector<std::string>& args) {
+    return testkit::Run(args, {.quiet = true});
+}
+
+int RunProgramCapturing(const std::vector<std::string>& args, const std::filesystem::path& out,
+                        const std::filesystem::path& err) {
+    testkit::SpawnOptions options;
+    options.quiet = true;
+    options.stdoutFile = out.string();
+    options.stderrFile = err.string();
+    return testkit::Run(args, options);
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    return testkit::ReadBytes(path);
+}
+
 std::vector<std::string> ReproducibleEncoderArgs(const std::string& encoderArgs) {
     std::vector<std::string> words = SplitWords(encoderArgs);
     bool threads = false;
@@ -74,11 +91,16 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
                                       std::filesystem::copy_options::overwrite_existing, ec);
 }
 
-bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv) {
-    return testkit::Run(
-               {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact", "-threads",
-                "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()},
-               {.quiet = true}) == 0;
+bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv,
+                      bool everyPictureOnce) {
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-loglevel",    "error",
+                                     "-y",     "-flags",   "+bitexact",    "-threads",
+                                     "1",      "-i",       stream.string()};
+    if (everyPictureOnce) {
+        args.insert(args.end(), {"-fps_mode", "passthrough"});
+    }
+    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()});
+    return RunProgram(args) == 0;
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

@@ -12,6 +12,16 @@
 
 namespace pv::codec::testing {
 
+// The codec tests' short names for the kit's program runner and files.
+// Runs a program (no shell), its output discarded: its exit status, or -1.
+int RunProgram(const std::vector<std::string>& args);
+// The same with its standard output and error written to the two files
+// (empty path: discarded).
+int RunProgramCapturing(const std::vector<std::string>& args, const std::filesystem::path& out,
+                        const std::filesystem::path& err);
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
+using TempDir = pv::testkit::TempFolder;
+
 // ffmpeg's encoder writes another stream on another number of threads (one
 // video packet per slice, and by default one thread more than the machine has
 // cores) and with arithmetic shortcuts of the processor unless told to be
@@ -27,7 +37,11 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
 // Decodes a stream with ffmpeg into planar 4:2:0 frames. Bit-exact: without
 // it ffmpeg averages half samples of pictures with rounding type 1 by a
 // processor shortcut that is off by one for some sample values.
-bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv);
+// With `everyPictureOnce` each decoded picture is written once, whatever
+// the times in the stream say (no pictures repeated or dropped to keep a
+// constant rate).
+bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv,
+                      bool everyPictureOnce = false);
 
 // PSNR in dB of two equally sized sample arrays (99 when identical).
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size);

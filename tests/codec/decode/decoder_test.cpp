@@ -48,7 +48,7 @@ struct Pictures {
 DecoderPtr ConfiguredDecoder(const Pictures& p, uint8_t pixelFormat = kPixelYuyv, int8_t mode = 0) {
     auto decoder = MakeDecoder();
     SequenceParams params;
-    EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, nullptr, nullptr, p.list[0]), kDone);
+    EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, nullptr, p.list[0]), kDone);
     const DecodeRect rect{mode, 0, 0, 4096, 4096};
     EXPECT_EQ(decoder->Configure(pixelFormat, -2, 0, &rect, nullptr, 0, {}, -1), kDone);
     return decoder;
@@ -60,9 +60,9 @@ TEST(VideoDecoder, FindsSequenceHeaderAtAnOffsetWithinTheWindow) {
     auto decoder = MakeDecoder();
     // Not synchronised yet: every decode call answers 4.
     uint8_t surface[16];
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface, 0, nullptr, 4, nullptr, nullptr, nullptr,
-                                     p.list[1].data()),
-              kNotSynchronised);
+    EXPECT_EQ(
+        decoder->DecodePicture(nullptr, surface, 0, nullptr, 4, {}, {}, nullptr, p.list[1].data()),
+        kNotSynchronised);
     EXPECT_EQ(decoder->Configure(kPixelYuyv, -2, 0, nullptr, nullptr, 0, {}, -1), kNotSynchronised);
     EXPECT_EQ(decoder->RepeatLastPicture(surface, 16), kNotSynchronised);
 
@@ -70,25 +70,24 @@ TEST(VideoDecoder, FindsSequenceHeaderAtAnOffsetWithinTheWindow) {
     shifted.insert(shifted.end(), p.list[0].begin(), p.list[0].end());
     SequenceParams params;
     int32_t consumed = 0;
-    ASSERT_EQ(decoder->FindSequenceHeader(&params, nullptr, nullptr, &consumed, shifted), kDone);
+    ASSERT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, &consumed, shifted), kDone);
     EXPECT_EQ(params.widthMb, 11);
     EXPECT_EQ(params.heightMb, 9);
     EXPECT_GT(consumed, 10);
     EXPECT_LT(consumed, static_cast<int32_t>(p.list[0].size()));
     // Empty data reports the header found last.
     int32_t again = 0;
-    EXPECT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, nullptr, &again, {}), kDone);
+    EXPECT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, {}, &again, {}), kDone);
     EXPECT_EQ(again, consumed);
 
     // A header that starts beyond the 1024-byte window is not found, and the
     // failed search leaves the decoder unsynchronised.
     std::vector<uint8_t> late(1100, 0);
     late.insert(late.end(), p.list[0].begin(), p.list[0].end());
-    EXPECT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, nullptr, nullptr, late),
-              kStartCodeNotFound);
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface, 0, nullptr, 4, nullptr, nullptr, nullptr,
-                                     p.list[1].data()),
-              kNotSynchronised);
+    EXPECT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr, late), kStartCodeNotFound);
+    EXPECT_EQ(
+        decoder->DecodePicture(nullptr, surface, 0, nullptr, 4, {}, {}, nullptr, p.list[1].data()),
+        kNotSynchronised);
 }
 
 TEST(VideoDecoder, PictureHeaderErrorsAndNotCodedPictures) {
@@ -98,15 +97,15 @@ TEST(VideoDecoder, PictureHeaderErrorsAndNotCodedPictures) {
     std::vector<uint8_t> surface(11 * 32 * 144, 0x33);
     const uint8_t garbage[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr, sizeof garbage,
-                                     nullptr, nullptr, nullptr, garbage),
+    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr, sizeof garbage, {},
+                                     {}, nullptr, garbage),
               kStartCodeNotFound);
     // A not-coded P picture (vop_coded 0): nothing delivered, surface untouched.
     const uint8_t notCoded[] = {0x00, 0x00, 0x01, 0xB6, 0x40, 0x00, 0x00, 0x00, 0x00,
                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     PictureInfo info;
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, &info, sizeof notCoded,
-                                     nullptr, nullptr, nullptr, notCoded),
+    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, &info, sizeof notCoded, {},
+                                     {}, nullptr, notCoded),
               kNothingDelivered);
     EXPECT_EQ(info.type, kPictureNotCoded);
     for (uint8_t v : surface)
@@ -122,8 +121,8 @@ TEST(VideoDecoder, FirstPicturesOutputTimesAndQuantiserAverage) {
     PictureInfo info;
     // First I picture: shows the (black) reference before it at time 1 / rate.
     EXPECT_EQ(decoder->DecodePicture(&seconds, surface.data(), 11 * 32, &info,
-                                     static_cast<int32_t>(p.list[0].size()), nullptr, nullptr,
-                                     nullptr, p.list[0].data()),
+                                     static_cast<int32_t>(p.list[0].size()), {}, {}, nullptr,
+                                     p.list[0].data()),
               kDone);
     EXPECT_EQ(info.type, kPictureI);
     EXPECT_DOUBLE_EQ(seconds, 1.0 / decoder->Params().rate);
@@ -131,8 +130,8 @@ TEST(VideoDecoder, FirstPicturesOutputTimesAndQuantiserAverage) {
     EXPECT_EQ(surface[0], 16);              // black luma
     // Next anchor (P): shows the I picture, whose time is 0: drawn, but -1.
     EXPECT_EQ(decoder->DecodePicture(&seconds, surface.data(), 11 * 32, &info,
-                                     static_cast<int32_t>(p.list[1].size()), nullptr, nullptr,
-                                     nullptr, p.list[1].data()),
+                                     static_cast<int32_t>(p.list[1].size()), {}, {}, nullptr,
+                                     p.list[1].data()),
               kNothingDelivered);
     EXPECT_EQ(info.type, kPictureP);
     EXPECT_DOUBLE_EQ(seconds, 0.0);
@@ -154,8 +153,8 @@ TEST(VideoDecoder, LevelOneDecodesOnlyIPictures) {
     for (const auto& picture : p.list) {
         PictureInfo info;
         const int r = decoder->DecodePicture(nullptr, surface.data(), 11 * 32, &info,
-                                             static_cast<int32_t>(picture.size()), nullptr, nullptr,
-                                             nullptr, picture.data());
+                                             static_cast<int32_t>(picture.size()), {}, {}, nullptr,
+                                             picture.data());
         if (info.type != kPictureI) {
             EXPECT_EQ(r, kNothingDelivered);
         } else if (r == kDone) {
@@ -174,10 +173,10 @@ TEST(VideoDecoder, RgbSurfaceAndCopiesMatchTheYuvDecode) {
     std::vector<uint8_t> rgbSurface(11 * 64 * 144);
     for (std::size_t i = 0; i < 4; ++i) {
         const auto size = static_cast<int32_t>(p.list[i].size());
-        yuv->DecodePicture(nullptr, yuvSurface.data(), 11 * 32, nullptr, size, nullptr, nullptr,
-                           nullptr, p.list[i].data());
-        rgb->DecodePicture(nullptr, rgbSurface.data(), 11 * 64, nullptr, size, nullptr, nullptr,
-                           nullptr, p.list[i].data());
+        yuv->DecodePicture(nullptr, yuvSurface.data(), 11 * 32, nullptr, size, {}, {}, nullptr,
+                           p.list[i].data());
+        rgb->DecodePicture(nullptr, rgbSurface.data(), 11 * 64, nullptr, size, {}, {}, nullptr,
+                           p.list[i].data());
     }
     // Bottom-up: picture line 0 is the surface's last line.
     for (int x = 0; x < 176; x += 13) {
@@ -219,7 +218,7 @@ TEST(VideoDecoder, PostFilterModesChangeOnlyWhatTheyShould) {
     std::vector<uint8_t> surface(11 * 32 * 144);
     for (std::size_t i = 0; i < 3; ++i) {
         decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                               static_cast<int32_t>(p.list[i].size()), nullptr, nullptr, nullptr,
+                               static_cast<int32_t>(p.list[i].size()), {}, {}, nullptr,
                                p.list[i].data());
     }
     // Third call shows display picture 1 (a B picture): as without filter.
@@ -232,7 +231,7 @@ TEST(VideoDecoder, MaskedMacroblocksAreDecodedButNotShown) {
     ASSERT_FALSE(Stream().empty());
     Pictures p(Stream());
     auto decoder = MakeDecoder();
-    ASSERT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, nullptr, nullptr, p.list[0]), kDone);
+    ASSERT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr, p.list[0]), kDone);
     std::vector<int8_t> mask(11 * 9, 1);
     mask[0] = 0;  // top-left macroblock hidden
     const DecodeRect rect{0, 0, 0, 4096, 4096};
@@ -240,7 +239,7 @@ TEST(VideoDecoder, MaskedMacroblocksAreDecodedButNotShown) {
     std::vector<uint8_t> surface(11 * 32 * 144, 0x77);
     for (std::size_t i = 0; i < 2; ++i) {
         decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                               static_cast<int32_t>(p.list[i].size()), nullptr, nullptr, nullptr,
+                               static_cast<int32_t>(p.list[i].size()), {}, {}, nullptr,
                                p.list[i].data());
     }
     EXPECT_EQ(surface[0], 0x77);
@@ -289,7 +288,7 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
         for (;;) {
             PictureInfo info;
             const int r = decoder->DecodePicture(nullptr, surface.data(), 11 * 32, &info, 1 << 20,
-                                                 nullptr, nullptr, nullptr, nullptr);
+                                                 {}, {}, nullptr, nullptr);
             if (r == kNeedMoreData)
                 return;
             ASSERT_TRUE(r == kDone || r == kNothingDelivered) << r;
@@ -355,8 +354,8 @@ TEST(VideoDecoder, RingQueueThresholdAndLimit) {
     EXPECT_EQ(queued, 4);
     std::vector<uint8_t> surface(4 * 32 * 48);
     const auto decodeRing = [&] {
-        return decoder->DecodePicture(nullptr, surface.data(), 4 * 32, nullptr, 1 << 20, nullptr,
-                                      nullptr, nullptr, nullptr);
+        return decoder->DecodePicture(nullptr, surface.data(), 4 * 32, nullptr, 1 << 20, {}, {},
+                                      nullptr, nullptr);
     };
     EXPECT_NE(decodeRing(), kNeedMoreData);
     EXPECT_NE(decodeRing(), kNeedMoreData);
@@ -386,7 +385,7 @@ TEST(VideoDecoder, DamagedMacroblockEndsThePicture) {
     std::vector<uint8_t> surface(11 * 32 * 144);
     const auto decode = [&](std::span<const uint8_t> picture) {
         decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                               static_cast<int32_t>(picture.size()), nullptr, nullptr, nullptr,
+                               static_cast<int32_t>(picture.size()), {}, {}, nullptr,
                                picture.data());
     };
     // The first P picture with its macroblock data zeroed a few bytes in: a

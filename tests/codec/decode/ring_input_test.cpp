@@ -34,7 +34,7 @@ std::vector<Call> DecodeWhole(const std::vector<std::vector<uint8_t>>& pictures)
     auto decoder = MakeDecoder();
     std::vector<Call> calls;
     if (decoder == nullptr || pictures.empty() ||
-        decoder->FindSequenceHeader(nullptr, nullptr, nullptr, nullptr, pictures[0]) != kDone ||
+        decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr, pictures[0]) != kDone ||
         decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone) {
         return calls;
     }
@@ -42,9 +42,9 @@ std::vector<Call> DecodeWhole(const std::vector<std::vector<uint8_t>>& pictures)
     std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * decoder->Params().heightMb * 16);
     for (const auto& p : pictures) {
         PictureInfo info;
-        const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
-                                             static_cast<int32_t>(p.size()), nullptr, nullptr,
-                                             nullptr, p.data());
+        const int r =
+            decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
+                                   static_cast<int32_t>(p.size()), {}, {}, nullptr, p.data());
         calls.push_back({r, info.type, info.ticks});
     }
     return calls;
@@ -89,8 +89,8 @@ std::vector<Call> DecodeRing(const std::vector<std::vector<uint8_t>>& pictures, 
         }
         while (configured && calls.size() < 1000) {
             PictureInfo info;
-            const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info, 1 << 20,
-                                                 nullptr, nullptr, nullptr, nullptr);
+            const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info, 1 << 20, {},
+                                                 {}, nullptr, nullptr);
             if (r == kNeedMoreData)
                 break;
             calls.push_back({r, info.type, info.ticks});
@@ -168,7 +168,7 @@ TEST(VideoDecoderRing, SearchGoesPastALayerHeaderWithAnUnusableSize) {
         auto decoder = MakeDecoder();
         SequenceParams params;
         const std::span<const uint8_t> firstKiB(bytes.data(), 1024);
-        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, nullptr, nullptr, firstKiB), kDone);
+        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, nullptr, firstKiB), kDone);
         EXPECT_EQ(params.widthMb, 11);
         EXPECT_TRUE(RingSynchronises(bytes));
     }
@@ -273,7 +273,7 @@ TEST(VideoDecoderRing, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) 
             while (!surface.empty()) {
                 const int r =
                     decoder->DecodePicture(nullptr, surface.data(), decoder->Params().widthMb * 32,
-                                           nullptr, 1 << 20, nullptr, nullptr, nullptr, nullptr);
+                                           nullptr, 1 << 20, {}, {}, nullptr, nullptr);
                 if (r == kNeedMoreData)
                     break;
                 decodedAny = true;
@@ -318,7 +318,7 @@ TEST(VideoDecoderRing, RingDecodesAgainAfterAResetAndANewSynchronisation) {
             }
             while (!surface.empty() && results.size() < 200) {
                 const int r = decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                                                     1 << 20, nullptr, nullptr, nullptr, nullptr);
+                                                     1 << 20, {}, {}, nullptr, nullptr);
                 if (r == kNeedMoreData)
                     break;
                 results.push_back(r);
@@ -356,7 +356,7 @@ TEST(VideoDecoderRing, DecoderSynchronisesOnAFrameHoldingOnlyTheSequenceHeader) 
         auto decoder = MakeDecoder();
         SequenceParams params;
         int32_t consumed = 0;
-        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, nullptr, &consumed, data),
+        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, &consumed, data),
                   whole ? kDone : kStartCodeNotFound);
         if (whole) {
             EXPECT_EQ(consumed, 30);
@@ -408,8 +408,8 @@ TEST(VideoDecoderRing, QueueThresholdsNearTheLargestIntNeverOverflow) {
     decoder->GetInputFill(&queued);
     EXPECT_GT(queued, 5);
     std::vector<uint8_t> surface(11 * 32 * 144, 0);
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr, 1 << 20, nullptr,
-                                     nullptr, nullptr, nullptr),
+    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr, 1 << 20, {}, {},
+                                     nullptr, nullptr),
               kNeedMoreData);
 }
 

@@ -195,6 +195,11 @@ TEST(StreamWriterTest, BytesBeyondTheCapacityAreDropped) {
     EXPECT_EQ(w.AlignAndFlush(), 8);
     EXPECT_EQ(out[0], 0x11);
     EXPECT_EQ(out[1], 0);
+    // The loss is reported: only the stored bits count as written.
+    EXPECT_TRUE(w.Overflowed());
+    EXPECT_EQ(w.BitCount(), 64);
+    w.ResetOutput(out);
+    EXPECT_FALSE(w.Overflowed());
 }
 
 TEST(StreamWriterTest, WideValuesKeepTheirBitOrder) {
@@ -267,13 +272,17 @@ TEST(FactoryTest, FactoriesRefuseNullArgumentsAndUnbuiltFormats) {
     EXPECT_EQ(CreateStreamReader(&reader, &params, nullptr, &area), kNeedMoreData);
     EXPECT_EQ(CreateStreamReader(&reader, &params, &info, nullptr), kNeedMoreData);
     EXPECT_EQ(reader, nullptr);
-    params.format = 0x42;  // wrapper stream: its reader is not built in
-    EXPECT_EQ(CreateStreamReader(&reader, &params, &info, &area), kNeedMoreData);
-    EXPECT_EQ(reader, nullptr);
     std::unique_ptr<StreamWriter> writer;
-    EXPECT_EQ(CreateStreamWriter(nullptr, &params, &info, &area, 0), kNeedMoreData);
-    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 4), kNeedMoreData);
+    EXPECT_EQ(CreateStreamWriter(nullptr, &params, &info, &area, 4), kNeedMoreData);
+    EXPECT_EQ(CreateStreamWriter(&writer, nullptr, &info, &area, 4), kNeedMoreData);
     EXPECT_EQ(writer, nullptr);
+    // The MPEG-1 writer is not built in; the MPEG-4 and wrapper writers are.
+    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 0), kNeedMoreData);
+    EXPECT_EQ(writer, nullptr);
+    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 4), kDone);
+    EXPECT_NE(writer, nullptr);
+    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, -1), kDone);
+    EXPECT_NE(writer, nullptr);
 }
 
 TEST(RecordsTest, DefaultRecordMarksEverythingNotGiven) {

@@ -1,0 +1,81 @@
+#include "codec/elementary_stream_reemit.h"
+
+#include "codec/records.h"
+#include "codec/surface_conversion.h"
+#include "codec/video_decoder.h"
+
+namespace pv::codec {
+
+namespace {
+
+// Room for one written picture: far more than any macroblock syntax takes
+// (six blocks of 64 escaped coefficients), plus the headers.
+std::size_t PictureCapacity(const SequenceParams& params) {
+    return static_cast<std::size_t>(params.widthMb) * params.heightMb * 6 * 64 * 4 + 65536;
+}
+
+}  // namespace
+
+ReemittedStream ReemitElementaryStream(std::span<const uint8_t> stream, int8_t writerFormat) {
+    ReemittedStream out;
+    const std::vector<PictureSpan> pictures = SplitPictures(stream);
+    if (pictures.empty()) {
+        out.error = "no pictures in the stream";
+        return out;
+    }
+    VideoDecoder* raw = nullptr;
+    CreateVideoDecoder(&raw, kFormatMpeg4Visual, static_cast<uint8_t>(writerFormat), 0, nullptr);
+    VideoDecoderPtr decoder(raw);
+    if (decoder == nullptr) {
+        out.error = "decoder could not be made";
+        return out;
+    }
+    const auto first = stream.subspan(pictures[0].offset, pictures[0].size);
+    SequenceParams params;
+    if (decoder->FindSequenceHeader(&params, nullptr, {}, nullptr, first) != kDone) {
+        out.error = "no sequence header in the first picture";
+        return out;
+    }
+    std::vector<uint8_t> buffer(PictureCapacity(params));
+    int32_t headerBytes = 0;
+    decoder->FindSequenceHeader(nullptr, &headerBytes, buffer, nullptr, {});
+    if (!decoder->ReemitComplete()) {
+        out.error = "sequence header larger than the output";
+        return out;
+    }
+    out.bytes.assign(buffer.begin(), buffer.begin() + headerBytes);
+    // Decode nothing (level 0) and write every picture type (write level
+    // 3). No filler pictures (level 4): their count follows the output
+    // times, which B pictures reorder, and a not-coded P picture between
+    // them would take the place of a reference picture.
+    const DecodeRect rect{0, 0, 0, 4096, 4096};
+    if (decoder->Configure(kPixelYuyv, 0, 3, &rect, nullptr, 0, {}, -1) != kDone) {
+        out.error = "picture size not supported";
+        return out;
+    }
+    std::vector<int32_t> counts(VideoDecoder::kWriteCountEntries);
+    std::size_t pictureStart = 0;
+    for (const PictureSpan& p : pictures) {
+        counts[0] = 0;
+        decoder->DecodePicture(nullptr, nullptr, 0, nullptr, static_cast<int32_t>(p.size), counts,
+                               buffer, nullptr, stream.data() + p.offset);
+        if (!decoder->LastPictureComplete())
+            ++out.damagedPictures;
+        if (!decoder->ReemitComplete()) {
+            out.error = "picture larger than the output";
+            return out;
+        }
+        std::size_t written = 0;
+        for (int32_t i = 1; i <= counts[0]; ++i)
+            written += static_cast<std::size_t>(counts[static_cast<std::size_t>(i)]);
+        if (written == 0)
+            continue;
+        out.bytes.insert(out.bytes.end(), buffer.begin(),
+                         buffer.begin() + static_cast<std::ptrdiff_t>(written));
+        out.pictures.push_back({pictureStart, out.bytes.size() - pictureStart});
+        pictureStart = out.bytes.size();
+    }
+    return out;
+}
+
+}  // namespace pv::codec

@@ -1,0 +1,87 @@
+// Writer of standard MPEG-4 visual (ISO/IEC 14496-2) simple-object streams
+// (writer format code 4): every re-emitted macroblock is coded again with the
+// standard's syntax (combined motion and texture, no resync markers, no AC
+// prediction, one quantiser per picture).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "codec/stream_writer.h"
+
+namespace pv::codec {
+
+class Mpeg4VisualWriter final : public StreamWriter {
+public:
+    Mpeg4VisualWriter(SequenceParams* params, PictureInfo* picture, ReaderWorkArea* workArea,
+                      int8_t code);
+
+    // Visual object sequence, visual object and video object layer headers.
+    int WriteSequenceHeader() override;
+    // Group of VOPs and the user data (the text and the parameter block).
+    int WriteGroupHeader(const char* text) override;
+    // The VOP header; a not-coded picture (type 3) is a P VOP with vop_coded 0.
+    int WritePictureHeader() override;
+    int WriteMacroblock(const MacroblockRecord* aboveLeft, const MacroblockRecord* above,
+                        const MacroblockRecord* aboveRight, const MacroblockRecord* left,
+                        const MacroblockRecord* mb, MacroblockIndexEntry* info) override;
+    // Stuffing to the byte boundary: a 0 bit and 1 bits, 0x7F when aligned.
+    int FinishPicture() override;
+    // Byte alignment with 0 bits and the visual object sequence end code.
+    int WriteSequenceEnd() override;
+
+    // vop_time_increment units per picture period at the 30000 resolution.
+    static int TimeIncrementPerPicture(double rate);
+
+    // The time scale of the stream: vop_time_increment_resolution and the
+    // increment per picture, 30000 and TimeIncrementPerPicture reduced by
+    // their common factor (25 pictures per second: 25 and 1), and the bits
+    // of a vop_time_increment.
+    struct TimeScale {
+        int resolution = 30000;
+        int increment = 1200;
+        int bits = 15;
+    };
+    static TimeScale TimeScaleFor(double rate);
+
+private:
+    struct Vector {
+        int x = 0;
+        int y = 0;
+    };
+
+    void PutStuffing();
+    // Time of a picture in units of the time scale's resolution.
+    int64_t TimeOf(double ticks) const;
+    void PutVector(int fcode, int dx, int dy);
+    void PutComponent(int fcode, int difference);
+    void PutIntraDc(bool luma, int difference);
+    void PutBlock(bool intra, int block);
+    void PutCoefficient(bool intra, bool last, int run, int level);
+    int IntraDcDifference(const MacroblockRecord& mb, const MacroblockRecord* aboveLeft,
+                          const MacroblockRecord* above, const MacroblockRecord* left, int block);
+    uint8_t& Colocated(int column, int row);
+
+    // Standard B macroblock header and vectors; false when nothing is
+    // written (the co-located macroblock was not coded).
+    bool PutStandardB(const MacroblockRecord& mb, uint8_t pattern);
+    void PutCompactHeader(const MacroblockRecord& mb, bool notCoded);
+
+    TimeScale time_;
+    // Whole seconds of the last I or P picture and of the one before it: the
+    // bases of modulo_time_base of I/P and of B pictures.
+    int64_t referenceSeconds_ = 0;
+    int64_t previousSeconds_ = 0;
+    int vopQuantiser_ = 1;
+    // Forward and backward vector predictors of B pictures.
+    Vector forwardPredictor_;
+    Vector backwardPredictor_;
+    // Flags of each macroblock of the last P picture (0 not coded), column
+    // major; every I picture sets them to 1.
+    std::vector<uint8_t> colocated_;
+    int colocatedHeight_ = 0;
+    uint8_t colocatedOutside_ = 1;
+};
+
+}  // namespace pv::codec

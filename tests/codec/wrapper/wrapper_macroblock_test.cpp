@@ -1,0 +1,271 @@
+// The wrapper stream's macroblock syntax: layouts bit for bit, the padding
+// to 32 bits, the coefficient table, and records read back as written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/block_tables.h"
+#include "codec/wrapper/wrapper_format.h"
+#include "codec/wrapper/wrapper_macroblock.h"
+#include "codec/wrapper/wrapper_reader.h"
+#include "codec/writers/wrapper_writer.h"
+
+namespace pv::codec::wrapper {
+namespace {
+
+struct Coefficient {
+    int run;
+    int level;
+};
+
+struct MacroblockCase {
+    std::string name;
+    uint8_t pictureType;
+    uint8_t flags;
+    int quantiser;
+    int vx, vy;
+    std::array<int, 6> dc;
+    // Coefficients of the coded blocks; a block without any is not coded.
+    std::array<std::vector<Coefficient>, 6> blocks;
+    // Expected output before the padding, '0' and '1', spaces ignored.
+    std::string bits;
+};
+
+// Writes one macroblock with the wrapper writer; its output as a bit string.
+std::string WriteOne(const MacroblockCase& c, int innerFormat, std::vector<uint8_t>* bytes) {
+    SequenceParams params = DefaultSequenceParams(static_cast<uint8_t>(innerFormat), 0);
+    PictureInfo picture;
+    picture.type = c.pictureType;
+    ReaderWorkArea work;
+    MacroblockRecord mb;
+    mb.flags = c.flags;
+    mb.quantiser = static_cast<int8_t>(c.quantiser);
+    mb.vectorX[0] = c.vx;
+    mb.vectorY[0] = c.vy;
+    for (int k = 0; k < 6; ++k) {
+        const auto b = static_cast<std::size_t>(k);
+        mb.dc[b] = c.dc[b];
+        work.counts[b] = static_cast<int32_t>(c.blocks[b].size());
+        for (std::size_t i = 0; i < c.blocks[b].size(); ++i) {
+            work.runs[b][i] = static_cast<uint8_t>(c.blocks[b][i].run);
+            work.levels[b][i] = c.blocks[b][i].level;
+        }
+        if (!c.blocks[b].empty()) {
+            mb.codedBlockPattern |= static_cast<uint8_t>(1 << (5 - k));
+        }
+    }
+    WrapperStreamWriter writer(&params, &picture, &work, 6);
+    bytes->assign(64, 0);
+    writer.SetOutput(*bytes);
+    writer.WriteMacroblock(nullptr, nullptr, nullptr, nullptr, &mb, nullptr);
+    EXPECT_EQ(writer.pendingBits(), 0) << c.name;
+    bytes->resize(static_cast<std::size_t>(writer.bitsWritten() / 8));
+    std::string bits;
+    for (uint8_t byte : *bytes) {
+        for (int i = 7; i >= 0; --i) {
+            bits += ((byte >> i) & 1) != 0 ? '1' : '0';
+        }
+    }
+    return bits;
+}
+
+std::string Strip(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        if (ch == '0' || ch == '1') {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+const std::vector<MacroblockCase>& Cases() {
+    static const std::vector<MacroblockCase> cases = {
+        {"P macroblock without coefficients: head and three bytes",
+         kPictureP,
+         kMbForward,
+         5,
+         0,
+         0,
+         {},
+         {},
+         "1 10 00101  00000000 00000000 01000000"},
+        {"backward vector, negative components",
+         kPictureB,
+         kMbBackward,
+         31,
+         -3,
+         4,
+         {},
+         {},
+         "1 11 11111  11111101 00000100 01000000"},
+        {"intra: six DC bytes around the pattern, then padding",
+         kPictureP,
+         kMbIntra,
+         2,
+         0,
+         0,
+         {10, 20, 30, 40, 50, 60},
+         {std::vector<Coefficient>{{0, 1}}, {}, {}, {}, {}, {}},
+         "1 00 00010  00001010 00010100 00011110 00101000 01100000 00110010 00111100"
+         " 110 10"},
+        {"every macroblock of an I picture is intra, its head too",
+         kPictureI,
+         kMbForward,
+         3,
+         0,
+         0,
+         {1, 2, 3, 4, 5, 6},
+         {},
+         "1 00 00011  00000001 00000010 00000011 00000100 01000000 00000101 00000110"},
+        {"table codes with their signs and the end of block",
+         kPictureP,
+         kMbForward,
+         4,
+         2,
+         -2,
+         {},
+         {std::vector<Coefficient>{},
+          {},
+          {},
+          {},
+          std::vector<Coefficient>{{1, -1}, {0, 2}, {31, 1}},
+          {}},
+         "1 10 00100  00000010 11111110 01000010"
+         " 0111 01000 00000000000110110 10"},
+        {"escape: 6-bit run, sign, 8-bit magnitude",
+         kPictureP,
+         kMbForward,
+         4,
+         0,
+         0,
+         {},
+         {std::vector<Coefficient>{{2, -100}, {40, 1}}, {}, {}, {}, {}, {}},
+         "1 10 00100  00000000 00000000 01100000"
+         " 000001 000010 1 01100100  000001 101000 0 00000001 10"},
+        {"levels beyond the byte are limited to 255",
+         kPictureP,
+         kMbForward,
+         4,
+         200,
+         -300,
+         {},
+         {std::vector<Coefficient>{{0, 300}}, {}, {}, {}, {}, {}},
+         "1 10 00100  01111111 10000000 01100000"
+         " 000001 000000 0 11111111 10"},
+    };
+    return cases;
+}
+
+TEST(WrapperMacroblock, LayoutsBitForBit) {
+    for (const MacroblockCase& c : Cases()) {
+        std::vector<uint8_t> bytes;
+        const std::string bits = WriteOne(c, 4, &bytes);
+        std::string expected = Strip(c.bits);
+        expected.append((32 - expected.size() % 32) % 32, '1');  // 1 bits to 32
+        EXPECT_EQ(bits, expected) << c.name;
+    }
+}
+
+TEST(WrapperMacroblock, ReadBackAsWritten) {
+    for (const MacroblockCase& c : Cases()) {
+        std::vector<uint8_t> bytes;
+        WriteOne(c, 4, &bytes);
+        ReaderWorkArea work;
+        BitReader in(bytes);
+        MacroblockRecord mb;
+        ASSERT_TRUE(ReadMacroblock(in, c.pictureType, 4, &mb, &work)) << c.name;
+        EXPECT_EQ(in.Position(), static_cast<int64_t>(bytes.size()) * 8) << c.name;
+        EXPECT_EQ(mb.quantiser, c.quantiser) << c.name;
+        const bool intra = c.pictureType == kPictureI || (c.flags & kMbIntra) != 0;
+        EXPECT_EQ((mb.flags & kMbIntra) != 0, intra) << c.name;
+        for (int k = 0; k < 6; ++k) {
+            const auto b = static_cast<std::size_t>(k);
+            if (intra) {
+                EXPECT_EQ(mb.dc[b], c.dc[b]) << c.name;
+                EXPECT_EQ(work.coefficients[b][0], c.dc[b]) << c.name;
+            } else {
+                EXPECT_EQ(mb.vectorX[b < 4 ? b : 0], std::clamp(c.vx, -128, 127)) << c.name;
+                EXPECT_EQ(mb.dc[b], DcReciprocal(b < 4 ? LumaDcScaler(c.quantiser)
+                                                       : ChromaDcScaler(c.quantiser)))
+                    << c.name;
+            }
+            ASSERT_EQ(work.counts[b], static_cast<int>(c.blocks[b].size())) << c.name;
+            int position = intra ? 1 : 0;
+            for (std::size_t i = 0; i < c.blocks[b].size(); ++i) {
+                const int level = std::clamp(c.blocks[b][i].level, -255, 255);
+                EXPECT_EQ(work.runs[b][i], c.blocks[b][i].run) << c.name;
+                EXPECT_EQ(work.levels[b][i], level) << c.name;
+                position += c.blocks[b][i].run;
+                if (position < 64) {
+                    EXPECT_EQ(work.coefficients[b][kZigzagScan[static_cast<std::size_t>(position)]],
+                              level)
+                        << c.name;
+                }
+                ++position;
+            }
+        }
+        if (!intra) {
+            EXPECT_EQ((mb.flags & kMbPatternPresent) != 0, mb.codedBlockPattern != 0) << c.name;
+            EXPECT_EQ(mb.vectorX[4], ChromaVector(4, std::clamp(c.vx, -128, 127))) << c.name;
+        }
+    }
+}
+
+TEST(WrapperMacroblock, CoefficientCodesArePrefixFree) {
+    std::vector<std::pair<uint32_t, int>> codes = {{kEndOfBlock, 2}, {kEscape, 6}};
+    for (const CoefficientEntry& e : CoefficientEntries()) {
+        codes.emplace_back(e.code, e.length);
+        EXPECT_TRUE((e.run <= 1 && e.level <= 40) || (e.run <= 31 && e.level <= 5))
+            << int{e.run} << " " << int{e.level};
+        EXPECT_EQ(CodeOf(e.run, e.level).length, e.length);
+    }
+    EXPECT_EQ(codes.size(), 113U);  // 111 pairs, the end of block and the escape
+    double kraft = 0;
+    for (const auto& [code, length] : codes) {
+        kraft += 1.0 / static_cast<double>(1u << length);
+        for (const auto& [other, otherLength] : codes) {
+            if (&other != &code && otherLength >= length) {
+                EXPECT_NE(other >> (otherLength - length), code)
+                    << "code " << code << "/" << length << " prefixes " << other;
+            }
+        }
+    }
+    // Only the 16-bit codes 0000 0000 0000 xxxx are unused.
+    EXPECT_DOUBLE_EQ(kraft, 1.0 - 1.0 / 4096);
+    EXPECT_EQ(CodeOf(2, 6).length, 0);  // no code: escaped
+}
+
+TEST(WrapperMacroblock, InnerFormatFiveKeepsTheCoefficientBytes) {
+    const MacroblockCase& c = Cases()[4];  // block 4 coded
+    std::vector<uint8_t> bytes;
+    WriteOne(c, 5, &bytes);
+    std::vector<uint8_t> stream(8, 0xAB);  // the macroblock lies 8 bytes in
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+    BitReader in(stream);
+    in.Skip(64);
+    MacroblockRecord mb;
+    ReaderWorkArea work;
+    ASSERT_TRUE(ReadMacroblock(in, kPictureP, 5, &mb, &work));
+    // An offset into the reader's input, not an address: 8 bytes before the
+    // macroblock and 4 of head and body; the codes take 4 + 5 + 17 + 2 bits,
+    // 4 bytes.
+    EXPECT_EQ(work.levels[0][0], 12);
+    EXPECT_EQ(work.counts[0], 4);
+    EXPECT_EQ(in.Position(), static_cast<int64_t>(stream.size()) * 8);
+}
+
+TEST(WrapperMacroblock, DataEndingInsideTheMacroblockIsReported) {
+    std::vector<uint8_t> bytes;
+    WriteOne(Cases()[2], 4, &bytes);
+    for (std::size_t cut : {std::size_t{3}, std::size_t{9}}) {
+        BitReader in(std::span<const uint8_t>(bytes).first(cut));
+        MacroblockRecord mb;
+        ReaderWorkArea work;
+        EXPECT_FALSE(ReadMacroblock(in, kPictureP, 4, &mb, &work)) << cut;
+    }
+}
+
+}  // namespace
+}  // namespace pv::codec::wrapper
