@@ -20,8 +20,9 @@ using detail::Put32;
 constexpr uint64_t kChunkHeaderBytes = 8;
 constexpr uint64_t kIndexEntryBytes = 16;
 // Disk space is reserved ahead of the file in steps of this size, so that
-// most pictures need no call to the file system for it.
-constexpr uint64_t kReserveStep = 1u << 20;
+// most pictures need no call to the file system for it; small, as the space
+// held counts as used when the free space is measured.
+constexpr uint64_t kReserveStep = 64u << 10;
 
 uint64_t IndexBytes(std::size_t entries) {
     return kChunkHeaderBytes + kIndexEntryBytes * static_cast<uint64_t>(entries);
