@@ -128,11 +128,11 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
         sum += out[i];
         any = true;
     }
-    // Mismatch control on inter blocks only, as the widespread decoders
-    // apply it (their intra path has none, and the streams match them).
-    if (!in.intra && (sum & 1) == 0 && any)
+    // Mismatch control over every coefficient of the block, an intra block's
+    // DC included: an even sum toggles the lowest bit of the last one.
+    if ((sum & 1) == 0 && (any || in.intra))
         out[63] = static_cast<int16_t>(out[63] ^ 1);
-    return any;
+    return any || out[63] != 0;
 }
 
 bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, int quantiser,

@@ -14,6 +14,15 @@ extern char** environ;
 
 namespace pv::codec::testing {
 
+namespace {
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+}  // namespace
+
 int RunProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -35,14 +44,33 @@ int RunProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> SplitWords(const std::string& text) {
-    std::istringstream in(text);
-    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-}
-
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ReproducibleEncoderArgs(const std::string& encoderArgs) {
+    std::vector<std::string> words = SplitWords(encoderArgs);
+    bool threads = false;
+    bool flags = false;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "-threads") {
+            threads = true;
+        } else if (words[i] == "-flags") {
+            flags = true;
+            if (words[i + 1].find("bitexact") == std::string::npos)
+                words[i + 1] += "+bitexact";
+        }
+    }
+    if (!flags) {
+        words.emplace_back("-flags");
+        words.emplace_back("+bitexact");
+    }
+    if (!threads) {
+        words.emplace_back("-threads");
+        words.emplace_back("1");
+    }
+    return words;
 }
 
 bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& encoderArgs,
@@ -60,7 +88,7 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
                                      std::to_string(frames),
                                      "-c:v",
                                      "mpeg4"};
-    for (auto& w : SplitWords(encoderArgs))
+    for (auto& w : ReproducibleEncoderArgs(encoderArgs))
         args.push_back(w);
     for (const char* a : {"-pix_fmt", "yuv420p", "-f", "m4v"})
         args.emplace_back(a);
@@ -69,8 +97,9 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
 }
 
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv) {
-    return RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", stream.string(),
-                       "-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()}) == 0;
+    return RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact",
+                       "-threads", "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt",
+                       "yuv420p", yuv.string()}) == 0;
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

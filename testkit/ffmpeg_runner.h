@@ -13,20 +13,27 @@ namespace pv::codec::testing {
 // Returns its exit status, or -1 when it could not be run.
 int RunProgram(const std::vector<std::string>& args);
 
-// Splits a text on blanks.
-std::vector<std::string> SplitWords(const std::string& text);
-
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
 // A fresh folder under the system's temporary folder, removed with the
 // object (the kit's, shared with the peer tests).
 using TempDir = pv::testkit::TempDir;
 
+// ffmpeg's encoder writes another stream on another number of threads (one
+// video packet per slice, and by default one thread more than the machine has
+// cores) and with arithmetic shortcuts of the processor unless told to be
+// bit-exact. The encoder arguments with both pinned: "-threads 1" unless they
+// name a count, and "bitexact" added to their -flags (or a -flags of its own).
+std::vector<std::string> ReproducibleEncoderArgs(const std::string& encoderArgs);
+
 // Encodes `frames` pictures of a lavfi source with ffmpeg's MPEG-4 encoder
-// into an elementary stream; true on success.
+// into an elementary stream, the same on every machine
+// (ReproducibleEncoderArgs); true on success.
 bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& encoderArgs,
                       const std::filesystem::path& out);
-// Decodes a stream with ffmpeg into planar 4:2:0 frames.
+// Decodes a stream with ffmpeg into planar 4:2:0 frames. Bit-exact: without
+// it ffmpeg averages half samples of pictures with rounding type 1 by a
+// processor shortcut that is off by one for some sample values.
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv);
 
 // PSNR in dB of two equally sized sample arrays (99 when identical).

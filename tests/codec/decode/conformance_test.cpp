@@ -1,6 +1,6 @@
-// Our decode of ffmpeg-encoded MPEG-4 streams against ffmpeg's own decode of
-// the same streams, picture by picture, with the PSNR floor of each case
-// taken from conformance_cases.tsv.
+// Our decode of ffmpeg-encoded MPEG-4 streams against ffmpeg's own bit-exact
+// decode of the same streams, picture by picture, with the PSNR floor of each
+// case taken from conformance_cases.tsv.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -459,7 +459,7 @@ TEST(VideoDecoder, UnsupportedFeaturesAreSafe) {
                                          "lavfi",     "-i",       "testsrc2=size=176x144:rate=25",
                                          "-frames:v", "12",       "-c:v",
                                          tc.codec};
-        for (auto& w : testing::SplitWords(tc.args))
+        for (auto& w : testing::ReproducibleEncoderArgs(tc.args))
             args.push_back(w);
         args.push_back("-f");
         args.push_back(std::string(tc.codec) == "h263" ? "h263" : "m4v");

@@ -164,6 +164,14 @@ TEST(Dequantise, MpegMatrixAndMismatchControl) {
         Dequantise({intra, 2, true, 8, QuantMethod::Mpeg, kDefaultIntraMatrix.data()}, out));
     EXPECT_EQ(out[0], 80);
     EXPECT_EQ(out[1], 12);
+    EXPECT_EQ(out[63], 1);  // intra blocks too: the sum 92 is even
+    // The DC counts: 11 x 9 + 12 = 111 is odd, although the AC sum alone
+    // (12) is even, so the last coefficient stays.
+    intra[0] = 11;
+    EXPECT_TRUE(
+        Dequantise({intra, 2, true, 9, QuantMethod::Mpeg, kDefaultIntraMatrix.data()}, out));
+    EXPECT_EQ(out[0], 99);
+    EXPECT_EQ(out[63], 0);
 }
 
 TEST(DequantTables, ScansArePermutationsAndDcScalers) {

@@ -10,7 +10,7 @@ namespace pv::codec::ring_test {
 std::vector<uint8_t> EncodeStream(const std::string& source, int frames, const std::string& args) {
     testing::TempDir dir;
     const std::filesystem::path path = dir.path() / "s.m4v";
-    if (!testing::EncodeWithFfmpeg(source, frames, "-strict very -flags +bitexact " + args, path))
+    if (!testing::EncodeWithFfmpeg(source, frames, "-strict very " + args, path))
         return {};
     return testing::ReadFile(path);
 }

@@ -2,6 +2,7 @@
 // ffmpeg's decode of the same stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,16 @@ TEST(M4vDecodeTool, RawOutputMatchesFfmpeg) {
     ASSERT_EQ(testing::RunProgram({PV_M4VDECODE, stream.string(), ours.string()}), 0);
     ASSERT_EQ(testing::RunProgram({PV_M4VDECODE, "--rgb", stream.string(), oursRgb.string()}), 0);
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, theirs));
-    ASSERT_EQ(testing::RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
-                                   stream.string(), "-f", "rawvideo", "-pix_fmt", "bgr24",
-                                   theirsRgb.string()}),
+    ASSERT_EQ(testing::RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags",
+                                   "+bitexact", "-threads", "1", "-i", stream.string(), "-f",
+                                   "rawvideo", "-pix_fmt", "bgr24", theirsRgb.string()}),
               0);
     const auto a = testing::ReadFile(ours);
     const auto b = testing::ReadFile(theirs);
     const std::size_t frame = 176 * 144 * 3 / 2;
     ASSERT_EQ(a.size(), 11 * frame);  // 12 pictures, the newest still held
     ASSERT_GE(b.size(), a.size());
-    EXPECT_GE(testing::Psnr(a.data(), b.data(), a.size()), 60.0);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
     // Colour conversions differ between the two (ours is the integer one of
     // the surfaces); both are BT.601 studio range, so they stay close.
     const auto c = testing::ReadFile(oursRgb);
