@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "imagecontrol/media/image_file_resize.h"
 #include "imagecontrol/media/jpeg_writer.h"
 #include "imagecontrol/media/picture_resize.h"
 #include "imagecontrol/media/snapshot_desk.h"
@@ -113,6 +115,105 @@ TEST(SnapshotTest, JpegQualityAndResizing) {
     ASSERT_FALSE(jpeg.empty());
     const QImage decoded = testkit::DecodeReference(jpeg);
     EXPECT_LT(testkit::MeanDifference(decoded, 0, 0, 320, 240, marked.image), 2.0);
+}
+
+TEST(ImageFileResizeTest, JpegAndBitmapFilesEndAsJpegsOfTheNewSize) {
+    testkit::TempDir dir;
+    const QImage marked = testkit::MarkedPicture(320, 240, 0x3070B0);
+    struct Case {
+        std::string name;
+        int32_t type;
+        std::function<void(const fs::path&)> write;
+    };
+    const Case cases[] = {
+        {"shot.jpg", kSourceJpeg,
+         [&](const fs::path& p) { ASSERT_TRUE(marked.save(QString::fromStdString(p), "JPEG")); }},
+        {"picture.bmp", kSourceBmp,
+         [&](const fs::path& p) {
+             ASSERT_TRUE(marked.convertToFormat(QImage::Format_RGB888)
+                             .save(QString::fromStdString(p), "BMP"));
+         }},
+        {"indexed.bmp", kSourceBmp,
+         [&](const fs::path& p) {
+             ASSERT_TRUE(marked.convertToFormat(QImage::Format_Indexed8)
+                             .save(QString::fromStdString(p), "BMP"));
+         }},
+        {"topdown32.bmp", kSourceBmp,
+         [&](const fs::path& p) {
+             // 32 bits a pixel, rows stored top row first (a negative height).
+             std::string file(54, '\0');
+             auto put = [&](std::size_t at, uint32_t v) {
+                 for (int i = 0; i < 4; ++i) {
+                     file[at + i] = static_cast<char>(v >> (8 * i));
+                 }
+             };
+             file[0] = 'B';
+             file[1] = 'M';
+             put(10, 54);
+             put(14, 40);
+             put(18, 320);
+             put(22, static_cast<uint32_t>(-240));
+             file[26] = 1;
+             file[28] = 32;
+             for (int y = 0; y < 240; ++y) {
+                 for (int x = 0; x < 320; ++x) {
+                     const QRgb c = marked.pixel(x, y);
+                     file += {static_cast<char>(qBlue(c)), static_cast<char>(qGreen(c)),
+                              static_cast<char>(qRed(c)), 0};
+                 }
+             }
+             std::ofstream(p, std::ios::binary) << file;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / c.name;
+        c.write(file);
+        ASSERT_TRUE(ResizeImageFile(file, c.type, 160, 100));
+        const QImage resized = ReadBack(file);  // read as JPEG whatever the name
+        ASSERT_EQ(resized.width(), 160);
+        EXPECT_EQ(resized.height(), 100);
+        EXPECT_LT(testkit::MeanDifference(resized, 0, 0, 160, 100, marked), 8.0);
+    }
+}
+
+TEST(ImageFileResizeTest, EightBitBitmapsReadThroughTheirPalette) {
+    testkit::TempDir dir;
+    QImage ramp(256, 64, QImage::Format_RGB32);
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            ramp.setPixel(x, y, qRgb(x, x, 255 - x));
+        }
+    }
+    const QImage indexed = ramp.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    ASSERT_GT(indexed.colorCount(), 16);  // stored with 8 bits a pixel
+    const fs::path file = dir.path() / "ramp.bmp";
+    ASSERT_TRUE(indexed.save(QString::fromStdString(file.string()), "BMP"));
+    ASSERT_TRUE(ResizeImageFile(file, kSourceBmp, 128, 32));
+    const QImage resized = ReadBack(file);
+    ASSERT_EQ(resized.width(), 128);
+    EXPECT_LT(testkit::MeanDifference(resized, 0, 0, 128, 32, ramp), 8.0);
+}
+
+TEST(ImageFileResizeTest, FailuresLeaveTheFileAsItWas) {
+    testkit::TempDir dir;
+    const fs::path jpeg = dir.path() / "a.jpg";
+    ASSERT_TRUE(
+        testkit::MarkedPicture(64, 48, 0x808080).save(QString::fromStdString(jpeg), "JPEG"));
+    const std::uintmax_t size = fs::file_size(jpeg);
+    EXPECT_FALSE(ResizeImageFile(jpeg, 2, 32, 24)) << "an unknown kind of source";
+    EXPECT_FALSE(ResizeImageFile(jpeg, kSourceJpeg, 0, 24));
+    EXPECT_FALSE(ResizeImageFile(jpeg, kSourceBmp, 32, 24)) << "not a bitmap";
+    EXPECT_FALSE(ResizeImageFile(dir.path() / "none.jpg", kSourceJpeg, 32, 24));
+    EXPECT_EQ(fs::file_size(jpeg), size);
+
+    // A bitmap shorter than its headers say.
+    const fs::path bmp = dir.path() / "cut.bmp";
+    ASSERT_TRUE(testkit::MarkedPicture(64, 48, 0x808080).save(QString::fromStdString(bmp), "BMP"));
+    fs::resize_file(bmp, fs::file_size(bmp) - 100);
+    const std::uintmax_t cut = fs::file_size(bmp);
+    EXPECT_FALSE(ResizeImageFile(bmp, kSourceBmp, 32, 24));
+    EXPECT_EQ(fs::file_size(bmp), cut);
 }
 
 TEST(SnapshotDeskTest, ALaterRequestReplacesThePendingOne) {
