@@ -193,23 +193,19 @@ TEST_F(RecorderTest, SplitDueTable) {
 }
 
 TEST_F(RecorderTest, FileNamesAreTheOpeningTimeWithASuffixWhenTaken) {
-    std::tm t{};
-    t.tm_year = 2023 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 31;
-    t.tm_hour = 23;
-    t.tm_min = 59;
-    t.tm_sec = 59;
-    EXPECT_EQ(RecordingFileName(t), "20231231235959.avi");
-    EXPECT_EQ(RecordingFileName(t, 2), "20231231235959_2.avi");
-    t = {};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = 9;
-    t.tm_min = 7;
-    t.tm_sec = 2;
-    EXPECT_EQ(RecordingFileName(t), "20240305090702.avi");
+    auto at = [](int year, int month, int day, int hour, int minute, int second) {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_sec = second;
+        return t;
+    };
+    EXPECT_EQ(RecordingFileName(at(2023, 12, 31, 23, 59, 59)), "20231231235959.avi");
+    EXPECT_EQ(RecordingFileName(at(2023, 12, 31, 23, 59, 59), 2), "20231231235959_2.avi");
+    EXPECT_EQ(RecordingFileName(at(2024, 3, 5, 9, 7, 2)), "20240305090702.avi");
 }
 
 TEST_F(RecorderTest, SplitsBySizeAndTheNextFileOfTheSameSecondIsKept) {
