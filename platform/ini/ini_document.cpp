@@ -11,23 +11,11 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return IniDocument::TrimBlanks(text);
 }
 
 std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return IniDocument::FoldName(text);
 }
 
 bool HasLineBreakOrNul(std::string_view text) {
@@ -116,6 +104,52 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
         return std::nullopt;
     }
     return std::string_view(found.entries[k->second].value);
+}
+
+std::string IniDocument::FoldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+bool IniDocument::SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && FoldName(a) == FoldName(b);
+}
+
+std::string_view IniDocument::TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::vector<std::string_view> IniDocument::SectionNames() const {
+    std::vector<std::string_view> names;
+    for (const Section& section : sections_) {
+        if (IsValidSectionName(section.name)) {
+            names.emplace_back(section.name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> IniDocument::Entries(
+    std::string_view section) const {
+    std::vector<std::pair<std::string_view, std::string_view>> entries;
+    const auto s = section_index_.find(Fold(section));
+    if (s != section_index_.end()) {
+        for (const Entry& entry : sections_[s->second].entries) {
+            entries.emplace_back(entry.key, entry.value);
+        }
+    }
+    return entries;
 }
 
 bool IniDocument::IsValidSectionName(std::string_view name) {

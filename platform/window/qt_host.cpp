@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 
 #include <array>
 
@@ -109,6 +111,21 @@ Handle RegisterWidget(QWidget* widget, std::function<bool(const Message&)> onMes
         return 0;
     }
     return (new MessageReceiver(widget, std::move(onMessage)))->handle();
+}
+
+QImage GrabShown(QWidget* widget) {
+    QWidget* top = widget->window();
+    if (QGuiApplication::platformName() == "xcb" && top->windowHandle() != nullptr) {
+        const QPoint at = widget->mapTo(top, QPoint(0, 0));
+        QImage shown =
+            top->screen()
+                ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
+                .toImage();
+        if (!shown.isNull()) {
+            return shown;
+        }
+    }
+    return widget->grab().toImage();
 }
 
 }  // namespace pv::window

@@ -46,6 +46,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The pixels of `widget` as shown: read back from the screen where the
+// platform has one (so a test sees what the window system shows), else
+// rendered from the widget.
+QImage GrabShown(QWidget* widget);
+
 // Registers any host widget under a new handle (for example a window that
 // receives a control's host messages); the handle dies with the widget.
 // Messages posted to it go to `onMessage` on the owner thread.

@@ -44,24 +44,6 @@ private:
     std::function<void(const std::string&)> show_;
 };
 
-// The pixels of `widget` as shown: read back from the screen where the
-// platform has one (so a test sees what the window system shows), else
-// rendered from the widget.
-QImage GrabShown(QWidget* widget) {
-    QWidget* top = widget->window();
-    if (QGuiApplication::platformName() == "xcb" && top->windowHandle() != nullptr) {
-        QPoint at = widget->mapTo(top, QPoint(0, 0));
-        QImage shown =
-            top->screen()
-                ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
-                .toImage();
-        if (!shown.isNull()) {
-            return shown;
-        }
-    }
-    return widget->grab().toImage();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +110,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(*options->quitAfterMs, &mainWindow, [&] {
             if (!options->grabFile.empty()) {
                 QWidget* w = window::WidgetOf(control->WindowHandle());
-                QImage image = w != nullptr ? GrabShown(w) : QImage();
+                QImage image = w != nullptr ? window::GrabShown(w) : QImage();
                 if (image.isNull() ||
                     !image.save(QString::fromStdString(options->grabFile), "PNG")) {
                     std::fprintf(stderr, "controlhost: cannot save %s\n",

@@ -58,6 +58,21 @@ TEST(IniDocumentParse, ReadsSectionsKeysAndValuesOfHandWrittenFiles) {
     }
 }
 
+TEST(IniDocumentParse, ListsSectionsAndEntriesInFileOrder) {
+    const IniDocument doc = IniDocument::Parse(
+        "k=before\n[Skin]\nSize=1 2\n[Images]\nb=2\na=1\nB=dup\n[]\nx=1\n[skin]\nLook=x\n"
+        "[Element Z]\n");
+    const std::vector<std::string_view> names = doc.SectionNames();
+    EXPECT_EQ(names, (std::vector<std::string_view>{"Skin", "Images", "Element Z"}));
+    const auto images = doc.Entries("images");
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].first, "b");
+    EXPECT_EQ(images[0].second, "2");
+    EXPECT_EQ(images[1].first, "a");
+    EXPECT_EQ(doc.Entries("Skin").size(), 2u) << "a repeated section adds its keys to the first";
+    EXPECT_TRUE(doc.Entries("Missing").empty());
+}
+
 TEST(IniDocumentParse, SkipsOverlongLinesAndGoesOn) {
     std::string text =
         "[A]\nbefore=1\nhuge=" + std::string(kMaxLineLength + 10, 'x') + "\nafter=2\n[B]\nk=3\n";

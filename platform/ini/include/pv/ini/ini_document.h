@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pv::ini {
@@ -35,8 +36,24 @@ public:
     // lines, lines ending with CR LF.
     std::string Serialize() const;
 
+    // Names of the sections that a reader can name, in the order of their
+    // first appearance in the text (for files whose order carries meaning).
+    std::vector<std::string_view> SectionNames() const;
+
+    // The keys of a section with their values, in file order; empty when the
+    // section is missing.
+    std::vector<std::pair<std::string_view, std::string_view>> Entries(
+        std::string_view section) const;
+
     std::size_t SectionCount() const { return sections_.size(); }
     std::size_t SkippedLines() const { return skipped_lines_; }
+
+    // How the component compares section and key names: without regard to
+    // ASCII letter case. FoldName gives the form two equal names share.
+    static std::string FoldName(std::string_view name);
+    static bool SameName(std::string_view a, std::string_view b);
+    // The text without blanks and tabs at either end.
+    static std::string_view TrimBlanks(std::string_view text);
 
     static bool IsValidSectionName(std::string_view name);
     static bool IsValidKeyName(std::string_view name);
