@@ -11,25 +11,16 @@
 
 #include "platform/dispatch/events.h"
 #include "platform/dispatch/variant.h"
+#include "recording_sink.h"
 
 namespace pv::foundation_test {
 
-struct RecordedEvent {
-    dispatch::DispId id = 0;
-    std::vector<dispatch::Variant> args;
-};
+using testkit::RecordedEvent;
 
-class RecordingSink : public dispatch::IEventSink {
+class RecordingSink : public testkit::RecordingSink {
 public:
-    dispatch::HRESULT OnEvent(dispatch::DispId id,
-                              std::span<const dispatch::Variant> args) override {
-        events.push_back({id, {args.begin(), args.end()}});
-        return dispatch::S_OK;
-    }
     // The lEvent values of the GetImageEvent events received, in order.
     std::vector<int32_t> imageEvents() const;
-
-    std::vector<RecordedEvent> events;
 };
 
 // Pumps the window thread's messages until `count` GetImageEvent events have

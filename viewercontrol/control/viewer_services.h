@@ -1,0 +1,31 @@
+// What a viewer control gets from outside: the renderer it shows pictures
+// with, its dialogs, and the timings of its channels. The control library
+// uses the defaults; tests hand in their own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/window/window.h"
+#include "viewercontrol/channels/session_config.h"
+#include "viewercontrol/render/frame_renderer.h"
+
+namespace pv::viewercontrol {
+
+struct ViewerServices {
+    // A new renderer for each open.
+    std::function<std::shared_ptr<FrameRenderer>()> makeRenderer;
+    // A modal message box over the control's window (user-interface thread).
+    std::function<void(window::Handle owner, const std::string& text)> showMessage;
+    // The folder browser; nothing when cancelled.
+    std::function<std::optional<std::string>(window::Handle owner, const std::string& title)>
+        chooseFolder;
+    ChannelTimings timings;
+
+    // The playerless renderer, the platform's dialogs and the default timings.
+    static ViewerServices Defaults();
+};
+
+}  // namespace pv::viewercontrol

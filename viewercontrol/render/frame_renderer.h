@@ -1,0 +1,54 @@
+// What the control and its receive thread need of the renderer that shows
+// the camera's pictures. One renderer belongs to each open control; the
+// receive thread pushes frames and restarts it at reconnects, the
+// user-interface thread hands it the host window and the display switch.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/window/window.h"
+#include "viewercontrol/protocol/stream_packet.h"
+#include "viewercontrol/protocol/video_body.h"
+
+namespace pv::viewercontrol {
+
+class FrameRenderer {
+public:
+    virtual ~FrameRenderer() = default;
+
+    // A fresh start: nothing queued, not initialised.
+    virtual void Start() = 0;
+    // Stops decoding and forgets everything queued; Start may follow.
+    virtual void Uninitialize() = 0;
+    // True once a first picture set the renderer up; the control frame is
+    // acted on only then.
+    virtual bool Initialised() const = 0;
+
+    // Queues a complete video frame; false when the renderer has no room.
+    // An accepted body stays marked in use until ReleaseInUse.
+    virtual bool Push(const StreamFrameHeader& header, std::shared_ptr<const VideoBody> body) = 0;
+    // Drops the oldest groups of pictures until at most `keep` are queued.
+    virtual void DropGroups(std::size_t keep) = 0;
+    virtual void ReleaseInUse() = 0;
+
+    // The on-screen text with the camera's name, and its removal.
+    virtual void StartOsd(std::string_view cameraName, int x, int y) = 0;
+    virtual void RemoveOsd() = 0;
+    // The per-frame motion values of a video header.
+    virtual void SetMotionPercentage(uint8_t value, const std::array<uint8_t, 3>& values) = 0;
+
+    // User-interface thread.
+    virtual void SetDisplayOn(int16_t on) = 0;
+    virtual void SetHostWindow(window::Handle host) = 0;
+    // The player window made inside the control itself (0 when a host
+    // window was given or none exists yet).
+    virtual window::Handle OwnPlayerWindow() const = 0;
+    // The player window takes the host window and size.
+    virtual void ApplyHostWindow(window::Handle host, int16_t width, int16_t height) = 0;
+};
+
+}  // namespace pv::viewercontrol
