@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "pv/base/debug_log.h"
+
 namespace pv::imagecontrol::media {
 
 namespace {
@@ -32,6 +34,8 @@ constexpr uint64_t kRoomForNextFrame = 300000 + 65536;
 // Further names tried for a file when its second's name is taken.
 constexpr int kMaxNameSuffix = 999;
 constexpr std::size_t kClosedKept = 32;
+
+void Debug(const std::string& text) { base::DebugLine("Pictavox", text); }
 
 }  // namespace
 
@@ -87,7 +91,7 @@ void Recorder::CloseLocked() {
     const std::filesystem::path file = writer_.path();
     const uint32_t frames = writer_.framesWritten();
     if (!writer_.Close()) {
-        services_.debug("Recording closed without its index: " + file.string());
+        Debug("Recording closed without its index: " + file.string());
     }
     f_.RecordFileOpen = 0;
     if (frames == 0) {
@@ -131,7 +135,7 @@ bool Recorder::Frame(const RecordedPicture& picture) {
         CloseLocked();
         f_.Status = kStatusRunning;
         lock.unlock();
-        services_.clock.Sleep(20ms);
+        services_.clock->Sleep(20ms);
         Post({kClosed});
     }
     return true;
@@ -147,17 +151,17 @@ bool Recorder::CreateFile(const std::filesystem::path& folder, const std::tm& lo
             return true;
         }
         if (error != std::errc::file_exists) {
-            services_.debug("AVI file not created: " + file.string() + ": " + error.message());
+            Debug("AVI file not created: " + file.string() + ": " + error.message());
             return false;
         }
     }
-    services_.debug("AVI file not created: every name of the second is taken");
+    Debug("AVI file not created: every name of the second is taken");
     return false;
 }
 
 void Recorder::Open(const RecordedPicture& picture) {
     f_.RecordOpening = 1;
-    Clock& clock = services_.clock;
+    Clock& clock = *services_.clock;
     const int64_t startTime = clock.Now();
     const uint32_t startTick = clock.TickMs();
     const int32_t mode = f_.SplitFileMode.load();
@@ -165,7 +169,7 @@ void Recorder::Open(const RecordedPicture& picture) {
     const int64_t reserve = static_cast<int64_t>(f_.ReservedSpace.load()) * kMegabyte;
 
     if (folderText.empty()) {
-        services_.debug("Recording folder not set");
+        Debug("Recording folder not set");
         f_.RecordOpening = 0;
         Post({kNotOpened});
         return;
@@ -207,7 +211,7 @@ void Recorder::Open(const RecordedPicture& picture) {
             if (first.ok()) {
                 bytes_ += first.bytes;
             } else {
-                services_.debug("Add frame error2");
+                Debug("Add frame error2");
                 CloseLocked();
             }
         }
@@ -227,18 +231,18 @@ void Recorder::Open(const RecordedPicture& picture) {
 }
 
 bool Recorder::WriteNext(const RecordedPicture& picture, std::unique_lock<std::mutex>& lock) {
-    Clock& clock = services_.clock;
+    Clock& clock = *services_.clock;
     const uint32_t now = clock.TickMs();
     const uint32_t elapsed = now - startTick_;
     if (elapsed < 1) {
-        services_.debug("Record Total time < 1");
+        Debug("Record Total time < 1");
         return false;
     }
     lastTick_ = now;
     const uint32_t position = elapsed / kPositionMs;
     if (position <= lastPosition_ || position == 0) {
         // Two frames in the same 33 ms slot: the second is not recorded.
-        services_.debug("Record Total time error2: elapsed " + std::to_string(elapsed) +
+        Debug("Record Total time error2: elapsed " + std::to_string(elapsed) +
                         " ms, position " + std::to_string(position) + ", last " +
                         std::to_string(lastPosition_));
         return true;
@@ -249,7 +253,7 @@ bool Recorder::WriteNext(const RecordedPicture& picture, std::unique_lock<std::m
     if (!written.ok() && !fileFull) {
         // The file keeps every picture before this one; the next frame
         // opens a new file (the reserve test there stops a full disk).
-        services_.debug("Add frame error: " + written.error.message());
+        Debug("Add frame error: " + written.error.message());
         CloseLocked();
         return true;
     }

@@ -11,6 +11,7 @@
 #include "imagecontrol/frames/frame_pipeline.h"
 #include "imagecontrol/frames/jpeg_decoder.h"
 #include "live_support.h"
+#include "peer_process.h"
 #include "picture_kit.h"
 
 namespace pv::imagecontrol {
@@ -63,12 +64,22 @@ TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
 
 TEST_F(FramePipelineTest, SizeChangeClosesAnOpenRecordingWithoutEvents) {
     ControlOnPanel c;
+    testkit::TempDir folder;
+    c.s().recording->NormalFilePath.set(folder.path().string());
+    c.s().recording->RecordRequest = 1;
     ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
-    c.s().recording->RecordFileOpen = 1;
+    ASSERT_EQ(c.s().recording->RecordFileOpen.load(), 1);
+    // The new size closes the file at once; the same frame opens the next
+    // one, of the new size, without event 8.
     ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, 0x808080))), -1);
-    EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 0);
+    const std::vector<media::ClosedRecording> closed =
+        c.s().recording->Writer->closedRecordings();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].frames, 1u);
+    EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 1);
     live_test::PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(c.events->count(kEventRecordClosed), 0u);
+    EXPECT_EQ(c.events->count(kEventRecordOpened), 1u);
 }
 
 TEST_F(FramePipelineTest, RotationTurnsWhatIsDrawnButNotTheReportedSize) {
@@ -246,7 +257,9 @@ TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
         auto seen = std::make_shared<SizeSeen>();
         c.s().frames->AddStage(seen);
         c.s().motion->MotionDetectMode = k.motion;
-        c.s().snapshot->SnapshotRequest = k.snapshot;
+        if (k.snapshot != 0) {
+            c.s().snapshot->Desk.Leave("unused.jpg", std::nullopt);
+        }
         c.s().recording->RecordRequest = k.record;
         ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
         EXPECT_EQ(seen->width, k.width);

@@ -95,7 +95,7 @@ protected:
     // One frame at `elapsed` ms after the recording's first tick.
     bool FrameAt(uint32_t elapsed, std::size_t picture = 0, int width = 320, int height = 240,
                  const std::string* jpeg = nullptr) {
-        clock.SetTick(kStartTick + elapsed);
+        clock->SetTick(kStartTick + elapsed);
         const std::string& bytes = jpeg ? *jpeg : Pictures()[picture % Pictures().size()];
         return recorder->Frame(
             {{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, width, height});
@@ -124,7 +124,7 @@ protected:
 
     testkit::TempDir dir;
     Control control;
-    ManualClock clock{kStartTick};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStartTick);
     std::mutex eventsLock;
     std::vector<int32_t> events;
     std::unique_ptr<Recorder> recorder;
@@ -139,7 +139,7 @@ TEST_F(RecorderTest, FramesAreWrittenAtTheirPositionsUntilTheHostStops) {
     EXPECT_EQ(control.status.load(), 4);
     EXPECT_EQ(control.fileOpen.load(), 1);
     EXPECT_EQ(control.opening.load(), 0);
-    EXPECT_EQ(clock.sleptMs(), 70) << "the opening pause the host sees as DuringInitRec";
+    EXPECT_EQ(clock->sleptMs(), 70) << "the opening pause the host sees as DuringInitRec";
     EXPECT_EQ(Events(), std::vector<int32_t>{kOpened});
     const fs::path file = dir.path() / "20240101000000.avi";
     EXPECT_TRUE(fs::exists(file));
@@ -280,9 +280,9 @@ TEST_F(RecorderTest, SplitsByTimeIntoFilesOfTheirMinutes) {
         for (int second = 0; second <= 60; ++second) {
             FrameAt(elapsed, static_cast<std::size_t>(second));
             elapsed += 1000;
-            clock.AdvanceSeconds(1);
+            clock->AdvanceSeconds(1);
         }
-        clock.AdvanceSeconds(-1);
+        clock->AdvanceSeconds(-1);
         elapsed -= 1000;
     }
     std::vector<int32_t> expected;

@@ -21,10 +21,10 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "imagecontrol/media/media_clock.h"
@@ -53,10 +53,10 @@ struct RecordingFields {
 using FreeSpaceQuery = std::function<common::DiskFreeSpaceResult(const std::filesystem::path&)>;
 
 struct RecorderServices {
-    Clock& clock;
+    std::shared_ptr<Clock> clock;
+    // Posts an image event to the control's window.
     std::function<void(int32_t event)> post;
     FreeSpaceQuery freeSpace = common::DiskFreeSpace;
-    std::function<void(std::string_view)> debug = [](std::string_view) {};
     uint64_t maxFileBytes = avi::kMaxFileBytes;
 };
 
