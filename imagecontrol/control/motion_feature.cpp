@@ -15,11 +15,9 @@ using dispatch::Variant;
 
 class MotionStage final : public frames::FrameStages {
 public:
-    MotionStage(std::shared_ptr<MotionState> motion, std::shared_ptr<frames::PictureState> picture,
-                std::shared_ptr<MailState> mail, std::shared_ptr<media::Clock> clock,
-                WindowPoster poster)
+    MotionStage(std::shared_ptr<MotionState> motion, std::shared_ptr<MailState> mail,
+                std::shared_ptr<media::Clock> clock, WindowPoster poster)
         : motion_(std::move(motion)),
-          picture_(std::move(picture)),
           mail_(std::move(mail)),
           clock_(std::move(clock)),
           poster_(std::move(poster)),
@@ -35,7 +33,7 @@ public:
         if (settings.mode > 0 && settings.blockCount > 0) {
             settings.blocks = motion_->MotionBlocks.get();
         }
-        const media::MotionOutcome out = detector_.Run(settings, picture, picture_->LastFrameTick);
+        const media::MotionOutcome out = detector_.Run(settings, picture, lastTestTick_);
         motion_->MotionReferenceValid = detector_.referenceValid() ? 1 : 0;
         if (out.postEvent) {
             poster_.PostImageEvent(kEventMotion);
@@ -51,19 +49,21 @@ public:
 
 private:
     std::shared_ptr<MotionState> motion_;
-    std::shared_ptr<frames::PictureState> picture_;
     std::shared_ptr<MailState> mail_;
     std::shared_ptr<media::Clock> clock_;
     WindowPoster poster_;
     media::MotionDetector detector_;
+    // The tick of the last test. Not the picture's LastFrameTick: the
+    // fetchers set that on every hand-over, which would keep any camera
+    // faster than five pictures a second from ever being tested.
+    std::atomic<uint32_t> lastTestTick_{0};
 };
 
 class MotionFeature final : public Feature {
 public:
     explicit MotionFeature(FeatureHost& host) : m_(host.records().motion) {
-        host.records().frames->AddStage(
-            std::make_shared<MotionStage>(m_, host.records().picture, host.records().mail,
-                                          host.records().clock, host.poster()));
+        host.records().frames->AddStage(std::make_shared<MotionStage>(
+            m_, host.records().mail, host.records().clock, host.poster()));
     }
 
     void RegisterMembers(const MemberRegistry& members) override {

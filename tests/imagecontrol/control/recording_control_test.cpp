@@ -67,7 +67,9 @@ protected:
     void Start(std::shared_ptr<media::Clock> clock = {}, const fs::path& folder = {},
                testkit::StreamCameraOptions options = {}) {
         live_test::App();
-        options.pictures = pictures;
+        if (options.pictures.empty()) {
+            options.pictures = pictures;
+        }
         camera = std::make_unique<testkit::StreamCamera>(options);
         ControlSettings settings;
         settings.workerStopBound = 5000ms;
@@ -79,8 +81,8 @@ protected:
         host->Put("RemotePort", Variant::I4(camera->port()));
         host->Put("Protocol", Variant::I4(2));
         host->Put("DisplayDelay", Variant::I4(0));
-        host->Put("NormalFilePath", Variant::BStr(folder.empty() ? dir.path().string()
-                                                                 : folder.string()));
+        host->Put("NormalFilePath",
+                  Variant::BStr(folder.empty() ? dir.path().string() : folder.string()));
         host->Put("MinReservedSpace", Variant::I4(1));
         EXPECT_NE(host->Call("Run").toI4().value_or(0), 0);
         ASSERT_TRUE(WaitFor(kEventFirstConnection, 1, 10s));
@@ -195,10 +197,13 @@ TEST_F(RecordingControlTest, ADroppedCameraLeavesAWholeFile) {
     ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, 10s));
     ASSERT_TRUE(camera->waitForPictures(40, 10s));
     live_test::PumpUntil([] { return false; }, 300ms);
-    // The host gives up on the camera: the thread's end closes the file.
+    // The host gives up on the camera: the file is closed once, by the
+    // thread's end or by a last frame still on its way (which decides
+    // whether event 13 comes first).
     host->Call("Stop");
     ASSERT_TRUE(WaitFor(kEventRecordClosed, 1, 10s));
-    EXPECT_EQ(events->count(kEventRecordStopped), 1u);
+    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 0; }, 10s));
+    EXPECT_EQ(events->count(kEventRecordClosed), 1u);
     const std::vector<media::ClosedRecording> closed = Closed();
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_GE(closed[0].frames, 20u);
@@ -230,34 +235,44 @@ TEST_F(RecordingControlTest, TheReserveStopsWritingOnASmallDisk) {
 
 TEST_F(RecordingControlTest, SnapshotsAndCapturesReportWhatWasWritten) {
     Start();
+    // Every served request posts one event; Snapshot returns before the
+    // window has delivered it, so each step waits for its own.
+    std::size_t served = 0;
+    const auto waitServed = [&] { return WaitFor(kEventSnapshotWritten, ++served, 10s); };
+    const auto sizeOf = [](const fs::path& file) {
+        return QImage(QString::fromStdString(file.string()), "JPEG").size();
+    };
+
     const fs::path shot = dir.path() / "shot.jpg";
     EXPECT_EQ(host->Call("Snapshot", {Variant::BStr(shot.string())}).toI4(), -1);
-    EXPECT_EQ(QImage(QString::fromStdString(shot.string()), "JPEG").size(), QSize(320, 240));
+    ASSERT_TRUE(waitServed());
+    EXPECT_EQ(sizeOf(shot), QSize(320, 240));
 
     // A capture returns at once; the next frame writes it at the size asked.
     const fs::path small = dir.path() / "small.jpg";
-    const std::size_t before = events->count(kEventSnapshotWritten);
     host->Call("Capture", {Variant::BStr(small.string()), Variant::I4(1)});
-    ASSERT_TRUE(WaitFor(kEventSnapshotWritten, before + 1, 10s));
-    EXPECT_EQ(QImage(QString::fromStdString(small.string()), "JPEG").size(), QSize(160, 120));
+    ASSERT_TRUE(waitServed());
+    EXPECT_EQ(sizeOf(small), QSize(160, 120));
 
     // Turned pictures: the snapshot at the turned size, a capture squeezed.
     host->Put("RotateAngle", Variant::I4(90));
+    // A frame already past its turn may serve the first request after the
+    // change; the one after it is turned.
+    host->Call("Snapshot", {Variant::BStr((dir.path() / "settle.jpg").string())});
+    ASSERT_TRUE(waitServed());
     const fs::path turned = dir.path() / "turned.jpg";
     EXPECT_EQ(host->Call("Snapshot", {Variant::BStr(turned.string())}).toI4(), -1);
-    EXPECT_EQ(QImage(QString::fromStdString(turned.string()), "JPEG").size(), QSize(240, 320));
+    ASSERT_TRUE(waitServed());
+    EXPECT_EQ(sizeOf(turned), QSize(240, 320));
     const fs::path squeezed = dir.path() / "squeezed.jpg";
-    const std::size_t served = events->count(kEventSnapshotWritten);
     host->Call("Capture", {Variant::BStr(squeezed.string()), Variant::I4(2)});
-    ASSERT_TRUE(WaitFor(kEventSnapshotWritten, served + 1, 10s));
-    EXPECT_EQ(QImage(QString::fromStdString(squeezed.string()), "JPEG").size(), QSize(320, 240));
+    ASSERT_TRUE(waitServed());
+    EXPECT_EQ(sizeOf(squeezed), QSize(320, 240));
 
     // A file that cannot be written: the result says so, the event still comes.
-    const std::size_t failedBefore = events->count(kEventSnapshotWritten);
-    EXPECT_EQ(host->Call("Snapshot", {Variant::BStr((dir.path() / "no" / "x.jpg").string())})
-                  .toI4(),
-              0);
-    EXPECT_TRUE(WaitFor(kEventSnapshotWritten, failedBefore + 1, 10s));
+    EXPECT_EQ(
+        host->Call("Snapshot", {Variant::BStr((dir.path() / "no" / "x.jpg").string())}).toI4(), 0);
+    EXPECT_TRUE(waitServed());
 
     // A snapshot while no camera runs ends after the bound without a file;
     // the first frame after the start serves it.
@@ -271,8 +286,14 @@ TEST_F(RecordingControlTest, SnapshotsAndCapturesReportWhatWasWritten) {
 }
 
 TEST_F(RecordingControlTest, MotionOfTheCameraIsReported) {
-    Start();
-    // The kit's pictures change hue from one to the next: motion everywhere.
+    // Black, grey and white in turn: any two tested pictures that differ
+    // differ in every pixel by far more than the threshold (tests are about
+    // seven pictures apart, so most pairs differ).
+    testkit::StreamCameraOptions options;
+    for (const uint32_t rgb : {0x000000u, 0x808080u, 0xFFFFFFu}) {
+        options.pictures.push_back(testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, rgb)));
+    }
+    Start({}, {}, options);
     host->Call("SetMotionBlock", {Variant::I4(0), Variant::I4(0), Variant::I4(0), Variant::I4(160),
                                   Variant::I4(120)});
     host->Put("MotionBlockCount", Variant::I4(1));
