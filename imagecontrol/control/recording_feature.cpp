@@ -14,16 +14,16 @@ using dispatch::Variant;
 
 class RecordingStage final : public frames::FrameStages {
 public:
-    RecordingStage(std::shared_ptr<RecordingState> recording,
-                   std::shared_ptr<SessionState> session,
-                   std::shared_ptr<frames::PictureState> picture, std::shared_ptr<media::Clock> clock)
+    RecordingStage(std::shared_ptr<RecordingState> recording, std::shared_ptr<SessionState> session,
+                   std::shared_ptr<frames::PictureState> picture)
         : recording_(std::move(recording)),
           session_(std::move(session)),
-          picture_(std::move(picture)),
-          clock_(std::move(clock)) {}
+          picture_(std::move(picture)) {}
 
-    // The recording keeps the camera's picture size.
-    bool WantsFullSize() const override { return recording_->RecordRequest.load() != 0; }
+    // The recording stores the camera's JPEG as it came and never looks at
+    // the decoded pixels: it leaves the decoder free to scale them for the
+    // preview (the default WantsFullSize).
+
     // An open file is closed at once, without an event, so the next frame
     // opens one of the new size.
     void PictureSizeChanged() override { recording_->Writer->CloseFile({}); }
@@ -35,11 +35,9 @@ public:
 
 private:
     std::shared_ptr<RecordingState> recording_;
-    // Kept for the recorder, which changes the session's Status and goes by
-    // the clock.
+    // Kept alive for the recorder, which changes the session's Status.
     std::shared_ptr<SessionState> session_;
     std::shared_ptr<frames::PictureState> picture_;
-    std::shared_ptr<media::Clock> clock_;
 };
 
 class RecordingFeature final : public Feature {
@@ -49,14 +47,14 @@ public:
         RecordingState& r = *r_;
         r.Writer = std::make_shared<media::Recorder>(
             media::RecordingFields{r.RecordRequest, r.RecordAnnounce, r.RecordFileOpen,
-                                   r.RecordOpening, session_->Status, r.LockRecord,
-                                   r.SplitFileMode, r.SplitFileSpace, r.SplitFileTime,
-                                   r.ReservedSpace, [&r] { return r.NormalFilePath.get(); }},
+                                   r.RecordOpening, session_->Status, r.LockRecord, r.SplitFileMode,
+                                   r.SplitFileSpace, r.SplitFileTime, r.ReservedSpace,
+                                   [&r] { return r.NormalFilePath.get(); }},
             media::RecorderServices{host.records().clock, [poster = host.poster()](int32_t code) {
                                         poster.PostImageEvent(code);
                                     }});
-        host.records().frames->AddStage(std::make_shared<RecordingStage>(
-            r_, session_, host.records().picture, host.records().clock));
+        host.records().frames->AddStage(
+            std::make_shared<RecordingStage>(r_, session_, host.records().picture));
     }
 
     void RegisterMembers(const MemberRegistry& members) override {

@@ -35,7 +35,9 @@ constexpr uint64_t kRoomForNextFrame = 300000 + 65536;
 constexpr int kMaxNameSuffix = 999;
 constexpr std::size_t kClosedKept = 32;
 
-void Debug(const std::string& text) { base::DebugLine("Pictavox", text); }
+void Debug(const std::string& text) {
+    base::DebugLine("Pictavox", text);
+}
 
 }  // namespace
 
@@ -77,6 +79,11 @@ void Recorder::Post(std::initializer_list<int32_t> events) const {
 uint64_t Recorder::recordBytes() const {
     std::lock_guard lock(lock_);
     return writer_.isOpen() ? bytes_ : 0;
+}
+
+uint64_t Recorder::framesRecorded() const {
+    std::lock_guard lock(lock_);
+    return framesRecorded_;
 }
 
 std::vector<ClosedRecording> Recorder::closedRecordings() const {
@@ -210,6 +217,7 @@ void Recorder::Open(const RecordedPicture& picture) {
             const avi::WriteResult first = writer_.WriteFrame(0, picture.jpeg);
             if (first.ok()) {
                 bytes_ += first.bytes;
+                ++framesRecorded_;
             } else {
                 Debug("Add frame error2");
                 CloseLocked();
@@ -242,9 +250,8 @@ bool Recorder::WriteNext(const RecordedPicture& picture, std::unique_lock<std::m
     const uint32_t position = elapsed / kPositionMs;
     if (position <= lastPosition_ || position == 0) {
         // Two frames in the same 33 ms slot: the second is not recorded.
-        Debug("Record Total time error2: elapsed " + std::to_string(elapsed) +
-                        " ms, position " + std::to_string(position) + ", last " +
-                        std::to_string(lastPosition_));
+        Debug("Record Total time error2: elapsed " + std::to_string(elapsed) + " ms, position " +
+              std::to_string(position) + ", last " + std::to_string(lastPosition_));
         return true;
     }
     lastPosition_ = position;
@@ -259,6 +266,7 @@ bool Recorder::WriteNext(const RecordedPicture& picture, std::unique_lock<std::m
     }
     if (written.ok()) {
         bytes_ += written.bytes;
+        ++framesRecorded_;
         const int64_t reserve = static_cast<int64_t>(f_.ReservedSpace.load()) * kMegabyte;
         const common::DiskFreeSpaceResult space = services_.freeSpace(folder_);
         if (space.known && static_cast<int64_t>(space.availableBytes) < reserve) {

@@ -72,8 +72,7 @@ TEST_F(FramePipelineTest, SizeChangeClosesAnOpenRecordingWithoutEvents) {
     // The new size closes the file at once; the same frame opens the next
     // one, of the new size, without event 8.
     ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, 0x808080))), -1);
-    const std::vector<media::ClosedRecording> closed =
-        c.s().recording->Writer->closedRecordings();
+    const std::vector<media::ClosedRecording> closed = c.s().recording->Writer->closedRecordings();
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].frames, 1u);
     EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 1);
@@ -231,7 +230,8 @@ TEST_F(FramePipelineTest, FrameCountStopsAt5000) {
 }
 
 TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
-    // What the recording, motion and snapshot stages were handed.
+    // What the stages were handed. The recording stores the camera's JPEG
+    // as it came, so it alone leaves the decoder free to scale.
     struct SizeSeen : frames::FrameStages {
         bool Record(const frames::Picture& p, std::span<const uint8_t>) override {
             width = p.width;
@@ -249,7 +249,7 @@ TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
         {"drawing only: scaled in the decoder", 0, 0, 0, 320, 240},
         {"motion detection", 1, 0, 0, 640, 480},
         {"snapshot pending", 0, 1, 0, 640, 480},
-        {"recording requested", 0, 0, 1, 640, 480},
+        {"recording requested: scaled, the JPEG is stored", 0, 0, 1, 320, 240},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

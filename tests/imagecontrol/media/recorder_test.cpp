@@ -247,6 +247,7 @@ TEST_F(RecorderTest, SplitsBySizeAndTheNextFileOfTheSameSecondIsKept) {
     EXPECT_EQ(fs::file_size(closed[0].file), firstSize) << "the first file is untouched";
     ExpectRecording(closed[0].file, closed[0].frames);
     ExpectRecording(closed[1].file, 2);
+    EXPECT_EQ(recorder->framesRecorded(), closed[0].frames + 2u) << "counted over both files";
 }
 
 TEST_F(RecorderTest, TwoRecordingsWithinOneSecondAreBothKept) {

@@ -103,6 +103,8 @@ public:
 
     // Bytes written to the open file (0 without one).
     uint64_t recordBytes() const;
+    // Pictures written over every file since the recorder was made.
+    uint64_t framesRecorded() const;
     // The files closed most recently (up to 32), oldest first.
     std::vector<ClosedRecording> closedRecordings() const;
 
@@ -130,6 +132,7 @@ private:
     int32_t splitMode_ = kSplitBySize;
     int32_t splitLimit_ = 30;
     std::deque<ClosedRecording> closed_;
+    uint64_t framesRecorded_ = 0;
 };
 
 }  // namespace pv::imagecontrol::media
