@@ -14,11 +14,12 @@
 #include "dispatch_host.h"
 #include "imagecontrol/control/image_server.h"
 #include "live_support.h"
+#include "manual_clock.h"
 #include "peer_process.h"
 #include "picture_kit.h"
+#include "recording_checks.h"
 #include "small_disk.h"
 #include "stream_camera.h"
-#include "video_probe.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -31,7 +32,7 @@ using SteadyClock = std::chrono::steady_clock;
 // The system's tick count, and a calendar that runs `factor` times faster
 // from the real time on (0: stands still), so that splits by the minute
 // come within seconds. Local times are UTC.
-class CalendarClock final : public media::Clock {
+class CalendarClock final : public media::testing::UtcClock {
 public:
     explicit CalendarClock(int factor) : factor_(factor) {}
     uint32_t TickMs() const override { return media::DefaultClock().TickMs(); }
@@ -39,12 +40,6 @@ public:
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start_);
         return base_ + elapsed.count() * factor_ / 1000;
-    }
-    std::tm LocalTime(int64_t time) const override {
-        const std::time_t t = static_cast<std::time_t>(time);
-        std::tm utc{};
-        ::gmtime_r(&t, &utc);
-        return utc;
     }
     void Sleep(std::chrono::milliseconds duration) override {
         media::DefaultClock().Sleep(duration);
@@ -101,19 +96,8 @@ protected:
     std::vector<media::ClosedRecording> Closed() const {
         return server->records().recording->Writer->closedRecordings();
     }
-    static void ExpectRecording(const media::ClosedRecording& r, int width = 320,
-                                int height = 240) {
-        SCOPED_TRACE(r.file.string());
-        const testkit::ProbeResult probe = testkit::ProbeFile(r.file);
-        ASSERT_TRUE(probe.ran) << probe.errors;
-        EXPECT_EQ(probe.errors, "");
-        ASSERT_EQ(probe.streams.size(), 1u);
-        EXPECT_EQ(probe.streams[0].codecName, "mjpeg");
-        EXPECT_EQ(probe.streams[0].width, width);
-        EXPECT_EQ(probe.streams[0].height, height);
-        EXPECT_EQ(probe.streams[0].frameRate, "30/1");
-        EXPECT_EQ(probe.streams[0].framesRead, static_cast<long>(r.frames));
-        EXPECT_EQ(testkit::DecodeComplaints(r.file), "");
+    static void ExpectRecording(const media::ClosedRecording& r) {
+        testkit::ExpectSoundRecording(r.file, r.frames, 320, 240);
     }
 
     static std::vector<std::string> pictures;

@@ -6,24 +6,30 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 #include "imagecontrol/media/media_clock.h"
 
 namespace pv::imagecontrol::media::testing {
 
-class ManualClock final : public Clock {
+// A clock whose local time is UTC.
+class UtcClock : public Clock {
 public:
-    explicit ManualClock(uint32_t tick = 100000, int64_t now = 1704067200 /* 2024-01-01 */)
-        : tick_(tick), now_(now) {}
-
-    uint32_t TickMs() const override { return tick_.load(); }
-    int64_t Now() const override { return now_.load(); }
     std::tm LocalTime(int64_t time) const override {
         const std::time_t t = static_cast<std::time_t>(time);
         std::tm utc{};
         ::gmtime_r(&t, &utc);
         return utc;
     }
+};
+
+class ManualClock final : public UtcClock {
+public:
+    explicit ManualClock(uint32_t tick = 100000, int64_t now = 1704067200 /* 2024-01-01 */)
+        : tick_(tick), now_(now) {}
+
+    uint32_t TickMs() const override { return tick_.load(); }
+    int64_t Now() const override { return now_.load(); }
     void Sleep(std::chrono::milliseconds duration) override {
         tick_ += static_cast<uint32_t>(duration.count());
         slept_ += duration.count();

@@ -16,6 +16,7 @@
 #include "manual_clock.h"
 #include "peer_process.h"
 #include "picture_kit.h"
+#include "recording_checks.h"
 #include "small_disk.h"
 #include "video_probe.h"
 
@@ -112,14 +113,7 @@ protected:
 
     // The checks every recording must pass.
     static void ExpectRecording(const fs::path& file, long frames) {
-        SCOPED_TRACE(file.string());
-        const testkit::ProbeResult probe = testkit::ProbeFile(file);
-        ASSERT_TRUE(probe.ran) << probe.errors;
-        ASSERT_EQ(probe.streams.size(), 1u);
-        EXPECT_EQ(probe.streams[0].codecName, "mjpeg");
-        EXPECT_EQ(probe.streams[0].frameRate, "30/1");
-        EXPECT_EQ(probe.streams[0].framesRead, frames);
-        EXPECT_EQ(testkit::DecodeComplaints(file), "");
+        testkit::ExpectSoundRecording(file, frames);
     }
 
     testkit::TempDir dir;

@@ -8,8 +8,8 @@
 #include "peer_process.h"
 #include "picture_kit.h"
 #include "pv/avi/avi_writer.h"
+#include "recording_checks.h"
 #include "small_disk.h"
-#include "video_probe.h"
 
 namespace pv::avi {
 namespace {
@@ -20,13 +20,7 @@ std::span<const uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-long NonEmptyPackets(const std::vector<testkit::ProbedPacket>& packets, int stream) {
-    long n = 0;
-    for (const auto& p : packets) {
-        n += p.stream == stream && p.size > 0 ? 1 : 0;
-    }
-    return n;
-}
+using testkit::NonEmptyPackets;
 
 class AviWriterTest : public ::testing::Test {
 protected:
@@ -36,28 +30,8 @@ protected:
     }
     static const std::string& Picture(std::size_t i) { return pictures[i % pictures.size()]; }
 
-    // The checks every finished recording must pass: one MJPEG stream of
-    // the size and rate, `frames` pictures read, each a key frame, and a
-    // silent full decode.
-    static void ExpectSound(const fs::path& file, long frames, int width = 320, int height = 240) {
-        SCOPED_TRACE(file.string());
-        const testkit::ProbeResult probe = testkit::ProbeFile(file);
-        ASSERT_TRUE(probe.ran) << probe.errors;
-        EXPECT_EQ(probe.errors, "");
-        ASSERT_GE(probe.streams.size(), 1u);
-        EXPECT_EQ(probe.streams[0].codecName, "mjpeg");
-        EXPECT_EQ(probe.streams[0].width, width);
-        EXPECT_EQ(probe.streams[0].height, height);
-        EXPECT_EQ(probe.streams[0].frameRate, "30/1");
-        EXPECT_EQ(probe.streams[0].framesRead, frames);
-        const auto packets = testkit::ProbePackets(file);
-        EXPECT_EQ(NonEmptyPackets(packets, 0), frames);
-        for (const auto& p : packets) {
-            if (p.stream == 0 && p.size > 0) {
-                EXPECT_TRUE(p.key);
-            }
-        }
-        EXPECT_EQ(testkit::DecodeComplaints(file), "");
+    static void ExpectSound(const fs::path& file, long frames) {
+        testkit::ExpectSoundRecording(file, frames, 320, 240);
     }
 
     static std::vector<std::string> pictures;
