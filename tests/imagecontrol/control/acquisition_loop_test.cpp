@@ -9,6 +9,8 @@
 
 #include "imagecontrol/control/acquisition_loop.h"
 #include "live_support.h"
+#include "open_recording.h"
+#include "peer_process.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -82,8 +84,8 @@ TEST(AcquisitionLoop, FastFailingPassesArePacedAndCounted) {
 
 TEST(AcquisitionLoop, LostFramesCloseTheRecordingOnceAfterTheirTime) {
     ControlOnPanel c;
-    c.s().recording->RecordRequest = 1;
-    c.s().recording->RecordFileOpen = 1;
+    testkit::TempDir folder;
+    OpenRecording(c.s(), folder.path());
     c.s().connection->TimeOut = 1000;  // the old estimate would fire at the first pass
     const auto start = Clock::now();
     LoopRun run(c, {kFetchNoSession}, Quick());
@@ -102,8 +104,8 @@ TEST(AcquisitionLoop, LostFramesAreTimedFromTheEndOfALongSessionThatFailed) {
     // lost-frames time and then fails; the frames were there until it
     // returned, so the recording stays open for the whole time after that.
     ControlOnPanel c;
-    c.s().recording->RecordRequest = 1;
-    c.s().recording->RecordFileOpen = 1;
+    testkit::TempDir folder;
+    OpenRecording(c.s(), folder.path());
     std::atomic<int> calls{0};
     std::atomic<Clock::rep> firstFailed{0};
     std::jthread thread([&](std::stop_token stop) {
@@ -193,8 +195,8 @@ TEST(AcquisitionLoop, ResultsAndTheirEvents) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ControlOnPanel c;
-        c.s().recording->RecordFileOpen = 1;
-        c.s().recording->RecordRequest = 1;
+        testkit::TempDir folder;
+        OpenRecording(c.s(), folder.path());
         LoopRun run(c, k.results, Quick());
         ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 3s));
         PumpUntil([&] { return c.events->count(kEventThreadEnded) == 1; }, 2s);

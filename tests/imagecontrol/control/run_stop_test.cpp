@@ -13,6 +13,8 @@
 
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
+#include "open_recording.h"
+#include "peer_process.h"
 #include "platform/window/window.h"
 #include "test_support.h"
 
@@ -208,8 +210,8 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
     Run();
     ASSERT_TRUE(WaitUntilInReceive(*probe));
     const ControlRecords& s = server->records();
-    s.recording->RecordRequest = 1;
-    s.recording->RecordFileOpen = 1;
+    testkit::TempDir folder;
+    OpenRecording(s, folder.path());
     s.session->Status = kStatusRecording;
 
     Invoke(dispid::PutNewStatus, {Variant::I4(0)});
