@@ -95,13 +95,6 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     return fields;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ReceivedMail ParseSummary(const std::string& summary, std::string raw) {
     ReceivedMail mail;
     mail.raw = std::move(raw);
@@ -178,12 +171,12 @@ std::optional<ReceivedMail> AiosmtpdPeer::waitForMail(int n,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return ParseSummary(ReadFile(summary), ReadFile(dir_.path() / (std::string(name) + ".eml")));
+    return ParseSummary(ReadText(summary), ReadText(dir_.path() / (std::string(name) + ".eml")));
 }
 
 std::vector<std::string> AiosmtpdPeer::authAttempts() const {
     std::vector<std::string> attempts;
-    std::stringstream in(ReadFile(dir_.path() / "auth.log"));
+    std::stringstream in(ReadText(dir_.path() / "auth.log"));
     std::string line;
     while (std::getline(in, line)) {
         attempts.push_back(line);
@@ -221,7 +214,7 @@ SmtpSinkPeer::SmtpSinkPeer(std::vector<std::string> faultOptions, const std::str
 std::vector<std::string> SmtpSinkPeer::dumps() const {
     std::vector<std::string> texts;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "dumps")) {
-        texts.push_back(ReadFile(entry.path()));
+        texts.push_back(ReadText(entry.path()));
     }
     return texts;
 }

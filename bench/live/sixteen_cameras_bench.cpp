@@ -3,21 +3,29 @@
 // handed to the pipeline and drawn per camera and second, pictures dropped,
 // and the processor time the whole program used (in cores).
 //
-//   sixteen_cameras_bench [seconds=10] [cameras=16] [quality=5]
+// With "record", the same controls then record every camera into AVI files
+// in a temporary folder, measured in the same run: pictures written per
+// camera and second, and the processor time against the live pictures alone.
+//
+//   sixteen_cameras_bench [seconds=10] [cameras=16] [quality=5] [record]
 //   (quality: ffmpeg's -q:v, 1 best; 5 gives about 20 KB pictures, 1 about 29 KB)
 #include <sys/resource.h>
 
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "imagecontrol/control/image_server.h"
 #include "imagecontrol/frames/frame_pipeline.h"
 #include "picture_kit.h"
+#include "platform/dispatch/dispatch.h"
 #include "platform/window/qt_host.h"
 #include "stream_camera.h"
 
@@ -34,21 +42,87 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// What one measured stretch saw, summed over the cameras.
+struct Stretch {
+    double wall = 0;
+    double cpu = 0;
+    uint64_t sent = 0, drawn = 0, dropped = 0, written = 0;
+    double slowest = 1e9;  // drawn per second of the slowest camera
+};
+
+using Cameras = std::vector<std::unique_ptr<testkit::StreamCamera>>;
+using Controls = std::vector<std::unique_ptr<imagecontrol::ImageServer>>;
+
+uint64_t Written(const imagecontrol::ImageServer& control) {
+    return control.records().recording->Writer->framesRecorded();
+}
+
+// Warms up for two seconds, then measures `seconds`.
+Stretch Measure(int seconds, const Cameras& cameras, const Controls& controls) {
+    window::PumpUntil([] { return false; }, 2s);
+    const std::size_t count = controls.size();
+    std::vector<uint64_t> sentBefore, drawnBefore, droppedBefore, writtenBefore;
+    for (std::size_t i = 0; i < count; ++i) {
+        sentBefore.push_back(cameras[i]->sentPictures().size());
+        drawnBefore.push_back(controls[i]->records().frames->drawnFrames());
+        droppedBefore.push_back(controls[i]->records().frames->droppedFrames());
+        writtenBefore.push_back(Written(*controls[i]));
+    }
+    const double cpuStart = CpuSeconds();
+    const auto start = Clock::now();
+    window::PumpUntil([] { return false; }, std::chrono::seconds(seconds));
+    Stretch r;
+    r.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpu = CpuSeconds() - cpuStart;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint64_t drawn = controls[i]->records().frames->drawnFrames() - drawnBefore[i];
+        r.sent += cameras[i]->sentPictures().size() - sentBefore[i];
+        r.drawn += drawn;
+        r.dropped += controls[i]->records().frames->droppedFrames() - droppedBefore[i];
+        r.written += Written(*controls[i]) - writtenBefore[i];
+        r.slowest = std::min(r.slowest, static_cast<double>(drawn) / r.wall);
+    }
+    return r;
+}
+
+void Print(const char* name, const Stretch& r, std::size_t count) {
+    const double n = static_cast<double>(count);
+    std::printf(
+        "%s: cameras %zu, %.1f s: sent %.1f/s per camera, drawn %.1f/s per camera "
+        "(slowest %.1f/s), written %.1f/s per camera, dropped %llu, lost %lld, "
+        "processor %.2f cores\n",
+        name, count, r.wall, static_cast<double>(r.sent) / r.wall / n,
+        static_cast<double>(r.drawn) / r.wall / n, r.slowest,
+        static_cast<double>(r.written) / r.wall / n, static_cast<unsigned long long>(r.dropped),
+        static_cast<long long>(r.sent) - static_cast<long long>(r.drawn), r.cpu / r.wall);
+}
+
+// Asks `control` to record into `folder`, as a host does.
+bool StartRecording(imagecontrol::ImageServer& control, const std::filesystem::path& folder) {
+    dispatch::DispId path = 0, start = 0;
+    return control.GetIDsOfNames("NormalFilePath", path) == dispatch::S_OK &&
+           control.GetIDsOfNames("StartRecording", start) == dispatch::S_OK &&
+           dispatch::PutProperty(control, path, dispatch::Variant::BStr(folder.string())) ==
+               dispatch::S_OK &&
+           dispatch::InvokeMethod(control, start, {}, nullptr) == dispatch::S_OK;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const int count = argc > 2 ? std::atoi(argv[2]) : 16;
     const int quality = argc > 3 ? std::atoi(argv[3]) : 5;
+    const bool record = argc > 4 && std::string(argv[4]) == "record";
     window::Application app;
     const std::vector<std::string> pictures = testkit::PatternJpegs(30, 640, 480, quality);
     if (pictures.empty()) {
         std::fprintf(stderr, "no test pictures (ffmpeg)\n");
         return 1;
     }
-    std::vector<std::unique_ptr<testkit::StreamCamera>> cameras;
+    Cameras cameras;
     std::vector<std::unique_ptr<window::Panel>> panels;
-    std::vector<std::unique_ptr<imagecontrol::ImageServer>> controls;
+    Controls controls;
     for (int i = 0; i < count; ++i) {
         testkit::StreamCameraOptions o;
         o.pictures = pictures;
@@ -73,40 +147,43 @@ int main(int argc, char** argv) {
     for (auto& c : controls) {
         c->Run();
     }
-    // Warm up, then measure.
-    window::PumpUntil([] { return false; }, 2s);
-    std::vector<uint64_t> sentBefore, drawnBefore, droppedBefore;
-    std::vector<int32_t> countBefore;
-    for (int i = 0; i < count; ++i) {
-        sentBefore.push_back(cameras[i]->sentPictures().size());
-        drawnBefore.push_back(controls[i]->records().frames->drawnFrames());
-        droppedBefore.push_back(controls[i]->records().frames->droppedFrames());
-    }
-    const double cpuStart = CpuSeconds();
-    const auto start = Clock::now();
-    window::PumpUntil([] { return false; }, std::chrono::seconds(seconds));
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuStart;
-    uint64_t sent = 0, drawn = 0, dropped = 0;
-    double slowest = 1e9;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t s = cameras[i]->sentPictures().size() - sentBefore[i];
-        const uint64_t d = controls[i]->records().frames->drawnFrames() - drawnBefore[i];
-        sent += s;
-        drawn += d;
-        dropped += controls[i]->records().frames->droppedFrames() - droppedBefore[i];
-        slowest = std::min(slowest, static_cast<double>(d) / wall);
+    const Stretch live = Measure(seconds, cameras, controls);
+    Print("live", live, controls.size());
+
+    if (record) {
+        std::string folderTemplate =
+            (std::filesystem::temp_directory_path() / "pv-record-bench-XXXXXX").string();
+        if (::mkdtemp(folderTemplate.data()) == nullptr) {
+            std::fprintf(stderr, "no temporary folder\n");
+            return 1;
+        }
+        const std::filesystem::path folder(folderTemplate);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const std::filesystem::path own = folder / std::to_string(i);
+            std::filesystem::create_directory(own);
+            if (!StartRecording(*controls[i], own)) {
+                std::fprintf(stderr, "recording not started\n");
+                return 1;
+            }
+        }
+        const Stretch recording = Measure(seconds, cameras, controls);
+        Print("recording", recording, controls.size());
+        const double liveCores = live.cpu / live.wall;
+        const double recordCores = recording.cpu / recording.wall;
+        std::printf("recording/live: processor %.3f (%+.1f %%), drawn %.3f, written/drawn %.3f\n",
+                    recordCores / liveCores, (recordCores / liveCores - 1) * 100,
+                    (static_cast<double>(recording.drawn) / recording.wall) /
+                        (static_cast<double>(live.drawn) / live.wall),
+                    static_cast<double>(recording.written) / static_cast<double>(recording.drawn));
+        for (auto& c : controls) {
+            c->Stop();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
     for (auto& c : controls) {
         c->Stop();
     }
-    std::printf(
-        "cameras %d, %.1f s: sent %.1f/s per camera, drawn %.1f/s per camera "
-        "(slowest %.1f/s), dropped %llu, lost %lld, processor %.2f cores\n",
-        count, wall, static_cast<double>(sent) / wall / count,
-        static_cast<double>(drawn) / wall / count, slowest,
-        static_cast<unsigned long long>(dropped),
-        static_cast<long long>(sent) - static_cast<long long>(drawn), cpu / wall);
     controls.clear();
     panels.clear();
     cameras.clear();

@@ -24,6 +24,10 @@ ControlRecords MakeControlRecords(const ControlSettings& settings, const WindowP
     r.panTilt = std::make_shared<PanTiltState>();
     r.audio = std::make_shared<AudioState>();
     r.appearance = std::make_shared<WindowAppearance>();
+    // The system's clock lives as long as the program: held, not owned.
+    r.clock = settings.clock ? settings.clock
+                             : std::shared_ptr<media::Clock>(std::shared_ptr<media::Clock>(),
+                                                             &media::DefaultClock());
     return r;
 }
 

@@ -1,7 +1,6 @@
-// The recording: its settings and flags (recording_state.h), and its stage
-// of the frame pipeline. The recording writer joins here with its own code;
-// until then a requested recording only keeps the frames at full size, and
-// a new picture size closes the (flagged) file.
+// The recording: its settings and flags (recording_state.h), the recorder
+// that writes the files (imagecontrol/media/recorder.h), the members that
+// start and stop it, and its stage of the frame pipeline.
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
 
@@ -15,28 +14,67 @@ using dispatch::Variant;
 
 class RecordingStage final : public frames::FrameStages {
 public:
-    RecordingStage(std::shared_ptr<RecordingState> recording, WindowPoster poster)
-        : recording_(std::move(recording)), poster_(std::move(poster)) {}
+    RecordingStage(std::shared_ptr<RecordingState> recording, std::shared_ptr<SessionState> session,
+                   std::shared_ptr<frames::PictureState> picture)
+        : recording_(std::move(recording)),
+          session_(std::move(session)),
+          picture_(std::move(picture)) {}
 
-    // The recording keeps the camera's picture size.
-    bool WantsFullSize() const override { return recording_->RecordRequest.load() != 0; }
+    // The recording stores the camera's JPEG as it came and never looks at
+    // the decoded pixels: it leaves the decoder free to scale them for the
+    // preview (the default WantsFullSize).
+
     // An open file is closed at once, without an event, so the next frame
     // opens one of the new size.
-    void PictureSizeChanged() override { recording_->CloseFile(poster_, {}); }
+    void PictureSizeChanged() override { recording_->Writer->CloseFile({}); }
+    // The camera's JPEG as it came, with its own size.
+    bool Record(const frames::Picture&, std::span<const uint8_t> jpeg) override {
+        return recording_->Writer->Frame(
+            {jpeg, picture_->ImageWidth.load(), picture_->ImageHeight.load()});
+    }
 
 private:
     std::shared_ptr<RecordingState> recording_;
-    WindowPoster poster_;
+    // Kept alive for the recorder, which changes the session's Status.
+    std::shared_ptr<SessionState> session_;
+    std::shared_ptr<frames::PictureState> picture_;
 };
 
 class RecordingFeature final : public Feature {
 public:
-    explicit RecordingFeature(FeatureHost& host) : r_(host.records().recording) {
-        host.records().frames->AddStage(std::make_shared<RecordingStage>(r_, host.poster()));
+    explicit RecordingFeature(FeatureHost& host)
+        : r_(host.records().recording), session_(host.records().session) {
+        RecordingState& r = *r_;
+        r.Writer = std::make_shared<media::Recorder>(
+            media::RecordingFields{r.RecordRequest, r.RecordAnnounce, r.RecordFileOpen,
+                                   r.RecordOpening, session_->Status, r.LockRecord, r.SplitFileMode,
+                                   r.SplitFileSpace, r.SplitFileTime, r.ReservedSpace,
+                                   [&r] { return r.NormalFilePath.get(); }},
+            media::RecorderServices{host.records().clock, [poster = host.poster()](int32_t code) {
+                                        poster.PostImageEvent(code);
+                                    }});
+        host.records().frames->AddStage(
+            std::make_shared<RecordingStage>(r_, session_, host.records().picture));
     }
 
     void RegisterMembers(const MemberRegistry& members) override {
         RecordingState& r = *r_;
+        SessionState& s = *session_;
+        members.method(dispid::StartRecording, [&r, &s](Call&) {
+            // Nothing while a recording is asked for or running.
+            const int32_t status = s.Status.load();
+            if (status != kStatusRecordRequested && status != kStatusRecording) {
+                r.RecordAnnounce = 1;
+                r.RecordRequest = 1;
+                s.Status = kStatusRecordRequested;
+            }
+            return S_OK;
+        });
+        // The next frame closes the file.
+        members.method(dispid::StopRecording, [&r](Call&) {
+            r.RecordRequest = 0;
+            return S_OK;
+        });
         members.textProperty(dispid::NormalFilePath, r.NormalFilePath);
         members.textProperty(dispid::MotionFilePath, r.MotionFilePath);
         members.longProperty(dispid::SplitFileMode, r.SplitFileMode);
@@ -63,6 +101,7 @@ public:
 
 private:
     std::shared_ptr<RecordingState> r_;
+    std::shared_ptr<SessionState> session_;
 };
 
 }  // namespace

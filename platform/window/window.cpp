@@ -1,5 +1,6 @@
 #include "platform/window/window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -142,6 +143,12 @@ bool DrawFrame(Handle target, const ImageView& frame, const Rect& dest) {
         return PostRequest(target, std::make_unique<WindowEvent>(Request::Frames));
     }
     return true;
+}
+
+void Beep() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QApplication::beep();
+    }
 }
 
 void ProcessEvents(std::chrono::milliseconds maxTime) {

@@ -9,6 +9,8 @@
 
 #include "imagecontrol/control/acquisition_loop.h"
 #include "live_support.h"
+#include "open_recording.h"
+#include "temp_folder.h"
 #include "waits.h"
 
 namespace pv::imagecontrol {
@@ -87,8 +89,8 @@ TEST(AcquisitionLoop, FastFailingPassesArePacedAndCounted) {
 
 TEST(AcquisitionLoop, LostFramesCloseTheRecordingOnceAfterTheirTime) {
     ControlOnPanel c;
-    c.s().recording->RecordRequest = 1;
-    c.s().recording->RecordFileOpen = 1;
+    testkit::TempFolder folder;
+    OpenRecording(c.s(), folder.path());
     c.s().connection->TimeOut = 1000;  // the old estimate would fire at the first pass
     const auto start = Clock::now();
     LoopRun run(c, {kFetchNoSession}, Quick());
@@ -107,8 +109,8 @@ TEST(AcquisitionLoop, LostFramesAreTimedFromTheEndOfALongSessionThatFailed) {
     // lost-frames time and then fails; the frames were there until it
     // returned, so the recording stays open for the whole time after that.
     ControlOnPanel c;
-    c.s().recording->RecordRequest = 1;
-    c.s().recording->RecordFileOpen = 1;
+    testkit::TempFolder folder;
+    OpenRecording(c.s(), folder.path());
     std::atomic<int> calls{0};
     std::atomic<Clock::rep> firstFailed{0};
     std::jthread thread([&](std::stop_token stop) {
@@ -203,8 +205,8 @@ TEST(AcquisitionLoop, ResultsAndTheirEvents) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ControlOnPanel c;
-        c.s().recording->RecordFileOpen = 1;
-        c.s().recording->RecordRequest = 1;
+        testkit::TempFolder folder;
+        OpenRecording(c.s(), folder.path());
         LoopRun run(c, k.results, Quick());
         ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, kPatience));
         PumpUntil([&] { return c.events->count(kEventThreadEnded) == 1; }, kPatience);

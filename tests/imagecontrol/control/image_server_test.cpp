@@ -149,8 +149,6 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
         {"MotionReferenceValid", s.motion->MotionReferenceValid, 0},
         {"MailBusy", s.mail->MailBusy, 0},
         {"EndRun", s.session->EndRun, 0},
-        {"SnapshotRequest", s.snapshot->SnapshotRequest, 0},
-        {"CaptureSize", s.snapshot->CaptureSize, 0},
         {"MailIdle", s.mail->MailIdle, 1},
         {"SearchStop", s.devices->search.searchStop, 0},
         {"ThreadHandle", s.session->ThreadHandle, 0},
@@ -175,6 +173,7 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
     for (const IntCase& c : ints) {
         EXPECT_EQ(c.field.load(), c.value) << c.name;
     }
+    EXPECT_FALSE(s.snapshot->Desk.pending()) << "no snapshot or capture waits";
     struct TextCase {
         const char* name;
         std::string value, expected;
@@ -245,7 +244,7 @@ TEST_F(ImageServerTest, StoredNumbersAndBooleansReadBackAsPut) {
         dispid::MotionDetectMode,  dispid::MotionSensitivity, dispid::SplitFileMode,
         dispid::DateHeight,        dispid::DateWidth,         dispid::SplitFileSpace,
         dispid::PreviewhWnd,       dispid::PreviewDC,         dispid::PreviewTop,
-        dispid::PreviewLeft,       dispid::SplitFileTime,     dispid::MotionBlockCount,
+        dispid::PreviewLeft,       dispid::SplitFileTime,
         dispid::Protocol,          dispid::ProxyPort,         dispid::MailIntervalTime,
         dispid::BackColor,         dispid::ImageInterval,     dispid::ConnectCameraNoForServer,
         dispid::PT_Support,        dispid::Wireless_Support,  dispid::UlvondSPort,
@@ -256,6 +255,15 @@ TEST_F(ImageServerTest, StoredNumbersAndBooleansReadBackAsPut) {
     for (DispId id : longs) {
         ASSERT_EQ(Put(id, Variant::I4(-70001)), S_OK) << id;
         EXPECT_EQ(Get(id), Variant::I4(-70001)) << id;
+    }
+    // The rectangle count keeps 0 to 15 and ignores any other value.
+    for (const int32_t count : {0, 15, 7}) {
+        ASSERT_EQ(Put(dispid::MotionBlockCount, Variant::I4(count)), S_OK);
+        EXPECT_EQ(Get(dispid::MotionBlockCount), Variant::I4(count));
+    }
+    for (const int32_t ignored : {16, -1, -70001}) {
+        ASSERT_EQ(Put(dispid::MotionBlockCount, Variant::I4(ignored)), S_OK);
+        EXPECT_EQ(Get(dispid::MotionBlockCount), Variant::I4(7));
     }
     const std::vector<DispId> booleans = {
         dispid::Mirrror,     dispid::OtherDC,   dispid::EnableProxy,  dispid::BypassProxyServer,

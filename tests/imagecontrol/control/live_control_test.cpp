@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app_environment.h"
+#include "dispatch_host.h"
 #include "picture_kit.h"
 #include "platform/dispatch/registry.h"
 #include "platform/window/qt_host.h"
@@ -40,34 +41,7 @@ public:
     std::vector<int32_t> codes;
 };
 
-class Host {
-public:
-    explicit Host(dispatch::Control& control) : control_(control) {}
-    void Put(const char* name, Variant value) {
-        dispatch::DispId id = 0;
-        ASSERT_EQ(control_.GetIDsOfNames(name, id), S_OK) << name;
-        ASSERT_EQ(dispatch::PutProperty(control_, id, std::move(value)), S_OK) << name;
-    }
-    int32_t Get(const char* name) {
-        dispatch::DispId id = 0;
-        Variant value;
-        if (control_.GetIDsOfNames(name, id) != S_OK ||
-            dispatch::GetProperty(control_, id, value) != S_OK) {
-            return -12345;
-        }
-        return value.toI4().value_or(-12345);
-    }
-    Variant Call(const char* name) {
-        dispatch::DispId id = 0;
-        Variant result;
-        EXPECT_EQ(control_.GetIDsOfNames(name, id), S_OK) << name;
-        EXPECT_EQ(dispatch::InvokeMethod(control_, id, {}, &result), S_OK) << name;
-        return result;
-    }
-
-private:
-    dispatch::Control& control_;
-};
+using Host = testkit::DispatchHost;
 
 TEST(LiveControl, ShowsTheFamily2CamerasPicturesAndStops) {
     const std::vector<std::string> pictures = testkit::PatternJpegs(6, 640, 480);

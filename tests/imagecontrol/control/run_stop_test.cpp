@@ -14,6 +14,8 @@
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
 #include "loopback_listener.h"
+#include "open_recording.h"
+#include "temp_folder.h"
 #include "platform/window/window.h"
 #include "test_support.h"
 #include "waits.h"
@@ -215,8 +217,8 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
     Run();
     ASSERT_TRUE(WaitUntilInReceive(*probe));
     const ControlRecords& s = server->records();
-    s.recording->RecordRequest = 1;
-    s.recording->RecordFileOpen = 1;
+    testkit::TempFolder folder;
+    OpenRecording(s, folder.path());
     s.session->Status = kStatusRecording;
 
     Invoke(dispid::PutNewStatus, {Variant::I4(0)});

@@ -11,6 +11,7 @@
 #include "imagecontrol/frames/frame_pipeline.h"
 #include "imagecontrol/frames/jpeg_decoder.h"
 #include "live_support.h"
+#include "peer_process.h"
 #include "picture_kit.h"
 #include "waits.h"
 
@@ -66,12 +67,21 @@ TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
 
 TEST_F(FramePipelineTest, SizeChangeClosesAnOpenRecordingWithoutEvents) {
     ControlOnPanel c;
+    testkit::TempFolder folder;
+    c.s().recording->NormalFilePath.set(folder.path().string());
+    c.s().recording->RecordRequest = 1;
     ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
-    c.s().recording->RecordFileOpen = 1;
+    ASSERT_EQ(c.s().recording->RecordFileOpen.load(), 1);
+    // The new size closes the file at once; the same frame opens the next
+    // one, of the new size, without event 8.
     ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, 0x808080))), -1);
-    EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 0);
+    const std::vector<media::ClosedRecording> closed = c.s().recording->Writer->closedRecordings();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].frames, 1u);
+    EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 1);
     live_test::PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(c.events->count(kEventRecordClosed), 0u);
+    EXPECT_EQ(c.events->count(kEventRecordOpened), 1u);
 }
 
 TEST_F(FramePipelineTest, RotationTurnsWhatIsDrawnButNotTheReportedSize) {
@@ -223,7 +233,8 @@ TEST_F(FramePipelineTest, FrameCountStopsAt5000) {
 }
 
 TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
-    // What the recording, motion and snapshot stages were handed.
+    // What the stages were handed. The recording stores the camera's JPEG
+    // as it came, so it alone leaves the decoder free to scale.
     struct SizeSeen : frames::FrameStages {
         bool Record(const frames::Picture& p, std::span<const uint8_t>) override {
             width = p.width;
@@ -241,7 +252,7 @@ TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
         {"drawing only: scaled in the decoder", 0, 0, 0, 320, 240},
         {"motion detection", 1, 0, 0, 640, 480},
         {"snapshot pending", 0, 1, 0, 640, 480},
-        {"recording requested", 0, 0, 1, 640, 480},
+        {"recording requested: scaled, the JPEG is stored", 0, 0, 1, 320, 240},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -249,7 +260,9 @@ TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
         auto seen = std::make_shared<SizeSeen>();
         c.s().frames->AddStage(seen);
         c.s().motion->MotionDetectMode = k.motion;
-        c.s().snapshot->SnapshotRequest = k.snapshot;
+        if (k.snapshot != 0) {
+            c.s().snapshot->Desk.Leave("unused.jpg", std::nullopt);
+        }
         c.s().recording->RecordRequest = k.record;
         ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
         EXPECT_EQ(seen->width, k.width);

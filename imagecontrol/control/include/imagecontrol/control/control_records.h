@@ -26,6 +26,7 @@
 #include "imagecontrol/frames/frame_pipeline.h"
 #include "imagecontrol/frames/picture_state.h"
 #include "imagecontrol/http/cgi_session.h"
+#include "imagecontrol/media/media_clock.h"
 
 namespace pv::imagecontrol {
 
@@ -44,6 +45,8 @@ struct ControlRecords {
     std::shared_ptr<PanTiltState> panTilt;           // pan_tilt_feature.cpp
     std::shared_ptr<AudioState> audio;               // the audio thread
     std::shared_ptr<WindowAppearance> appearance;    // image_server.cpp
+    // The clock of motion detection and the recording.
+    std::shared_ptr<media::Clock> clock;
 };
 
 // The records of a new control with their start values; the frame pipeline

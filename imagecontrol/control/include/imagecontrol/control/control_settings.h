@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "imagecontrol/media/media_clock.h"
 #include "pv/base/settings_folder.h"
 
 namespace pv::imagecontrol {
@@ -22,6 +24,9 @@ struct ControlSettings {
     // long Run waits for an acquisition thread that is still ending.
     std::chrono::milliseconds workerStopBound{30000};
     std::chrono::milliseconds runRestartWait{1000};
+    // The clock of motion detection and the recording (not from the file):
+    // the system's when empty; tests hand in their own.
+    std::shared_ptr<media::Clock> clock;
 
     static constexpr std::string_view kFileName = "pictavox.ini";
 

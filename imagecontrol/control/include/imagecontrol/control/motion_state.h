@@ -1,12 +1,14 @@
 // Motion detection of one image control: the host's settings and blocks, and
-// whether the test holds its reference picture. The detector joins with its
-// own code as a stage of the frame pipeline (motion_feature.cpp).
+// whether the test holds its reference picture. The detector
+// (imagecontrol/media/motion_detector.h) runs as a stage of the frame
+// pipeline (motion_feature.cpp).
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
+#include "imagecontrol/media/motion_detector.h"
 #include "pv/base/guarded.h"
 
 namespace pv::imagecontrol {
@@ -16,10 +18,7 @@ struct MotionState {
     std::atomic<int32_t> MotionSensitivity{5};
     std::atomic<int32_t> MotionReferenceValid{0};
     std::atomic<int32_t> MotionBlockCount{0};
-    struct Block {
-        int32_t left = 0, top = 0, right = 0, bottom = 0;
-    };
-    base::Guarded<std::array<Block, 16>> MotionBlocks;
+    base::Guarded<std::array<media::MotionBlock, media::kMotionBlockSlots>> MotionBlocks;
 };
 
 }  // namespace pv::imagecontrol

@@ -1,16 +1,17 @@
 // The recording of one image control: the host's recording settings, the
-// request and file flags, and the lock held while the file is opened,
-// written or closed. The recording writer itself joins with its own code;
-// until then the acquisition loop, PutNewStatus and the recording stage of
-// the frame pipeline only keep the flags and report the closes.
+// request and file flags, and the recorder that opens, writes, splits and
+// closes the files (recording_feature.cpp makes it). The acquisition loop,
+// PutNewStatus and the recording stage of the frame pipeline close the file
+// through CloseFile.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
+#include <memory>
 
 #include "imagecontrol/control/window_messages.h"
+#include "imagecontrol/media/recorder.h"
 #include "pv/base/guarded.h"
 
 namespace pv::imagecontrol {
@@ -34,13 +35,13 @@ struct RecordingState {
     std::atomic<int32_t> DateWidth{150};
     std::atomic<int32_t> DateHeight{20};
 
-    // Held while the recording file is opened, written or closed (the
-    // acquisition thread, the audio thread and PutNewStatus).
-    std::mutex AviLock;
+    // Set once when the control is made, before any worker runs. Its lock
+    // is held while the file is opened, written or closed (the acquisition
+    // thread, the audio thread and PutNewStatus).
+    std::shared_ptr<media::Recorder> Writer;
 
-    // Closes the open recording file if there is one, under the lock, and
-    // then posts `events` in order (none: a quiet close). True when a file
-    // was open.
+    // Closes the open recording file if there is one, and then posts
+    // `events` in order (none: a quiet close). True when a file was open.
     bool CloseFile(const WindowPoster& poster, std::initializer_list<int32_t> events);
 };
 

@@ -1,19 +1,14 @@
-// Snapshots and captures of one image control: the pending request and its
-// file, served by the snapshot stage of the frame pipeline
-// (snapshot_feature.cpp).
+// Snapshots and captures of one image control: the request desk where the
+// host leaves a file name (and a capture size) for the next frame, served by
+// the snapshot stage of the frame pipeline (snapshot_feature.cpp).
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
-#include "pv/base/guarded.h"
+#include "imagecontrol/media/snapshot_desk.h"
 
 namespace pv::imagecontrol {
 
 struct SnapshotState {
-    std::atomic<int32_t> SnapshotRequest{0};
-    std::atomic<int32_t> CaptureSize{0};
-    base::TextField<264> SnapshotFile{""};
+    media::SnapshotDesk Desk;
 };
 
 }  // namespace pv::imagecontrol

@@ -21,6 +21,8 @@ inline constexpr uint32_t kMsgImageConfigDone = window::WM_USER + 5;  // wParam:
 inline constexpr uint32_t kMsgPanTiltDone = window::WM_USER + 7;      // wParam: result
 // Posted by a worker to have the control's window repainted.
 inline constexpr uint32_t kMsgRepaint = window::WM_USER + 0x40;
+// Posted by the motion test to sound the system's beep.
+inline constexpr uint32_t kMsgBeep = window::WM_USER + 0x41;
 
 // Image event codes of GetImageEvent.
 enum ImageEvent : int32_t {

@@ -131,6 +131,10 @@ Handle GetDC(Handle window);
 // empty or malformed.
 bool DrawFrame(Handle target, const ImageView& frame, const Rect& dest);
 
+// The system's default beep (the owner thread; nothing without an
+// application object).
+void Beep();
+
 // Message pumping on the owner thread, for waits that must keep delivering
 // (they may nest, as in a message handler that waits). ProcessEvents handles
 // what is pending, for at most `maxTime` when that is given.
