@@ -68,7 +68,7 @@ std::optional<long> Field(std::string_view text, std::size_t& pos, std::string_v
     if (!value || text.substr(end, delimiter.size()) != delimiter) {
         return std::nullopt;
     }
-    pos = end;
+    pos = end + delimiter.size();
     return value;
 }
 
@@ -214,17 +214,8 @@ ClockReply ParseClockReply(std::string_view reply) {
     const std::optional<long> month = year ? Field(reply, pos, "", "-", 32767) : std::nullopt;
     const std::optional<long> day =
         month ? Field(reply, pos, "", "&Time_manual=", 32767) : std::nullopt;
-    if (day) {
-        pos += std::string_view("&Time_manual=").size();
-    }
     const std::optional<long> hour = day ? Field(reply, pos, "", ":", 32767) : std::nullopt;
-    if (hour) {
-        ++pos;
-    }
     const std::optional<long> minute = hour ? Field(reply, pos, "", ":", 32767) : std::nullopt;
-    if (minute) {
-        ++pos;
-    }
     const std::optional<long> second = minute ? Field(reply, pos, "", kCrLf, 32767) : std::nullopt;
     if (!second) {
         return out;
