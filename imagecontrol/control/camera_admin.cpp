@@ -3,7 +3,7 @@
 #include "imagecontrol/control/camera_admin.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 
 #include "imagecontrol/discovery/config_pages.h"
 #include "imagecontrol/discovery/device_record.h"
@@ -45,13 +45,9 @@ bool IsWebBlockFamily(int32_t family) {
 std::array<int16_t, 3> ThreeParts(const std::string& text, char separator) {
     std::array<int16_t, 3> out{};
     std::size_t pos = 0;
-    for (int16_t& part : out) {
-        const std::size_t end = text.find(separator, pos);
-        out[static_cast<std::size_t>(&part - out.data())] =
-            static_cast<int16_t>(std::atoi(text.substr(pos, end - pos).c_str()));
-        if (end == std::string::npos) {
-            break;
-        }
+    for (std::size_t i = 0; i < out.size() && pos <= text.size(); ++i) {
+        const std::size_t end = std::min(text.find(separator, pos), text.size());
+        out[i] = static_cast<int16_t>(std::atoi(text.substr(pos, end - pos).c_str()));
         pos = end + 1;
     }
     return out;

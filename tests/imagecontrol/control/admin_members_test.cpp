@@ -354,6 +354,67 @@ TEST_F(AdminMembersTest, GoformLoginAndConfigurationWrite) {
     EXPECT_EQ(Call(id::SetConfig, {Variant::I4(0), Variant::I4(0)}).i4(), -1);
 }
 
+TEST_F(AdminMembersTest, GoformAndSystemPagesSettingsUsersAndResets) {
+    HttpServer server;
+    const auto page = [](const std::string& body) {
+        return HttpResponse{testkit::HttpText("HTTP/1.0 200 OK", {}, body)};
+    };
+    server.route("/cgi-bin/system_cfg.cgi",
+                 page("[System]\r\nDate=2026-12-17\r\nTime=11:58:07\r\n"));
+    server.route("/cgi-bin/image_cfg.cgi",
+                 page("[Image]\r\nBrightness=40\r\nContrast=50\r\nHue=60\r\n"));
+    for (const char* path : {"/goform/users_cfg", "/cgi-bin/reboot.cgi", "/cgi-bin/default.cgi"}) {
+        server.route(path, page(""));
+    }
+    const HttpResponse moved{"HTTP/1.0 302 Found\r\nLocation: /index.cgi\r\n\r\n"};
+    for (const char* path : {"/system_useradd.cgi", "/system_reboot.cgi", "/system_reset.cgi"}) {
+        server.route(path, moved);
+    }
+    Target(4, server.port());
+
+    Variant c[7];
+    ASSERT_EQ(Call(id::GetTime,
+                   {Variant::Ref(c[0]), Variant::Ref(c[1]), Variant::Ref(c[2]), Variant::Ref(c[3]),
+                    Variant::Ref(c[4]), Variant::Ref(c[5]), Variant::Ref(c[6])})
+                  .i4(),
+              -1);
+    const int16_t clock[7] = {7, 58, 11, 17, 12, 17, 2026};
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(c[i], Variant::I2(clock[i])) << i;
+    }
+    const Variant v[7] = {Variant::I2(1), Variant::I2(2), Variant::I2(3), Variant::I2(4),
+                          Variant::I2(5), Variant::I2(6), Variant::I2(7)};
+    EXPECT_EQ(Call(id::SetImageConfig, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}).i4(), -1);
+    EXPECT_TRUE(server.requests().back().ends_with(
+        "\r\n\r\n[Image]\r\nBrightness=4\r\nContrast=5\r\nHue=6"));
+    Variant o[7];
+    EXPECT_EQ(Call(id::GetImageConfig,
+                   {Variant::I4(0), Variant::Ref(o[0]), Variant::Ref(o[1]), Variant::Ref(o[2]),
+                    Variant::Ref(o[3]), Variant::Ref(o[4]), Variant::Ref(o[5]), Variant::Ref(o[6])})
+                  .i4(),
+              -1);
+    EXPECT_EQ(o[3], Variant::I2(40));
+    EXPECT_EQ(o[5], Variant::I2(60));
+    EXPECT_EQ(Call(id::AddUser, {Str("bob"), Str("pw"), Variant::I2(2)}).i4(), -1);
+    EXPECT_TRUE(server.requests().back().starts_with("POST /goform/users_cfg HTTP/1.0\r\n"));
+    EXPECT_TRUE(server.requests().back().ends_with(
+        "\r\n\r\n[Access]\r\nbob=2\r\n[Password]\r\nbob=pw\r\n"));
+    EXPECT_EQ(Call(id::Reset, {}).i4(), -1);
+    EXPECT_TRUE(server.requests().back().starts_with("GET /cgi-bin/reboot.cgi HTTP/1.0\r\n"));
+    EXPECT_EQ(Call(id::FactoryReset, {}).i4(), -1);
+    EXPECT_TRUE(server.requests().back().starts_with("GET /cgi-bin/default.cgi HTTP/1.0\r\n"));
+
+    Put(id::Protocol, Variant::I4(5));
+    EXPECT_EQ(Call(id::AddUser, {Str("bob"), Str("pw"), Variant::I2(2)}).i4(), -1);
+    EXPECT_TRUE(server.requests().back().starts_with("POST /system_useradd.cgi HTTP/1.0\r\n"));
+    EXPECT_TRUE(
+        server.requests().back().ends_with("\r\n\r\nf_User=bob&f_PassA=pw&f_PassB=pw&f_Group=2"));
+    EXPECT_EQ(Call(id::Reset, {}).i4(), -1);
+    EXPECT_TRUE(server.requests().back().starts_with("POST /system_reboot.cgi HTTP/1.0\r\n"));
+    EXPECT_EQ(Call(id::FactoryReset, {}).i4(), -1);
+    EXPECT_TRUE(server.requests().back().starts_with("POST /system_reset.cgi HTTP/1.0\r\n"));
+}
+
 TEST_F(AdminMembersTest, LocalUsersAndFieldRefusals) {
     Put(id::Protocol, Variant::I4(0));
     EXPECT_EQ(Call(id::GetUserCount, {}).i2(), 0);
