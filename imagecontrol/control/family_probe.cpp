@@ -180,16 +180,23 @@ int32_t CameraAdmin::PasswordCheck(bool broadcast) {
     return kFailed;
 }
 
+int32_t CameraAdmin::ClockQueryCheck() {
+    switch (http::GetTimeCgi(r_.connection->Http()).outcome) {
+        case http::AdminOutcome::Done:
+            return kDone;
+        case http::AdminOutcome::Refused:
+            return kRefused;
+        default:
+            return kFailed;
+    }
+}
+
 std::optional<int32_t> CameraAdmin::CheckPassword() {
     switch (family()) {
         case kFamilyProprietary:
             return PasswordCheck(false);
-        case kFamilyHttpJpeg: {
-            const http::ClockRead read = http::GetTimeCgi(r_.connection->Http());
-            return read.outcome == http::AdminOutcome::Done      ? kDone
-                   : read.outcome == http::AdminOutcome::Refused ? kRefused
-                                                                 : kFailed;
-        }
+        case kFamilyHttpJpeg:
+            return ClockQueryCheck();
         default:
             return std::nullopt;
     }
@@ -228,12 +235,8 @@ int32_t CameraAdmin::LoginCheck() {
                     return kFailed;
             }
         case kFamilyHttpJpeg:
-        case kFamilyHttpMjpeg: {
-            const http::ClockRead read = http::GetTimeCgi(r_.connection->Http());
-            return read.outcome == http::AdminOutcome::Done      ? kDone
-                   : read.outcome == http::AdminOutcome::Refused ? kRefused
-                                                                 : kFailed;
-        }
+        case kFamilyHttpMjpeg:
+            return ClockQueryCheck();
         case kFamilyUlvond:
             return LoginModelFamily();
         case kFamilyGoform:

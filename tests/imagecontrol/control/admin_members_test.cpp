@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -263,6 +264,63 @@ TEST_F(AdminMembersTest, WebClockImageSettingsAndResets) {
                   .i4(),
               0);
     EXPECT_EQ(server.requests().size(), asked);
+}
+
+// Every member gives up after its own number of tries when the camera only
+// answers "404", and reports the failure.
+TEST_F(AdminMembersTest, WebRetryCountsAgainstACameraThatRefusesEverything) {
+    HttpServer server;
+    Target(1, server.port());
+    const Variant v[7] = {Variant::I2(1), Variant::I2(2), Variant::I2(3), Variant::I2(4),
+                          Variant::I2(5), Variant::I2(6), Variant::I2(7)};
+    Variant o[7];
+    struct Row {
+        const char* line;
+        std::function<int32_t()> call;
+        std::size_t tries;
+    };
+    const Row rows[] = {
+        {"GET /CONFIG.CGI ", [&] { return Call(id::GetConfig, {Variant::I4(0)}).i4(); }, 3},
+        {"POST /CONFIG.CGI ",
+         [&] {
+             return Call(id::SetConfig, {Variant::I4(0), Variant::I4(0)}).i4();
+         },
+         2},
+        {"POST /IOCONTROL.CGI?CGIQUaere=Image ",
+         [&] {
+             return Call(id::SetImageConfig, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}).i4();
+         },
+         2},
+        {"GET /IOCONTROL.CGI?CGIQUaere=Image ",
+         [&] {
+             return Call(id::GetImageConfig,
+                         {Variant::I4(0), Variant::Ref(o[0]), Variant::Ref(o[1]),
+                          Variant::Ref(o[2]), Variant::Ref(o[3]), Variant::Ref(o[4]),
+                          Variant::Ref(o[5]), Variant::Ref(o[6])})
+                 .i4();
+         },
+         4},
+        {"GET /IOCONTROL.CGI?CGIQUaere=Datetime ",
+         [&] {
+             return Call(id::GetTime, {Variant::Ref(o[0]), Variant::Ref(o[1]), Variant::Ref(o[2]),
+                                       Variant::Ref(o[3]), Variant::Ref(o[4]), Variant::Ref(o[5]),
+                                       Variant::Ref(o[6])})
+                 .i4();
+         },
+         5},
+        {"POST /IOCONTROL.CGI?CGIQUaere=Datetime ",
+         [&] {
+             return Call(id::SetTime, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}).i4();
+         },
+         2},
+        {"POST /IOCONTROL.CGI?CGIQUaere=Reset ", [&] { return Call(id::Reset, {}).i4(); }, 3},
+        {"POST /IOCONTROL.CGI?CGIQUaere=Factory ", [&] { return Call(id::FactoryReset, {}).i4(); },
+         3},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.call(), 0) << row.line;
+        EXPECT_EQ(CountTarget(server.requests(), row.line), row.tries) << row.line;
+    }
 }
 
 TEST_F(AdminMembersTest, ProbeFindsTheDeviceInformationPageAfterTheModelPage) {
@@ -530,6 +588,14 @@ TEST_F(AdminFamilyZeroTest, UnacceptedPageFailsTheWriteAfterAllPagesWent) {
     camera().InjectFault(testkit::KitFault::BadStatus, 3, false, uint16_t{3});
     EXPECT_EQ(Call(id::SetConfig, {Variant::I4(0), Variant::I4(0)}).i4(), 0);
     EXPECT_EQ(RequestsWithOpcode(0x000C), 7u + 3u) << "page 3 three times, then pages 4 to 7";
+
+    // A read whose page 3 keeps failing its check ends after three rounds
+    // and keeps the block the control had.
+    Call(id::SetConfigValue, {Variant::I4(38), Str("kept")});
+    camera().InjectFault(testkit::KitFault::BadCheck, 3, false, uint16_t{3});
+    EXPECT_EQ(Call(id::GetConfig, {Variant::I4(0)}).i4(), 0);
+    EXPECT_EQ(RequestsWithOpcode(0x000B), 3u * 4u) << "pages 0 to 3 in each of three rounds";
+    EXPECT_EQ(Call(id::GetConfigValueBSTR, {Variant::I4(38)}).text().str(), "kept");
 }
 
 TEST_F(AdminFamilyZeroTest, ImageSettingsWithoutReplyFailAndClockAndResetsAnswer) {

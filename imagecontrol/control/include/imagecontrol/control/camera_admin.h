@@ -84,6 +84,8 @@ private:
     // The challenge of port 62976: the reply's status, nullopt without one.
     std::optional<uint16_t> Challenge(const discovery::ExchangePlan& plan, bool broadcast);
     int32_t PasswordCheck(bool broadcast);
+    // The authenticated clock query of families 1 and 2 as a check.
+    int32_t ClockQueryCheck();
     bool ProbeModelFamily();
     bool ProbeDevInfo();
     bool ProbeUdp();
