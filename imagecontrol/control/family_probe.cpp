@@ -95,7 +95,7 @@ int32_t CameraAdmin::ProbeDevice() {
     if (!found && r_.connection->longErrCode->load() == http::kConnectFailed) {
         return kFailed;  // the web port is not reachable: nothing else is tried
     }
-    found = found || ProbeDevInfo() || ReadGoformDeviceInfo() || ProbeUdp();
+    found = found || ProbeDevInfo() || GetConfigGoform() == kDone || ProbeUdp();
     if (!found) {
         return kFailed;
     }

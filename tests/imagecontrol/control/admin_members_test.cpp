@@ -376,6 +376,29 @@ TEST_F(AdminMembersTest, ProbeOfTheModelFamilyAndOfAHostThatIsDown) {
     EXPECT_EQ(Get(id::LocalCamera).boolean(), -1);
 }
 
+TEST_F(AdminMembersTest, ProbeFindsAGoformCameraByItsBinaryDeviceInformation) {
+    HttpServer server;
+    std::string record(228, '\0');
+    const std::string name = "Loading bay";
+    std::copy(name.begin(), name.end(), record.begin() + (70 - 18));
+    for (std::size_t i = 0; i < 6; ++i) {
+        record[222 - 18 + i] = static_cast<char>(0x10 + i);
+    }
+    server.route("/goform/serial", {testkit::HttpText("HTTP/1.0 200 OK", {}, "c2VyaWFs")});
+    server.route("/cgi-bin/devinfo.cgi",
+                 {testkit::HttpText("HTTP/1.0 200 OK", {"Content-Length: 228"}, record)});
+    server.route("/cgi-bin/config.cgi",
+                 {testkit::HttpText("HTTP/1.0 200 OK", {}, "[Video]\r\nRate=25\r\n")});
+    Target(5, server.port());
+    EXPECT_EQ(Call(id::ProbeDevice, {Variant::I4(0), Variant::Bool(-1)}).i4(), -1);
+    EXPECT_EQ(Get(id::Protocol).i4(), 5) << "the probe does not fix this family";
+    Put(id::FoundIndex, Variant::I4(-1));
+    EXPECT_EQ(Get(id::FoundDeviceName).text().str(), "Loading bay");
+    EXPECT_EQ(Get(id::FoundMACAddress).text().str(), "16.17.18.19.20.21");
+    EXPECT_EQ(Get(id::DeviceSerialNo).text().str(), "c2VyaWFs");
+    EXPECT_EQ(Call(id::GetParameterValue, {Str("Rate")}).text().str(), "25");
+}
+
 TEST_F(AdminMembersTest, GoformLoginAndConfigurationWrite) {
     HttpServer server;
     server.route("/goform/login",
