@@ -104,6 +104,11 @@ void HttpServer::route(const std::string& target, HttpResponse response) {
     routes_[target] = std::move(response);
 }
 
+void HttpServer::handle(const std::string& target, Answer answer, BodyComplete bodyComplete) {
+    std::lock_guard lock(mutex_);
+    answers_[target] = {std::move(answer), std::move(bodyComplete)};
+}
+
 void HttpServer::setFallback(HttpResponse response) {
     std::lock_guard lock(mutex_);
     fallback_ = std::move(response);
@@ -146,17 +151,24 @@ std::string HttpServer::readRequest(int fd) {
     char chunk[4096];
     size_t headerEnd = std::string::npos;
     size_t wanted = 0;
+    BodyComplete bodyComplete;
     while (!stopping_) {
         if (headerEnd == std::string::npos) {
             headerEnd = data.find("\r\n\r\n");
             if (headerEnd != std::string::npos) {
                 headerEnd += 4;
                 wanted = headerEnd + ContentLength(std::string_view(data).substr(0, headerEnd));
+                std::lock_guard lock(mutex_);
+                const auto it = answers_.find(TargetOf(data));
+                if (it != answers_.end()) {
+                    bodyComplete = it->second.bodyComplete;
+                }
             } else if (data.size() > kMaxHeader) {
                 break;
             }
         }
-        if (headerEnd != std::string::npos && data.size() >= wanted) {
+        if (headerEnd != std::string::npos && data.size() >= wanted &&
+            (!bodyComplete || bodyComplete(data))) {
             break;
         }
         if (!listener_.waitReadable(fd, kReadWait)) {
@@ -206,13 +218,23 @@ void HttpServer::serve(int fd) {
         return;
     }
     HttpResponse response;
+    Answer answer;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
-        const auto it = routes_.find(TargetOf(request));
-        response = it != routes_.end() ? it->second : fallback_;
+        const std::string target = TargetOf(request);
+        const auto handler = answers_.find(target);
+        const auto it = routes_.find(target);
+        if (handler != answers_.end()) {
+            answer = handler->second.answer;
+        } else {
+            response = it != routes_.end() ? it->second : fallback_;
+        }
     }
     requestArrived_.notify_all();
+    if (answer) {
+        response = answer(request);
+    }
     sendResponse(fd, response);
 }
 

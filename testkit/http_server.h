@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,13 @@ public:
     // "HTTP/1.0 404 Not Found\r\n\r\n".
     void route(const std::string& target, HttpResponse response);
     void setFallback(HttpResponse response);
+    // Answers requests to `target` with what `answer` makes of the raw
+    // request. A request is read on until `bodyComplete` holds for the
+    // request so far (some camera pages take a body that no length
+    // announces); without it, the header and any announced body end it.
+    using Answer = std::function<HttpResponse(const std::string& request)>;
+    using BodyComplete = std::function<bool(std::string_view request)>;
+    void handle(const std::string& target, Answer answer, BodyComplete bodyComplete = {});
 
     // Raw bytes of every request so far (header block, and the body when a
     // Content-Length announced one), in arrival order.
@@ -75,6 +83,11 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
     std::map<std::string, HttpResponse> routes_;
+    struct AnswerRoute {
+        Answer answer;
+        BodyComplete bodyComplete;
+    };
+    std::map<std::string, AnswerRoute> answers_;
     HttpResponse fallback_;
     std::vector<std::string> requests_;
     std::vector<std::thread> handlers_;

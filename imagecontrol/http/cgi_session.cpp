@@ -19,7 +19,7 @@ void CgiSession::Apply(const CgiOutcome& outcome) {
 }
 
 int CgiSession::RunCgi(CgiOperation operation, int flag, std::string_view extraAccepted,
-                       int defaultLength) {
+                       int defaultLength, std::string* body) {
     bool post = operation == CgiOperation::PostCgi || operation == CgiOperation::PostCgiEx;
     if (post && flag == 1 && !JoinChangedParameters(kLineSeparator)) {
         return 0;
@@ -29,16 +29,19 @@ int CgiSession::RunCgi(CgiOperation operation, int flag, std::string_view extraA
     CgiRequestKind kind = operation == CgiOperation::GetCgi     ? CgiRequestKind::GetCgi
                           : operation == CgiOperation::GetCgiEx ? CgiRequestKind::GetCgiEx
                                                                 : CgiRequestKind::PostCgi;
-    std::string body = post ? texts_.CGIALLValue.get() : std::string();
+    std::string postBody = post ? texts_.CGIALLValue.get() : std::string();
     std::optional<std::string> request =
         BuildCgiRequest(kind, settings, route.viaProxy, texts_.CGIAPNAME.get(),
-                        authorization_->ValueFor(settings.userName, settings.password), body);
+                        authorization_->ValueFor(settings.userName, settings.password), postBody);
     if (!request) {
         return 0;  // a text would have added lines of its own to the request
     }
     CgiExchange exchange{operation, std::move(*request), std::string(extraAccepted), defaultLength};
     CgiOutcome outcome = RunCgiExchange(route, settings, exchange);
     Apply(outcome);
+    if (body) {
+        *body = outcome.body;
+    }
     if (!post && outcome.result == -1 && flag == 1) {
         ParseReplyParameters(kLineSeparator);
     }
@@ -51,6 +54,10 @@ int CgiSession::HttpGetCgi(int parseFlag) {
 
 int CgiSession::HttpGetCgiEx(int parseFlag, std::string_view extraAccepted, int defaultLength) {
     return RunCgi(CgiOperation::GetCgiEx, parseFlag, extraAccepted, defaultLength);
+}
+
+int CgiSession::HttpGetCgiBytes(std::string& body) {
+    return RunCgi(CgiOperation::GetCgi, 0, {}, 0, &body);
 }
 
 int CgiSession::HttpPostCgi(int rebuildFlag) {

@@ -34,7 +34,7 @@ bool IsEx(CgiOperation op) {
 }
 
 CgiOutcome Fail(int code) {
-    return CgiOutcome{0, code, std::nullopt};
+    return CgiOutcome{0, code, std::nullopt, {}};
 }
 
 // The reply store is a text: it ends at the first zero byte.
@@ -83,7 +83,7 @@ CgiOutcome ReplyReader::Read() {
     std::string_view status = held().substr(0, kStatusBytes);
     if (!StatusAccepted(status, IsEx(op) ? ex_.extraAccepted : std::string_view())) {
         socket_.ClearReceiveBuffer();
-        return CgiOutcome{0, kStatusRefused, AsText(status)};
+        return CgiOutcome{0, kStatusRefused, AsText(status), {}};
     }
     if (op == CgiOperation::GetCgi) {
         std::this_thread::sleep_for(500ms);
@@ -96,7 +96,7 @@ CgiOutcome ReplyReader::Read() {
         return Fail(kBadHeader);
     }
     if (!IsGet(op)) {
-        CgiOutcome out{-1, kPostSucceeded, std::nullopt};
+        CgiOutcome out{-1, kPostSucceeded, std::nullopt, {}};
         if (op == CgiOperation::PostCgiEx) {
             if (Contains(held(), "200") ||
                 (!ex_.extraAccepted.empty() && Contains(held(), ex_.extraAccepted))) {
@@ -178,7 +178,7 @@ CgiOutcome ReplyReader::ReadBody(size_t headerEnd) {
         base::DebugLine("Pictavox", std::to_string(length));
         base::DebugLine("Pictavox", body);
     }
-    return CgiOutcome{-1, std::nullopt, AsText(body)};
+    return CgiOutcome{-1, std::nullopt, AsText(body), body};
 }
 
 }  // namespace

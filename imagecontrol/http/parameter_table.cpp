@@ -117,6 +117,14 @@ bool ParameterTable::Set(std::string_view name, std::string_view value) {
     return false;
 }
 
+bool ParameterTable::AddChanged(std::string_view name, std::string_view value) {
+    if (!Append({std::string(name), std::string(value), kParameterChanged})) {
+        return false;
+    }
+    count_ = static_cast<int>(items_.size());
+    return true;
+}
+
 bool ParameterTable::SetInSection(std::string_view tag, std::string_view name,
                                   std::string_view value) {
     bool inSection = false;

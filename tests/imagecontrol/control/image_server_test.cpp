@@ -369,8 +369,9 @@ TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {
     EXPECT_EQ(Put(dispid::Status, Variant::I4(2)), dispatch::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(dispatch::GetProperty(*server, dispid::FoundIndex, value),
               dispatch::DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::ProbeDevice,
-                                     {Variant::I4(0), Variant::Bool(0)}, &value),
+    EXPECT_EQ(dispatch::InvokeMethod(
+                  *server, dispid::UlvondLogin,
+                  {Variant::BStr(dispatch::Text("u")), Variant::BStr(dispatch::Text("p"))}, &value),
               dispatch::E_NOTIMPL);
     dispatch::DispId id = 0;
     ASSERT_EQ(server->GetIDsOfNames("bktext", id), S_OK);

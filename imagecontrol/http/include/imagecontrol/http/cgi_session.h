@@ -50,6 +50,9 @@ public:
     // CR LF into a fresh parameter list. -1 success, 0 failure.
     int HttpGetCgi(int parseFlag);
     int HttpGetCgiEx(int parseFlag, std::string_view extraAccepted, int defaultLength);
+    // HttpGetCgi(0) that also hands over the body as it came (binary pages,
+    // whose zero bytes would end the reply store's text).
+    int HttpGetCgiBytes(std::string& body);
     // POST of CGIALLValue; rebuildFlag 1 first joins the changed parameters
     // with CR LF into it. -1 success (longErrCode 20), 0 failure.
     int HttpPostCgi(int rebuildFlag);
@@ -77,7 +80,8 @@ public:
     }
 
 private:
-    int RunCgi(CgiOperation operation, int flag, std::string_view extraAccepted, int defaultLength);
+    int RunCgi(CgiOperation operation, int flag, std::string_view extraAccepted, int defaultLength,
+               std::string* body = nullptr);
     void Apply(const CgiOutcome& outcome);
 
     SettingsSource settings_;

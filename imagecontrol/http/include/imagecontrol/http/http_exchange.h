@@ -34,6 +34,7 @@ struct CgiOutcome {
     int result = 0;                    // -1 success, 0 failure
     std::optional<int> longErrCode;    // the detail to store, when there is one
     std::optional<std::string> store;  // the new reply store text, when it changes
+    std::string body;                  // a GET's body as it came, zero bytes included
 };
 
 CgiOutcome RunCgiExchange(const Route& route, const HttpSettings& settings,

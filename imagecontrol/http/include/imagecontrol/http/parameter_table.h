@@ -62,6 +62,8 @@ public:
     // header when no header contains `tag`). False only when the table has
     // no room for what must be appended.
     bool SetInSection(std::string_view tag, std::string_view name, std::string_view value);
+    // Appends a changed item outside any section; false when the table is full.
+    bool AddChanged(std::string_view name, std::string_view value);
 
     // The changed items and every section header, each followed by the
     // separator. nullopt when the text would pass the reply store, or when
