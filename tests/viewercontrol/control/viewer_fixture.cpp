@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 ViewerFixture::ViewerFixture(ChannelTimings timings) {
     ViewerServices services;
     services.timings = timings;
-    services.makeRenderer = [this] {
+    services.makeRenderer = [this](window::Handle) {
         auto renderer = std::make_shared<RecordingRenderer>();
         if (onRenderer) {
             onRenderer(*renderer);

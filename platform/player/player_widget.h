@@ -1,0 +1,51 @@
+// The player window: a widget on the owner thread that takes the newest
+// picture and state from its player when it paints, places itself where the
+// player was told to be, and turns clicks on motion windows and, while
+// pan/tilt steering is on, on the picture into messages to its owner
+// control. Other clicks go on to the window below.
+#pragma once
+
+#include <QEvent>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "platform/player/player_state.h"
+
+namespace pv::player {
+
+class PlayerWidget : public QWidget {
+public:
+    PlayerWidget(std::shared_ptr<PlayerState> state, QWidget* parent);
+    ~PlayerWidget() override;
+
+    window::Handle handle() const { return handle_; }
+
+    // The events a player posts to its window: pick up the newest state, and
+    // go (the player was destroyed on another thread).
+    static std::unique_ptr<QEvent> SyncEvent();
+    static std::unique_ptr<QEvent> RetireEvent();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void ApplyPlacement();
+    void Follow(QWidget* parent);
+    // Picture coordinates of a point of the window.
+    QPoint PicturePoint(const QPoint& p, const PlayerView& view) const;
+
+    std::shared_ptr<PlayerState> state_;
+    window::Handle handle_ = 0;
+    uint64_t placement_ = ~uint64_t{0};
+    bool fill_ = true;
+    QPointer<QWidget> followed_;  // the parent whose size it takes
+    QImage picture_;              // the newest picture, top line first
+};
+
+}  // namespace pv::player
