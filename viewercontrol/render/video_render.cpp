@@ -59,6 +59,9 @@ struct RenderShared {
 
     std::mutex osdMutex;
     std::optional<OsdRecord> osd;
+
+    // Frames the decode threads took and let go.
+    std::atomic<uint64_t> framesHandled{0};
 };
 
 // One start of the renderer: its frame queue, its decoder and the state of
@@ -149,6 +152,7 @@ void DecodeSession::Run() {
             player.ShowBlack();
         }
         queue.Return(frame);
+        ++shared_->framesHandled;
     }
     decoder_.reset();
     MarkEnded();
@@ -392,6 +396,10 @@ std::size_t CVideoRender::queuedFrames() const {
 std::size_t CVideoRender::queuedGroups() const {
     std::lock_guard lock(sessionMutex_);
     return session_ ? session_->queue.queuedGroups() : 0;
+}
+
+uint64_t CVideoRender::framesHandled() const {
+    return shared_->framesHandled.load();
 }
 
 uint64_t CVideoRender::picturesShown() const {

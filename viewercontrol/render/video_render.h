@@ -88,9 +88,11 @@ public:
     // The capture buffer's size.
     static constexpr std::size_t kCaptureBufferSize = 921700;
 
-    // For tests: the frames queued and the pictures shown.
+    // For tests: the frames queued, the frames the decode thread took and
+    // let go, and the pictures shown.
     std::size_t queuedFrames() const;
     std::size_t queuedGroups() const;
+    uint64_t framesHandled() const;
     uint64_t picturesShown() const;
 
 private:
