@@ -17,8 +17,7 @@ void MotionWindows::Put(MotionWindow window) {
     windows_.push_back(std::move(window));
 }
 
-void MotionWindows::Create(int index, std::string_view name, int pictureWidth,
-                           int pictureHeight) {
+void MotionWindows::Create(int index, std::string_view name, int pictureWidth, int pictureHeight) {
     if (!ValidIndex(index)) {
         return;
     }

@@ -208,19 +208,18 @@ void Player::UpdateLoginOSD(int loginState) {
 }
 
 void Player::SetImageSize(int width, int height) {
-    {
-        std::lock_guard lock(state_->mutex);
-        PlayerState& s = *state_;
-        Place(s, s.view.parent != 0 ? s.view.parent : s.owner, false, width, height);
-    }
-    Sync();
+    SetImageSizeEx(0, width, height);
 }
 
 void Player::SetImageSizeEx(window::Handle host, int width, int height) {
     {
         std::lock_guard lock(state_->mutex);
         PlayerState& s = *state_;
-        Place(s, host, false, width, height);
+        // No host keeps the window where it is; no size lets it fill its
+        // parent again.
+        const window::Handle parent =
+            host != 0 ? host : (s.view.parent != 0 ? s.view.parent : s.owner);
+        Place(s, parent, width <= 0 || height <= 0, width, height);
     }
     Sync();
 }
@@ -295,8 +294,7 @@ void Player::MDWindowCreate(int index, std::string_view name) {
     Sync();
 }
 
-void Player::MDWindowCreateByPos(int index, std::string_view name, int x1, int y1, int x2,
-                                 int y2) {
+void Player::MDWindowCreateByPos(int index, std::string_view name, int x1, int y1, int x2, int y2) {
     {
         std::lock_guard lock(state_->mutex);
         state_->view.motion.CreateAt(index, name, x1, y1, x2, y2);

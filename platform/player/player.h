@@ -29,7 +29,7 @@ namespace pv::player {
 
 // Messages the player window posts to its owner control's window.
 inline constexpr uint32_t kWmMotionWindowClick = window::WM_USER + 1100;  // wParam: the index
-inline constexpr uint32_t kWmPanTiltSteps = window::WM_USER + 1103;  // wParam, lParam: steps
+inline constexpr uint32_t kWmPanTiltSteps = window::WM_USER + 1103;       // wParam, lParam: steps
 
 // The pixel format of the drawing buffer, as the codec numbers it: blue,
 // green, red per pixel, the bottom line of the picture first.
@@ -112,7 +112,8 @@ public:
     // not 0.
     void UpdateLoginOSD(int loginState);
 
-    // The player window's size, and its host window and size.
+    // The player window's size, and its host window and size. A host of 0
+    // keeps the window where it is; a size of 0 lets it fill its parent.
     void SetImageSize(int width, int height);
     void SetImageSizeEx(window::Handle host, int width, int height);
 

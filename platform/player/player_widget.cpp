@@ -43,7 +43,6 @@ QImage ToImage(const PictureBuffer& buffer) {
     return image;
 }
 
-
 }  // namespace
 
 PlayerWidget::PlayerWidget(std::shared_ptr<PlayerState> state, QWidget* parent)
