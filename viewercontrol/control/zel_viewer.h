@@ -10,9 +10,9 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/dispatch/control.h"

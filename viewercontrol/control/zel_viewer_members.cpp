@@ -250,7 +250,7 @@ void ZelViewer::RegisterDisplayMembers() {
         // The caller's buffer address cannot travel in a 32-bit value here:
         // the result is the number of bytes the copy gives (-1 when not
         // open), and in-process callers copy with GetImageRawData itself.
-        call.result() = Variant::I4(GetImageRawData({}, call.i4(1)));
+        call.result() = Variant::I4(GetImageRawData({}, call.i4(0)));
         return S_OK;
     });
     on(dispid::SnapVideo, kMethod, [this](Call&) {
@@ -336,8 +336,8 @@ void ZelViewer::RegisterPlayerMembers() {
         const int16_t x2 = call.i2(4);
         const int16_t y2 = call.i2(5);
         if (player::Player* player = OpenPlayer(); player != nullptr && (x2 != 0 || y2 != 0)) {
-            player->MDWindowCreateByPos(call.i2(0), call.text(1).str(), call.i2(2), call.i2(3),
-                                        x2, y2);
+            player->MDWindowCreateByPos(call.i2(0), call.text(1).str(), call.i2(2), call.i2(3), x2,
+                                        y2);
         }
         mdWindowsUsed_ = true;
         return S_OK;

@@ -68,8 +68,7 @@ bool SnapshotWindow::Open(uint8_t videoMode, player::Player& player, int32_t mod
     choose_ = std::move(choose);
     window_ = std::make_unique<window::PictureWindow>(
         title, title.empty() ? window::WindowIcon::kPlain : window::WindowIcon::kTitled,
-        frame_.width, frame_.height,
-        std::vector<window::MenuItem>{{kSaveMenuItem, kSnapshotSave}},
+        frame_.width, frame_.height, std::vector<window::MenuItem>{{kSaveMenuItem, kSnapshotSave}},
         [this](const window::Message& m) { return HandleMessage(m); });
     if (window_->handle() == 0) {
         Destroy();

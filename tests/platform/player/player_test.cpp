@@ -364,7 +364,7 @@ TEST(Player, DestroyedOnAnotherThreadItsWindowGoesOnTheOwnerThread) {
 
 TEST(MotionWindows, PlacesNamesHitsAndText) {
     MotionWindows windows;
-    windows.Create(5, "a", 320, 240);     // default: row 1, column 1
+    windows.Create(5, "a", 320, 240);          // default: row 1, column 1
     windows.CreateAt(0, "b", 50, 60, 10, 20);  // corners in any order
     windows.CreateAt(3, "empty", 5, 5, 5, 9);  // no area: none
     windows.Create(16, "too high", 320, 240);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ViewerFixture::ViewerFixture(ChannelTimings timings) {
+ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer) {
     ViewerServices services;
     services.timings = timings;
     services.makeRenderer = [this](window::Handle) {
@@ -31,7 +31,11 @@ ViewerFixture::ViewerFixture(ChannelTimings timings) {
         std::lock_guard lock(mutex_);
         messages_.push_back({text, std::this_thread::get_id()});
     };
+    if (makeRenderer) {
+        services.makeRenderer = std::move(makeRenderer);
+    }
     services.chooseFolder = [this](window::Handle, const std::string&) { return folderAnswer; };
+    services.chooseSnapshotFile = [this](window::Handle) { return snapshotAnswer; };
     viewer_ = std::make_unique<ZelViewer>(std::move(services));
     viewer_->events().Advise(sink_);
 }

@@ -115,8 +115,8 @@ TEST(VideoRender, PicturesEqualFfmpegsDecodeWithoutPostFilter) {
         if (renderer.picturesShown() == 0) {
             continue;  // the decoder holds a picture back until the next one
         }
-        const auto [index, psnr] = ClosestReference(Shown(*renderer.player()), References(),
-                                                    i >= 3 ? i - 3 : 0, i + 1);
+        const auto [index, psnr] =
+            ClosestReference(Shown(*renderer.player()), References(), i >= 3 ? i - 3 : 0, i + 1);
         EXPECT_EQ(psnr, 99.0);
         // Every picture in turn, none skipped or repeated, none ahead.
         if (lastIndex >= 0) {
@@ -142,8 +142,8 @@ TEST(VideoRender, ViewersPostFilterStaysCloseToFfmpegsDecode) {
         if (renderer.picturesShown() == 0) {
             continue;
         }
-        const auto [index, psnr] = ClosestReference(Shown(*renderer.player()), References(),
-                                                    i >= 3 ? i - 3 : 0, i + 1);
+        const auto [index, psnr] =
+            ClosestReference(Shown(*renderer.player()), References(), i >= 3 ? i - 3 : 0, i + 1);
         EXPECT_GT(index, lastIndex);
         lastIndex = index;
         lowest = std::min(lowest, psnr);

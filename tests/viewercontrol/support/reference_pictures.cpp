@@ -36,8 +36,8 @@ std::vector<imagekit::Picture24> FfmpegPictures(const std::vector<testkit::Mpeg4
             uint8_t* line = picture.pixels.data() + picture.rowBytes() * (height - 1 - row);
             for (int column = 0; column < width; ++column) {
                 const std::size_t c = (row / 2) * chromaWidth + column / 2;
-                const codec::Bgr p =
-                    codec::YuvToBgr(y[static_cast<std::size_t>(row) * width + column], cb[c], cr[c]);
+                const codec::Bgr p = codec::YuvToBgr(
+                    y[static_cast<std::size_t>(row) * width + column], cb[c], cr[c]);
                 line[column * 3] = p.b;
                 line[column * 3 + 1] = p.g;
                 line[column * 3 + 2] = p.r;
