@@ -265,7 +265,8 @@ void StreamCamera::serveCgi(int fd) {
                 }
             }
             if (options_.noLengthLineIn.count(n) == 0) {
-                part += "Content-length:" + lengthValue(picture) + "\r\n";
+                part += options_.lengthName.value_or("Content-length") + ":" +
+                        lengthValue(picture) + "\r\n";
             }
             part += "Content-Type: image/jpeg\r\n\r\n";
             return part;
@@ -277,8 +278,8 @@ void StreamCamera::servePeer(int fd) {
     streamPictures(
         fd,
         [&](int, const std::string& picture) {
-            return "HTTP/1.0 200 OK\r\nContent-length:" + lengthValue(picture) +
-                   "\r\nContent-type: image/jpeg\r\n\r\n";
+            return "HTTP/1.0 200 OK\r\n" + options_.lengthName.value_or("Content-length") + ":" +
+                   lengthValue(picture) + "\r\nContent-type: image/jpeg\r\n\r\n";
         },
         std::string(22, '-') + "\r\n");  // the 24-byte trailer
 }
@@ -315,8 +316,8 @@ void StreamCamera::serveGoform(int fd, std::string pending) {
             options_.goformLengthText ? *options_.goformLengthText : std::to_string(picture.size());
         std::string reply = std::string("HTTP/1.0 200 OK\r\n") +
                             "Content-Type: multipart/x-mixed-replace;boundary=" + kGoformBoundary +
-                            "\r\nContent-Length: " + length + "\r\n\r\n" + picture + "\r\n--" +
-                            kGoformBoundary + "\r\n";
+                            "\r\n" + options_.lengthName.value_or("Content-Length") + ": " +
+                            length + "\r\n\r\n" + picture + "\r\n--" + kGoformBoundary + "\r\n";
         if (!pause(options_.interval) || !sendAll(fd, reply)) {
             return;
         }

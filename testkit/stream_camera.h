@@ -61,6 +61,10 @@ struct StreamCameraOptions {
     std::optional<std::string> goformLengthText;
     // Replace the length line's value of every part (families 1, 2, 50).
     std::optional<std::string> lengthText;
+    // The length header's name as this camera writes it, instead of the
+    // family's own ("Content-length" for families 1, 2 and 50,
+    // "Content-Length" for family 4); HTTP names match in any letter case.
+    std::optional<std::string> lengthName;
     // Families 1 and 2: the parts (numbered per connection) sent without a
     // length line.
     std::set<int> noLengthLineIn;

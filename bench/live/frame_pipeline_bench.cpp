@@ -49,26 +49,26 @@ void ProcessFrame640x480(benchmark::State& state) {
     window::Panel panel;
     panel.widget()->resize(previewWidth, previewHeight);
     ImageServer server(ControlSettings{});
-    ServerState& s = server.state();
-    s.Protocol = kFamilyGoform;  // the picture at the start of the frame buffer
-    s.DrawImage = previewWidth > 0 ? 1 : 0;
-    s.OtherDC = 1;
-    s.PreviewhWnd = panel.handle();
-    s.PreviewDC = window::GetDC(panel.handle());
-    s.PreviewWidth = previewWidth;
-    s.PreviewHeight = previewHeight;
-    std::memcpy(s.Frames->frameBuffer().data(), jpeg.data(), jpeg.size());
+    const ControlRecords& s = server.records();
+    s.picture->DrawImage = previewWidth > 0 ? 1 : 0;
+    s.picture->OtherDC = 1;
+    s.picture->PreviewhWnd = panel.handle();
+    s.picture->PreviewDC = window::GetDC(panel.handle());
+    s.picture->PreviewWidth = previewWidth;
+    s.picture->PreviewHeight = previewHeight;
+    // The picture at the start of the frame buffer, as family 4 places it.
+    std::memcpy(s.frames->frameBuffer().data(), jpeg.data(), jpeg.size());
     const auto length = static_cast<int32_t>(jpeg.size());
     int frames = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(frames::ProcessFrame(s, length));
+        benchmark::DoNotOptimize(s.frames->Process(0, length));
         if (++frames % 64 == 0) {
             window::ProcessEvents();  // the panel paints what it was handed
         }
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());
-    if (s.Frames->droppedFrames() != 0) {
+    if (s.frames->droppedFrames() != 0) {
         state.SkipWithError("frames were dropped");
     }
 }

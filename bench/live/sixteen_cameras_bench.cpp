@@ -58,16 +58,16 @@ int main(int argc, char** argv) {
         panels.back()->widget()->resize(320, 240);
         panels.back()->widget()->show();
         auto control = std::make_unique<imagecontrol::ImageServer>(imagecontrol::ControlSettings{});
-        imagecontrol::ServerState& s = control->state();
-        s.RemoteHost.set("127.0.0.1");
-        s.RemotePort = cameras.back()->port();
-        s.Protocol = imagecontrol::kFamilyHttpMjpeg;
-        s.DisplayDelay = 0;  // every picture to the pipeline
-        s.OtherDC = 1;
-        s.PreviewhWnd = panels.back()->handle();
-        s.PreviewDC = window::GetDC(panels.back()->handle());
-        s.PreviewWidth = 320;
-        s.PreviewHeight = 240;
+        const imagecontrol::ControlRecords& s = control->records();
+        s.connection->RemoteHost.set("127.0.0.1");
+        s.connection->RemotePort = cameras.back()->port();
+        s.connection->Protocol = imagecontrol::kFamilyHttpMjpeg;
+        s.connection->DisplayDelay = 0;  // every picture to the pipeline
+        s.picture->OtherDC = 1;
+        s.picture->PreviewhWnd = panels.back()->handle();
+        s.picture->PreviewDC = window::GetDC(panels.back()->handle());
+        s.picture->PreviewWidth = 320;
+        s.picture->PreviewHeight = 240;
         controls.push_back(std::move(control));
     }
     for (auto& c : controls) {
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     std::vector<int32_t> countBefore;
     for (int i = 0; i < count; ++i) {
         sentBefore.push_back(cameras[i]->sentPictures().size());
-        drawnBefore.push_back(controls[i]->state().Frames->drawnFrames());
-        droppedBefore.push_back(controls[i]->state().Frames->droppedFrames());
+        drawnBefore.push_back(controls[i]->records().frames->drawnFrames());
+        droppedBefore.push_back(controls[i]->records().frames->droppedFrames());
     }
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
     double slowest = 1e9;
     for (int i = 0; i < count; ++i) {
         const uint64_t s = cameras[i]->sentPictures().size() - sentBefore[i];
-        const uint64_t d = controls[i]->state().Frames->drawnFrames() - drawnBefore[i];
+        const uint64_t d = controls[i]->records().frames->drawnFrames() - drawnBefore[i];
         sent += s;
         drawn += d;
-        dropped += controls[i]->state().Frames->droppedFrames() - droppedBefore[i];
+        dropped += controls[i]->records().frames->droppedFrames() - droppedBefore[i];
         slowest = std::min(slowest, static_cast<double>(d) / wall);
     }
     for (auto& c : controls) {

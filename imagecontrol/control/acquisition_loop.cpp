@@ -2,9 +2,10 @@
 
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "imagecontrol/control/debug_output.h"
+#include "imagecontrol/fetch/fetch_support.h"
+#include "imagecontrol/fetch/http_fetchers.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol {
 
@@ -15,35 +16,34 @@ using std::chrono::milliseconds;
 
 constexpr int kSessionsBeforePause = 100;
 
-bool Ending(const ServerState& s, const std::stop_token& stop) {
-    return s.EndRun.load() == kEndRunRequested || stop.stop_requested();
-}
-
-// Sleeps up to `duration`; returns early when the thread is asked to end.
-void Pause(const ServerState& s, const std::stop_token& stop, Clock::duration duration) {
-    const Clock::time_point until = Clock::now() + duration;
-    while (!Ending(s, stop)) {
-        const Clock::time_point now = Clock::now();
-        if (now >= until) {
-            return;
-        }
-        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, milliseconds(10)));
-    }
+void DebugLine(const std::string& text) {
+    base::DebugLine("Pictavox", text);
 }
 
 class AcquisitionLoop {
 public:
-    AcquisitionLoop(ServerState& s, std::stop_token stop, const FetcherLookup& fetchers,
-                    const AcquisitionTiming& timing)
-        : s_(s), stop_(std::move(stop)), fetchers_(fetchers), timing_(timing) {}
+    AcquisitionLoop(AcquisitionContext& context, std::stop_token stop,
+                    const FetcherLookup& fetchers, const AcquisitionTiming& timing)
+        : c_(context),
+          s_(*context.session),
+          stop_(std::move(stop)),
+          end_(context.session->EndRun, stop_),
+          fetchers_(fetchers),
+          timing_(timing) {}
 
     void Run();
 
 private:
     void LostFramesCheck();
+    // Sleeps up to `duration`; returns early when the thread is asked to end.
+    void Pause(Clock::duration duration) {
+        fetch::PauseUnlessEnded(end_, std::chrono::ceil<milliseconds>(duration));
+    }
 
-    ServerState& s_;
+    AcquisitionContext& c_;
+    SessionState& s_;
     std::stop_token stop_;
+    fetch::EndToken end_;
     const FetcherLookup& fetchers_;
     const AcquisitionTiming& timing_;
     int sessions_ = 0;
@@ -60,51 +60,43 @@ void AcquisitionLoop::LostFramesCheck() {
     if (!failingSince_ || Clock::now() - *failingSince_ <= timing_.lostFramesAfter) {
         return;
     }
-    {
-        std::lock_guard lock(s_.AviLock);
-        if (s_.RecordFileOpen.load() != 0) {
-            // The recording writer closes its file here once recording is
-            // part of the control.
-            s_.RecordFileOpen = 0;
-            s_.PostImageEvent(kEventFramesLost);
-        }
-    }
+    c_.recording->CloseFile(c_.poster, {kEventFramesLost});
     s_.FailedPasses = 0;
     failingSince_.reset();
 }
 
 void AcquisitionLoop::Run() {
     for (;;) {
-        DebugOutput("Loop");
-        if (Ending(s_, stop_)) {
+        DebugLine("Loop");
+        if (end_.requested()) {
             return;
         }
         LostFramesCheck();
         if (sessions_ > kSessionsBeforePause) {
             sessions_ = 0;
-            s_.PostImageEvent(kEventSessionsPaused);
-            Pause(s_, stop_, timing_.sessionPause);
+            c_.poster.PostImageEvent(kEventSessionsPaused);
+            Pause(timing_.sessionPause);
             continue;
         }
-        if (s_.RecordRequest.load() == 0) {
-            s_.CloseRecordingFile(true);
+        if (c_.recording->RecordRequest.load() == 0) {
+            c_.recording->CloseFile(c_.poster, {kEventRecordStopped, kEventRecordClosed});
             s_.Status = kStatusRunning;
         }
-        const int32_t family = s_.Protocol.load();
-        DebugOutput(s_.RemoteHost.get() + " Choose protocol:" + std::to_string(family));
+        const int32_t family = c_.connection->Protocol.load();
+        DebugLine(c_.connection->RemoteHost.get() + " Choose protocol:" + std::to_string(family));
         const Clock::time_point passStart = Clock::now();
         int result = kFetchStop;
-        if (Fetcher fetch = fetchers_(family)) {
-            result = fetch(s_, stop_);
+        if (const FamilyFetcher fetcher = fetchers_(family)) {
+            result = c_.link.Run(fetcher, stop_);
         }
-        DebugOutput("Get image frame return value:" + std::to_string(result));
-        if (Ending(s_, stop_)) {
+        DebugLine("Get image frame return value:" + std::to_string(result));
+        if (end_.requested()) {
             return;
         }
         const auto failedFast = [&] {
             const Clock::duration spent = Clock::now() - passStart;
             if (spent < timing_.fastFailSpacing) {
-                Pause(s_, stop_, timing_.fastFailSpacing - spent);
+                Pause(timing_.fastFailSpacing - spent);
             }
         };
         switch (result) {
@@ -132,18 +124,18 @@ void AcquisitionLoop::Run() {
                 break;
             case kFetchLoginRefused:
                 s_.CameraSocket.CloseConnection();
-                s_.PostImageEvent(kEventLoginRefused);
+                c_.poster.PostImageEvent(kEventLoginRefused);
                 return;
             case kFetchNoFirstImage:
                 s_.FailedPasses = 0;
                 s_.CameraSocket.CloseConnection();
-                s_.PostImageEvent(kEventNoFirstImage);
-                Pause(s_, stop_, timing_.refusalPause);
+                c_.poster.PostImageEvent(kEventNoFirstImage);
+                Pause(timing_.refusalPause);
                 break;
             default:
                 s_.FailedPasses = 0;
                 s_.CameraSocket.CloseConnection();
-                Pause(s_, stop_, timing_.refusalPause);
+                Pause(timing_.refusalPause);
                 break;
         }
     }
@@ -151,29 +143,46 @@ void AcquisitionLoop::Run() {
 
 }  // namespace
 
-void RunAcquisition(ServerState& s, std::stop_token stop, const FetcherLookup& fetchers,
-                    const AcquisitionTiming& timing) {
-    DebugOutput("Thread Run!!");
-    s.LastMailTime = 0;
+FamilyFetcher FetcherFor(int32_t family) {
+    // The HTTP families 1, 2, 4 and 50. Family 0 plugs in here with its own
+    // session; families 3 and 5 (and unknown values) have none: their video
+    // is shown by other means, so the thread ends at once.
+    return fetch::HttpFetcherFor(family);
+}
+
+AcquisitionContext::AcquisitionContext(const ControlRecords& records, const WindowPoster& poster)
+    : session(records.session),
+      recording(records.recording),
+      mail(records.mail),
+      connection(records.connection),
+      appearance(records.appearance),
+      poster(poster),
+      link(records, poster) {}
+
+void RunAcquisition(AcquisitionContext& context, std::stop_token stop,
+                    const FetcherLookup& fetchers, const AcquisitionTiming& timing) {
+    SessionState& s = *context.session;
+    DebugLine("Thread Run!!");
+    context.mail->LastMailTime = 0;
     s.FirstImagePending = 1;
     s.FailedPasses = 0;
     s.CameraSocket.CloseConnection();
-    DebugOutput("I will into getting image frame loop");
-    DebugOutput("Status = " + std::to_string(s.Status.load()) +
-                " : EndRun = " + std::to_string(s.EndRun.load()));
+    DebugLine("I will into getting image frame loop");
+    DebugLine("Status = " + std::to_string(s.Status.load()) +
+              " : EndRun = " + std::to_string(s.EndRun.load()));
 
-    AcquisitionLoop(s, stop, fetchers, timing).Run();
+    AcquisitionLoop(context, stop, fetchers, timing).Run();
 
     // Leaving: repaint the drawing target, end the session, close a recording
     // the host gets no more frames for, and report the end.
-    s.Post(kMsgRepaint);
+    context.poster.Post(kMsgRepaint);
     s.CameraSocket.CloseConnection();
-    s.CloseRecordingFile(true);
-    s.RecordRequest = 0;
-    s.PostImageEvent(kEventThreadEnded);
+    context.recording->CloseFile(context.poster, {kEventRecordStopped, kEventRecordClosed});
+    context.recording->RecordRequest = 0;
+    context.poster.PostImageEvent(kEventThreadEnded);
     s.Status = kStatusIdle;
-    DebugOutput(s.BKText.get() + "  Close GetImage Thread OK");
-    DebugOutput("Thread Stop!!");
+    DebugLine(context.appearance->BKText.get() + "  Close GetImage Thread OK");
+    DebugLine("Thread Stop!!");
 }
 
 }  // namespace pv::imagecontrol

@@ -2,11 +2,10 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "pv/ini/ini_document.h"
+#include "pv/base/debug_log.h"
+#include "pv/ini/ini_file.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -22,46 +21,45 @@ std::optional<std::chrono::milliseconds> ParseBound(std::string_view text) {
 
 }  // namespace
 
-std::filesystem::path ControlSettings::DefaultPath() {
-    if (const char* file = std::getenv("PV_PICTAVOX_SETTINGS"); file != nullptr && *file != 0) {
-        return file;
+base::PathResult ControlSettings::DefaultPath() {
+    if (const char* env = std::getenv("PV_PICTAVOX_SETTINGS"); env != nullptr && *env != 0) {
+        return {env, {}};
     }
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != 0) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        return {};
-    }
-    return base / "pelorix" / "pictavox.ini";
+    return base::SettingsFile(kFileName);
 }
 
 ControlSettings ControlSettings::Load(const std::filesystem::path& file) {
     ControlSettings settings;
-    if (file.empty()) {
+    if (std::string problem = base::PrivateFileProblem(file); !problem.empty()) {
+        base::DebugLine("Pictavox", "settings file " + file.string() + " not read: " + problem);
         return settings;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return settings;
+    ini::IniFile ini(file);
+    if (!ini.Load()) {
+        return settings;  // no file: the values above hold
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const ini::IniDocument doc = ini::IniDocument::Parse(text.str());
-    if (auto user = doc.Find("Camera", "DefaultUserName")) {
-        settings.defaultUserName = std::string(*user);
+    if (auto user = ini.Lookup("Camera", "DefaultUserName")) {
+        settings.defaultUserName = *user;
     }
-    if (auto password = doc.Find("Camera", "DefaultPassword")) {
-        settings.defaultPassword = std::string(*password);
+    if (auto password = ini.Lookup("Camera", "DefaultPassword")) {
+        settings.defaultPassword = *password;
     }
-    if (auto bound = doc.Find("Workers", "StopBoundMs")) {
+    if (auto bound = ini.Lookup("Workers", "StopBoundMs")) {
         settings.workerStopBound = ParseBound(*bound).value_or(settings.workerStopBound);
     }
-    if (auto wait = doc.Find("Workers", "RunRestartWaitMs")) {
+    if (auto wait = ini.Lookup("Workers", "RunRestartWaitMs")) {
         settings.runRestartWait = ParseBound(*wait).value_or(settings.runRestartWait);
     }
     return settings;
+}
+
+ControlSettings ControlSettings::Load() {
+    const base::PathResult file = DefaultPath();
+    if (!file) {
+        base::DebugLine("Pictavox", "no settings file: " + file.error);
+        return ControlSettings{};
+    }
+    return Load(file.path);
 }
 
 }  // namespace pv::imagecontrol

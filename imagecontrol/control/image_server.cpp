@@ -3,22 +3,27 @@
 #include <chrono>
 #include <thread>
 
-#include "imagecontrol/control/debug_output.h"
 #include "imagecontrol/control/iimage_members.h"
-#include "imagecontrol/http/http_members.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol {
 
 using dispatch::Call;
-using dispatch::HRESULT;
 using dispatch::S_OK;
 using dispatch::Variant;
 using namespace std::chrono_literals;
 
+namespace {
+
+// The version text of the control.
+constexpr const char* kVersionText = "1.00.05";
+
+}  // namespace
+
 ImageServer::ImageServer(const ControlSettings& settings, FetcherLookup fetchers)
     : Control(IImageInterface(), ImageEventsInterface()),
       settings_(settings),
-      state_(std::make_shared<ServerState>(settings)),
+      records_(MakeControlRecords(settings, poster_)),
       fetchers_(std::move(fetchers)) {
     // The window exists from the start, so that an instance the host never
     // places (a hidden probe or search instance) still gets its workers'
@@ -26,33 +31,39 @@ ImageServer::ImageServer(const ControlSettings& settings, FetcherLookup fetchers
     window_ = std::make_unique<window::ControlWindow>(
         [this](const window::Message& m) { return HandleMessage(m); },
         [this](window::Painter& p, const window::Rect& r) { Paint(p, r); });
-    state_->Window = window_->handle();
-    RegisterMembers();
-    RegisterProperties();
-    // Member sets of the protocol code, each over the shared state.
-    http_ = http::RegisterHttpMembers(registrar(), state_);
-}
-
-ImageServer::MemberRegistrar ImageServer::registrar() {
-    return [this](dispatch::DispId id, dispatch::InvokeKind kind, Handler handler) {
-        on(id, kind, std::move(handler));
-    };
+    poster_.attach(window_->handle());
+    records_.picture->Window = window_->handle();
+    const MemberRegistry members([this](dispatch::DispId id, dispatch::InvokeKind kind,
+                                        Handler handler) { on(id, kind, std::move(handler)); });
+    RegisterSessionMembers(members);
+    features_ = MakeFeatures(*this);
+    for (const auto& feature : features_) {
+        feature->RegisterMembers(members);
+    }
 }
 
 ImageServer::~ImageServer() {
     const auto deadline = WorkerSet::Clock::now() + settings_.workerStopBound;
-    // Every worker is asked to end and woken from the member sockets before
-    // the waits, which all share one bound.
+    // Every worker is asked to end and woken from its sockets before the
+    // waits, which all share one bound.
     workers_.RequestStopAll();
     StopThreads(deadline);
-    state_->CloseAllSockets();
+    records_.session->CameraSocket.CloseConnection();
+    records_.session->VideoSocket.CloseConnection();
+    records_.audio->AudioSocket.CloseConnection();
+    for (const auto& feature : features_) {
+        feature->WakeWorkers();
+    }
     const std::size_t left = workers_.StopAll(deadline);
     if (left != 0) {
-        DebugOutput(std::to_string(left) + " worker(s) still running at the end of the control");
+        base::DebugLine("Pictavox", std::to_string(left) +
+                                        " worker(s) still running at the end of the control");
     }
-    DebugOutput(state_->BKText.get() + "  End");
-    // From here on a late worker's posts find no window and do nothing.
-    state_->Window = 0;
+    base::DebugLine("Pictavox", records_.appearance->BKText.get() + "  End");
+    // From here on a late worker's posts find no window and do nothing, and
+    // its frames are drawn nowhere.
+    poster_.attach(0);
+    records_.picture->Window = 0;
     window_.reset();
 }
 
@@ -67,8 +78,7 @@ int32_t ImageServer::WindowHandle() const {
 }
 
 uint32_t ImageServer::StartWorker(std::string name, WorkerBody body) {
-    return workers_.Start(std::move(name), [state = state_, body = std::move(body)](
-                                               std::stop_token stop) { body(state, stop); });
+    return workers_.Start(std::move(name), std::move(body));
 }
 
 void ImageServer::FireEvent(dispatch::DispId id, std::initializer_list<Variant> args) {
@@ -79,8 +89,12 @@ void ImageServer::FireImageEvent(int32_t code) {
     FireEvent(event::GetImageEvent, {Variant::I4(code)});
 }
 
+void ImageServer::Invalidate() {
+    window_->invalidate();
+}
+
 int32_t ImageServer::Run() {
-    ServerState& s = *state_;
+    SessionState& s = *records_.session;
     if (s.Status.load() != kStatusIdle) {
         FireImageEvent(kEventAlreadyRunning);
         return s.ThreadHandle.load();
@@ -96,12 +110,11 @@ int32_t ImageServer::Run() {
         return s.ThreadHandle.load();
     }
     s.EndRun = kEndRunGo;
-    s.SharedFrameSequence = 0;
+    records_.picture->SharedFrameSequence = 0;
     const uint32_t id = StartWorker(
         "acquisition",
-        [fetchers = fetchers_](const std::shared_ptr<ServerState>& state, std::stop_token stop) {
-            AcquisitionThread(state, stop, fetchers);
-        });
+        [context = std::make_shared<AcquisitionContext>(records_, poster_), fetchers = fetchers_](
+            std::stop_token stop) { RunAcquisition(*context, std::move(stop), fetchers); });
     if (id == 0) {
         FireImageEvent(kEventThreadNotStarted);
         return 0;
@@ -113,25 +126,25 @@ int32_t ImageServer::Run() {
 }
 
 void ImageServer::Stop() {
-    ServerState& s = *state_;
+    SessionState& s = *records_.session;
     s.EndRun = kEndRunRequested;
-    s.EndAudio = 1;
+    records_.audio->EndAudio = 1;
     StopThreads();
     // Shutting the sockets down wakes a worker blocked in them; the
     // descriptors are released once no worker uses them any more.
     s.CameraSocket.CloseConnection();
     s.VideoSocket.CloseConnection();
-    s.AudioSocket.CloseConnection();
+    records_.audio->AudioSocket.CloseConnection();
 }
 
 void ImageServer::PutNewStatus(int32_t newVal) {
-    ServerState& s = *state_;
+    SessionState& s = *records_.session;
     // The end request comes before the wake-up: a fetcher woken from its
     // socket must find it, or it would start another pass. The recording is
     // closed here (event 9) before the woken thread could close it itself.
-    s.RecordRequest = 0;
+    records_.recording->RecordRequest = 0;
     s.EndRun = kEndRunRequested;
-    s.CloseRecordingFile();
+    records_.recording->CloseFile(poster_, {kEventRecordClosed});
     s.CameraSocket.CloseConnection();
     s.Status = newVal;
 }
@@ -154,13 +167,14 @@ void ImageServer::StopThreads() {
 }
 
 void ImageServer::StopThreads(WorkerSet::Clock::time_point deadline) {
-    ServerState& s = *state_;
-    s.RecordRequest = 0;
-    if (s.EndRun.load() != 0 && s.EndAudio.load() != 0) {
+    SessionState& s = *records_.session;
+    AudioState& audio = *records_.audio;
+    records_.recording->RecordRequest = 0;
+    if (s.EndRun.load() != 0 && audio.EndAudio.load() != 0) {
         return;  // a stop is already under way
     }
     const bool endRun = s.EndRun.load() == kEndRunGo || s.Status.load() != kStatusIdle;
-    const bool endAudio = s.EndAudio.load() == 0;
+    const bool endAudio = audio.EndAudio.load() == 0;
     // Both end requests first, then the wake-up of a thread blocked in its
     // session's socket, so that the woken thread finds its request.
     if (endRun) {
@@ -169,8 +183,8 @@ void ImageServer::StopThreads(WorkerSet::Clock::time_point deadline) {
         s.VideoSocket.CloseConnection();
     }
     if (endAudio) {
-        s.EndAudio = 1;
-        s.AudioSocket.CloseConnection();
+        audio.EndAudio = 1;
+        audio.AudioSocket.CloseConnection();
     }
     if (endRun) {
         // Only a living acquisition thread sets Status back to 0; a value the
@@ -189,42 +203,62 @@ void ImageServer::StopThreads(WorkerSet::Clock::time_point deadline) {
         s.EndRun = kEndRunRequested;
     }
     if (endAudio) {
-        WaitPasses([&] { return s.AudioRunning.load() != 0; }, [&] { s.EndAudio = 1; }, 0,
+        WaitPasses([&] { return audio.AudioRunning.load() != 0; }, [&] { audio.EndAudio = 1; }, 0,
                    deadline);
     }
     s.Status = kStatusIdle;
-    s.AudioRunning = 0;
+    audio.AudioRunning = 0;
 }
 
-bool ImageServer::StartMailThread() {
-    // The motion mail sender joins the control with its own code; until then
-    // no mail thread can start.
-    return false;
-}
-
-void ImageServer::RegisterMembers() {
-    on(dispid::Run, dispatch::kMethod, [this](Call& call) {
+void ImageServer::RegisterSessionMembers(const MemberRegistry& members) {
+    members.method(dispid::Run, [this](Call& call) {
         call.result() = Variant::I4(Run());
         return S_OK;
     });
-    on(dispid::Stop, dispatch::kMethod, [this](Call&) {
+    members.method(dispid::Stop, [this](Call&) {
         Stop();
         return S_OK;
     });
-    on(dispid::PutNewStatus, dispatch::kMethod, [this](Call& call) {
+    members.method(dispid::PutNewStatus, [this](Call& call) {
         PutNewStatus(call.i4(0));
         return S_OK;
     });
-    on(dispid::_OnGetImageEvents, dispatch::kMethod, [this](Call& call) {
+    members.longGet(dispid::Status, records_.session->Status);
+    members.get(dispid::hwnd, [this] { return Variant::I4(WindowHandle()); });
+    members.get(dispid::SocketState, [] { return Variant::I4(0); });
+    members.get(dispid::VERSION, [] { return Variant::BStr(kVersionText); });
+    // Firing an event at once, with the host's value.
+    members.method(dispid::_OnGetImageEvents, [this](Call& call) {
         FireImageEvent(call.i4(0));
         return S_OK;
     });
-    on(dispid::_OnProbeDevice, dispatch::kMethod, [this](Call& call) {
+    members.method(dispid::_OnProbeDevice, [this](Call& call) {
         FireEvent(event::EndProbeDevice, {Variant::I4(call.i4(0))});
         return S_OK;
     });
-    on(dispid::_OnSearchDevice, dispatch::kMethod, [this](Call& call) {
+    members.method(dispid::_OnSearchDevice, [this](Call& call) {
         FireEvent(event::EndSearchDevice, {Variant::I4(call.i4(0))});
+        return S_OK;
+    });
+    // What the control paints: a change shows at once.
+    WindowAppearance& look = *records_.appearance;
+    members.textGet(dispid::BKText, look.BKText);
+    members.put(dispid::BKText, [this, &look](const Variant& v) {
+        look.BKText.set(v.text().str());
+        Invalidate();
+        return S_OK;
+    });
+    members.get(dispid::BackColor,
+                [&look] { return Variant::I4(static_cast<int32_t>(look.BackColor.load())); });
+    members.put(dispid::BackColor, [this, &look](const Variant& v) {
+        look.BackColor = static_cast<uint32_t>(v.i4());
+        Invalidate();
+        return S_OK;
+    });
+    members.method(dispid::SetCaption, [&look](Call& call) {
+        look.CaptionShow = call.i4(0);
+        look.CaptionText.set(call.text(1).str());
+        look.CaptionTransparent = call.i4(2);
         return S_OK;
     });
 }

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "imagecontrol/control/debug_output.h"
+#include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/fetch/http_fetchers.h"
 #include "imagecontrol/fetch/stream_dialect.h"
-#include "imagecontrol/frames/frame_pipeline.h"
 
 namespace pv::imagecontrol::fetch {
 
@@ -21,14 +20,13 @@ constexpr std::ptrdiff_t kShortestRest = 20;
 
 class CgiStream {
 public:
-    CgiStream(ServerState& s, std::stop_token stop, const FetchTiming& timing)
-        : s_(s),
-          stop_(std::move(stop)),
+    CgiStream(FetchContext& context, const FetchTiming& timing)
+        : c_(context),
           timing_(timing),
-          socket_(s.CameraSocket),
-          frames_(*s.Frames),
-          buffer_(frames_.frameBuffer()),
-          family_(s.Protocol.load()) {}
+          socket_(context.socket),
+          buffer_(context.frames.receiveBuffer()),
+          request_(context.settings.Request()),
+          family_(request_.family) {}
 
     int Run();
 
@@ -63,14 +61,13 @@ private:
         return std::nullopt;
     }
     void PanTilt();
-    void HandOver(int32_t length);
+    void HandOver(std::size_t start, int32_t length);
 
-    ServerState& s_;
-    std::stop_token stop_;
+    FetchContext& c_;
     const FetchTiming& timing_;
     net::SocketClient& socket_;
-    frames::FramePipeline& frames_;
     std::span<uint8_t> buffer_;
+    const StreamRequest request_;
     const int32_t family_;
     std::size_t held_ = 0;
     int32_t lastX_ = 0, lastY_ = 0;
@@ -95,7 +92,7 @@ CgiStream::Read CgiStream::ReadRest(std::size_t target, Clock::time_point deadli
 CgiStream::Read CgiStream::ReadUntil(std::size_t target, Clock::time_point deadline,
                                      ReadSize readSize) {
     while (held_ < target) {
-        const WaitResult w = WaitForData(socket_, s_, stop_, deadline, timing_.cgiPoll);
+        const WaitResult w = WaitForData(socket_, c_.end, deadline, timing_.cgiPoll);
         if (w == WaitResult::kEnd) {
             return Read::kEnd;
         }
@@ -122,28 +119,24 @@ void CgiStream::PanTilt() {
         lastX_ = pt.x;
         lastY_ = pt.y;
     }
-    if (lastX_ != s_.PTCoordinatesX.load() || lastY_ != s_.PTCoordinatesY.load()) {
-        s_.PTCoordinatesX = lastX_;
-        s_.PTCoordinatesY = lastY_;
-        s_.PostImageEvent(kEventPanTiltMoved);
-    }
+    c_.report.PanTiltPosition(lastX_, lastY_);
 }
 
-void CgiStream::HandOver(int32_t length) {
-    frames::ProcessFrame(s_, length);
+void CgiStream::HandOver(std::size_t start, int32_t length) {
+    c_.frames.Deliver(start, length);
     lastHandOver_ = Clock::now();
-    s_.LastFrameTick = TickCount();
+    c_.frames.NoteFrameTime();
 }
 
 int CgiStream::Run() {
     socket_.CloseConnection();
     socket_.ClearReceiveBuffer();
-    s_.FrameCount = 0;
-    s_.Status = kStatusRunning;
+    c_.frames.ResetFrameCount();
+    c_.report.Streaming();
 
-    const http::HttpSettings settings = RequestSettings(s_);
+    const http::HttpSettings& settings = request_.http;
     const http::Route route = http::ChooseRoute(settings);
-    if (EndRequested(s_, stop_)) {
+    if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }
     if (socket_.Connect(route.port, route.host.c_str(), settings.connTimeOut) != 0) {
@@ -158,7 +151,7 @@ int CgiStream::Run() {
     *request += "User-Agent: " + settings.userName + "\r\n";
     *request += "Authorization: Basic " +
                 http::PlainAuthorizationValue(settings.userName, settings.password) + "\r\n\r\n";
-    if (EndRequested(s_, stop_)) {
+    if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }
     if (socket_.SendAll(request->data(), static_cast<int>(request->size())) <= 0) {
@@ -184,7 +177,6 @@ int CgiStream::Run() {
         return Fail(*first.failure);
     }
     const LengthLine& line = first.line;
-    s_.FrameLength = line.length;
     PanTilt();
     const std::optional<std::size_t> start = CgiPictureStart(Held(), line.lineEnd);
     if (!start) {
@@ -195,21 +187,18 @@ int CgiStream::Run() {
         kShortestRest) {
         return Fail(kFetchSessionEnded);
     }
-    frames_.setFrameStart(*start);
-    if (s_.FirstImagePending.exchange(0) != 0) {
-        s_.PostImageEvent(kEventFirstConnection);
-    }
-    s_.FailedPasses = 0;
+    c_.report.FirstConnection(false);
+    c_.report.Connected();
     if (const std::optional<int> result =
             StopAfter(ReadRest(end, Clock::now() + timing_.cgiPictureWait))) {
         return *result;
     }
-    HandOver(line.length);
+    HandOver(*start, line.length);
 
     // Picture after picture.
     bool afterPicture = true;
     for (;;) {
-        if (afterPicture && EndRequested(s_, stop_)) {
+        if (afterPicture && c_.end.requested()) {
             return Fail(kFetchStop);
         }
         afterPicture = false;
@@ -226,15 +215,13 @@ int CgiStream::Run() {
         if (!nextStart) {
             continue;
         }
-        s_.FrameLength = next.length;
-        frames_.setFrameStart(*nextStart);
         end = *nextStart + static_cast<std::size_t>(next.length) + kTrailer;
         if (const std::optional<int> result = StopAfter(ReadRest(end, deadline))) {
             return *result;
         }
-        const auto delay = milliseconds(s_.DisplayDelay.load());
+        const auto delay = milliseconds(c_.settings.Pacing().displayDelayMs);
         if (Clock::now() - lastHandOver_ > delay) {
-            HandOver(next.length);
+            HandOver(*nextStart, next.length);
         }
         afterPicture = true;
     }
@@ -242,8 +229,8 @@ int CgiStream::Run() {
 
 }  // namespace
 
-int FetchCgiStream(ServerState& s, std::stop_token stop, const FetchTiming& timing) {
-    return CgiStream(s, std::move(stop), timing).Run();
+int FetchCgiStream(FetchContext& context, const FetchTiming& timing) {
+    return CgiStream(context, timing).Run();
 }
 
 }  // namespace pv::imagecontrol::fetch

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <thread>
 
-#include "imagecontrol/net/socket_descriptor.h"
-
 namespace pv::imagecontrol::fetch {
 
-WaitResult WaitForData(net::SocketClient& socket, const ServerState& s, const std::stop_token& stop,
-                       Clock::time_point deadline, milliseconds step) {
+void EndToken::GaveUp() {
+    int32_t value = endRun_.load();
+    while (value != kEndRunRequested && !endRun_.compare_exchange_weak(value, kEndRunGaveUp)) {
+    }
+}
+
+WaitResult WaitForData(net::SocketClient& socket, const EndToken& end, Clock::time_point deadline,
+                       milliseconds step) {
     for (;;) {
-        if (EndRequested(s, stop)) {
+        if (end.requested()) {
             return WaitResult::kEnd;
         }
         if (socket.DataWaiting() != 0) {
@@ -29,7 +33,7 @@ WaitResult WaitForData(net::SocketClient& socket, const ServerState& s, const st
             socket.DataWaiting() == 0) {
             // Readable without data: the peer closed or the socket was shut
             // down by a stop.
-            return EndRequested(s, stop) ? WaitResult::kEnd : WaitResult::kClosed;
+            return end.requested() ? WaitResult::kEnd : WaitResult::kClosed;
         }
     }
 }
@@ -42,14 +46,9 @@ int ReadSome(net::SocketClient& socket, std::span<uint8_t> into) {
     return socket.Receive(bytes, static_cast<int>(into.size()), 0);
 }
 
-uint32_t TickCount() {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
-}
-
-bool PauseUnlessEnded(const ServerState& s, const std::stop_token& stop, milliseconds duration) {
+bool PauseUnlessEnded(const EndToken& end, milliseconds duration) {
     const Clock::time_point until = Clock::now() + duration;
-    while (!EndRequested(s, stop)) {
+    while (!end.requested()) {
         const Clock::time_point now = Clock::now();
         if (now >= until) {
             return true;

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "imagecontrol/control/debug_output.h"
+#include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/fetch/http_fetchers.h"
-#include "imagecontrol/fetch/stream_dialect.h"
-#include "imagecontrol/frames/frame_pipeline.h"
+#include "imagecontrol/http/header_reader.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol::fetch {
 
@@ -27,6 +27,21 @@ constexpr std::size_t kReadPiece = 1024;
 constexpr std::size_t kPassReadLimit = 16000;
 constexpr int32_t kMaxBody = 150000;
 constexpr int kCount503Wrap = 65530;
+
+// The Content-Length of a reply header: the number at the start of its text
+// (an empty text is no length), 1 to 150,000; anything else is no picture.
+constexpr http::LengthDialect kReplyLength = {
+    .number = http::LengthDialect::Number::kLeadingNumber,
+    .minValue = 1,
+    .maxValue = kMaxBody,
+    .emptyIsAbsent = true,
+    .wholeHeader = true,
+};
+constexpr std::string_view kBoundary = "multipart/x-mixed-replace;boundary=";
+
+void DebugLine(std::string_view text) {
+    base::DebugLine("Pictavox", text);
+}
 
 // The extra delay between requests from the measured picture time `m` and
 // the count of requests outstanding `n`, in milliseconds (may be negative).
@@ -46,8 +61,8 @@ int64_t ExtraDelay(int n, int64_t m) {
 
 class MultipartStream {
 public:
-    MultipartStream(ServerState& s, std::stop_token stop, const FetchTiming& timing)
-        : s_(s), stop_(std::move(stop)), timing_(timing), socket_(s.VideoSocket) {
+    MultipartStream(FetchContext& context, const FetchTiming& timing)
+        : c_(context), timing_(timing), socket_(context.socket) {
         buffer_.reserve(kAccumulation);
     }
 
@@ -65,8 +80,7 @@ private:
     int GiveUp();
     int End();
 
-    ServerState& s_;
-    std::stop_token stop_;
+    FetchContext& c_;
     const FetchTiming& timing_;
     net::SocketClient& socket_;
     std::string request_;
@@ -89,18 +103,17 @@ private:
 };
 
 bool MultipartStream::BuildRequest() {
-    const http::HttpSettings settings = RequestSettings(s_);
+    const StreamRequest request = c_.settings.Request();
+    const http::HttpSettings& settings = request.http;
     const http::Route route = http::ChooseRoute(settings);
     const std::string user = settings.userName.substr(0, 12);
     const std::string password = settings.password.substr(0, 8);
     std::optional<std::string> head =
-        http::RequestHead("GET", s_.VideoPath.get(), settings, route.viaProxy, true);
+        http::RequestHead("GET", request.videoPath, settings, route.viaProxy, true);
     if (!head || http::HasLineBreak(user)) {
         return false;
     }
-    std::string cache = s_.DeviceSerialNo.get();
-    const std::string authorization = http::AuthorizationValue(user, password, cache);
-    s_.DeviceSerialNo.set(cache);
+    const std::string authorization = c_.authorization.ValueFor(user, password);
     if (http::HasLineBreak(authorization)) {
         return false;
     }
@@ -134,14 +147,14 @@ MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
     }
     const std::string_view block =
         end == std::string_view::npos ? std::string_view() : held.substr(0, end);
-    const std::size_t http = block.find("HTTP");
-    if (end != std::string_view::npos && end < 1024 && http != std::string_view::npos) {
+    const std::size_t replyAt = block.find("HTTP");
+    if (end != std::string_view::npos && end < 1024 && replyAt != std::string_view::npos) {
         // A reply header.
         --outstanding_;
         if (outstanding_ < 0) {
             outstanding_ = 0;
         }
-        const std::string_view text = block.substr(http);
+        const std::string_view text = block.substr(replyAt);
         if (text.find(" 503 ") != std::string_view::npos) {
             count503_ = count503_ + 1 >= kCount503Wrap ? 0 : count503_ + 1;
             buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end + 4));
@@ -152,32 +165,20 @@ MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
             return Pass::kReconnect;
         }
         headerTime_ = Clock::now();
-        const std::size_t lengthAt = text.find("Content-Length:");
-        if (lengthAt != std::string_view::npos) {
-            std::string_view value = text.substr(lengthAt + 15);
-            value = value.substr(0, value.find("\r\n"));
-            if (!value.empty()) {
-                const int32_t length = LeadingNumber(value);
-                // A length the frame buffer cannot take whole is no picture.
-                if (length < 1 || length > kMaxBody) {
-                    DebugOutput("unusable Content-Length " + std::string(value));
-                    return Pass::kReconnect;
-                }
-                contentLength_ = length;
-                expected_ = length;
-            }
+        const http::ContentLength length = http::ReadContentLength(text, kReplyLength);
+        if (length.status == http::ContentLength::kValid) {
+            contentLength_ = length.value;
+            expected_ = length.value;
+        } else if (length.status != http::ContentLength::kAbsent) {
+            // A length the frame buffer cannot take whole is no picture.
+            DebugLine("unusable Content-Length " + std::to_string(length.value));
+            return Pass::kReconnect;
         }
-        constexpr std::string_view kBoundary = "multipart/x-mixed-replace;boundary=";
-        for (std::string_view type : {"Content-Type:", "Content-type:"}) {
-            const std::size_t typeAt = text.find(type);
-            if (typeAt == std::string_view::npos) {
-                continue;
-            }
-            std::string_view line = text.substr(typeAt);
-            line = line.substr(0, line.find("\r\n"));
-            const std::size_t b = line.find(kBoundary);
+        if (const std::optional<http::HeaderField> type =
+                http::FindHeaderField(text, "Content-Type")) {
+            const std::size_t b = type->value.find(kBoundary);
             if (b != std::string_view::npos) {
-                boundaryLength_ = line.size() - (b + kBoundary.size());
+                boundaryLength_ = type->value.size() - (b + kBoundary.size());
             }
         }
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end + 4));
@@ -192,11 +193,11 @@ MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
     }
     const auto length = static_cast<std::size_t>(contentLength_);
     const auto hand = [&] {
-        std::memcpy(s_.Frames->frameBuffer().data(), buffer_.data(), length);
+        std::memcpy(c_.frames.receiveBuffer().data(), buffer_.data(), length);
         pictureTime_ = std::chrono::duration_cast<milliseconds>(Clock::now() - headerTime_).count();
         measured_ = true;
-        s_.LastFrameTick = TickCount();
-        if (frames::ProcessFrame(s_, static_cast<int32_t>(length)) == -1) {
+        c_.frames.NoteFrameTime();
+        if (c_.frames.Deliver(0, static_cast<int32_t>(length))) {
             watchdog_ = Clock::now();
         }
     };
@@ -285,15 +286,16 @@ MultipartStream::Pass MultipartStream::StreamPass() {
 
     // Stall: every request outstanding and nothing for a long time.
     if (!readAny) {
-        const auto stallAfter = milliseconds(int64_t{s_.TimeOut.load()} * 2000 + extraDelay_);
+        const auto stallAfter =
+            milliseconds(int64_t{c_.settings.Pacing().timeOutSeconds} * 2000 + extraDelay_);
         if (outstanding_ >= kMaxOutstanding && Clock::now() - lastSend_ > stallAfter) {
-            DebugOutput("1");
+            DebugLine("1");
             return Pass::kReconnect;
         }
     }
     // Watchdog: no usable picture for too long.
     if (Clock::now() - watchdog_ > timing_.multipartWatchdog) {
-        DebugOutput("2");
+        DebugLine("2");
         return Pass::kReconnect;
     }
     if (!busy) {
@@ -314,20 +316,16 @@ MultipartStream::Pass MultipartStream::StreamPass() {
 }
 
 int MultipartStream::GiveUp() {
-    // EndRun 2 tells that the connect attempts were given up; an end request
-    // that came meanwhile must stay, or the thread would never end.
-    int32_t value = s_.EndRun.load();
-    while (value != kEndRunRequested && !s_.EndRun.compare_exchange_weak(value, kEndRunGaveUp)) {
-    }
+    // EndRun 2 tells that the connect attempts were given up.
+    c_.end.GaveUp();
     return kFetchNoSession;
 }
 
 int MultipartStream::End() {
     socket_.CloseConnection();
-    s_.Post(kMsgRepaint);
-    s_.EndRun = kEndRunGaveUp;
-    s_.VideoPath.set("/goform/video2");
-    s_.Status = kStatusIdle;
+    c_.report.Repaint();
+    c_.end.Ended();
+    c_.report.StreamClosed();
     return kFetchStop;
 }
 
@@ -335,24 +333,22 @@ int MultipartStream::Run() {
     if (!BuildRequest()) {
         return GiveUp();
     }
-    const http::Route route = http::ChooseRoute(RequestSettings(s_));
+    const http::Route route = http::ChooseRoute(c_.settings.Request().http);
     for (;;) {
         // Connect: up to four attempts, ReconnectDelay apart.
         bool connected = false;
         for (int attempt = 0; attempt < kConnectAttempts && !connected; ++attempt) {
-            if (s_.FirstImagePending.exchange(0) != 0) {
-                s_.Status = kStatusRunning;
-                s_.PostImageEvent(kEventFirstConnection);
-            }
+            c_.report.FirstConnection(true);
             lastSend_ = Clock::now();
-            if (EndRequested(s_, stop_)) {
+            if (c_.end.requested()) {
                 return End();
             }
-            if (socket_.Connect(route.port, route.host.c_str(), s_.ConnTimeOut.load()) == 0) {
+            const StreamPacing pacing = c_.settings.Pacing();
+            if (socket_.Connect(route.port, route.host.c_str(), pacing.connTimeOutSeconds) == 0) {
                 connected = true;
                 break;
             }
-            if (!PauseUnlessEnded(s_, stop_, milliseconds(s_.ReconnectDelay.load()))) {
+            if (!PauseUnlessEnded(c_.end, milliseconds(pacing.reconnectDelayMs))) {
                 return End();
             }
             socket_.ResetWinsock();
@@ -371,10 +367,10 @@ int MultipartStream::Run() {
         pictureTime_ = 1000;
         extraDelay_ = 0;
         watchdog_ = Clock::now();
-        s_.LastFrameTick = TickCount();
+        c_.frames.NoteFrameTime();
         Pass pass = Pass::kGoOn;
         while (pass == Pass::kGoOn) {
-            if (EndRequested(s_, stop_)) {
+            if (c_.end.requested()) {
                 return End();
             }
             pass = StreamPass();
@@ -382,36 +378,33 @@ int MultipartStream::Run() {
         // Reconnect.
         sendNow_ = true;
         socket_.CloseConnection();
-        if (!PauseUnlessEnded(s_, stop_, milliseconds(s_.ReconnectDelay.load()))) {
+        if (!PauseUnlessEnded(c_.end, milliseconds(c_.settings.Pacing().reconnectDelayMs))) {
             return End();
         }
         lastSend_ = Clock::now();
-        s_.Post(kMsgRepaint);
+        c_.report.Repaint();
         socket_.ResetWinsock();
     }
 }
 
 }  // namespace
 
-int FetchMultipartStream(ServerState& s, std::stop_token stop, const FetchTiming& timing) {
-    return MultipartStream(s, std::move(stop), timing).Run();
+int FetchMultipartStream(FetchContext& context, const FetchTiming& timing) {
+    return MultipartStream(context, timing).Run();
 }
 
-Fetcher HttpFetcherFor(int32_t family, const FetchTiming& timing) {
+FamilyFetcher HttpFetcherFor(int32_t family, const FetchTiming& timing) {
     switch (family) {
         case kFamilyHttpJpeg:
         case kFamilyHttpMjpeg:
-            return [timing](ServerState& s, std::stop_token stop) {
-                return FetchCgiStream(s, std::move(stop), timing);
-            };
+            return {[timing](FetchContext& c) { return FetchCgiStream(c, timing); },
+                    StreamSocket::kCamera};
         case kFamilyGoform:
-            return [timing](ServerState& s, std::stop_token stop) {
-                return FetchMultipartStream(s, std::move(stop), timing);
-            };
+            return {[timing](FetchContext& c) { return FetchMultipartStream(c, timing); },
+                    StreamSocket::kVideo};
         case kFamilyPeerServer:
-            return [timing](ServerState& s, std::stop_token stop) {
-                return FetchPeerFrame(s, std::move(stop), timing);
-            };
+            return {[timing](FetchContext& c) { return FetchPeerFrame(c, timing); },
+                    StreamSocket::kCamera};
         default:
             return {};
     }

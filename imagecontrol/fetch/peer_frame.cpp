@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "imagecontrol/control/debug_output.h"
 #include "imagecontrol/fetch/http_fetchers.h"
 #include "imagecontrol/fetch/stream_dialect.h"
-#include "imagecontrol/frames/frame_pipeline.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol::fetch {
 
@@ -19,13 +18,11 @@ constexpr std::ptrdiff_t kShortestRest = 20;
 
 class PeerStream {
 public:
-    PeerStream(ServerState& s, std::stop_token stop, const FetchTiming& timing)
-        : s_(s),
-          stop_(std::move(stop)),
+    PeerStream(FetchContext& context, const FetchTiming& timing)
+        : c_(context),
           timing_(timing),
-          socket_(s.CameraSocket),
-          frames_(*s.Frames),
-          buffer_(frames_.frameBuffer()) {}
+          socket_(context.socket),
+          buffer_(context.frames.receiveBuffer()) {}
 
     int Run();
 
@@ -43,17 +40,22 @@ private:
     Read ReadTo(std::size_t target, milliseconds wait, milliseconds poll);
     // One connection: its result, or kReconnect through `next`.
     int Connection(Next& next);
-    void HandOver(int32_t length) {
-        frames::ProcessFrame(s_, length);
+    void HandOver(std::size_t start, int32_t length) {
+        c_.frames.Deliver(start, length);
         lastHandOver_ = Clock::now();
-        s_.LastFrameTick = TickCount();
+        c_.frames.NoteFrameTime();
+    }
+    // The pictures stopped: a new connection with a new request follows.
+    int Reconnect(Next& next) {
+        socket_.CloseConnection();
+        c_.report.NoPictures();
+        next = Next::kReconnect;
+        return kFetchNoSession;
     }
 
-    ServerState& s_;
-    std::stop_token stop_;
+    FetchContext& c_;
     const FetchTiming& timing_;
     net::SocketClient& socket_;
-    frames::FramePipeline& frames_;
     std::span<uint8_t> buffer_;
     std::size_t held_ = 0;
     Clock::time_point lastHandOver_{};
@@ -61,7 +63,7 @@ private:
 
 PeerStream::Read PeerStream::ReadTo(std::size_t target, milliseconds wait, milliseconds poll) {
     while (held_ < target) {
-        const WaitResult w = WaitForData(socket_, s_, stop_, Clock::now() + wait, poll);
+        const WaitResult w = WaitForData(socket_, c_.end, Clock::now() + wait, poll);
         if (w == WaitResult::kEnd) {
             return Read::kEnd;
         }
@@ -83,23 +85,25 @@ int PeerStream::Connection(Next& next) {
     next = Next::kReturn;
     socket_.CloseConnection();
     socket_.ClearReceiveBuffer();
-    s_.FrameCount = 0;
-    const std::string host = s_.RemoteHost.get();
-    const std::string user = s_.UserName.get();
-    if (EndRequested(s_, stop_)) {
+    c_.frames.ResetFrameCount();
+    // The request settings as they are now, at every new connection.
+    const StreamRequest settings = c_.settings.Request();
+    const http::HttpSettings& account = settings.http;
+    const std::string& user = account.userName;
+    if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }
-    if (socket_.Connect(s_.RemotePort.load(), host.c_str(), s_.ConnTimeOut.load()) != 0) {
+    if (socket_.Connect(account.remotePort, account.remoteHost.c_str(), account.connTimeOut) != 0) {
         return Fail(kFetchNoSession);
     }
     if (http::HasLineBreak(user)) {
         return Fail(kFetchNoSession);
     }
-    const std::string request = "GET /" + std::to_string(s_.ConnectCameraNoForServer.load()) +
+    const std::string request = "GET /" + std::to_string(settings.cameraNumber) +
                                 ".cgi HTTP/1.0\r\n" + "User-Agent: " + user + "\r\n" +
                                 "Authorization: Basic " +
-                                http::PlainAuthorizationValue(user, s_.Password.get()) + "\r\n\r\n";
-    if (EndRequested(s_, stop_)) {
+                                http::PlainAuthorizationValue(user, account.password) + "\r\n\r\n";
+    if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }
     if (socket_.SendAll(request.data(), static_cast<int>(request.size())) <= 0) {
@@ -116,7 +120,7 @@ int PeerStream::Connection(Next& next) {
             if (const std::optional<int> refusal = ShortReplyRefusal(Held())) {
                 return Fail(*refusal);
             }
-            DebugOutput("first Image1 Point1 time out,Data=");
+            base::DebugLine("Pictavox", "first Image1 Point1 time out,Data=");
             return Fail(kFetchNoFirstImage);
         case Read::kDone:
             break;
@@ -126,7 +130,6 @@ int PeerStream::Connection(Next& next) {
         return Fail(*first.failure);
     }
     const LengthLine& line = first.line;
-    s_.FrameLength = line.length;
     const std::optional<std::size_t> start = PeerPictureStart(Held(), line.lineEnd);
     if (!start) {
         return Fail(kFetchNoSession);
@@ -136,26 +139,22 @@ int PeerStream::Connection(Next& next) {
         kShortestRest) {
         return Fail(kFetchSessionEnded);
     }
-    frames_.setFrameStart(*start);
-    if (s_.FirstImagePending.exchange(0) != 0) {
-        s_.Status = kStatusRunning;
-        s_.PostImageEvent(kEventFirstConnection);
-    }
-    s_.FailedPasses = 0;
+    c_.report.FirstConnection(true);
+    c_.report.Connected();
     switch (ReadTo(end, timing_.peerFirstRestWait, timing_.peerPoll)) {
         case Read::kEnd:
             return Fail(kFetchEndRequested);
         case Read::kTimedOut:
         case Read::kClosed:
-            DebugOutput("first Image1 Point3 time out,Data=");
+            base::DebugLine("Pictavox", "first Image1 Point3 time out,Data=");
             return Fail(kFetchNoFirstImage);
         case Read::kDone:
             break;
     }
-    HandOver(line.length);
+    HandOver(*start, line.length);
 
     for (;;) {
-        if (EndRequested(s_, stop_)) {
+        if (c_.end.requested()) {
             return Fail(kFetchStop);
         }
         // The next picture's header part. While none of it has come, a stall
@@ -169,12 +168,9 @@ int PeerStream::Connection(Next& next) {
             if (r == Read::kEnd) {
                 return Fail(kFetchEndRequested);
             }
-            DebugOutput("first Image2 Point5 time out,Data=");
+            base::DebugLine("Pictavox", "first Image2 Point5 time out,Data=");
             if (held_ == 0 || r == Read::kClosed) {
-                socket_.CloseConnection();
-                s_.PostImageEvent(kEventNoFirstImage);
-                next = Next::kReconnect;
-                return kFetchNoSession;
+                return Reconnect(next);
             }
         }
         const LengthLine nextLine = FindLengthLine(Held());
@@ -185,8 +181,6 @@ int PeerStream::Connection(Next& next) {
         if (!nextStart) {
             continue;
         }
-        s_.FrameLength = nextLine.length;
-        frames_.setFrameStart(*nextStart);
         const std::size_t nextEnd =
             *nextStart + static_cast<std::size_t>(nextLine.length) + kTrailer;
         if (static_cast<std::ptrdiff_t>(nextEnd) - static_cast<std::ptrdiff_t>(held_) >=
@@ -196,15 +190,12 @@ int PeerStream::Connection(Next& next) {
                 return Fail(kFetchEndRequested);
             }
             if (r != Read::kDone) {
-                socket_.CloseConnection();
-                s_.PostImageEvent(kEventNoFirstImage);
-                next = Next::kReconnect;
-                return kFetchNoSession;
+                return Reconnect(next);
             }
         }
-        const auto delay = milliseconds(s_.DisplayDelay.load());
+        const auto delay = milliseconds(c_.settings.Pacing().displayDelayMs);
         if (Clock::now() - lastHandOver_ > delay) {
-            HandOver(nextLine.length);
+            HandOver(*nextStart, nextLine.length);
         }
     }
 }
@@ -221,8 +212,8 @@ int PeerStream::Run() {
 
 }  // namespace
 
-int FetchPeerFrame(ServerState& s, std::stop_token stop, const FetchTiming& timing) {
-    return PeerStream(s, std::move(stop), timing).Run();
+int FetchPeerFrame(FetchContext& context, const FetchTiming& timing) {
+    return PeerStream(context, timing).Run();
 }
 
 }  // namespace pv::imagecontrol::fetch

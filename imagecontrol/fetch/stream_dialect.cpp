@@ -1,14 +1,25 @@
 #include "imagecontrol/fetch/stream_dialect.h"
 
-#include "imagecontrol/control/acquisition_thread.h"
+#include "imagecontrol/fetch/fetch_context.h"
 #include "imagecontrol/http/byte_reader.h"
+#include "imagecontrol/http/header_reader.h"
 
 namespace pv::imagecontrol::fetch {
 
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kLengthName = "Content-length:";
+
+// The length line of a picture: 1 to 6 characters read as atoi reads them,
+// a value of 1 to 100,000, ended by CR LF. The window searched may already
+// hold the next picture's header: the first line counts.
+constexpr http::LengthDialect kPictureLength = {
+    .number = http::LengthDialect::Number::kLeadingNumber,
+    .maxTextLength = 6,
+    .minValue = 1,
+    .maxValue = kMaxPictureLength,
+    .lineEndRequired = true,
+};
 
 bool Has(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
@@ -38,46 +49,28 @@ std::optional<int> ShortReplyRefusal(std::string_view reply) {
     return RefusalResult(reply);
 }
 
-int32_t LeadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int32_t value = 0;
-    for (int digits = 0; i < text.size() && digits < 9 && text[i] >= '0' && text[i] <= '9';
-         ++i, ++digits) {
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
-}
-
 LengthLine FindLengthLine(std::string_view bytes) {
+    const http::ContentLength found = http::ReadContentLength(bytes, kPictureLength);
     LengthLine line;
-    http::ByteReader reader(bytes);
-    const std::optional<std::size_t> at = reader.find(kLengthName);
-    if (!at) {
-        return line;
+    line.lineEnd = found.lineEnd;
+    switch (found.status) {
+        case http::ContentLength::kAbsent:
+            line.status = LengthLine::kMissing;
+            break;
+        case http::ContentLength::kNoLineEnd:
+            line.status = LengthLine::kNoLineEnd;
+            line.lineEnd = 0;
+            break;
+        case http::ContentLength::kValid:
+        case http::ContentLength::kOutOfRange:
+            line.status = found.status == http::ContentLength::kValid ? LengthLine::kOk
+                                                                      : LengthLine::kOutOfRange;
+            line.length = static_cast<int32_t>(found.value);
+            break;
+        default:
+            line.status = LengthLine::kBadText;
+            break;
     }
-    reader.skip(*at + kLengthName.size());
-    const std::size_t valueAt = reader.position();
-    const std::optional<std::string_view> text = reader.takeUntil(kCrLf);
-    if (!text) {
-        line.status = LengthLine::kNoLineEnd;
-        return line;
-    }
-    line.lineEnd = valueAt + text->size();
-    if (text->empty() || text->size() > 6) {
-        line.status = LengthLine::kBadText;
-        return line;
-    }
-    line.length = LeadingNumber(*text);
-    line.status = line.length >= 1 && line.length <= kMaxPictureLength ? LengthLine::kOk
-                                                                       : LengthLine::kOutOfRange;
     return line;
 }
 
@@ -153,8 +146,8 @@ PanTiltText ParsePanTilt(std::string_view header) {
     if (yReader.overflow()) {
         return result;
     }
-    result.x = LeadingNumber(*xText);
-    result.y = LeadingNumber(yText);
+    result.x = http::LeadingNumber(*xText);
+    result.y = http::LeadingNumber(yText);
     result.status = PanTiltText::kOk;
     return result;
 }

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "imagecontrol/control/debug_output.h"
-#include "imagecontrol/control/server_state.h"
 #include "platform/window/window.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol::frames {
 
@@ -17,17 +16,37 @@ std::size_t DibRowBytes(int width, int bitCount) {
     return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32) * 4;
 }
 
+void DebugLine(const std::string& text) {
+    base::DebugLine("Pictavox", text);
+}
+
 }  // namespace
 
-FramePipeline::FramePipeline()
-    : frame_(std::make_unique<uint8_t[]>(kFrameBufferSize)),
-      shared_(std::make_unique<SharedFrameBuffer>()),
-      stages_(std::make_shared<FrameStages>()) {}
+FramePipeline::FramePipeline(std::shared_ptr<PictureState> picture, PipelineEvents events)
+    : picture_(std::move(picture)),
+      events_(std::move(events)),
+      frame_(std::make_unique<uint8_t[]>(kFrameBufferSize)),
+      shared_(std::make_unique<SharedFrameBuffer>()) {}
 
 FramePipeline::~FramePipeline() = default;
 
-void FramePipeline::setStages(std::shared_ptr<FrameStages> stages) {
-    stages_ = stages ? std::move(stages) : std::make_shared<FrameStages>();
+void FramePipeline::AddStage(std::shared_ptr<FrameStages> stage) {
+    if (stage) {
+        stages_.push_back(std::move(stage));
+    }
+}
+
+bool FramePipeline::WantsFullSize() const {
+    for (const auto& stage : stages_) {
+        if (stage->WantsFullSize()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FramePipeline::CameraName() const {
+    return events_.cameraName ? events_.cameraName() : std::string();
 }
 
 int32_t FramePipeline::Drop(DropReason reason) {
@@ -87,7 +106,8 @@ Picture FramePipeline::Rotate(const Picture& in, int angle) {
     }
 }
 
-void FramePipeline::Draw(ServerState& s, const Picture& current) {
+void FramePipeline::Draw(const Picture& current) {
+    const PictureState& s = *picture_;
     const int width = s.PreviewWidth.load();
     const int height = s.PreviewHeight.load();
     if (width <= 0 || height <= 0) {
@@ -113,17 +133,13 @@ void FramePipeline::Draw(ServerState& s, const Picture& current) {
     }
 }
 
-int32_t FramePipeline::Process(ServerState& s, int32_t length) {
+int32_t FramePipeline::Process(std::size_t start, int32_t length) {
+    PictureState& s = *picture_;
     // 1. Frames seen, up to the limit.
     if (s.FrameCount.load() < kFrameCountLimit) {
         s.FrameCount.fetch_add(1);
     }
     // 2. Where the picture lies.
-    const int32_t family = s.Protocol.load();
-    const std::size_t start =
-        (family == kFamilyHttpJpeg || family == kFamilyHttpMjpeg || family == kFamilyPeerServer)
-            ? frameStart_
-            : 0;
     if (length <= 0 || start >= kFrameBufferSize ||
         static_cast<std::size_t>(length) > kFrameBufferSize - start) {
         return Drop(DropReason::kBadPlace);
@@ -145,11 +161,11 @@ int32_t FramePipeline::Process(ServerState& s, int32_t length) {
         return Drop(DropReason::kNoStart);
     }
     if (jpeg[jpeg.size() - 2] != 0xFF) {
-        DebugOutput(s.RemoteHost.get() + " : Image length error1(tail) !!");
+        DebugLine(CameraName() + " : Image length error1(tail) !!");
         return Drop(DropReason::kTailError1);
     }
     if (jpeg[jpeg.size() - 1] != 0xD9) {
-        DebugOutput(s.RemoteHost.get() + " : Image length error2(tail) !!");
+        DebugLine(CameraName() + " : Image length error2(tail) !!");
         return Drop(DropReason::kTailError2);
     }
     if (jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
@@ -163,8 +179,8 @@ int32_t FramePipeline::Process(ServerState& s, int32_t length) {
             kDecodedPixels ||
         DibRowBytes(info.width, info.bitCount) * static_cast<std::size_t>(info.height) >
             kDecodedPictureBytes) {
-        DebugOutput(s.RemoteHost.get() + " : Image too large " + std::to_string(info.width) + "x" +
-                    std::to_string(info.height));
+        DebugLine(CameraName() + " : Image too large " + std::to_string(info.width) + "x" +
+                  std::to_string(info.height));
         return Drop(DropReason::kTooLarge);
     }
     if (!EnsurePictures()) {
@@ -174,7 +190,7 @@ int32_t FramePipeline::Process(ServerState& s, int32_t length) {
     // smaller than the picture (a quarter turn swaps the preview's sides).
     int scale = 8;
     const int angle = s.RotateAngle.load();
-    if (s.DrawImage.load() != 0 && !stages_->WantsFullSize(s)) {
+    if (s.DrawImage.load() != 0 && !WantsFullSize()) {
         const bool quarter = angle == 90 || angle == 270;
         const int targetWidth = quarter ? s.PreviewHeight.load() : s.PreviewWidth.load();
         const int targetHeight = quarter ? s.PreviewWidth.load() : s.PreviewHeight.load();
@@ -184,8 +200,8 @@ int32_t FramePipeline::Process(ServerState& s, int32_t length) {
     const DecodeResult decoded =
         decoder_.Decode(jpeg, scale, std::span<uint32_t>(decoded_.get(), kDecodedPixels), stride);
     if (decoded.status != DecodeStatus::Ok) {
-        DebugOutput("error msg_code = " + std::to_string(decoded.messageCode) +
-                    " , num_warnings = " + std::to_string(decoded.warnings));
+        DebugLine("error msg_code = " + std::to_string(decoded.messageCode) +
+                  " , num_warnings = " + std::to_string(decoded.warnings));
         return Drop(decoded.status == DecodeStatus::TooLarge ? DropReason::kTooLarge
                                                              : DropReason::kDecodeError);
     }
@@ -194,8 +210,12 @@ int32_t FramePipeline::Process(ServerState& s, int32_t length) {
     if (info.width != s.ImageWidth.load() || info.height != s.ImageHeight.load()) {
         s.ImageWidth = info.width;
         s.ImageHeight = info.height;
-        s.PostImageEvent(kEventImageSizeChanged);
-        stages_->PictureSizeChanged(s);
+        if (events_.sizeChanged) {
+            events_.sizeChanged();
+        }
+        for (const auto& stage : stages_) {
+            stage->PictureSizeChanged();
+        }
     }
 
     // 9, 10. The working picture, rotated when asked.
@@ -203,27 +223,34 @@ int32_t FramePipeline::Process(ServerState& s, int32_t length) {
     const Picture current = angle != 0 ? Rotate(working, angle) : working;
 
     // 11. Motion test.
-    const bool mail = stages_->MotionTest(s, current);
+    bool mail = false;
+    for (const auto& stage : stages_) {
+        mail = stage->MotionTest(current) || mail;
+    }
     // 12. Drawing.
     if (s.DrawImage.load() != 0) {
-        Draw(s, current);
+        Draw(current);
     }
     // 13. Motion mail.
     if (mail) {
-        stages_->MailHandOff(s, current);
+        for (const auto& stage : stages_) {
+            stage->MailHandOff(current);
+        }
     }
     // 14. Recording.
-    if (!stages_->Record(s, current, jpeg)) {
+    bool recorded = true;
+    for (const auto& stage : stages_) {
+        recorded = stage->Record(current, jpeg) && recorded;
+    }
+    if (!recorded) {
         return Drop(DropReason::kRecording);
     }
     // 15. Snapshot.
-    stages_->Snapshot(s, current);
+    for (const auto& stage : stages_) {
+        stage->Snapshot(current);
+    }
     lastDrop_ = DropReason::kNone;
     return -1;
-}
-
-int32_t ProcessFrame(ServerState& s, int32_t length) {
-    return s.Frames->Process(s, length);
 }
 
 }  // namespace pv::imagecontrol::frames

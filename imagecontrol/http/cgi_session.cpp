@@ -6,44 +6,15 @@ namespace {
 constexpr std::string_view kLineSeparator = "\r\n";
 }
 
-HttpSettings RequestSettings(const imagecontrol::ServerState& s) {
-    HttpSettings settings;
-    settings.remoteHost = s.RemoteHost.get();
-    settings.remotePort = s.RemotePort.load();
-    settings.enableProxy = s.EnableProxy.load();
-    settings.localCamera = s.LocalCamera.load();
-    settings.bypassProxyServer = s.BypassProxyServer.load();
-    settings.proxyServerAddress = s.ProxyServerAddress.get();
-    settings.proxyPort = s.ProxyPort.load();
-    settings.connTimeOut = s.ConnTimeOut.load();
-    settings.timeOut = s.TimeOut.load();
-    settings.userName = s.UserName.get();
-    settings.password = s.Password.get();
-    return settings;
-}
-
-CgiSession::CgiSession(std::shared_ptr<imagecontrol::ServerState> state)
-    : state_(std::move(state)) {}
-
-HttpSettings CgiSession::Settings() const {
-    return RequestSettings(*state_);
-}
-
-std::string CgiSession::AuthorizationValue() {
-    std::lock_guard lock(authLock_);
-    std::string cache = state_->DeviceSerialNo.get();
-    std::string value =
-        pv::http::AuthorizationValue(state_->UserName.get(), state_->Password.get(), cache);
-    state_->DeviceSerialNo.set(cache);
-    return value;
-}
+CgiSession::CgiSession(SettingsSource settings, std::shared_ptr<std::atomic<int32_t>> longErrCode)
+    : settings_(std::move(settings)), longErrCode_(std::move(longErrCode)) {}
 
 void CgiSession::Apply(const CgiOutcome& outcome) {
     if (outcome.longErrCode) {
-        state_->longErrCode = *outcome.longErrCode;
+        *longErrCode_ = *outcome.longErrCode;
     }
     if (outcome.store) {
-        state_->CGIALLValue.set(*outcome.store);
+        texts_.CGIALLValue.set(*outcome.store);
     }
 }
 
@@ -53,14 +24,15 @@ int CgiSession::RunCgi(CgiOperation operation, int flag, std::string_view extraA
     if (post && flag == 1 && !JoinChangedParameters(kLineSeparator)) {
         return 0;
     }
-    HttpSettings settings = Settings();
+    const HttpSettings settings = settings_();
     Route route = ChooseRoute(settings);
     CgiRequestKind kind = operation == CgiOperation::GetCgi     ? CgiRequestKind::GetCgi
                           : operation == CgiOperation::GetCgiEx ? CgiRequestKind::GetCgiEx
                                                                 : CgiRequestKind::PostCgi;
-    std::string body = post ? state_->CGIALLValue.get() : std::string();
-    std::optional<std::string> request = BuildCgiRequest(
-        kind, settings, route.viaProxy, state_->CGIAPNAME.get(), AuthorizationValue(), body);
+    std::string body = post ? texts_.CGIALLValue.get() : std::string();
+    std::optional<std::string> request =
+        BuildCgiRequest(kind, settings, route.viaProxy, texts_.CGIAPNAME.get(),
+                        authorization_->ValueFor(settings.userName, settings.password), body);
     if (!request) {
         return 0;  // a text would have added lines of its own to the request
     }
@@ -90,7 +62,7 @@ int CgiSession::HttpPostCgiEx(int rebuildFlag, std::string_view extraAccepted) {
 }
 
 int CgiSession::HttpPostText(std::string_view path, std::string_view body) {
-    HttpSettings settings = Settings();
+    const HttpSettings settings = settings_();
     Route route = ChooseRoute(settings);
     std::optional<std::string> request = BuildPostTextRequest(settings, route.viaProxy, path, body);
     if (!request) {
@@ -104,12 +76,12 @@ void CgiSession::ClearParameters() {
 }
 
 void CgiSession::SplitReplyParameters(std::string_view separator) {
-    std::string text = state_->CGIALLValue.get();
+    std::string text = texts_.CGIALLValue.get();
     WithParameters([&](ParameterTable& t) { t.Split(text, separator); });
 }
 
 void CgiSession::ParseReplyParameters(std::string_view separator) {
-    std::string text = state_->CGIALLValue.get();
+    std::string text = texts_.CGIALLValue.get();
     WithParameters([&](ParameterTable& t) {
         t.Clear();
         t.Split(text, separator);
@@ -122,7 +94,7 @@ bool CgiSession::JoinChangedParameters(std::string_view separator) {
     if (!joined) {
         return false;
     }
-    state_->CGIALLValue.set(*joined);
+    texts_.CGIALLValue.set(*joined);
     return true;
 }
 

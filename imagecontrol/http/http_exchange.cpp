@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "imagecontrol/control/debug_output.h"
 #include "imagecontrol/http/http_reply.h"
 #include "imagecontrol/net/socket_client.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::http {
 namespace {
@@ -102,7 +102,7 @@ CgiOutcome ReplyReader::Read() {
                 (!ex_.extraAccepted.empty() && Contains(held(), ex_.extraAccepted))) {
                 out.store = AsText(held());
             } else {
-                pv::imagecontrol::DebugOutput("allocimage error 4");
+                base::DebugLine("Pictavox", "allocimage error 4");
             }
         }
         return out;
@@ -175,8 +175,8 @@ CgiOutcome ReplyReader::ReadBody(size_t headerEnd) {
         body.assign(work_.data(), static_cast<size_t>(std::max(got, 0)));
     }
     if (ex_.operation == CgiOperation::GetCgiEx) {
-        pv::imagecontrol::DebugOutput(std::to_string(length));
-        pv::imagecontrol::DebugOutput(body);
+        base::DebugLine("Pictavox", std::to_string(length));
+        base::DebugLine("Pictavox", body);
     }
     return CgiOutcome{-1, std::nullopt, AsText(body)};
 }

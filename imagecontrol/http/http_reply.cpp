@@ -2,42 +2,9 @@
 
 #include <string>
 
-#include "imagecontrol/http/byte_reader.h"
+#include "imagecontrol/http/header_reader.h"
 
 namespace pv::http {
-namespace {
-
-std::optional<BodyLength> LengthAfter(std::string_view header, std::string_view name,
-                                      size_t maxLength) {
-    ByteReader reader(header);
-    std::optional<size_t> at = reader.find(name);
-    if (!at) {
-        return std::nullopt;
-    }
-    reader.skip(*at + name.size());
-    std::optional<std::string_view> text = reader.takeUntil("\r\n");
-    std::string_view digits = text ? *text : reader.rest();
-    size_t first = digits.find_first_not_of(" \t");
-    size_t last = digits.find_last_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return BodyLength{BodyLength::Unusable, 0};
-    }
-    digits = digits.substr(first, last - first + 1);
-    size_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return BodyLength{BodyLength::Unusable, 0};
-        }
-        size_t digit = static_cast<size_t>(c - '0');
-        if (value > (maxLength - digit) / 10 || digit > maxLength) {
-            return BodyLength{BodyLength::Unusable, 0};
-        }
-        value = value * 10 + digit;
-    }
-    return BodyLength{BodyLength::Valid, value};
-}
-
-}  // namespace
 
 bool Contains(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
@@ -66,14 +33,19 @@ size_t PartialHeaderEnd(std::string_view bytes) {
 }
 
 BodyLength FindBodyLength(std::string_view header, size_t maxLength) {
-    BodyLength length;
-    if (std::optional<BodyLength> lower = LengthAfter(header, "Content-length:", maxLength)) {
-        length = *lower;
+    LengthDialect dialect;
+    dialect.number = LengthDialect::Number::kDigits;
+    dialect.maxValue = static_cast<int64_t>(maxLength);
+    dialect.wholeHeader = true;
+    const ContentLength length = ReadContentLength(header, dialect);
+    switch (length.status) {
+        case ContentLength::kAbsent:
+            return BodyLength{};
+        case ContentLength::kValid:
+            return BodyLength{BodyLength::Valid, static_cast<size_t>(length.value)};
+        default:
+            return BodyLength{BodyLength::Unusable, 0};
     }
-    if (std::optional<BodyLength> upper = LengthAfter(header, "Content-Length:", maxLength)) {
-        length = *upper;
-    }
-    return length;
 }
 
 int PostTextResult(std::string_view reply) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "imagecontrol/net/socket_internal.h"
+#include "socket_internal.h"
 
 namespace pv::net {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "imagecontrol/net/socket_internal.h"
+#include "socket_internal.h"
 
 namespace pv::net {
 

@@ -1,19 +1,16 @@
-#include "imagecontrol/net/socket_internal.h"
+#include "socket_internal.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
+#include "pv/base/debug_log.h"
+#include "pv/base/text.h"
 
 namespace pv::net::detail {
 
 void DebugLine(std::string_view text) {
-    if (std::getenv("PV_DEBUG_OUTPUT") != nullptr) {
-        std::fprintf(stderr, "SocketClient: %.*s\n", static_cast<int>(text.size()), text.data());
-    }
+    base::DebugLine("SocketClient", text);
 }
 
 timeval ToTimeval(int milliseconds) {
@@ -37,14 +34,8 @@ bool IsReservedInvalidName(std::string_view name) {
         name.remove_suffix(1);
     }
     constexpr std::string_view kTld = "invalid";
-    if (name.size() < kTld.size()) {
-        return false;
-    }
-    const std::string_view tail = name.substr(name.size() - kTld.size());
-    const bool matches = std::equal(tail.begin(), tail.end(), kTld.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    return matches && (name.size() == kTld.size() || name[name.size() - kTld.size() - 1] == '.');
+    return base::EndsWithIgnoreCase(name, kTld) &&
+           (name.size() == kTld.size() || name[name.size() - kTld.size() - 1] == '.');
 }
 
 }  // namespace pv::net::detail

@@ -10,8 +10,7 @@
 
 namespace pv::net::detail {
 
-// Diagnostics: fixed texts for a developer, on standard error when
-// PV_DEBUG_OUTPUT is set, nowhere otherwise.
+// Diagnostics of the socket client (the suite's debug log).
 void DebugLine(std::string_view text);
 
 // A requested length held to [0, buffer size].

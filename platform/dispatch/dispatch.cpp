@@ -142,6 +142,14 @@ HRESULT DispatchObject::Invoke(DispId id, InvokeKind kind, std::span<Variant> ar
     return hr;
 }
 
+std::vector<std::pair<DispId, InvokeKind>> DispatchObject::handledMembers() const {
+    std::vector<std::pair<DispId, InvokeKind>> members;
+    for (const auto& [key, handler] : handlers_) {
+        members.emplace_back(key.first, static_cast<InvokeKind>(key.second));
+    }
+    return members;
+}
+
 void DispatchObject::on(DispId id, InvokeKind kind, Handler handler) {
     const MemberInfo* member = type_.find(id);
     if (!IsSingleKind(kind) || member == nullptr || (member->kinds & kind) == 0) {
@@ -151,16 +159,23 @@ void DispatchObject::on(DispId id, InvokeKind kind, Handler handler) {
     handlers_[{id, static_cast<uint8_t>(kind)}] = std::move(handler);
 }
 
-void DispatchObject::onGet(DispId id, std::function<Variant()> get) {
-    on(id, kPropertyGet, [get = std::move(get)](Call& call) {
+DispatchObject::Handler GetHandler(std::function<Variant()> get) {
+    return [get = std::move(get)](Call& call) {
         call.result() = get();
         return S_OK;
-    });
+    };
+}
+
+DispatchObject::Handler PutHandler(std::function<HRESULT(const Variant&)> put) {
+    return [put = std::move(put)](Call& call) { return put(call.in(call.inCount() - 1)); };
+}
+
+void DispatchObject::onGet(DispId id, std::function<Variant()> get) {
+    on(id, kPropertyGet, GetHandler(std::move(get)));
 }
 
 void DispatchObject::onPut(DispId id, std::function<HRESULT(const Variant&)> put) {
-    on(id, kPropertyPut,
-       [put = std::move(put)](Call& call) { return put(call.in(call.inCount() - 1)); });
+    on(id, kPropertyPut, PutHandler(std::move(put)));
 }
 
 HRESULT InvokeMethod(IDispatch& object, DispId id, std::initializer_list<Variant> args,

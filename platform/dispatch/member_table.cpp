@@ -1,16 +1,12 @@
 #include "platform/dispatch/member_table.h"
 
-#include <strings.h>
-
 #include <string>
+
+#include "pv/base/text.h"
 
 namespace pv::dispatch {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // The automation base types by their declared names.
 constexpr TypeAlias kBaseTypes[] = {
@@ -37,7 +33,7 @@ const MemberInfo* TypeInfo::find(DispId id) const {
 
 std::optional<DispId> TypeInfo::idOfName(std::string_view name) const {
     for (const MemberInfo& m : members_) {
-        if (SameName(m.name, name)) {
+        if (base::EqualsIgnoreCase(m.name, name)) {
             return m.id;
         }
     }

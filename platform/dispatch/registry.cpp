@@ -2,23 +2,21 @@
 
 #include <cstdlib>
 
-#include "platform/dispatch/registry_file.h"
+#include "pv/base/settings_folder.h"
+#include "pv/base/text.h"
+#include "registry_file.h"
 
 namespace pv::dispatch {
 
-using detail::RegistrySection;
-using detail::RegistryText;
-using detail::SameText;
+using base::EqualsIgnoreCase;
+using base::StartsWithIgnoreCase;
+using ini::IniDocument;
 
 namespace {
 
 const std::string kClsidPrefix = "CLSID\\";
 const std::string kProgIdPrefix = "ProgID\\";
 const std::string kTypeLibPrefix = "TypeLib\\";
-
-bool HasPrefix(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
 
 // A value or name must stay on its line and must not end a section name.
 bool IsSafeText(std::string_view s) {
@@ -52,81 +50,98 @@ std::string CheckModule(const ModuleInfo& module, const std::filesystem::path& l
 
 // True for the sections that belong to class `c`: its CLSID key, the ProgIDs
 // that point to it, and anything else that claims one of its ProgIDs.
-bool BelongsTo(const RegistrySection& s, const ClassInfo& c) {
+bool BelongsTo(const IniDocument& registry, const std::string& section, const ClassInfo& c) {
     const std::string clsid = c.clsid.str();
-    if (HasPrefix(s.name, kClsidPrefix)) {
-        if (SameText(s.name, kClsidPrefix + clsid)) {
+    if (StartsWithIgnoreCase(section, kClsidPrefix)) {
+        if (EqualsIgnoreCase(section, kClsidPrefix + clsid)) {
             return true;
         }
-        const std::string* progId = s.find("ProgID");
-        const std::string* vi = s.find("VersionIndependentProgID");
-        auto claims = [&](const std::string* name) {
-            return name != nullptr && !name->empty() &&
-                   (SameText(*name, c.progId) || SameText(*name, c.versionIndependentProgId));
+        auto claims = [&](std::optional<std::string_view> name) {
+            return name && !name->empty() &&
+                   (EqualsIgnoreCase(*name, c.progId) ||
+                    EqualsIgnoreCase(*name, c.versionIndependentProgId));
         };
-        return claims(progId) || claims(vi);
+        return claims(registry.Find(section, "ProgID")) ||
+               claims(registry.Find(section, "VersionIndependentProgID"));
     }
-    if (HasPrefix(s.name, kProgIdPrefix)) {
-        std::string_view name = std::string_view(s.name).substr(kProgIdPrefix.size());
-        const std::string* target = s.find("CLSID");
-        return SameText(name, c.progId) ||
+    if (StartsWithIgnoreCase(section, kProgIdPrefix)) {
+        std::string_view name = std::string_view(section).substr(kProgIdPrefix.size());
+        const auto target = registry.Find(section, "CLSID");
+        return EqualsIgnoreCase(name, c.progId) ||
                (!c.versionIndependentProgId.empty() &&
-                SameText(name, c.versionIndependentProgId)) ||
-               (target != nullptr && SameText(*target, clsid));
+                EqualsIgnoreCase(name, c.versionIndependentProgId)) ||
+               (target && EqualsIgnoreCase(*target, clsid));
     }
-    if (HasPrefix(s.name, kTypeLibPrefix)) {
-        return c.typeLib != Guid{} && SameText(s.name, kTypeLibPrefix + c.typeLib.str());
+    if (StartsWithIgnoreCase(section, kTypeLibPrefix)) {
+        return c.typeLib != Guid{} && EqualsIgnoreCase(section, kTypeLibPrefix + c.typeLib.str());
     }
     return false;
 }
 
-void AddClass(RegistryText& registry, const ModuleInfo& module, const ClassInfo& c,
+// Removes every section for which drop(name) is true.
+template <typename Pred>
+void RemoveSections(IniDocument& registry, Pred drop) {
+    // The names are copied first: removing a section moves the others.
+    const std::vector<std::string_view> views = registry.SectionNames();
+    for (const std::string& name : std::vector<std::string>(views.begin(), views.end())) {
+        if (drop(name)) {
+            registry.RemoveSection(name);
+        }
+    }
+}
+
+// Writes the values of a section in order.
+void AddSection(IniDocument& registry, const std::string& section,
+                const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+        registry.Set(section, key, value);
+    }
+}
+
+void AddClass(IniDocument& registry, const ModuleInfo& module, const ClassInfo& c,
               const std::string& library) {
     const std::string clsid = c.clsid.str();
-    RegistrySection cls{kClsidPrefix + clsid, {}};
-    cls.values.emplace_back("Description", c.description);
-    cls.values.emplace_back("ProgID", c.progId);
+    std::vector<std::pair<std::string, std::string>> cls;
+    cls.emplace_back("Description", c.description);
+    cls.emplace_back("ProgID", c.progId);
     if (!c.versionIndependentProgId.empty()) {
-        cls.values.emplace_back("VersionIndependentProgID", c.versionIndependentProgId);
+        cls.emplace_back("VersionIndependentProgID", c.versionIndependentProgId);
     }
-    cls.values.emplace_back("InprocServer32", library);
-    cls.values.emplace_back("ThreadingModel", c.threadingModel);
+    cls.emplace_back("InprocServer32", library);
+    cls.emplace_back("ThreadingModel", c.threadingModel);
     if (c.typeLib != Guid{}) {
-        cls.values.emplace_back("TypeLib", c.typeLib.str());
+        cls.emplace_back("TypeLib", c.typeLib.str());
     }
-    cls.values.emplace_back("Version", c.version);
+    cls.emplace_back("Version", c.version);
     for (const auto& [k, v] : c.extra) {
-        cls.values.emplace_back(k, v);
+        cls.emplace_back(k, v);
     }
-    registry.sections.push_back(std::move(cls));
+    AddSection(registry, kClsidPrefix + clsid, cls);
 
-    registry.sections.push_back({kProgIdPrefix + c.progId, {{"CLSID", clsid}}});
-    if (!c.versionIndependentProgId.empty() && !SameText(c.versionIndependentProgId, c.progId)) {
-        registry.sections.push_back(
-            {kProgIdPrefix + c.versionIndependentProgId, {{"CLSID", clsid}, {"CurVer", c.progId}}});
+    AddSection(registry, kProgIdPrefix + c.progId, {{"CLSID", clsid}});
+    if (!c.versionIndependentProgId.empty() &&
+        !EqualsIgnoreCase(c.versionIndependentProgId, c.progId)) {
+        AddSection(registry, kProgIdPrefix + c.versionIndependentProgId,
+                   {{"CLSID", clsid}, {"CurVer", c.progId}});
     }
-    if (c.typeLib != Guid{} && registry.find(kTypeLibPrefix + c.typeLib.str()) == nullptr) {
-        registry.sections.push_back(
-            {kTypeLibPrefix + c.typeLib.str(),
-             {{"Name", module.name}, {"Version", c.version}, {"Path", library}}});
+    const std::string typeLib = kTypeLibPrefix + c.typeLib.str();
+    if (c.typeLib != Guid{} && !registry.HasSection(typeLib)) {
+        AddSection(registry, typeLib,
+                   {{"Name", module.name}, {"Version", c.version}, {"Path", library}});
     }
 }
 
 }  // namespace
 
-std::filesystem::path DefaultRegistryPath() {
+base::PathResult DefaultRegistryPath() {
     if (const char* env = std::getenv("PV_CLASS_REGISTRY"); env != nullptr && *env != '\0') {
-        return env;
+        const std::filesystem::path file(env);
+        if (std::string problem = base::PrivateFileProblem(file); !problem.empty()) {
+            return {file, "PV_CLASS_REGISTRY names an unsafe place: " + problem};
+        }
+        return {file, {}};
     }
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
-        config = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        config = std::filesystem::path(home) / ".config";
-    } else {
-        config = "/tmp";
-    }
-    return config / "pelorix" / "classes.reg";
+    return base::SettingsFile(kRegistryFileName);
 }
 
 namespace {
@@ -140,7 +155,7 @@ std::string UpdateRegistryFile(const std::filesystem::path& file, Change change)
     if (!lock.locked()) {
         return lock.error();
     }
-    RegistryText registry;
+    IniDocument registry;
     if (std::string error = detail::ReadRegistryFile(file, registry); !error.empty()) {
         return error;
     }
@@ -163,9 +178,10 @@ std::string Registry::Register(const ModuleInfo& module, const std::filesystem::
     if (std::string problem = CheckModule(module, absolute); !problem.empty()) {
         return problem;
     }
-    return UpdateRegistryFile(file_, [&](RegistryText& registry) {
+    return UpdateRegistryFile(file_, [&](IniDocument& registry) {
         for (const ClassInfo& c : module.classes) {
-            registry.removeIf([&](const RegistrySection& s) { return BelongsTo(s, c); });
+            RemoveSections(registry,
+                           [&](const std::string& name) { return BelongsTo(registry, name, c); });
         }
         for (const ClassInfo& c : module.classes) {
             AddClass(registry, module, c, absolute.string());
@@ -175,24 +191,25 @@ std::string Registry::Register(const ModuleInfo& module, const std::filesystem::
 }
 
 std::string Registry::Unregister(const ModuleInfo& module) {
-    return UpdateRegistryFile(file_, [&](RegistryText& registry) {
-        size_t before = registry.sections.size();
+    return UpdateRegistryFile(file_, [&](IniDocument& registry) {
+        const size_t before = registry.SectionCount();
         for (const ClassInfo& c : module.classes) {
             // Only what points to this class: a ProgID now taken by another class
             // stays with it.
             const std::string clsid = c.clsid.str();
-            registry.removeIf([&](const RegistrySection& s) {
-                if (SameText(s.name, kClsidPrefix + clsid)) {
+            RemoveSections(registry, [&](const std::string& name) {
+                if (EqualsIgnoreCase(name, kClsidPrefix + clsid)) {
                     return true;
                 }
-                if (HasPrefix(s.name, kProgIdPrefix)) {
-                    const std::string* target = s.find("CLSID");
-                    return target != nullptr && SameText(*target, clsid);
+                if (StartsWithIgnoreCase(name, kProgIdPrefix)) {
+                    const auto target = registry.Find(name, "CLSID");
+                    return target && EqualsIgnoreCase(*target, clsid);
                 }
-                return c.typeLib != Guid{} && SameText(s.name, kTypeLibPrefix + c.typeLib.str());
+                return c.typeLib != Guid{} &&
+                       EqualsIgnoreCase(name, kTypeLibPrefix + c.typeLib.str());
             });
         }
-        return registry.sections.size() != before;  // unchanged when nothing of it was there
+        return registry.SectionCount() != before;  // unchanged when nothing of it was there
     });
 }
 
@@ -216,19 +233,15 @@ std::optional<std::filesystem::path> Registry::ServerOf(const Guid& clsid) const
 }
 
 std::optional<std::string> Registry::Value(std::string_view section, std::string_view key) const {
-    RegistryText registry;
+    IniDocument registry;
     if (!detail::ReadRegistryFile(file_, registry).empty()) {
         return std::nullopt;
     }
-    const RegistrySection* s = registry.find(section);
-    if (s == nullptr) {
+    const auto value = registry.Find(section, key);
+    if (!value) {
         return std::nullopt;
     }
-    const std::string* v = s->find(key);
-    if (v == nullptr) {
-        return std::nullopt;
-    }
-    return *v;
+    return std::string(*value);
 }
 
 }  // namespace pv::dispatch

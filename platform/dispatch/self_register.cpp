@@ -8,11 +8,23 @@ namespace pv::dispatch {
 
 namespace {
 
-Registry RegistryFor(const char* registryFile) {
+// The registry named, else the default one; an error text when there is none.
+std::string RegistryFileFor(const char* registryFile, std::filesystem::path& file) {
     if (registryFile != nullptr && *registryFile != '\0') {
-        return Registry(registryFile);
+        file = registryFile;
+        return {};
     }
-    return Registry(DefaultRegistryPath());
+    base::PathResult found = DefaultRegistryPath();
+    file = found.path;
+    return found.error;
+}
+
+HRESULT Report(const ModuleInfo& module, const std::string& error) {
+    if (error.empty()) {
+        return S_OK;
+    }
+    std::fprintf(stderr, "%s: %s\n", module.name.c_str(), error.c_str());
+    return E_FAIL;
 }
 
 }  // namespace
@@ -37,21 +49,19 @@ HRESULT RegisterServer(const ModuleInfo& module, const void* addressInLibrary,
         std::fprintf(stderr, "%s: cannot find the library's own path\n", module.name.c_str());
         return E_FAIL;
     }
-    std::string error = RegistryFor(registryFile).Register(module, *library);
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", module.name.c_str(), error.c_str());
-        return E_FAIL;
+    std::filesystem::path file;
+    if (std::string error = RegistryFileFor(registryFile, file); !error.empty()) {
+        return Report(module, error);
     }
-    return S_OK;
+    return Report(module, Registry(file).Register(module, *library));
 }
 
 HRESULT UnregisterServer(const ModuleInfo& module, const char* registryFile) {
-    std::string error = RegistryFor(registryFile).Unregister(module);
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", module.name.c_str(), error.c_str());
-        return E_FAIL;
+    std::filesystem::path file;
+    if (std::string error = RegistryFileFor(registryFile, file); !error.empty()) {
+        return Report(module, error);
     }
-    return S_OK;
+    return Report(module, Registry(file).Unregister(module));
 }
 
 }  // namespace pv::dispatch

@@ -1,12 +1,13 @@
 #include "platform/dispatch/variant.h"
 
-#include <strings.h>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "pv/base/text.h"
 
 namespace pv::dispatch {
 
@@ -202,10 +203,10 @@ std::optional<VariantBool> Variant::toBool() const {
     }
     if (v.type() == VarType::BStr) {
         const std::string& s = v.get<Text>().str();
-        if (strcasecmp(s.c_str(), "true") == 0) {
+        if (base::EqualsIgnoreCase(s, "true")) {
             return VARIANT_TRUE;
         }
-        if (strcasecmp(s.c_str(), "false") == 0) {
+        if (base::EqualsIgnoreCase(s, "false")) {
             return VARIANT_FALSE;
         }
     }

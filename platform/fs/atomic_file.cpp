@@ -8,30 +8,11 @@
 #include <cstring>
 #include <random>
 
+#include "pv/base/unique_fd.h"
+
 namespace pv::fs {
 
 namespace {
-
-// Closes a descriptor once; the owner decides when by calling Close().
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { Close(); }
-    int get() const { return fd_; }
-    bool Close() {
-        if (fd_ < 0) {
-            return true;
-        }
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::string ErrnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -58,16 +39,16 @@ bool WriteAll(int fd, std::string_view data) {
 // Makes the rename itself durable; a failure here is not reported, as the
 // new file is already in place.
 void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    const base::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) {
+        ::fsync(fd.get());
     }
 }
 
 }  // namespace
 
-WriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
+WriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                std::optional<unsigned> permissions) {
     if (path.filename().empty()) {
         return {false, "no file name"};
     }
@@ -75,19 +56,18 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_v
 
     std::random_device random;
     std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    base::UniqueFd file;
+    for (int attempt = 0; attempt < 8 && !file; ++attempt) {
         temp = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
                          std::to_string(random()) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
+        file.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file && errno != EEXIST) {
             return {false, ErrnoText("create temporary file")};
         }
     }
-    if (fd < 0) {
+    if (!file) {
         return {false, "no free temporary file name"};
     }
-    Descriptor file(fd);
     auto fail = [&](const char* what) {
         WriteResult result{false, ErrnoText(what)};
         file.Close();
@@ -96,7 +76,11 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_v
     };
 
     struct stat old_stat {};
-    if (::stat(path.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode)) {
+    if (permissions) {
+        if (::fchmod(file.get(), *permissions & 07777) != 0) {
+            return fail("set permissions");
+        }
+    } else if (::stat(path.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode)) {
         if (::fchmod(file.get(), old_stat.st_mode & 07777) != 0) {
             return fail("keep permissions");
         }

@@ -1,6 +1,7 @@
 #include "pv/ini/ini_document.h"
 
 #include "line_reader.h"
+#include "pv/base/text.h"
 
 namespace pv::ini {
 
@@ -107,27 +108,32 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
 }
 
 std::string IniDocument::FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return base::ToLowerAscii(name);
 }
 
 bool IniDocument::SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && FoldName(a) == FoldName(b);
+    return base::EqualsIgnoreCase(a, b);
 }
 
 std::string_view IniDocument::TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
+    return base::TrimBlanks(text);
+}
+
+bool IniDocument::HasSection(std::string_view name) const {
+    return section_index_.contains(Fold(name));
+}
+
+bool IniDocument::RemoveSection(std::string_view name) {
+    const auto found = section_index_.find(Fold(name));
+    if (found == section_index_.end()) {
+        return false;
     }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(found->second));
+    section_index_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        section_index_.try_emplace(Fold(sections_[i].name), i);
     }
-    return text;
+    return true;
 }
 
 std::vector<std::string_view> IniDocument::SectionNames() const {

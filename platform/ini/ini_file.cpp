@@ -7,39 +7,27 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pv/base/unique_fd.h"
 #include "pv/ini/value_protection.h"
 
 namespace pv::ini {
-
-namespace {
-
-struct FileCloser {
-    explicit FileCloser(int f) : fd(f) {}
-    int fd;
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-    ~FileCloser() { ::close(fd); }
-};
-
-}  // namespace
 
 LoadResult IniFile::Load() {
     doc_ = IniDocument{};
     // Without O_NONBLOCK, opening a named pipe would wait for a writer
     // forever; the type test below then turns it away.
-    const int fd = ::open(file_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const base::UniqueFd file(::open(file_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) {
         return {false, "cannot open " + file_name_.string() + ": " + std::strerror(errno)};
     }
-    const FileCloser closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return {false, "not a regular file: " + file_name_.string()};
     }
     std::string text;
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "platform/window/handle_table.h"
+#include "handle_table.h"
 
 namespace pv::window {
 

@@ -1,4 +1,4 @@
-#include "platform/window/handle_table.h"
+#include "handle_table.h"
 
 #include <QCoreApplication>
 #include <QEvent>

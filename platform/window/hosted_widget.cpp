@@ -1,11 +1,11 @@
-#include "platform/window/hosted_widget.h"
+#include "hosted_widget.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/window/events.h"
-#include "platform/window/qt_painter.h"
+#include "events.h"
+#include "qt_painter.h"
 
 namespace pv::window::detail {
 

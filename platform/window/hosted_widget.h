@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/window/handle_table.h"
+#include "handle_table.h"
 #include "platform/window/window.h"
 
 namespace pv::window::detail {

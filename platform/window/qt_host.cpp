@@ -8,9 +8,9 @@
 
 #include <array>
 
-#include "platform/window/events.h"
-#include "platform/window/handle_table.h"
-#include "platform/window/hosted_widget.h"
+#include "events.h"
+#include "handle_table.h"
+#include "hosted_widget.h"
 
 namespace pv::window {
 

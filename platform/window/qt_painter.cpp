@@ -1,4 +1,4 @@
-#include "platform/window/qt_painter.h"
+#include "qt_painter.h"
 
 #include <algorithm>
 

@@ -58,13 +58,13 @@ ControlOnPanel::ControlOnPanel(imagecontrol::FetcherLookup fetchers, int width, 
     settings.workerStopBound = std::chrono::milliseconds(5000);
     server = std::make_unique<imagecontrol::ImageServer>(settings, std::move(fetchers));
     server->events().Advise(events);
-    imagecontrol::ServerState& st = server->state();
-    st.OtherDC = -1;
-    st.PreviewhWnd = panel->handle();
-    st.PreviewDC = window::GetDC(panel->handle());
-    st.PreviewWidth = width;
-    st.PreviewHeight = height;
-    st.RemoteHost.set("127.0.0.1");
+    const imagecontrol::ControlRecords& st = server->records();
+    st.picture->OtherDC = -1;
+    st.picture->PreviewhWnd = panel->handle();
+    st.picture->PreviewDC = window::GetDC(panel->handle());
+    st.picture->PreviewWidth = width;
+    st.picture->PreviewHeight = height;
+    st.connection->RemoteHost.set("127.0.0.1");
     window::ProcessEvents();
 }
 
@@ -74,8 +74,8 @@ ControlOnPanel::~ControlOnPanel() {
 }
 
 bool ControlOnPanel::WaitDrawn(uint64_t frames, std::chrono::milliseconds timeout) {
-    const uint64_t target = s().Frames->drawnFrames() + frames;
-    return PumpUntil([&] { return s().Frames->drawnFrames() >= target; }, timeout);
+    const uint64_t target = s().frames->drawnFrames() + frames;
+    return PumpUntil([&] { return s().frames->drawnFrames() >= target; }, timeout);
 }
 
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {

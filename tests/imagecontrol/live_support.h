@@ -36,7 +36,7 @@ struct ControlOnPanel {
     explicit ControlOnPanel(imagecontrol::FetcherLookup fetchers = imagecontrol::FetcherFor,
                             int width = 320, int height = 240);
     ~ControlOnPanel();
-    imagecontrol::ServerState& s() { return server->state(); }
+    const imagecontrol::ControlRecords& s() const { return server->records(); }
     // Pumps until the panel has been drawn `frames` times more than now.
     bool WaitDrawn(uint64_t frames, std::chrono::milliseconds timeout);
     QImage Shown() const { return panel->grab(); }

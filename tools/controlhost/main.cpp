@@ -73,9 +73,16 @@ int main(int argc, char** argv) {
         log->scrollToBottom();
     };
 
-    dispatch::Registry registry(options->registry.empty()
-                                    ? dispatch::DefaultRegistryPath()
-                                    : std::filesystem::path(options->registry));
+    std::filesystem::path registryFile = options->registry;
+    if (registryFile.empty()) {
+        const base::PathResult found = dispatch::DefaultRegistryPath();
+        if (!found) {
+            std::fprintf(stderr, "controlhost: %s\n", found.error.c_str());
+            return 1;
+        }
+        registryFile = found.path;
+    }
+    dispatch::Registry registry(registryFile);
     std::shared_ptr<dispatch::Control> control;
     dispatch::HRESULT hr = dispatch::CreateObject(registry, options->progId, control);
     if (dispatch::Failed(hr)) {

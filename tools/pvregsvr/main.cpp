@@ -16,7 +16,8 @@ int Usage() {
                  "usage: pvregsvr [-u] [--registry FILE] LIBRARY\n"
                  "  -u               unregister instead of register\n"
                  "  --registry FILE  the class registry file (default: $PV_CLASS_REGISTRY,\n"
-                 "                   else ~/.config/pelorix/classes.reg)\n");
+                 "                   else classes.reg in the settings folder,\n"
+                 "                   $XDG_CONFIG_HOME/pelorix or ~/.config/pelorix)\n");
     return 2;
 }
 
@@ -48,7 +49,12 @@ int main(int argc, char** argv) {
         return Usage();
     }
     if (registry.empty()) {
-        registry = DefaultRegistryPath();
+        const pv::base::PathResult found = DefaultRegistryPath();
+        if (!found) {
+            std::fprintf(stderr, "pvregsvr: %s\n", found.error.c_str());
+            return 1;
+        }
+        registry = found.path;
     }
     std::error_code ec;
     std::filesystem::path path = std::filesystem::canonical(library, ec);

@@ -18,22 +18,30 @@ using live_test::PumpUntil;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The acquisition thread's body for the control on the panel.
+void RunLoop(ControlOnPanel& c, std::stop_token stop, const FetcherLookup& fetchers,
+             const AcquisitionTiming& timing) {
+    AcquisitionContext context(c.s(), c.server->poster());
+    RunAcquisition(context, std::move(stop), fetchers, timing);
+}
+
+// A fetcher lookup that gives every family `fetcher`.
+FetcherLookup Always(Fetcher fetcher) {
+    return [fetcher](int32_t) { return FamilyFetcher{fetcher}; };
+}
+
 // Runs the loop on a thread of its own with the given waits and a fetcher
 // that returns `results` in turn (the last one again and again).
 class LoopRun {
 public:
-    LoopRun(ServerState& s, std::vector<int> results, AcquisitionTiming timing)
+    LoopRun(ControlOnPanel& c, std::vector<int> results, AcquisitionTiming timing)
         : results_(std::move(results)) {
-        thread_ = std::jthread([this, &s, timing](std::stop_token stop) {
-            RunAcquisition(
-                s, stop,
-                [this](int32_t) -> Fetcher {
-                    return [this](ServerState&, std::stop_token) {
+        thread_ = std::jthread([this, &c, timing](std::stop_token stop) {
+            RunLoop(c, stop, Always([this](FetchContext&) {
                         const std::size_t n = calls.fetch_add(1);
                         return results_[std::min(n, results_.size() - 1)];
-                    };
-                },
-                timing);
+                    }),
+                    timing);
             done = true;
         });
     }
@@ -59,33 +67,33 @@ TEST(AcquisitionLoop, FastFailingPassesArePacedAndCounted) {
     AcquisitionTiming t = Quick();
     t.lostFramesAfter = 10s;
     const auto start = Clock::now();
-    LoopRun run(c.s(), {kFetchNoSession}, t);
+    LoopRun run(c, {kFetchNoSession}, t);
     PumpUntil([] { return false; }, 550ms);
-    c.s().EndRun = kEndRunRequested;
+    c.s().session->EndRun = kEndRunRequested;
     ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
     // One pass every 100 ms at most, not thousands, each one counted (the
     // last may have been cut short by the end request).
     const std::size_t calls = run.calls.load();
     EXPECT_GE(calls, 4u);
     EXPECT_LE(calls, static_cast<std::size_t>((Clock::now() - start) / 100ms) + 1);
-    const auto failed = static_cast<std::size_t>(c.s().FailedPasses.load());
+    const auto failed = static_cast<std::size_t>(c.s().session->FailedPasses.load());
     EXPECT_TRUE(failed == calls || failed + 1 == calls) << failed << " of " << calls;
 }
 
 TEST(AcquisitionLoop, LostFramesCloseTheRecordingOnceAfterTheirTime) {
     ControlOnPanel c;
-    c.s().RecordRequest = 1;
-    c.s().RecordFileOpen = 1;
-    c.s().TimeOut = 1000;  // the old estimate would fire at the first pass
+    c.s().recording->RecordRequest = 1;
+    c.s().recording->RecordFileOpen = 1;
+    c.s().connection->TimeOut = 1000;  // the old estimate would fire at the first pass
     const auto start = Clock::now();
-    LoopRun run(c.s(), {kFetchNoSession}, Quick());
+    LoopRun run(c, {kFetchNoSession}, Quick());
     ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, 3s));
     EXPECT_GE(Clock::now() - start, 400ms);
-    EXPECT_EQ(c.s().RecordFileOpen.load(), 0);
-    EXPECT_EQ(c.s().RecordRequest.load(), 1);  // resumes in a new file later
+    EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 0);
+    EXPECT_EQ(c.s().recording->RecordRequest.load(), 1);  // resumes in a new file later
     PumpUntil([] { return false; }, 600ms);
     EXPECT_EQ(c.events->count(kEventFramesLost), 1u);
-    c.s().EndRun = kEndRunRequested;
+    c.s().session->EndRun = kEndRunRequested;
     ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
 }
 
@@ -94,38 +102,33 @@ TEST(AcquisitionLoop, LostFramesAreTimedFromTheEndOfALongSessionThatFailed) {
     // lost-frames time and then fails; the frames were there until it
     // returned, so the recording stays open for the whole time after that.
     ControlOnPanel c;
-    c.s().RecordRequest = 1;
-    c.s().RecordFileOpen = 1;
+    c.s().recording->RecordRequest = 1;
+    c.s().recording->RecordFileOpen = 1;
     std::atomic<int> calls{0};
     std::atomic<Clock::rep> firstFailed{0};
     std::jthread thread([&](std::stop_token stop) {
-        RunAcquisition(
-            c.s(), stop,
-            [&](int32_t) -> Fetcher {
-                return [&](ServerState& s, std::stop_token) {
+        RunLoop(c, stop, Always([&](FetchContext& context) {
                     if (calls++ == 0) {
                         std::this_thread::sleep_for(600ms);  // a long session
                         firstFailed = Clock::now().time_since_epoch().count();
                     }
-                    return s.EndRun.load() == kEndRunRequested ? kFetchEndRequested
-                                                               : kFetchNoSession;
-                };
-            },
-            Quick());
+                    return context.end.requested() ? kFetchEndRequested : kFetchNoSession;
+                }),
+                Quick());
     });
     ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventFramesLost) == 1; }, 3s));
     const Clock::time_point failed{Clock::duration(firstFailed.load())};
     EXPECT_GE(Clock::now() - failed, 400ms);
-    c.s().EndRun = kEndRunRequested;
+    c.s().session->EndRun = kEndRunRequested;
 }
 
 TEST(AcquisitionLoop, WithNothingOpenTheLostFramesRuleOnlyStartsTheCountAgain) {
     ControlOnPanel c;
-    LoopRun run(c.s(), {kFetchNoSession}, Quick());
+    LoopRun run(c, {kFetchNoSession}, Quick());
     PumpUntil([] { return false; }, 700ms);
-    EXPECT_LT(c.s().FailedPasses.load(), static_cast<int32_t>(run.calls.load()));
+    EXPECT_LT(c.s().session->FailedPasses.load(), static_cast<int32_t>(run.calls.load()));
     EXPECT_EQ(c.events->count(kEventFramesLost), 0u);
-    c.s().EndRun = kEndRunRequested;
+    c.s().session->EndRun = kEndRunRequested;
     ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
 }
 
@@ -134,12 +137,12 @@ TEST(AcquisitionLoop, HundredAndOneSessionsPauseOnceWithEvent20) {
     AcquisitionTiming t = Quick();
     t.fastFailSpacing = 0ms;
     t.sessionPause = 2s;
-    LoopRun run(c.s(), {kFetchSessionEnded}, t);
+    LoopRun run(c, {kFetchSessionEnded}, t);
     ASSERT_TRUE(PumpUntil([&] { return c.events->count(kEventSessionsPaused) == 1; }, 3s));
     EXPECT_EQ(run.calls.load(), 101u);
     PumpUntil([] { return false; }, 150ms);
     EXPECT_EQ(run.calls.load(), 101u);  // still pausing
-    c.s().EndRun = kEndRunRequested;
+    c.s().session->EndRun = kEndRunRequested;
     ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 2s));
 }
 
@@ -162,12 +165,12 @@ TEST(AcquisitionLoop, EndRequestCutsEveryPauseShort) {
         t.refusalPause = 10s;
         t.sessionPause = 10s;
         t.fastFailSpacing = k.result == kFetchSessionEnded ? 0ms : 10s;
-        LoopRun run(c.s(), {k.result}, t);
+        LoopRun run(c, {k.result}, t);
         ASSERT_TRUE(PumpUntil([&] { return run.calls.load() >= k.callsBeforePause; }, 3s));
         PumpUntil([] { return false; }, 100ms);
         EXPECT_EQ(run.calls.load(), k.callsBeforePause);  // pausing
         const auto start = Clock::now();
-        c.s().EndRun = kEndRunRequested;
+        c.s().session->EndRun = kEndRunRequested;
         ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 5s));
         EXPECT_LT(Clock::now() - start, 1s);
     }
@@ -190,9 +193,9 @@ TEST(AcquisitionLoop, ResultsAndTheirEvents) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ControlOnPanel c;
-        c.s().RecordFileOpen = 1;
-        c.s().RecordRequest = 1;
-        LoopRun run(c.s(), k.results, Quick());
+        c.s().recording->RecordFileOpen = 1;
+        c.s().recording->RecordRequest = 1;
+        LoopRun run(c, k.results, Quick());
         ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }, 3s));
         PumpUntil([&] { return c.events->count(kEventThreadEnded) == 1; }, 2s);
         // Leaving closes the recording the host no longer gets frames for.
@@ -200,8 +203,8 @@ TEST(AcquisitionLoop, ResultsAndTheirEvents) {
         expected.insert(expected.begin(), k.events.begin(), k.events.end() - 1);
         expected.push_back(kEventThreadEnded);
         EXPECT_EQ(c.events->codes, expected);
-        EXPECT_EQ(c.s().Status.load(), 0);
-        EXPECT_EQ(c.s().RecordRequest.load(), 0);
+        EXPECT_EQ(c.s().session->Status.load(), 0);
+        EXPECT_EQ(c.s().recording->RecordRequest.load(), 0);
     }
 }
 
@@ -209,31 +212,27 @@ TEST(AcquisitionLoop, EndRunDuringTheFetchEndsTheLoopWhateverTheResult) {
     ControlOnPanel c;
     std::atomic<int> calls{0};
     std::jthread thread([&](std::stop_token stop) {
-        RunAcquisition(
-            c.s(), stop,
-            [&](int32_t) -> Fetcher {
-                return [&](ServerState& s, std::stop_token) {
+        RunLoop(c, stop, Always([&](FetchContext&) {
                     ++calls;
-                    s.EndRun = kEndRunRequested;
+                    c.s().session->EndRun = kEndRunRequested;
                     return kFetchNoSession;
-                };
-            },
-            Quick());
+                }),
+                Quick());
     });
     thread.join();
     EXPECT_EQ(calls.load(), 1);
-    EXPECT_EQ(c.s().FailedPasses.load(), 0);
+    EXPECT_EQ(c.s().session->FailedPasses.load(), 0);
 }
 
 TEST(AcquisitionLoop, ProtocolChangeTakesEffectAtTheNextPass) {
     ControlOnPanel c;
     std::vector<int32_t> seen;
     std::mutex m;
-    c.s().Protocol = kFamilyHttpJpeg;
+    c.s().connection->Protocol = kFamilyHttpJpeg;
     std::jthread thread([&](std::stop_token stop) {
-        RunAcquisition(
-            c.s(), stop,
-            [&](int32_t family) -> Fetcher {
+        RunLoop(
+            c, stop,
+            [&](int32_t family) -> FamilyFetcher {
                 {
                     std::lock_guard lock(m);
                     seen.push_back(family);
@@ -241,10 +240,10 @@ TEST(AcquisitionLoop, ProtocolChangeTakesEffectAtTheNextPass) {
                 if (family == kFamilyUlvond) {
                     return {};
                 }
-                return [](ServerState& s, std::stop_token) {
-                    s.Protocol = kFamilyUlvond;
+                return {[&](FetchContext&) {
+                    c.s().connection->Protocol = kFamilyUlvond;
                     return kFetchNoFirstImage;
-                };
+                }};
             },
             Quick());
     });

@@ -2,6 +2,7 @@
 // Invoke by DISPID: start values, stored values, text fields cut to their
 // size, the return codes of the address puts, and the account settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "environment_guard.h"
 #include "imagecontrol/control/control_settings.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
@@ -130,47 +132,45 @@ TEST_F(ImageServerTest, StartValuesOfEveryPropertyReadByDispid) {
 }
 
 TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
-    ServerState& s = server->state();
+    const ControlRecords& s = server->records();
     struct IntCase {
         const char* name;
         const Int& field;
         int32_t value;
     };
     const std::vector<IntCase> ints = {
-        {"SkipAuthQuery", s.SkipAuthQuery, 1},
-        {"RecordOpening", s.RecordOpening, 0},
-        {"MailReplyTimeOut", s.MailReplyTimeOut, 300},
-        {"RecordTextMode", s.RecordTextMode, 0},
-        {"RecordTextTransparent", s.RecordTextTransparent, 0},
-        {"ImageConfigBusy", s.ImageConfigBusy, 0},
-        {"MotionReferenceValid", s.MotionReferenceValid, 0},
-        {"MailBusy", s.MailBusy, 0},
-        {"EndRun", s.EndRun, 0},
-        {"SnapshotRequest", s.SnapshotRequest, 0},
-        {"CaptureSize", s.CaptureSize, 0},
-        {"MailIdle", s.MailIdle, 1},
-        {"SearchStop", s.SearchStop, 0},
-        {"ThreadHandle", s.ThreadHandle, 0},
-        {"LastMailTime", s.LastMailTime, 0},
-        {"RecordAnnounce", s.RecordAnnounce, 1},
-        {"RecordFileOpen", s.RecordFileOpen, 0},
-        {"RecordRequest", s.RecordRequest, 0},
-        {"FailedPasses", s.FailedPasses, 0},
-        {"CaptionShow", s.CaptionShow, 0},
-        {"CaptionTransparent", s.CaptionTransparent, 0},
-        {"FirstImagePending", s.FirstImagePending, 1},
-        {"SyncSearch", s.SyncSearch, 1},
-        {"PTBusy", s.PTBusy, 0},
-        {"FrameLength", s.FrameLength, 0},
-        {"SharedFrameSequence", s.SharedFrameSequence, 0},
-        {"FoundIndex", s.FoundIndex, -2},
-        {"LUUIDNum", s.LUUIDNum, 0},
-        {"ParameterNum", s.ParameterNum, 0},
-        {"EndAudio", s.EndAudio, 0},
-        {"VideoOn", s.VideoOn, 1},
-        {"AudioOn", s.AudioOn, 1},
-        {"ReconnectDelay", s.ReconnectDelay, 4000},
-        {"AudioRunning", s.AudioRunning, 0},
+        {"SkipAuthQuery", s.connection->SkipAuthQuery, 1},
+        {"RecordOpening", s.recording->RecordOpening, 0},
+        {"MailReplyTimeOut", s.mail->MailReplyTimeOut, 300},
+        {"RecordTextMode", s.recording->RecordTextMode, 0},
+        {"RecordTextTransparent", s.recording->RecordTextTransparent, 0},
+        {"ImageConfigBusy", s.config->ImageConfigBusy, 0},
+        {"MotionReferenceValid", s.motion->MotionReferenceValid, 0},
+        {"MailBusy", s.mail->MailBusy, 0},
+        {"EndRun", s.session->EndRun, 0},
+        {"SnapshotRequest", s.snapshot->SnapshotRequest, 0},
+        {"CaptureSize", s.snapshot->CaptureSize, 0},
+        {"MailIdle", s.mail->MailIdle, 1},
+        {"SearchStop", s.devices->SearchStop, 0},
+        {"ThreadHandle", s.session->ThreadHandle, 0},
+        {"LastMailTime", s.mail->LastMailTime, 0},
+        {"RecordAnnounce", s.recording->RecordAnnounce, 1},
+        {"RecordFileOpen", s.recording->RecordFileOpen, 0},
+        {"RecordRequest", s.recording->RecordRequest, 0},
+        {"FailedPasses", s.session->FailedPasses, 0},
+        {"CaptionShow", s.appearance->CaptionShow, 0},
+        {"CaptionTransparent", s.appearance->CaptionTransparent, 0},
+        {"FirstImagePending", s.session->FirstImagePending, 1},
+        {"SyncSearch", s.devices->SyncSearch, 1},
+        {"PTBusy", s.panTilt->PTBusy, 0},
+        {"SharedFrameSequence", s.picture->SharedFrameSequence, 0},
+        {"FoundIndex", s.devices->FoundIndex, -2},
+        {"LUUIDNum", s.devices->LUUIDNum, 0},
+        {"EndAudio", s.audio->EndAudio, 0},
+        {"VideoOn", s.audio->VideoOn, 1},
+        {"AudioOn", s.audio->AudioOn, 1},
+        {"ReconnectDelay", s.connection->ReconnectDelay, 4000},
+        {"AudioRunning", s.audio->AudioRunning, 0},
     };
     for (const IntCase& c : ints) {
         EXPECT_EQ(c.field.load(), c.value) << c.name;
@@ -180,24 +180,24 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
         std::string value, expected;
     };
     const std::vector<TextCase> texts = {
-        {"SearchAddress", s.SearchAddress.get(), ""},
-        {"MailHost", s.MailHost.get(), ""},
-        {"MailTo", s.MailTo.get(), ""},
-        {"MailFrom", s.MailFrom.get(), ""},
-        {"MailSubject", s.MailSubject.get(), ""},
-        {"MailCc", s.MailCc.get(), ""},
-        {"MailBcc", s.MailBcc.get(), ""},
-        {"RecordText", s.RecordText.get(), ""},
-        {"CaptionText", s.CaptionText.get(), ""},
-        {"DateText", s.DateText.get(), ""},
-        {"VideoPath", s.VideoPath.get(), "/goform/video2"},
-        {"AudioPath", s.AudioPath.get(), "/goform/audio2"},
+        {"SearchAddress", s.devices->SearchAddress.get(), ""},
+        {"MailHost", s.mail->MailHost.get(), ""},
+        {"MailTo", s.mail->MailTo.get(), ""},
+        {"MailFrom", s.mail->MailFrom.get(), ""},
+        {"MailSubject", s.mail->MailSubject.get(), ""},
+        {"MailCc", s.mail->MailCc.get(), ""},
+        {"MailBcc", s.mail->MailBcc.get(), ""},
+        {"RecordText", s.recording->RecordText.get(), ""},
+        {"CaptionText", s.appearance->CaptionText.get(), ""},
+        {"DateText", s.config->DateText.get(), ""},
+        {"VideoPath", s.connection->VideoPath.get(), "/goform/video2"},
+        {"AudioPath", s.audio->AudioPath.get(), "/goform/audio2"},
     };
     for (const TextCase& c : texts) {
         EXPECT_EQ(c.value, c.expected) << c.name;
     }
-    EXPECT_EQ(s.UdpSequence.load(), 0);
-    EXPECT_EQ(s.Window.load(), server->WindowHandle());
+    EXPECT_EQ(s.devices->UdpSequence.load(), 0);
+    EXPECT_EQ(s.picture->Window.load(), server->WindowHandle());
 }
 
 TEST_F(ImageServerTest, TextPutsAreCutToTheirFieldSizeLessOne) {
@@ -264,17 +264,17 @@ TEST_F(ImageServerTest, StoredNumbersAndBooleansReadBackAsPut) {
         EXPECT_EQ(Get(id).boolean(), dispatch::VARIANT_TRUE) << id;
     }
     ASSERT_EQ(Put(dispid::FoundIndex, Variant::I4(3)), S_OK);
-    EXPECT_EQ(server->state().FoundIndex.load(), 3);
+    EXPECT_EQ(server->records().devices->FoundIndex.load(), 3);
 }
 
 TEST_F(ImageServerTest, MembersWithASpecialReadOrWrite) {
-    ServerState& s = server->state();
+    const ControlRecords& s = server->records();
     // FrameCount counts again from 0 after each read.
-    s.FrameCount = 7;
+    s.picture->FrameCount = 7;
     EXPECT_EQ(Get(dispid::FrameCount), Variant::I4(7));
     EXPECT_EQ(Get(dispid::FrameCount), Variant::I4(0));
     // SocketState is 0 whatever the sockets do.
-    s.Status = kStatusRunning;
+    s.session->Status = kStatusRunning;
     EXPECT_EQ(Get(dispid::SocketState), Variant::I4(0));
     // ReservedSpace and MinReservedSpace are one value.
     ASSERT_EQ(Put(dispid::MinReservedSpace, Variant::I4(700)), S_OK);
@@ -286,35 +286,32 @@ TEST_F(ImageServerTest, MembersWithASpecialReadOrWrite) {
     EXPECT_EQ(Get(dispid::Status), Variant::I4(4));
     EXPECT_EQ(Get(dispid::SetUlvondStatus), Variant::I4(0));
     // Puts that do nothing.
-    s.longErrCode = 12;
+    *s.connection->longErrCode = 12;
     ASSERT_EQ(Put(dispid::longErrCode, Variant::I4(0)), S_OK);
     EXPECT_EQ(Get(dispid::longErrCode), Variant::I4(12));
-    s.UlvondHName.set("cam");
     ASSERT_EQ(Put(dispid::UlvondHName, Variant::BStr("other")), S_OK);
-    EXPECT_EQ(Get(dispid::UlvondHName), Variant::BStr("cam"));
+    EXPECT_EQ(Get(dispid::UlvondHName), Variant::BStr(""));
     // Read-only values.
-    s.RecordOpening = 1;
+    s.recording->RecordOpening = 1;
     EXPECT_EQ(Get(dispid::DuringInitRec), Variant::Bool(1));
-    s.UploadProgress = 0.25;
-    EXPECT_EQ(Get(dispid::UpdataP), Variant::R8(0.25));
     // Stored-only methods.
     ASSERT_EQ(dispatch::InvokeMethod(
                   *server, dispid::SetCaption,
                   {Variant::I4(1), Variant::BStr(std::string(120, 'c')), Variant::I4(-1)}),
               S_OK);
-    EXPECT_EQ(s.CaptionShow.load(), 1);
-    EXPECT_EQ(s.CaptionText.get(), std::string(99, 'c'));
-    EXPECT_EQ(s.CaptionTransparent.load(), -1);
+    EXPECT_EQ(s.appearance->CaptionShow.load(), 1);
+    EXPECT_EQ(s.appearance->CaptionText.get(), std::string(99, 'c'));
+    EXPECT_EQ(s.appearance->CaptionTransparent.load(), -1);
     ASSERT_EQ(dispatch::InvokeMethod(*server, dispid::SetRecordText,
                                      {Variant::I4(3), Variant::BStr("gate"), Variant::I4(1)}),
               S_OK);
-    EXPECT_EQ(s.RecordTextMode.load(), 3);
-    EXPECT_EQ(s.RecordText.get(), "gate");
-    EXPECT_EQ(s.RecordTextTransparent.load(), 1);
+    EXPECT_EQ(s.recording->RecordTextMode.load(), 3);
+    EXPECT_EQ(s.recording->RecordText.get(), "gate");
+    EXPECT_EQ(s.recording->RecordTextTransparent.load(), 1);
 }
 
 TEST_F(ImageServerTest, AddressPutsAndTheirReturnCodes) {
-    ServerState& s = server->state();
+    const ControlRecords& s = server->records();
     struct Case {
         DispId id;
         const char* text;
@@ -335,10 +332,10 @@ TEST_F(ImageServerTest, AddressPutsAndTheirReturnCodes) {
         EXPECT_EQ(Get(c.id), Variant::BStr(c.text)) << c.text;
     }
     // The parts kept: the last accepted four-part address and MAC.
-    EXPECT_EQ(s.CameraAddress.get(), (std::array<uint8_t, 4>{10, 1, 2, 3}));
-    EXPECT_EQ(s.CameraMac.get(), (std::array<uint8_t, 6>{1, 2, 3, 0, 0, 0}));
+    EXPECT_EQ(s.connection->CameraAddress.get(), (std::array<uint8_t, 4>{10, 1, 2, 3}));
+    EXPECT_EQ(s.connection->CameraMac.get(), (std::array<uint8_t, 6>{1, 2, 3, 0, 0, 0}));
     ASSERT_EQ(Put(dispid::MACAddress, Variant::BStr("0.18.52.86.120.154")), S_OK);
-    EXPECT_EQ(s.CameraMac.get(), (std::array<uint8_t, 6>{0, 18, 52, 86, 120, 154}));
+    EXPECT_EQ(s.connection->CameraMac.get(), (std::array<uint8_t, 6>{0, 18, 52, 86, 120, 154}));
 
     for (const char* address : {"192.168.0.256", "user@host@10.300.0.1"}) {
         Variant result = Variant::Bool(-1);
@@ -402,6 +399,26 @@ TEST(ControlSettings, TheCameraAccountComesFromTheSettingsFile) {
     ASSERT_EQ(dispatch::GetProperty(server, dispid::Password, password), S_OK);
     EXPECT_EQ(user, Variant::BStr("operator"));
     EXPECT_EQ(password, Variant::BStr("s3cret"));
+}
+
+TEST(ControlSettings, TheSettingsFileLiesInTheSettingsFolderWhereOnlyTheUserCanWrite) {
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0700);
+    test::EnvironmentGuard env;
+    env.set("PV_PICTAVOX_SETTINGS", std::nullopt);
+    env.set("XDG_CONFIG_HOME", folder.path().string());
+    const auto file = folder.path() / "pelorix" / "pictavox.ini";
+    EXPECT_EQ(ControlSettings::DefaultPath().path, file);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "[Camera]\nDefaultUserName=operator\n";
+    EXPECT_EQ(ControlSettings::Load().defaultUserName, "operator");
+    // A file any user could have written is not read: the factory account holds.
+    std::filesystem::permissions(file, std::filesystem::perms::all);
+    EXPECT_EQ(ControlSettings::Load().defaultUserName, "admin");
+    // No settings folder in a shared place: the defaults, and the reason.
+    env.set("XDG_CONFIG_HOME", "/tmp");
+    EXPECT_FALSE(ControlSettings::DefaultPath());
+    EXPECT_EQ(ControlSettings::Load().defaultUserName, "admin");
 }
 
 }  // namespace

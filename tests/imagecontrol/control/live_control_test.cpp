@@ -89,7 +89,7 @@ TEST(LiveControl, ShowsTheFamily2CamerasPicturesAndStopsWithinASecond) {
     panel.widget()->resize(320, 240);
     panel.widget()->show();
 
-    const dispatch::Registry registry(dispatch::DefaultRegistryPath());
+    const dispatch::Registry registry(dispatch::DefaultRegistryPath().path);
     std::shared_ptr<dispatch::Control> control;
     ASSERT_EQ(dispatch::CreateObject(registry, "Pictavox.Image", control), S_OK);
     auto events = std::make_shared<Events>();

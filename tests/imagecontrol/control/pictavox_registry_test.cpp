@@ -23,7 +23,7 @@ constexpr dispatch::DispId kStatus = 0xe;
 constexpr dispatch::DispId kProtocol = 0x50;
 
 TEST(PictavoxLibrary, IsRegisteredWithItsIdentity) {
-    const dispatch::Registry registry(dispatch::DefaultRegistryPath());
+    const dispatch::Registry registry(dispatch::DefaultRegistryPath().path);
     const auto clsid = registry.Resolve("Pictavox.Image");
     ASSERT_TRUE(clsid.has_value());
     EXPECT_EQ(clsid->str(), kClsid);
@@ -40,7 +40,7 @@ TEST(PictavoxLibrary, IsRegisteredWithItsIdentity) {
 }
 
 TEST(PictavoxLibrary, CreatedByProgIdRunsFamily3AndReportsStartAndEnd) {
-    const dispatch::Registry registry(dispatch::DefaultRegistryPath());
+    const dispatch::Registry registry(dispatch::DefaultRegistryPath().path);
     std::shared_ptr<dispatch::Control> control;
     ASSERT_EQ(dispatch::CreateObject(registry, "Pictavox.Image", control), S_OK);
     ASSERT_NE(control, nullptr);

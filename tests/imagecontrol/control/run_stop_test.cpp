@@ -40,41 +40,44 @@ struct FetchProbe {
     // after the recording was closed.
     std::atomic<int> endRunAtWake{-1};
     std::atomic<int> fileOpenAtWake{-1};
+    // The recording of the control under test, when a test looks at it.
+    std::shared_ptr<RecordingState> recording;
 };
 
 // A fetcher of family 1 that connects to a loopback peer that never sends
 // and waits in the receive, as a camera that went silent.
 FetcherLookup SilentCameraFetchers(std::shared_ptr<FetchProbe> probe, int port) {
-    return [probe, port](int32_t family) -> Fetcher {
+    return [probe, port](int32_t family) -> FamilyFetcher {
         if (family != kFamilyHttpJpeg) {
             return {};
         }
-        return [probe, port](ServerState& s, std::stop_token) -> int {
+        return {[probe, port](FetchContext& c) -> int {
             const int now = ++probe->inside;
             int most = probe->mostInside.load();
             while (now > most && !probe->mostInside.compare_exchange_weak(most, now)) {
             }
-            s.Status = kStatusRunning;
+            c.report.Streaming();
             int result = kFetchNoSession;
-            if (s.CameraSocket.Connect(port, "127.0.0.1", 3) == 0 &&
-                s.EndRun.load() != kEndRunRequested) {
+            if (c.socket.Connect(port, "127.0.0.1", 3) == 0 && !c.end.requested()) {
                 ++probe->calls;
                 std::array<char, 64> buffer{};
-                s.CameraSocket.Receive(buffer, static_cast<int>(buffer.size()), 60);
+                c.socket.Receive(buffer, static_cast<int>(buffer.size()), 60);
                 int unset = -1;
-                if (probe->endRunAtWake.compare_exchange_strong(unset, s.EndRun.load())) {
-                    probe->fileOpenAtWake = s.RecordFileOpen.load();
+                const int endRun = c.end.requested() ? kEndRunRequested : kEndRunGo;
+                if (probe->endRunAtWake.compare_exchange_strong(unset, endRun) &&
+                    probe->recording) {
+                    probe->fileOpenAtWake = probe->recording->RecordFileOpen.load();
                 }
             }
             while (probe->deaf && !probe->release) {
                 std::this_thread::sleep_for(5ms);
             }
-            if (s.EndRun.load() == kEndRunRequested) {
+            if (c.end.requested()) {
                 result = kFetchEndRequested;
             }
             --probe->inside;
             return result;
-        };
+        }};
     };
 }
 
@@ -105,7 +108,7 @@ protected:
     bool WaitUntilInReceive(const FetchProbe& probe, int calls = 1) {
         const bool connected = window::PumpUntil([&] { return probe.calls >= calls; }, 10s);
         std::this_thread::sleep_for(50ms);
-        return connected && server->state().Status.load() == kStatusRunning;
+        return connected && server->records().session->Status.load() == kStatusRunning;
     }
 
     ControlSettings settings;
@@ -161,7 +164,7 @@ TEST_F(RunStopTest, StopReturnsAtOnceAndWakesTheBlockedReceive) {
     Invoke(dispid::Stop);
     window::ProcessEvents(50ms);
     EXPECT_EQ(sink->imageEvents(), (Events{1, 5, 0}));
-    EXPECT_EQ(server->state().EndRun.load(), kEndRunRequested);
+    EXPECT_EQ(server->records().session->EndRun.load(), kEndRunRequested);
     EXPECT_EQ(Status(), 0);
 }
 
@@ -171,17 +174,17 @@ TEST_F(RunStopTest, StopThreadsWakesAndWaitsForTheAcquisitionThread) {
     Make(SilentCameraFetchers(probe, camera.port()));
     Run();
     ASSERT_TRUE(WaitUntilInReceive(*probe));
-    server->state().RecordRequest = 1;
+    server->records().recording->RecordRequest = 1;
     const auto before = std::chrono::steady_clock::now();
     server->StopThreads();
     // Woken from its 60 s receive, the thread has ended when the call returns.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
-    EXPECT_FALSE(
-        server->workers().Running(static_cast<uint32_t>(server->state().ThreadHandle.load())));
+    EXPECT_FALSE(server->workers().Running(
+        static_cast<uint32_t>(server->records().session->ThreadHandle.load())));
     EXPECT_EQ(Status(), 0);
-    EXPECT_EQ(server->state().RecordRequest.load(), 0);
-    EXPECT_EQ(server->state().EndRun.load(), kEndRunRequested);
-    EXPECT_EQ(server->state().EndAudio.load(), 1);
+    EXPECT_EQ(server->records().recording->RecordRequest.load(), 0);
+    EXPECT_EQ(server->records().session->EndRun.load(), kEndRunRequested);
+    EXPECT_EQ(server->records().audio->EndAudio.load(), 1);
     ASSERT_TRUE(PumpUntilImageEvents(*sink, 2));
     EXPECT_EQ(sink->imageEvents(), (Events{1, 0}));
 }
@@ -190,7 +193,7 @@ TEST_F(RunStopTest, StopThreadsIsNotHeldByAStatusWithoutAThread) {
     settings.workerStopBound = 20s;
     Make();
     Invoke(dispid::PutNewStatus, {Variant::I4(3)});
-    server->state().EndRun = kEndRunGo;
+    server->records().session->EndRun = kEndRunGo;
     const auto before = std::chrono::steady_clock::now();
     server->StopThreads();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
@@ -201,18 +204,19 @@ TEST_F(RunStopTest, PutNewStatusDuringARecordingClosesTheFileFirst) {
     SilentListener camera;
     auto probe = std::make_shared<FetchProbe>();
     Make(SilentCameraFetchers(probe, camera.port()));
+    probe->recording = server->records().recording;
     Run();
     ASSERT_TRUE(WaitUntilInReceive(*probe));
-    ServerState& s = server->state();
-    s.RecordRequest = 1;
-    s.RecordFileOpen = 1;
-    s.Status = kStatusRecording;
+    const ControlRecords& s = server->records();
+    s.recording->RecordRequest = 1;
+    s.recording->RecordFileOpen = 1;
+    s.session->Status = kStatusRecording;
 
     Invoke(dispid::PutNewStatus, {Variant::I4(0)});
     EXPECT_EQ(Status(), 0);
-    EXPECT_EQ(s.RecordFileOpen.load(), 0);
-    EXPECT_EQ(s.RecordRequest.load(), 0);
-    EXPECT_EQ(s.EndRun.load(), kEndRunRequested);
+    EXPECT_EQ(s.recording->RecordFileOpen.load(), 0);
+    EXPECT_EQ(s.recording->RecordRequest.load(), 0);
+    EXPECT_EQ(s.session->EndRun.load(), kEndRunRequested);
     ASSERT_TRUE(PumpUntilImageEvents(*sink, 3))
         << ::testing::PrintToString(sink->imageEvents()) << " calls " << probe->calls.load()
         << " inside " << probe->inside.load();
@@ -251,14 +255,14 @@ TEST_F(RunStopTest, RunRightAfterAThreadEndedByItselfStartsTheNextOne) {
         SCOPED_TRACE(round);
         auto passes = std::make_shared<std::atomic<int>>(0);
         sink->events.clear();
-        Make([passes](int32_t) -> Fetcher {
-            return [passes](ServerState&, std::stop_token) {
+        Make([passes](int32_t) -> FamilyFetcher {
+            return {[passes](FetchContext&) {
                 ++*passes;
                 return static_cast<int>(kFetchStop);
-            };
+            }};
         });
         Run();
-        while (passes->load() == 0 || server->state().Status.load() != kStatusIdle) {
+        while (passes->load() == 0 || server->records().session->Status.load() != kStatusIdle) {
             std::this_thread::yield();
         }
         EXPECT_NE(Run(), 0);

@@ -55,10 +55,10 @@ protected:
 };
 
 TEST_F(WindowEventsTest, EachMessageFiresItsEventWithTypedArguments) {
-    ServerState& s = server->state();
+    const ControlRecords& s = server->records();
     const std::array<int16_t, 7> config = {2, 50, 30, -4, 5, 6, 60};
     for (std::size_t i = 0; i < config.size(); ++i) {
-        s.ImageConfigResult[i] = config[i];
+        s.config->ImageConfigResult[i] = config[i];
     }
     const auto I4 = Variant::I4;
     const auto I2 = Variant::I2;
@@ -159,17 +159,17 @@ TEST(ImageEventsInterface, NamesAndParameterTypesOfTheTenEvents) {
 }
 
 TEST_F(WindowEventsTest, MailStartWithoutAMailSenderReportsNotStarted) {
-    server->state().MailIdle = 0;
+    server->records().mail->MailIdle = 0;
     ASSERT_TRUE(window::PostMessage(server->WindowHandle(), window::WM_USER + 1, 0, 0));
     ASSERT_TRUE(window::PumpUntil([&] { return !sink->imageEvents().empty(); }, 10s));
     EXPECT_EQ(sink->imageEvents(), std::vector<int32_t>{kEventMailNotStarted});
-    EXPECT_EQ(server->state().MailIdle.load(), 1);
+    EXPECT_EQ(server->records().mail->MailIdle.load(), 1);
 }
 
 TEST_F(WindowEventsTest, CloseMessageStopsTheControl) {
     Deliver(window::WM_CLOSE, 0, 0);
-    EXPECT_EQ(server->state().EndRun.load(), kEndRunRequested);
-    EXPECT_EQ(server->state().EndAudio.load(), 1);
+    EXPECT_EQ(server->records().session->EndRun.load(), kEndRunRequested);
+    EXPECT_EQ(server->records().audio->EndAudio.load(), 1);
 }
 
 TEST_F(WindowEventsTest, HostCallsFireTheirEventsDuringTheCall) {
@@ -187,14 +187,14 @@ TEST_F(WindowEventsTest, HostCallsFireTheirEventsDuringTheCall) {
 
 TEST_F(WindowEventsTest, MessagesOfEachPosterArriveInOrder) {
     constexpr int kCount = 400;
-    const std::shared_ptr<ServerState> state = server->sharedState();
-    std::thread worker([state] {
+    const WindowPoster poster = server->poster();
+    std::thread worker([poster] {
         for (int i = 0; i < kCount; ++i) {
-            state->PostImageEvent(100000 + i);
+            poster.PostImageEvent(100000 + i);
         }
     });
     for (int i = 0; i < kCount; ++i) {
-        state->PostImageEvent(200000 + i);
+        poster.PostImageEvent(200000 + i);
     }
     worker.join();
     ASSERT_TRUE(foundation_test::PumpUntilImageEvents(*sink, 2 * kCount));
@@ -212,13 +212,13 @@ TEST_F(WindowEventsTest, MessagesOfEachPosterArriveInOrder) {
 
 TEST_F(WindowEventsTest, APostAfterTheControlIsGoneDoesNothing) {
     const window::Handle handle = server->WindowHandle();
-    const std::shared_ptr<ServerState> state = server->sharedState();
+    const WindowPoster poster = server->poster();
     // Queued but not yet handled when the control goes.
-    state->PostImageEvent(6);
+    poster.PostImageEvent(6);
     server.reset();
     EXPECT_FALSE(window::IsWindow(handle));
     EXPECT_FALSE(window::PostMessage(handle, window::WM_USER, 2, 0));
-    state->PostImageEvent(8);  // a late worker
+    poster.PostImageEvent(8);  // a late worker
     window::ProcessEvents(100ms);
     EXPECT_TRUE(sink->events.empty());
 }
@@ -245,8 +245,8 @@ TEST_F(WindowEventsTest, TheHostMayReleaseTheControlFromInsideAnEvent) {
     server = std::make_unique<ImageServer>(settings);
     server->events().Advise(releasing);
     server->events().Advise(sink);
-    server->sharedState()->PostImageEvent(0);
-    server->sharedState()->PostImageEvent(2);
+    server->poster().PostImageEvent(0);
+    server->poster().PostImageEvent(2);
     EXPECT_TRUE(window::PumpUntil([&] { return server == nullptr; }, 10s));
     window::ProcessEvents(100ms);
     EXPECT_EQ(releasing->calls, 1);

@@ -36,25 +36,25 @@ TEST(WorkerShutdown, AHangingWorkerDoesNotHoldTheDestructorPastTheBound) {
     ControlSettings settings;
     settings.workerStopBound = 300ms;
     auto server = std::make_unique<ImageServer>(settings);
-    std::weak_ptr<ServerState> weakState = server->sharedState();
+    std::weak_ptr<CameraConfig> weakState = server->records().config;
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto started = std::make_shared<std::atomic<bool>>(false);
     // Like an image-settings worker stuck in a camera that never answers, and
     // deaf to the stop request.
-    server->state().ImageConfigBusy = 1;
-    ASSERT_NE(server->StartWorker(
-                  "image settings",
-                  [release, started](const std::shared_ptr<ServerState>& s, std::stop_token) {
-                      *started = true;
-                      while (!*release) {
-                          std::this_thread::sleep_for(2ms);
-                      }
-                      // Touches the state and reports after its
-                      // control is gone.
-                      s->ImageConfigResult[0] = 3;
-                      s->ImageConfigBusy = 0;
-                      s->Post(kMsgImageConfigDone, -1);
-                  }),
+    server->records().config->ImageConfigBusy = 1;
+    ASSERT_NE(server->StartWorker("image settings",
+                                  [release, started, config = server->records().config,
+                                   poster = server->poster()](std::stop_token) {
+                                      *started = true;
+                                      while (!*release) {
+                                          std::this_thread::sleep_for(2ms);
+                                      }
+                                      // Touches its record and reports after its
+                                      // control is gone.
+                                      config->ImageConfigResult[0] = 3;
+                                      config->ImageConfigBusy = 0;
+                                      poster.Post(kMsgImageConfigDone, -1);
+                                  }),
               0u);
     ASSERT_TRUE(WaitUntil([&] { return started->load(); }, 5s));
 
@@ -75,7 +75,8 @@ TEST(WorkerShutdown, WorkersBlockedInMemberSocketsAreWokenAndJoined) {
         ControlSettings settings;
         settings.workerStopBound = 20s;
         auto server = std::make_unique<ImageServer>(settings);
-        std::weak_ptr<ServerState> weakState = server->sharedState();
+        std::weak_ptr<CameraConfig> weakConfig = server->records().config;
+        std::weak_ptr<SessionState> weakSession = server->records().session;
         auto waiting = std::make_shared<std::atomic<int>>(0);
         const int port = camera.port();
         // A search-like and a configuration-like worker, each in a receive that
@@ -83,10 +84,10 @@ TEST(WorkerShutdown, WorkersBlockedInMemberSocketsAreWokenAndJoined) {
         for (int which = 0; which < 2; ++which) {
             ASSERT_NE(server->StartWorker(
                           "blocked",
-                          [waiting, port, which](const std::shared_ptr<ServerState>& s,
-                                                 std::stop_token stop) {
+                          [waiting, port, which, config = server->records().config,
+                           session = server->records().session](std::stop_token stop) {
                               net::SocketClient& socket =
-                                  which == 0 ? s->ConfigSocket : s->VideoSocket;
+                                  which == 0 ? config->ConfigSocket : session->VideoSocket;
                               if (socket.Connect(port, "127.0.0.1", 3) != 0) {
                                   return;
                               }
@@ -103,7 +104,9 @@ TEST(WorkerShutdown, WorkersBlockedInMemberSocketsAreWokenAndJoined) {
         const auto before = Clock::now();
         server.reset();
         EXPECT_LT(Clock::now() - before, 5s);  // woken, not timed out
-        EXPECT_TRUE(weakState.expired());      // joined: nothing holds the state
+        // Joined: nothing holds their records.
+        EXPECT_TRUE(weakConfig.expired());
+        EXPECT_TRUE(weakSession.expired());
     }
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
@@ -112,20 +115,20 @@ TEST(WorkerShutdown, TheAcquisitionThreadInAReceiveEndsWithTheControl) {
     SilentListener camera;
     const int port = camera.port();
     auto inReceive = std::make_shared<std::atomic<bool>>(false);
-    FetcherLookup fetchers = [inReceive, port](int32_t) -> Fetcher {
-        return [inReceive, port](ServerState& s, std::stop_token) {
-            if (s.CameraSocket.Connect(port, "127.0.0.1", 3) != 0) {
+    FetcherLookup fetchers = [inReceive, port](int32_t) -> FamilyFetcher {
+        return {[inReceive, port](FetchContext& c) {
+            if (c.socket.Connect(port, "127.0.0.1", 3) != 0) {
                 return int(kFetchStop);
             }
             *inReceive = true;
             std::array<char, 16> buffer{};
-            s.CameraSocket.Receive(buffer, 16, 60);
+            c.socket.Receive(buffer, 16, 60);
             return int(kFetchEndRequested);
-        };
+        }};
     };
     ControlSettings settings;
     auto server = std::make_unique<ImageServer>(settings, fetchers);
-    std::weak_ptr<ServerState> weakState = server->sharedState();
+    std::weak_ptr<SessionState> weakState = server->records().session;
     ASSERT_NE(server->Run(), 0);
     ASSERT_TRUE(WaitUntil([&] { return inReceive->load(); }, 10s));
     std::this_thread::sleep_for(50ms);

@@ -49,6 +49,13 @@ FetcherLookup ShortFetchers() {
     return [](int32_t family) { return fetch::HttpFetcherFor(family, ShortWaits()); };
 }
 
+// One call of the family's fetcher (short waits) for the control, outside its
+// acquisition thread.
+int FetchOnce(ControlOnPanel& c, int32_t family) {
+    FetchLink link(c.s(), c.server->poster());
+    return link.Run(fetch::HttpFetcherFor(family, ShortWaits()), {});
+}
+
 StreamDialect DialectOf(int32_t family) {
     switch (family) {
         case kFamilyGoform:
@@ -93,13 +100,13 @@ protected:
     // A control pointed at the camera, drawing into a 320 x 240 panel.
     std::unique_ptr<ControlOnPanel> Control(int32_t family, const StreamCamera& camera) const {
         auto c = std::make_unique<ControlOnPanel>(ShortFetchers());
-        ServerState& s = c->s();
-        s.Protocol = family;
-        s.RemotePort = camera.port();
-        s.UserName.set("viewer");
-        s.Password.set("secret");
-        s.DisplayDelay = 0;
-        s.ReconnectDelay = 100;
+        const ControlRecords& s = c->s();
+        s.connection->Protocol = family;
+        s.connection->RemotePort = camera.port();
+        s.connection->UserName.set("viewer");
+        s.connection->Password.set("secret");
+        s.connection->DisplayDelay = 0;
+        s.connection->ReconnectDelay = 100;
         return c;
     }
     // Stops the control and checks that the thread ends at once with event 0.
@@ -108,7 +115,7 @@ protected:
         c.server->Stop();
         ASSERT_TRUE(PumpUntil(
             [&] {
-                return c.s().Status.load() == 0 && !c.events->codes.empty() &&
+                return c.s().session->Status.load() == 0 && !c.events->codes.empty() &&
                        c.events->codes.back() == kEventThreadEnded;
             },
             5s));
@@ -138,11 +145,11 @@ TEST_F(FetchTest, EachFamilySendsItsRequestAndItsPicturesReachThePanel) {
         SCOPED_TRACE(k.family);
         StreamCamera camera(Camera(k.family));
         auto c = Control(k.family, camera);
-        c->s().ConnectCameraNoForServer = 3;
+        c->s().connection->ConnectCameraNoForServer = 3;
         ASSERT_NE(c->server->Run(), 0);
-        ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 4; }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, 10s));
         EXPECT_EQ(c->events->count(kEventFirstConnection), 1u);
-        EXPECT_EQ(c->s().Status.load(), kStatusRunning);
+        EXPECT_EQ(c->s().session->Status.load(), kStatusRunning);
         ASSERT_FALSE(camera.requests().empty());
         EXPECT_EQ(camera.requests().front(), k.request);
         // What the panel shows is one of the pictures the camera sent.
@@ -151,10 +158,35 @@ TEST_F(FetchTest, EachFamilySendsItsRequestAndItsPicturesReachThePanel) {
         const std::vector<int> sent = camera.sentPictures();
         EXPECT_NE(std::find(sent.begin(), sent.end(), index), sent.end());
         EXPECT_LT(difference, 12.0);
-        EXPECT_EQ(c->s().Frames->droppedFrames(), 0u);
-        EXPECT_EQ(c->s().ImageWidth.load(), 640);
+        EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
+        EXPECT_EQ(c->s().picture->ImageWidth.load(), 640);
         StopWithin(*c, 1s);
         EXPECT_EQ(c->events->codes.front(), kEventThreadStarted);
+    }
+}
+
+TEST_F(FetchTest, TheLengthHeaderIsFoundInAnyLetterCase) {
+    // HTTP header names ignore letter case: a camera that spells the length
+    // header otherwise than its family does still shows every picture.
+    const struct {
+        int32_t family;
+        const char* name;
+    } cases[] = {
+        {kFamilyHttpJpeg, "Content-Length"},   {kFamilyHttpMjpeg, "CONTENT-LENGTH"},
+        {kFamilyPeerServer, "content-length"}, {kFamilyGoform, "Content-length"},
+        {kFamilyGoform, "content-LENGTH"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.family) + " " + k.name);
+        StreamCameraOptions o = Camera(k.family);
+        o.lengthName = k.name;
+        StreamCamera camera(o);
+        auto c = Control(k.family, camera);
+        ASSERT_NE(c->server->Run(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, 10s));
+        EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
+        EXPECT_EQ(camera.connectionCount(), 1);
+        StopWithin(*c, 1s);
     }
 }
 
@@ -192,18 +224,18 @@ TEST_F(FetchTest, RequestsThroughTheProxyAndWithALongAccount) {
         SCOPED_TRACE(k.family);
         StreamCamera camera(Camera(k.family));
         auto c = Control(k.family, camera);
-        ServerState& s = c->s();
-        s.UserName.set(k.user);
-        s.Password.set(k.password);
-        s.EnableProxy = -1;
-        s.LocalCamera = 0;
-        s.ProxyServerAddress.set("127.0.0.1");
+        const ControlRecords& s = c->s();
+        s.connection->UserName.set(k.user);
+        s.connection->Password.set(k.password);
+        s.connection->EnableProxy = -1;
+        s.connection->LocalCamera = 0;
+        s.connection->ProxyServerAddress.set("127.0.0.1");
         if (k.cameraIsProxy) {
-            s.RemoteHost.set("127.0.0.9");
-            s.RemotePort = 8481;
-            s.ProxyPort = camera.port();
+            s.connection->RemoteHost.set("127.0.0.9");
+            s.connection->RemotePort = 8481;
+            s.connection->ProxyPort = camera.port();
         } else {
-            s.ProxyPort = ClosedPort();
+            s.connection->ProxyPort = ClosedPort();
         }
         ASSERT_NE(c->server->Run(), 0);
         ASSERT_TRUE(camera.waitForRequests(1, 5s));
@@ -219,14 +251,14 @@ TEST_F(FetchTest, Family2ReportsPanTiltPositionChanges) {
     auto c = Control(kFamilyHttpMjpeg, camera);
     c->server->Run();
     ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 1; }, 5s));
-    EXPECT_EQ(c->s().PTCoordinatesX.load(), 123);
-    EXPECT_EQ(c->s().PTCoordinatesY.load(), 45);
+    EXPECT_EQ(c->s().panTilt->PTCoordinatesX.load(), 123);
+    EXPECT_EQ(c->s().panTilt->PTCoordinatesY.load(), 45);
     // The same position picture after picture: no second event.
     ASSERT_TRUE(c->WaitDrawn(5, 5s));
     EXPECT_EQ(c->events->count(kEventPanTiltMoved), 1u);
     camera.setPanTilt(124, 45);
     ASSERT_TRUE(PumpUntil([&] { return c->events->count(kEventPanTiltMoved) == 2; }, 5s));
-    EXPECT_EQ(c->s().PTCoordinatesX.load(), 124);
+    EXPECT_EQ(c->s().panTilt->PTCoordinatesX.load(), 124);
     StopWithin(*c, 1s);
 }
 
@@ -259,9 +291,9 @@ TEST_F(FetchTest, FirstRepliesGiveTheirResults) {
             o.reply = k.reply;
             StreamCamera camera(o);
             auto c = Control(family, camera);
-            const Fetcher fetch = fetch::HttpFetcherFor(family, ShortWaits());
-            EXPECT_EQ(fetch(c->s(), {}), k.result);
-            EXPECT_EQ(c->s().CameraSocket.GetSocketHandle() < 0, k.result != 6 || family == 50);
+            EXPECT_EQ(FetchOnce(*c, family), k.result);
+            EXPECT_EQ(c->s().session->CameraSocket.GetSocketHandle() < 0,
+                      k.result != 6 || family == 50);
         }
     }
 }
@@ -276,7 +308,7 @@ TEST_F(FetchTest, ShortRefusalPageEndsTheThreadWithEvent22) {
     EXPECT_EQ(c->events->codes,
               (std::vector<int32_t>{kEventThreadStarted, kEventLoginRefused, kEventThreadEnded}));
     // Status goes to 0 right after event 0 is posted.
-    EXPECT_TRUE(PumpUntil([&] { return c->s().Status.load() == 0; }, 1s));
+    EXPECT_TRUE(PumpUntil([&] { return c->s().session->Status.load() == 0; }, 1s));
     EXPECT_EQ(camera.connectionCount(), 1);
 }
 
@@ -288,7 +320,7 @@ TEST_F(FetchTest, FirstPictureTooShortOrDamagedInTheStream) {
         o.pictures = {testkit::EncodeJpeg(testkit::MarkedPicture(16, 16, 0x808080))};
         StreamCamera camera(o);
         auto c = Control(kFamilyHttpJpeg, camera);
-        EXPECT_EQ(fetch::FetchCgiStream(c->s(), {}, ShortWaits()), kFetchSessionEnded);
+        EXPECT_EQ(FetchOnce(*c, kFamilyHttpJpeg), kFetchSessionEnded);
     }
     for (int32_t family : {kFamilyHttpJpeg, kFamilyHttpMjpeg}) {
         SCOPED_TRACE(family);
@@ -300,9 +332,9 @@ TEST_F(FetchTest, FirstPictureTooShortOrDamagedInTheStream) {
         auto c = Control(family, camera);
         c->server->Run();
         ASSERT_TRUE(camera.waitForPictures(12, 10s));
-        ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 6; }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 6; }, 10s));
         EXPECT_EQ(camera.connectionCount(), 1);
-        EXPECT_EQ(c->s().Frames->droppedFrames(), 0u);
+        EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
         StopWithin(*c, 1s);
     }
 }
@@ -336,7 +368,7 @@ TEST_F(FetchTest, StalledCameraIsAskedAgain) {
         if (k.event >= 0) {
             EXPECT_TRUE(PumpUntil([&] { return c->events->count(k.event) >= 1; }, 3s));
         }
-        EXPECT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 3; }, 5s));
+        EXPECT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 3; }, 5s));
         StopWithin(*c, 1s);
     }
 }
@@ -350,11 +382,11 @@ TEST_F(FetchTest, Family50ServerThatClosesAfterEachPictureIsAskedAgainAtOnce) {
     StreamCamera camera(o);
     auto c = std::make_unique<ControlOnPanel>(
         [](int32_t family) { return fetch::HttpFetcherFor(family, fetch::FetchTiming{}); });
-    c->s().Protocol = kFamilyPeerServer;
-    c->s().RemotePort = camera.port();
-    c->s().DisplayDelay = 0;
+    c->s().connection->Protocol = kFamilyPeerServer;
+    c->s().connection->RemotePort = camera.port();
+    c->s().connection->DisplayDelay = 0;
     c->server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 4; }, 3s));
+    ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, 3s));
     EXPECT_GE(camera.requests().size(), 4u);
     EXPECT_GE(c->events->count(kEventNoFirstImage), 3u);
     EXPECT_EQ(c->events->count(kEventFirstConnection), 1u);
@@ -389,13 +421,13 @@ TEST_F(FetchTest, StopEndsEveryWaitAtOnce) {
         SCOPED_TRACE(std::to_string(k.family) + " " + k.name);
         StreamCamera camera(k.options);
         auto c = Control(k.family, camera);
-        c->s().ReconnectDelay = 4000;
+        c->s().connection->ReconnectDelay = 4000;
         c->server->Run();
         ASSERT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 1; }, 5s));
         PumpUntil([] { return false; }, 300ms);
         StopWithin(*c, 1s);
-        EXPECT_EQ(c->s().CameraSocket.GetSocketHandle(), -1);
-        EXPECT_EQ(c->s().VideoSocket.GetSocketHandle(), -1);
+        EXPECT_EQ(c->s().session->CameraSocket.GetSocketHandle(), -1);
+        EXPECT_EQ(c->s().session->VideoSocket.GetSocketHandle(), -1);
     }
 }
 
@@ -415,10 +447,10 @@ TEST_F(FetchTest, StopEndsTheConnectWaits) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.family) + " port " + std::to_string(k.port));
         ControlOnPanel c(ShortFetchers());
-        c.s().Protocol = k.family;
-        c.s().RemotePort = k.port;
-        c.s().ConnTimeOut = 10;
-        c.s().ReconnectDelay = 10000;
+        c.s().connection->Protocol = k.family;
+        c.s().connection->RemotePort = k.port;
+        c.s().connection->ConnTimeOut = 10;
+        c.s().connection->ReconnectDelay = 10000;
         c.server->Run();
         PumpUntil([] { return false; }, 300ms);
         StopWithin(c, 1s);
@@ -431,9 +463,9 @@ TEST_F(FetchTest, Family4CountsAndDrops503Replies) {
     StreamCamera camera(o);
     auto c = Control(kFamilyGoform, camera);
     c->server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return c->s().Frames->drawnFrames() >= 3; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 3; }, 5s));
     EXPECT_EQ(camera.connectionCount(), 1);
-    EXPECT_EQ(c->s().Frames->droppedFrames(), 0u);
+    EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
     StopWithin(*c, 1s);
 }
 
@@ -467,8 +499,8 @@ TEST_F(FetchTest, Family4UnusableLengthIsAReconnectNeverAPicture) {
         auto c = Control(kFamilyGoform, camera);
         c->server->Run();
         EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, 5s));
-        EXPECT_EQ(c->s().FrameCount.load(), 0);
-        EXPECT_EQ(c->s().Frames->drawnFrames(), 0u);
+        EXPECT_EQ(c->s().picture->FrameCount.load(), 0);
+        EXPECT_EQ(c->s().frames->drawnFrames(), 0u);
         StopWithin(*c, 1s);
     }
 }
@@ -481,36 +513,36 @@ TEST_F(FetchTest, Family4ReconnectsAtOnceWhenTheCameraCloses) {
     // The watchdog alone would take 15 seconds.
     auto c = std::make_unique<ControlOnPanel>(
         [](int32_t family) { return fetch::HttpFetcherFor(family, fetch::FetchTiming{}); });
-    c->s().Protocol = kFamilyGoform;
-    c->s().RemotePort = camera.port();
-    c->s().DisplayDelay = 0;
-    c->s().ReconnectDelay = 100;
+    c->s().connection->Protocol = kFamilyGoform;
+    c->s().connection->RemotePort = camera.port();
+    c->s().connection->DisplayDelay = 0;
+    c->s().connection->ReconnectDelay = 100;
     c->server->Run();
     EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 3; }, 3s));
-    EXPECT_GE(c->s().Frames->drawnFrames(), 2u);
+    EXPECT_GE(c->s().frames->drawnFrames(), 2u);
     StopWithin(*c, 1s);
 }
 
 TEST_F(FetchTest, Family4GivesUpAfterFourRefusedConnections) {
     ControlOnPanel c(ShortFetchers());
-    ServerState& s = c.s();
-    s.Protocol = kFamilyGoform;
-    s.RemotePort = ClosedPort();
-    s.ReconnectDelay = 50;
+    const ControlRecords& s = c.s();
+    s.connection->Protocol = kFamilyGoform;
+    s.connection->RemotePort = ClosedPort();
+    s.connection->ReconnectDelay = 50;
     const auto start = Clock::now();
-    EXPECT_EQ(fetch::FetchMultipartStream(s, {}, ShortWaits()), kFetchNoSession);
-    EXPECT_EQ(s.EndRun.load(), kEndRunGaveUp);
+    EXPECT_EQ(FetchOnce(c, kFamilyGoform), kFetchNoSession);
+    EXPECT_EQ(s.session->EndRun.load(), kEndRunGaveUp);
     EXPECT_GE(Clock::now() - start, 200ms);  // four waits of ReconnectDelay
     // Through the thread: connecting posts event 2; a pass that gave up is a
     // failed pass, and the thread goes on trying until Stop.
-    s.EndRun = kEndRunGo;
-    s.Status = kStatusIdle;
+    s.session->EndRun = kEndRunGo;
+    s.session->Status = kStatusIdle;
     PumpUntil([&] { return c.events->codes.size() == 1; }, 1s);  // the direct call's event 2
     c.events->codes.clear();
     c.server->Run();
-    ASSERT_TRUE(PumpUntil([&] { return s.FailedPasses.load() >= 2; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return s.session->FailedPasses.load() >= 2; }, 5s));
     EXPECT_EQ(c.events->codes, (std::vector<int32_t>{kEventThreadStarted, kEventFirstConnection}));
-    EXPECT_EQ(s.Status.load(), kStatusRunning);
+    EXPECT_EQ(s.session->Status.load(), kStatusRunning);
     StopWithin(c, 1s);
 }
 

@@ -37,16 +37,16 @@ TEST(ThroughTinyproxy, Families1And2ShowTheCamerasPictures) {
         o.pictures = pictures;
         testkit::StreamCamera camera(o);
         ControlOnPanel c;
-        ServerState& s = c.s();
-        s.Protocol = family;
-        s.RemotePort = camera.port();
-        s.DisplayDelay = 0;
-        s.EnableProxy = -1;
-        s.LocalCamera = 0;
-        s.ProxyServerAddress.set("127.0.0.1");
-        s.ProxyPort = proxy.port();
+        const ControlRecords& s = c.s();
+        s.connection->Protocol = family;
+        s.connection->RemotePort = camera.port();
+        s.connection->DisplayDelay = 0;
+        s.connection->EnableProxy = -1;
+        s.connection->LocalCamera = 0;
+        s.connection->ProxyServerAddress.set("127.0.0.1");
+        s.connection->ProxyPort = proxy.port();
         ASSERT_NE(c.server->Run(), 0);
-        ASSERT_TRUE(PumpUntil([&] { return s.Frames->drawnFrames() >= 3; }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return s.frames->drawnFrames() >= 3; }, 10s));
         EXPECT_EQ(c.events->count(kEventFirstConnection), 1u);
         const auto [index, difference] =
             testkit::ClosestPicture(c.Shown(), 0, 0, 320, 240, references);
@@ -61,7 +61,7 @@ TEST(ThroughTinyproxy, Families1And2ShowTheCamerasPictures) {
             << request;
         EXPECT_NE(request.find("Authorization: Basic "), std::string::npos);
         c.server->Stop();
-        EXPECT_TRUE(PumpUntil([&] { return s.Status.load() == 0; }, 1s));
+        EXPECT_TRUE(PumpUntil([&] { return s.session->Status.load() == 0; }, 1s));
     }
 }
 

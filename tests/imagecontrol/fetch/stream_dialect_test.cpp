@@ -24,7 +24,10 @@ TEST(StreamDialect, LengthLine) {
         {"Content-length: 1234567\r\n", LengthLine::kBadText, 0},  // seven characters
         {"Content-length: 100000\r\n", LengthLine::kBadText, 0},
         {"Content-length:\r\n", LengthLine::kBadText, 0},
-        {"Content-Length: 4096\r\n", LengthLine::kMissing, 0},  // the family's name has a lower l
+        // Header names match in any letter case.
+        {"Content-Length: 4096\r\n", LengthLine::kOk, 4096},
+        {"CONTENT-LENGTH:12\r\n", LengthLine::kOk, 12},
+        {"Content-Lengthy: 4096\r\n", LengthLine::kMissing, 0},
         {"Content-length: 4096", LengthLine::kNoLineEnd, 0},
         {"", LengthLine::kMissing, 0},
     };

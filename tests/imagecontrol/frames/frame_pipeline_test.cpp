@@ -21,10 +21,9 @@ using live_test::ControlOnPanel;
 using namespace std::chrono_literals;
 
 // Places a picture at the start of the frame buffer, as family 4 does.
-int32_t Feed(ServerState& s, const std::string& jpeg) {
-    s.Protocol = kFamilyGoform;
-    std::memcpy(s.Frames->frameBuffer().data(), jpeg.data(), jpeg.size());
-    return frames::ProcessFrame(s, static_cast<int32_t>(jpeg.size()));
+int32_t Feed(const ControlRecords& s, const std::string& jpeg) {
+    std::memcpy(s.frames->frameBuffer().data(), jpeg.data(), jpeg.size());
+    return s.frames->Process(0, static_cast<int32_t>(jpeg.size()));
 }
 
 class FramePipelineTest : public ::testing::Test {
@@ -41,7 +40,7 @@ TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
     ControlOnPanel c;
     EXPECT_EQ(Feed(c.s(), pictures[0]), -1);
     ASSERT_TRUE(c.WaitDrawn(0, 1s));
-    EXPECT_EQ(c.s().Frames->drawnFrames(), 1u);
+    EXPECT_EQ(c.s().frames->drawnFrames(), 1u);
     live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 1; }, 2s);
     const QImage shown = c.Shown();
     const std::vector<QImage> refs = {testkit::DecodeReference(pictures[0]),
@@ -49,8 +48,8 @@ TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
     const auto [index, difference] = testkit::ClosestPicture(shown, 0, 0, 320, 240, refs);
     EXPECT_EQ(index, 0);
     EXPECT_LT(difference, 12.0);
-    EXPECT_EQ(c.s().ImageWidth.load(), 640);
-    EXPECT_EQ(c.s().ImageHeight.load(), 480);
+    EXPECT_EQ(c.s().picture->ImageWidth.load(), 640);
+    EXPECT_EQ(c.s().picture->ImageHeight.load(), 480);
 
     // The same size again: no event; another size: event 28 again.
     EXPECT_EQ(Feed(c.s(), pictures[1]), -1);
@@ -58,16 +57,16 @@ TEST_F(FramePipelineTest, DrawsTheDecodedPictureIntoThePanelAndTracksItsSize) {
     EXPECT_EQ(Feed(c.s(), small), -1);
     live_test::PumpUntil([&] { return c.events->count(kEventImageSizeChanged) == 2; }, 2s);
     EXPECT_EQ(c.events->count(kEventImageSizeChanged), 2u);
-    EXPECT_EQ(c.s().ImageWidth.load(), 320);
-    EXPECT_EQ(c.s().ImageHeight.load(), 240);
+    EXPECT_EQ(c.s().picture->ImageWidth.load(), 320);
+    EXPECT_EQ(c.s().picture->ImageHeight.load(), 240);
 }
 
 TEST_F(FramePipelineTest, SizeChangeClosesAnOpenRecordingWithoutEvents) {
     ControlOnPanel c;
     ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
-    c.s().RecordFileOpen = 1;
+    c.s().recording->RecordFileOpen = 1;
     ASSERT_EQ(Feed(c.s(), testkit::EncodeJpeg(testkit::MarkedPicture(320, 240, 0x808080))), -1);
-    EXPECT_EQ(c.s().RecordFileOpen.load(), 0);
+    EXPECT_EQ(c.s().recording->RecordFileOpen.load(), 0);
     live_test::PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(c.events->count(kEventRecordClosed), 0u);
 }
@@ -88,20 +87,20 @@ TEST_F(FramePipelineTest, RotationTurnsWhatIsDrawnButNotTheReportedSize) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.angle);
         ControlOnPanel c(FetcherFor, k.previewWidth, k.previewHeight);
-        c.s().RotateAngle = k.angle;
+        c.s().picture->RotateAngle = k.angle;
         ASSERT_EQ(Feed(c.s(), jpeg), -1);
         ASSERT_TRUE(c.WaitDrawn(0, 1s));
         const QImage turned = source.transformed(k.turn);
         EXPECT_LT(testkit::MeanDifference(c.Shown(), 0, 0, k.previewWidth, k.previewHeight, turned),
                   10.0);
-        EXPECT_EQ(c.s().ImageWidth.load(), 640);
-        EXPECT_EQ(c.s().ImageHeight.load(), 480);
+        EXPECT_EQ(c.s().picture->ImageWidth.load(), 640);
+        EXPECT_EQ(c.s().picture->ImageHeight.load(), 480);
     }
 }
 
 TEST_F(FramePipelineTest, WithoutOtherDCTheControlDrawsIntoItsOwnWindow) {
     ControlOnPanel c;
-    c.s().OtherDC = 0;
+    c.s().picture->OtherDC = 0;
     c.server->Activate(0, 320, 240, dispatch::Ambient{});
     QWidget* own = window::WidgetOf(c.server->WindowHandle());
     ASSERT_NE(own, nullptr);
@@ -119,8 +118,8 @@ TEST_F(FramePipelineTest, WithoutOtherDCTheControlDrawsIntoItsOwnWindow) {
 
 TEST_F(FramePipelineTest, PlacementOffsetsCutOffTheLeftColumns) {
     ControlOnPanel c(FetcherFor, 320, 240);
-    c.s().PreviewLeft = 10;
-    c.s().PreviewTargetLeft = 0;
+    c.s().picture->PreviewLeft = 10;
+    c.s().picture->PreviewTargetLeft = 0;
     // Left half black, right half white: the edge moves 10 columns left.
     QImage source(320, 240, QImage::Format_RGB32);
     source.fill(Qt::white);
@@ -186,11 +185,11 @@ TEST_F(FramePipelineTest, DamagedPicturesAreDroppedAndCountedNeverDrawn) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(Feed(c.s(), k.bytes), 0);
-        EXPECT_EQ(c.s().Frames->droppedFrames(), ++dropped);
-        EXPECT_EQ(c.s().Frames->lastDropReason(), k.reason);
+        EXPECT_EQ(c.s().frames->droppedFrames(), ++dropped);
+        EXPECT_EQ(c.s().frames->lastDropReason(), k.reason);
     }
-    EXPECT_EQ(c.s().Frames->drawnFrames(), 0u);
-    EXPECT_EQ(c.s().ImageWidth.load(), 0);
+    EXPECT_EQ(c.s().frames->drawnFrames(), 0u);
+    EXPECT_EQ(c.s().picture->ImageWidth.load(), 0);
     // The library's own error exit comes back as a failed decode.
     frames::JpegDecoder decoder;
     std::vector<uint32_t> pixels(640 * 480);
@@ -201,31 +200,29 @@ TEST_F(FramePipelineTest, DamagedPicturesAreDroppedAndCountedNeverDrawn) {
               frames::DecodeStatus::LibraryError);
     // The decoder goes on working after every failure.
     EXPECT_EQ(Feed(c.s(), good), -1);
-    EXPECT_EQ(c.s().Frames->drawnFrames(), 1u);
+    EXPECT_EQ(c.s().frames->drawnFrames(), 1u);
 }
 
 TEST_F(FramePipelineTest, PictureOutsideTheFrameBufferIsDropped) {
     ControlOnPanel c;
-    c.s().Protocol = kFamilyHttpMjpeg;
-    c.s().Frames->setFrameStart(frames::kFrameBufferSize - 10);
-    EXPECT_EQ(frames::ProcessFrame(c.s(), 100), 0);
-    EXPECT_EQ(c.s().Frames->lastDropReason(), DropReason::kBadPlace);
+    EXPECT_EQ(c.s().frames->Process(frames::kFrameBufferSize - 10, 100), 0);
+    EXPECT_EQ(c.s().frames->lastDropReason(), DropReason::kBadPlace);
 }
 
 TEST_F(FramePipelineTest, FrameCountStopsAt5000) {
     ControlOnPanel c;
-    c.s().DrawImage = 0;
-    c.s().FrameCount = 4998;
+    c.s().picture->DrawImage = 0;
+    c.s().picture->FrameCount = 4998;
     for (int i = 0; i < 4; ++i) {
         Feed(c.s(), "no picture");
     }
-    EXPECT_EQ(c.s().FrameCount.load(), 5000);
+    EXPECT_EQ(c.s().picture->FrameCount.load(), 5000);
 }
 
 TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
     // What the recording, motion and snapshot stages were handed.
     struct SizeSeen : frames::FrameStages {
-        bool Record(ServerState&, const frames::Picture& p, std::span<const uint8_t>) override {
+        bool Record(const frames::Picture& p, std::span<const uint8_t>) override {
             width = p.width;
             height = p.height;
             return true;
@@ -247,10 +244,10 @@ TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
         SCOPED_TRACE(k.name);
         ControlOnPanel c;
         auto seen = std::make_shared<SizeSeen>();
-        c.s().Frames->setStages(seen);
-        c.s().MotionDetectMode = k.motion;
-        c.s().SnapshotRequest = k.snapshot;
-        c.s().RecordRequest = k.record;
+        c.s().frames->AddStage(seen);
+        c.s().motion->MotionDetectMode = k.motion;
+        c.s().snapshot->SnapshotRequest = k.snapshot;
+        c.s().recording->RecordRequest = k.record;
         ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
         EXPECT_EQ(seen->width, k.width);
         EXPECT_EQ(seen->height, k.height);
@@ -259,10 +256,10 @@ TEST_F(FramePipelineTest, StagesThatUseThePixelsGetTheCamerasPictureSize) {
 
 TEST_F(FramePipelineTest, DrawImageOffDecodesWithoutDrawing) {
     ControlOnPanel c;
-    c.s().DrawImage = 0;
+    c.s().picture->DrawImage = 0;
     EXPECT_EQ(Feed(c.s(), pictures[0]), -1);
-    EXPECT_EQ(c.s().Frames->drawnFrames(), 0u);
-    EXPECT_EQ(c.s().ImageWidth.load(), 640);
+    EXPECT_EQ(c.s().frames->drawnFrames(), 0u);
+    EXPECT_EQ(c.s().picture->ImageWidth.load(), 640);
 }
 
 TEST(JpegDecoder, ScalesInTheDecoderToCoverTheTarget) {
@@ -332,9 +329,9 @@ TEST(SharedFrameBuffer, AlternatesNumbersAndSkipsBusyOrLargePictures) {
 
 TEST_F(FramePipelineTest, EnableServerPublishesEveryRawPicture) {
     ControlOnPanel c;
-    c.s().EnableServer = -1;
+    c.s().picture->EnableServer = -1;
     ASSERT_EQ(Feed(c.s(), pictures[0]), -1);
-    const frames::SharedFrameBuffer& block = c.s().Frames->sharedBuffer();
+    const frames::SharedFrameBuffer& block = c.s().frames->sharedBuffer();
     EXPECT_EQ(block.lenB, static_cast<int32_t>(pictures[0].size()));
     EXPECT_EQ(std::memcmp(block.bufferB, pictures[0].data(), pictures[0].size()), 0);
 }

@@ -1,32 +1,34 @@
-// A control's shared state pointed at the loopback test camera, with the
-// request layer over it.
+// The request layer pointed at the loopback test camera: the request
+// settings it copies, the place of its errors, and the session over them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "http_server.h"
-#include "imagecontrol/control/control_settings.h"
-#include "imagecontrol/control/server_state.h"
 #include "imagecontrol/http/cgi_session.h"
 
 namespace pv::http::test {
 
 struct CameraFixture {
     CameraFixture() {
-        imagecontrol::ServerState& s = *state;
-        s.RemoteHost.set(testkit::HttpServer::kHost);
-        s.RemotePort = camera.port();
-        s.TimeOut = 1;
-        s.ConnTimeOut = 1;
-        s.Protocol = imagecontrol::kFamilyGoform;
-        s.UserName.set("admin");
-        s.Password.set("kelpo");
+        settings.remoteHost = testkit::HttpServer::kHost;
+        settings.remotePort = camera.port();
+        settings.timeOut = 1;
+        settings.connTimeOut = 1;
+        settings.userName = "admin";
+        settings.password = "kelpo";
+    }
+    int32_t longErrCode() const { return errors->load(); }
+    CgiTexts& texts() { return http.texts(); }
+    int parameterCount() {
+        return http.WithParameters([](ParameterTable& t) { return t.count(); });
     }
 
     testkit::HttpServer camera;
-    std::shared_ptr<imagecontrol::ServerState> state =
-        std::make_shared<imagecontrol::ServerState>(imagecontrol::ControlSettings{});
-    CgiSession http{state};
+    HttpSettings settings;
+    std::shared_ptr<std::atomic<int32_t>> errors = std::make_shared<std::atomic<int32_t>>(0);
+    CgiSession http{[this] { return settings; }, errors};
 };
 
 }  // namespace pv::http::test

@@ -66,10 +66,10 @@ protected:
         }
     }
     void UseProxy(int port) {
-        f.state->EnableProxy = -1;  // the hosts' true
-        f.state->LocalCamera = 0;
-        f.state->ProxyServerAddress.set("127.0.0.1");
-        f.state->ProxyPort = port;
+        f.settings.enableProxy = -1;  // the hosts' true
+        f.settings.localCamera = 0;
+        f.settings.proxyServerAddress = "127.0.0.1";
+        f.settings.proxyPort = port;
     }
     test::CameraFixture f;
 };
@@ -82,8 +82,8 @@ TEST_F(PeerTest, ProxyPassesTheCamerasStatusLineThrough) {
     f.camera.setFallback(testkit::HttpResponse{head});
     EXPECT_EQ(f.http.HttpPostCgiEx(0, "302"), -1);
     // The reply head as it reached the control: the status line unchanged.
-    EXPECT_TRUE(f.state->CGIALLValue.get().starts_with("HTTP/1.0 200 OK\r\n"))
-        << f.state->CGIALLValue.get();
+    EXPECT_TRUE(f.texts().CGIALLValue.get().starts_with("HTTP/1.0 200 OK\r\n"))
+        << f.texts().CGIALLValue.get();
 }
 
 TEST_F(PeerTest, AbsoluteFormThroughTheProxyAndTheBypassRule) {
@@ -95,7 +95,7 @@ TEST_F(PeerTest, AbsoluteFormThroughTheProxyAndTheBypassRule) {
         kPage});
 
     EXPECT_EQ(f.http.HttpGetCgi(1), -1);
-    EXPECT_EQ(f.state->ParameterNum.load(), 6);
+    EXPECT_EQ(f.parameterCount(), 6);
     ASSERT_EQ(f.camera.requests().size(), 1u);
     const std::string proxied = f.camera.requests()[0];
     // The proxy understood the absolute form and asked the camera for the path.
@@ -104,8 +104,8 @@ TEST_F(PeerTest, AbsoluteFormThroughTheProxyAndTheBypassRule) {
     EXPECT_NE(proxied.find("Authorization: Basic YWRtaW46a2VscG8=\r\n"), std::string::npos);
 
     // A local camera with the bypass set goes straight, with the bare path.
-    f.state->LocalCamera = 1;
-    f.state->BypassProxyServer = 1;
+    f.settings.localCamera = 1;
+    f.settings.bypassProxyServer = 1;
     EXPECT_EQ(f.http.HttpGetCgi(0), -1);
     ASSERT_EQ(f.camera.requests().size(), 2u);
     EXPECT_EQ(f.camera.requests()[1].find("tinyproxy"), std::string::npos);
@@ -118,34 +118,34 @@ TEST_F(PeerTest, ProxyAuthorizationRefusalIs407AndARetryGetsTheSame) {
     UseProxy(proxy.port());
     f.camera.setFallback(testkit::HttpResponse{"HTTP/1.0 200 OK\r\n\r\nA=1"});
     for (int attempt = 0; attempt < 2; ++attempt) {
-        f.state->longErrCode = 0;
+        *f.errors = 0;
         EXPECT_EQ(f.http.HttpGetCgi(1), 0);
-        EXPECT_EQ(f.state->longErrCode.load(), 26);
-        EXPECT_EQ(f.state->CGIALLValue.get(), "HTTP/1.0 407 Pro");
+        EXPECT_EQ(f.longErrCode(), 26);
+        EXPECT_EQ(f.texts().CGIALLValue.get(), "HTTP/1.0 407 Pro");
     }
     EXPECT_EQ(f.http.HttpPostText("/cmd", "x"), 407);  // the proxy's refusal code
     EXPECT_EQ(f.camera.connectionCount(), 0);
-    EXPECT_EQ(f.state->ParameterNum.load(), 0);
+    EXPECT_EQ(f.parameterCount(), 0);
 }
 
 TEST_F(PeerTest, NginxServesTheCgiPageAndRefusesAPost) {
     Nginx web;
     ASSERT_TRUE(web.started);
-    f.state->RemotePort = web.process.port();
+    f.settings.remotePort = web.process.port();
     EXPECT_EQ(f.http.HttpGetCgi(1), -1);
-    EXPECT_EQ(f.state->CGIALLValue.get(), kPage);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), kPage);
     EXPECT_EQ(
         f.http.WithParameters([](ParameterTable& t) { return t.FindInSection("Video", "IP"); }),
         "1");
 
     // A POST to a static file: 405 from a real server.
     EXPECT_EQ(f.http.HttpPostText("/cmd/reset", "Reset=1"), 405);
-    f.state->longErrCode = 0;
+    *f.errors = 0;
     EXPECT_EQ(f.http.HttpPostCgi(1), 0);
-    EXPECT_EQ(f.state->longErrCode.load(), 26);
-    EXPECT_EQ(f.state->CGIALLValue.get(), "HTTP/1.1 405 Not");
+    EXPECT_EQ(f.longErrCode(), 26);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), "HTTP/1.1 405 Not");
     // The table stays as it was.
-    EXPECT_EQ(f.state->ParameterNum.load(), 6);
+    EXPECT_EQ(f.parameterCount(), 6);
 }
 
 TEST_F(PeerTest, NginxBehindTinyproxy) {
@@ -153,11 +153,11 @@ TEST_F(PeerTest, NginxBehindTinyproxy) {
     Tinyproxy proxy;
     ASSERT_TRUE(web.started);
     ASSERT_TRUE(proxy.started());
-    f.state->RemotePort = web.process.port();
+    f.settings.remotePort = web.process.port();
     UseProxy(proxy.port());
-    f.state->CGIAPNAME.set("goform/serial");
+    f.texts().CGIAPNAME.set("goform/serial");
     EXPECT_EQ(f.http.HttpGetCgi(1), -1);
-    EXPECT_EQ(f.state->CGIALLValue.get(), kPage);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), kPage);
     EXPECT_EQ(f.http.HttpPostText("/cmd/reset", "Reset=1"), 405);
 }
 

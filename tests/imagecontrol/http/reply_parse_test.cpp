@@ -29,13 +29,19 @@ TEST(BodyLengthHeader, Variants) {
     const Case cases[] = {
         {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n", BodyLength::Valid, 12},
         {"HTTP/1.0 200 OK\r\nContent-length:7\r\n\r\n", BodyLength::Valid, 7},
-        {"HTTP/1.0 200 OK\r\nContent-length: 7\r\nContent-Length: 9\r\n\r\n", BodyLength::Valid,
-         9},  // the second spelling wins
-        {"HTTP/1.0 200 OK\r\nContent-Length: 9\r\nContent-length: 7\r\n\r\n", BodyLength::Valid, 9},
-        {"HTTP/1.0 200 OK\r\nContent-length: x\r\nContent-Length: 9\r\n\r\n", BodyLength::Valid, 9},
+        // One field in any letter case; two that disagree make the reply
+        // unusable, two that agree do not.
+        {"HTTP/1.0 200 OK\r\ncontent-length: 5\r\n\r\n", BodyLength::Valid, 5},
+        {"HTTP/1.0 200 OK\r\nCONTENT-LENGTH:6\r\n\r\n", BodyLength::Valid, 6},
+        {"HTTP/1.0 200 OK\r\nContent-length: 7\r\nContent-Length: 9\r\n\r\n", BodyLength::Unusable,
+         0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 9\r\nContent-length: 7\r\n\r\n", BodyLength::Unusable,
+         0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 9\r\ncontent-length:9 \r\n\r\n", BodyLength::Valid, 9},
+        {"HTTP/1.0 200 OK\r\nContent-length: x\r\nContent-Length: 9\r\n\r\n", BodyLength::Unusable,
+         0},
         {"HTTP/1.0 200 OK\r\nContent-Length: 9999\r\n\r\n", BodyLength::Valid, 9999},
         {"HTTP/1.0 200 OK\r\n\r\n", BodyLength::Absent, 0},
-        {"HTTP/1.0 200 OK\r\ncontent-length: 5\r\n\r\n", BodyLength::Absent, 0},
         {"HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n", BodyLength::Unusable, 0},
         {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", BodyLength::Unusable,
          0},

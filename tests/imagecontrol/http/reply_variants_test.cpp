@@ -61,9 +61,11 @@ std::vector<ReplyVariant> Variants() {
         // The header's end begins inside the first 16 bytes.
         {"NoLengthNoHeaders", Bytes("HTTP/1.0 200 OK\r\n\r\nA=1"), -1, kUntouchedCode, "A=1"},
         {"NoLengthNoBody", Bytes("HTTP/1.0 200 OK\r\nServer: cam\r\n\r\n"), -1, kUntouchedCode, ""},
-        {"TwoLengthHeaders",
-         Bytes("HTTP/1.0 200 OK\r\nContent-length: 2\r\nContent-Length: 4\r\n\r\nabcdef"), -1,
-         kUntouchedCode, "abcd"},
+        {"LengthInAnotherLetterCase", Bytes("HTTP/1.0 200 OK\r\ncontent-length: 4\r\n\r\nabcdef"),
+         -1, kUntouchedCode, "abcd"},
+        {"TwoLengthHeadersThatDisagree",
+         Bytes("HTTP/1.0 200 OK\r\nContent-length: 2\r\nContent-Length: 4\r\n\r\nabcdef"), 0, 27,
+         kUntouchedText},
         {"BodyInChunks",
          Chunked("HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + std::string(3000, 'c'), 700),
          -1, kUntouchedCode, std::string(3000, 'c')},
@@ -102,12 +104,12 @@ TEST_P(ReplyVariantTest, GetCgiStoresWhatTheReplyAllows) {
     const ReplyVariant& v = GetParam();
     test::CameraFixture f;
     f.camera.route("/goform/serial", v.reply);
-    f.state->longErrCode = kUntouchedCode;
-    f.state->CGIALLValue.set(kUntouchedText);
+    *f.errors = kUntouchedCode;
+    f.texts().CGIALLValue.set(kUntouchedText);
 
     EXPECT_EQ(f.http.HttpGetCgi(0), v.result);
-    EXPECT_EQ(f.state->longErrCode.load(), v.longErrCode);
-    EXPECT_EQ(f.state->CGIALLValue.get(), v.stored);
+    EXPECT_EQ(f.longErrCode(), v.longErrCode);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), v.stored);
     EXPECT_EQ(f.camera.requests().size(), 1u);
 }
 
@@ -119,18 +121,15 @@ TEST(CgiExchange, LongCredentialsReachTheCameraWhole) {
     f.camera.setFallback(testkit::HttpResponse{"HTTP/1.0 200 OK\r\n\r\n"});
     const std::string user(3000, 'u');
     const std::string password(3000, 'p');
-    f.state->UserName.set(user);
-    f.state->Password.set(password);
+    f.settings.userName = user;
+    f.settings.password = password;
     EXPECT_EQ(f.http.HttpGetCgi(0), -1);
     ASSERT_EQ(f.camera.requests().size(), 1u);
     const std::string request = f.camera.requests()[0];
-    // The fields keep 259 characters of each; the request carries them whole.
-    const std::string expected =
-        "Authorization: Basic " +
-        PlainAuthorizationValue(user.substr(0, 259), password.substr(0, 259));
-    EXPECT_NE(request.find("User-Agent: " + user.substr(0, 259) + "\r\n" + expected + "\r\n"),
-              std::string::npos);
-    EXPECT_EQ(f.state->DeviceSerialNo.get(), "");  // too long for the cache
+    // The request carries them whole, however long.
+    const std::string expected = "Authorization: Basic " + PlainAuthorizationValue(user, password);
+    EXPECT_NE(request.find("User-Agent: " + user + "\r\n" + expected + "\r\n"), std::string::npos);
+    EXPECT_EQ(f.http.authorization()->get(), "");  // too long for the cache
 }
 
 // A loopback port that refuses connections: bound, never listening.
@@ -164,23 +163,23 @@ TEST(CgiExchange, RefusedConnectionIs22) {
     test::CameraFixture f;
     RefusingPort refusing;
     ASSERT_NE(refusing.port(), 0);
-    f.state->RemotePort = refusing.port();
+    f.settings.remotePort = refusing.port();
     EXPECT_EQ(f.http.HttpGetCgi(0), 0);
-    EXPECT_EQ(f.state->longErrCode.load(), 22);
+    EXPECT_EQ(f.longErrCode(), 22);
     EXPECT_EQ(f.http.HttpPostCgi(0), 0);
-    EXPECT_EQ(f.state->longErrCode.load(), 22);
+    EXPECT_EQ(f.longErrCode(), 22);
     EXPECT_EQ(f.http.HttpPostText("/cmd", "x"), 0);
 }
 
 TEST(CgiExchange, GetCgiExTakesTheDefaultLengthAndTheExtraStatus) {
     test::CameraFixture f;
     f.camera.route("/port", testkit::HttpResponse{"HTTP/1.0 302 Moved\r\nX: y\r\n\r\n0123456789"});
-    f.state->CGIAPNAME.set("port");
-    f.state->longErrCode = kUntouchedCode;
+    f.texts().CGIAPNAME.set("port");
+    *f.errors = kUntouchedCode;
     EXPECT_EQ(f.http.HttpGetCgiEx(0, "302", 4), -1);
-    EXPECT_EQ(f.state->CGIALLValue.get(), "0123");
+    EXPECT_EQ(f.texts().CGIALLValue.get(), "0123");
     EXPECT_EQ(f.http.HttpGetCgiEx(0, "", 4), 0);
-    EXPECT_EQ(f.state->longErrCode.load(), 26);
+    EXPECT_EQ(f.longErrCode(), 26);
     ASSERT_EQ(f.camera.requests().size(), 2u);
     EXPECT_EQ(f.camera.requests()[0],
               "GET /port HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic "
@@ -191,12 +190,12 @@ TEST(CgiExchange, PostsSucceedWith20AndTheExVariantStoresTheReplyHead) {
     test::CameraFixture f;
     const std::string reply = "HTTP/1.0 200 OK\r\nSet-Cookie: id=42\r\n\r\n";
     f.camera.route("/goform/serial", testkit::HttpResponse{reply + "ignored body"});
-    f.state->CGIALLValue.set("A=1\r\n");
+    f.texts().CGIALLValue.set("A=1\r\n");
     EXPECT_EQ(f.http.HttpPostCgi(0), -1);
-    EXPECT_EQ(f.state->longErrCode.load(), 20);
-    EXPECT_EQ(f.state->CGIALLValue.get(), "A=1\r\n");
+    EXPECT_EQ(f.longErrCode(), 20);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), "A=1\r\n");
     EXPECT_EQ(f.http.HttpPostCgiEx(0, "302"), -1);
-    EXPECT_EQ(f.state->CGIALLValue.get(), reply);
+    EXPECT_EQ(f.texts().CGIALLValue.get(), reply);
     ASSERT_EQ(f.camera.requests().size(), 2u);
     EXPECT_EQ(f.camera.requests()[0],
               "POST /goform/serial HTTP/1.0\r\nContent-Type: text/plain\r\nUser-Agent: admin\r\n"
@@ -204,9 +203,9 @@ TEST(CgiExchange, PostsSucceedWith20AndTheExVariantStoresTheReplyHead) {
 
     // Only "20" matched: the store stays as it was.
     f.camera.route("/goform/serial", testkit::HttpResponse{"HTTP/1.0 201 Created\r\n\r\n"});
-    f.state->CGIALLValue.set("kept");
+    f.texts().CGIALLValue.set("kept");
     EXPECT_EQ(f.http.HttpPostCgiEx(0, "302"), -1);
-    EXPECT_EQ(f.state->CGIALLValue.get(), "kept");
+    EXPECT_EQ(f.texts().CGIALLValue.get(), "kept");
 }
 
 TEST(CgiExchange, CommandPostResults) {
@@ -216,13 +215,13 @@ TEST(CgiExchange, CommandPostResults) {
     testkit::HttpResponse silent;
     silent.holdOpen = true;
     f.camera.route("/silent", silent);
-    f.state->longErrCode = kUntouchedCode;
+    *f.errors = kUntouchedCode;
     EXPECT_EQ(f.http.HttpPostText("/ok", "Move=1"), -1);
     EXPECT_EQ(f.http.HttpPostText("/refused", "Move=1"), 406);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(f.http.HttpPostText("/silent", "Move=1"), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(f.state->longErrCode.load(), kUntouchedCode);
+    EXPECT_EQ(f.longErrCode(), kUntouchedCode);
     ASSERT_EQ(f.camera.requests().size(), 3u);
     EXPECT_EQ(f.camera.requests()[0],
               "POST /ok HTTP/1.0\r\nContent-Type: text/plain\r\nUser-Agent: USER\r\n"

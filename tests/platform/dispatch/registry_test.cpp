@@ -239,15 +239,5 @@ TEST(Guid, ParsesTheBracedFormOnly) {
     }
 }
 
-TEST(DefaultRegistryPath, ComesFromTheEnvironment) {
-    // The test environment names the build's registry file.
-    const char* env = std::getenv("PV_CLASS_REGISTRY");
-    if (env != nullptr && *env != '\0') {
-        EXPECT_EQ(DefaultRegistryPath(), std::filesystem::path(env));
-    } else {
-        EXPECT_EQ(DefaultRegistryPath().filename(), "classes.reg");
-    }
-}
-
 }  // namespace
 }  // namespace pv::dispatch

@@ -39,7 +39,7 @@ constexpr int32_t kStreaming = static_cast<int32_t>(0xFF000002u);
 constexpr int32_t kStopped = static_cast<int32_t>(0xFF000001u);
 
 TEST(DravixLibrary, IsRegisteredWithItsIdentity) {
-    const dispatch::Registry registry(dispatch::DefaultRegistryPath());
+    const dispatch::Registry registry(dispatch::DefaultRegistryPath().path);
     const auto clsid = registry.Resolve(kProgId);
     ASSERT_TRUE(clsid.has_value());
     EXPECT_EQ(clsid->str(), kClsid);
@@ -82,7 +82,7 @@ TEST(DravixLibrary, CreatedByProgIdStreamsFromTheKitCamera) {
     options.loopPictures = true;
     testkit::Mpeg4Camera camera(options);
 
-    const dispatch::Registry registry(dispatch::DefaultRegistryPath());
+    const dispatch::Registry registry(dispatch::DefaultRegistryPath().path);
     std::shared_ptr<dispatch::Control> viewer;
     ASSERT_EQ(dispatch::CreateObject(registry, kProgId, viewer), S_OK);
     auto call = [&](dispatch::DispId id, std::initializer_list<Variant> args) {

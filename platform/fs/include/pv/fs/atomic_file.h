@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,10 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// Writes content to path atomically. An existing file keeps its permission
-// bits; a new one gets the usual mode for new files (0666 less the umask).
-WriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+// Writes content to path atomically. With `permissions` the file gets exactly
+// these bits; without, an existing file keeps its permission bits and a new
+// one gets the usual mode for new files (0666 less the umask).
+WriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                std::optional<unsigned> permissions = std::nullopt);
 
 }  // namespace pv::fs

@@ -45,11 +45,17 @@ public:
     std::vector<std::pair<std::string_view, std::string_view>> Entries(
         std::string_view section) const;
 
+    bool HasSection(std::string_view name) const;
+    // Removes the section of that name with all its keys; false when there is
+    // none.
+    bool RemoveSection(std::string_view name);
+
     std::size_t SectionCount() const { return sections_.size(); }
     std::size_t SkippedLines() const { return skipped_lines_; }
 
     // How the component compares section and key names: without regard to
-    // ASCII letter case. FoldName gives the form two equal names share.
+    // ASCII letter case (pv/base/text.h). FoldName gives the form two equal
+    // names share.
     static std::string FoldName(std::string_view name);
     static bool SameName(std::string_view a, std::string_view b);
     // The text without blanks and tabs at either end.

@@ -64,6 +64,7 @@ public:
     fs::WriteResult Save() const;
 
     std::string Text() const { return doc_.Serialize(); }
+    const IniDocument& Document() const { return doc_; }
 
 private:
     std::filesystem::path file_name_;

@@ -1,0 +1,59 @@
+// What the HTTP image fetchers share: their waits and time limits, the
+// bounded waits for data on their socket and the reads into the frame
+// buffer.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "imagecontrol/fetch/fetch_context.h"
+#include "imagecontrol/net/socket_client.h"
+
+namespace pv::imagecontrol::fetch {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The fetchers' waits. The defaults are the cameras' timing; tests shorten
+// them.
+struct FetchTiming {
+    // Families 1 and 2: a picture (or the first reply) must be complete
+    // within this time; the poll step between checks.
+    milliseconds cgiPictureWait{3000};
+    milliseconds cgiPoll{33};
+    // Family 50.
+    milliseconds peerFirstReplyWait{5000};  // 250 polls of 20 ms
+    milliseconds peerFirstPoll{20};
+    milliseconds peerFirstRestWait{12500};  // 250 polls of 50 ms
+    milliseconds peerNextHeaderWait{4000};  // 80 polls of 50 ms
+    milliseconds peerNextRestWait{3000};    // 60 polls of 50 ms
+    milliseconds peerPoll{50};
+    // Family 4.
+    milliseconds multipartWatchdog{15000};
+    milliseconds multipartBaseInterval{29};
+    milliseconds multipartPause{30};
+};
+
+enum class WaitResult {
+    kData,      // bytes are waiting
+    kTimedOut,  // the deadline passed
+    kEnd,       // the fetcher is asked to end
+    kClosed,    // the peer closed, or the socket was closed under us
+};
+
+// Waits until data is waiting on `socket`, the deadline passes, the fetcher
+// is asked to end or the connection is gone, checking every `step`.
+WaitResult WaitForData(net::SocketClient& socket, const EndToken& end, Clock::time_point deadline,
+                       milliseconds step);
+
+// One read of at most into.size() bytes of what is waiting: bytes read, 0
+// when the peer closed, -1 on error.
+int ReadSome(net::SocketClient& socket, std::span<uint8_t> into);
+
+// Sleeps up to `duration`, waking early when the fetcher is asked to end;
+// false when it was.
+bool PauseUnlessEnded(const EndToken& end, milliseconds duration);
+
+}  // namespace pv::imagecontrol::fetch
