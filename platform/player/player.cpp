@@ -7,13 +7,11 @@
 #include <cstring>
 
 #include "platform/imagekit/bitmap.h"
-#include "platform/player/player_state.h"
-#include "platform/player/player_widget.h"
-#include "platform/window/handle_table.h"
+#include "platform/window/qt_host.h"
+#include "player_state.h"
+#include "player_widget.h"
 
 namespace pv::player {
-
-using window::detail::HandleTable;
 
 struct Player::WidgetRef {
     QPointer<PlayerWidget> widget;  // touched on the owner thread only
@@ -22,7 +20,7 @@ struct Player::WidgetRef {
 
 Player::Player(window::Handle owner)
     : state_(std::make_shared<PlayerState>(owner)), widget_(std::make_unique<WidgetRef>()) {
-    auto* widget = new PlayerWidget(state_, HandleTable::instance().widget(owner));
+    auto* widget = new PlayerWidget(state_, window::WidgetOf(owner));
     widget_->widget = widget;
     widget_->owner = QThread::currentThread();
     window_ = widget->handle();
@@ -35,12 +33,12 @@ Player::~Player() {
     }
     // The window belongs to the owner thread: it goes there, unless its
     // parent already took it along (then nothing receives the request).
-    HandleTable::instance().post(window_, PlayerWidget::RetireEvent());
+    window::PostMessage(window_, PlayerWidget::kRetire, 0, 0);
 }
 
 void Player::Sync() {
     if (!state_->syncPosted.exchange(true)) {
-        if (!HandleTable::instance().post(window_, PlayerWidget::SyncEvent())) {
+        if (!window::PostMessage(window_, PlayerWidget::kSync, 0, 0)) {
             state_->syncPosted = false;
         }
     }

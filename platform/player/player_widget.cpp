@@ -1,4 +1,4 @@
-#include "platform/player/player_widget.h"
+#include "player_widget.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -6,23 +6,11 @@
 
 #include <cstring>
 
-#include "platform/window/handle_table.h"
+#include "platform/window/qt_host.h"
 
 namespace pv::player {
 
-using window::detail::HandleTable;
-
 namespace {
-
-QEvent::Type SyncType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-QEvent::Type RetireType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
 
 // A picture of the drawing-buffer format (blue, green, red, bottom line
 // first) as a 32-bit image, top line first.
@@ -49,35 +37,27 @@ PlayerWidget::PlayerWidget(std::shared_ptr<PlayerState> state, QWidget* parent)
     : QWidget(parent), state_(std::move(state)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
-    handle_ = HandleTable::instance().addWindow(this, this, nullptr);
+    // The handle dies with the widget.
+    handle_ =
+        window::RegisterWidget(this, [this](const window::Message& m) { return OnMessage(m); });
 }
 
-PlayerWidget::~PlayerWidget() {
-    HandleTable::instance().remove(handle_);
-}
+PlayerWidget::~PlayerWidget() = default;
 
-std::unique_ptr<QEvent> PlayerWidget::SyncEvent() {
-    return std::make_unique<QEvent>(SyncType());
-}
-
-std::unique_ptr<QEvent> PlayerWidget::RetireEvent() {
-    return std::make_unique<QEvent>(RetireType());
-}
-
-bool PlayerWidget::event(QEvent* e) {
-    if (e->type() == SyncType()) {
-        state_->syncPosted = false;
-        ApplyPlacement();
-        update();
-        return true;
+bool PlayerWidget::OnMessage(const window::Message& message) {
+    switch (message.msg) {
+        case kSync:
+            state_->syncPosted = false;
+            ApplyPlacement();
+            update();
+            return true;
+        case kRetire:
+            hide();
+            deleteLater();
+            return true;
+        default:
+            return false;
     }
-    if (e->type() == RetireType()) {
-        HandleTable::instance().remove(handle_);
-        hide();
-        deleteLater();
-        return true;
-    }
-    return QWidget::event(e);
 }
 
 void PlayerWidget::ApplyPlacement() {
@@ -90,7 +70,7 @@ void PlayerWidget::ApplyPlacement() {
         placement_ = state_->placement;
         view = state_->view;
     }
-    QWidget* parent = view.parent != 0 ? HandleTable::instance().widget(view.parent) : nullptr;
+    QWidget* parent = view.parent != 0 ? window::WidgetOf(view.parent) : nullptr;
     if (view.parent != 0 && parent == nullptr) {
         hide();  // the window it should be inside is gone
         return;

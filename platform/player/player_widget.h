@@ -5,14 +5,13 @@
 // control. Other clicks go on to the window below.
 #pragma once
 
-#include <QEvent>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-#include "platform/player/player_state.h"
+#include "player_state.h"
 
 namespace pv::player {
 
@@ -23,18 +22,18 @@ public:
 
     window::Handle handle() const { return handle_; }
 
-    // The events a player posts to its window: pick up the newest state, and
-    // go (the player was destroyed on another thread).
-    static std::unique_ptr<QEvent> SyncEvent();
-    static std::unique_ptr<QEvent> RetireEvent();
+    // The messages a player posts to its window: pick up the newest state,
+    // and go (the player was destroyed on another thread).
+    static constexpr uint32_t kSync = window::WM_USER + 0x7F00;
+    static constexpr uint32_t kRetire = window::WM_USER + 0x7F01;
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    bool OnMessage(const window::Message& message);
     void ApplyPlacement();
     void Follow(QWidget* parent);
     // Picture coordinates of a point of the window.

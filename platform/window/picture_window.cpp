@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "platform/window/hosted_widget.h"
+#include "hosted_widget.h"
 
 namespace pv::window {
 

@@ -144,6 +144,9 @@ TEST(ViewerVideo, PlayerWindowIsTheControlsOwnOrInsideTheHostWindow) {
     // Display off: pictures keep arriving, none is shown and the window
     // turns black.
     v.fixture.Call(dispid::SetDisplayOn, {Variant::I2(0)});
+    // A picture that was being decoded when the switch came may still show.
+    const uint64_t switched = v.renderer->framesHandled();
+    ASSERT_TRUE(v.fixture.PumpUntil([&] { return v.renderer->framesHandled() > switched + 1; }));
     const uint64_t shown = v.renderer->picturesShown();
     const uint64_t handled = v.renderer->framesHandled();
     ASSERT_TRUE(v.fixture.PumpUntil([&] { return v.renderer->framesHandled() > handled + 10; }));
