@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,7 +24,7 @@ std::vector<std::string> SplitWords(const std::string& text) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args) {
+int RunProgram(const std::vector<std::string>& args, const std::filesystem::path& output) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -31,8 +32,14 @@ int RunProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -100,6 +107,27 @@ bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem
     return RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-flags", "+bitexact",
                        "-threads", "1", "-i", stream.string(), "-f", "rawvideo", "-pix_fmt",
                        "yuv420p", yuv.string()}) == 0;
+}
+
+double FfmpegDecodeSeconds(const std::filesystem::path& stream, const std::string& filter) {
+    const TempDir folder;
+    const std::filesystem::path log = folder.path() / "ffmpeg.log";
+    std::vector<std::string> args = {"ffmpeg", "-nostdin",   "-hide_banner", "-threads",
+                                     "1",      "-benchmark", "-i",           stream.string()};
+    if (!filter.empty()) {
+        args.emplace_back("-vf");
+        args.push_back(filter);
+    }
+    for (const char* a : {"-f", "null", "-"}) {
+        args.emplace_back(a);
+    }
+    if (RunProgram(args, log) != 0) {
+        return -1;
+    }
+    const std::vector<uint8_t> text = ReadFile(log);
+    const std::string s(text.begin(), text.end());
+    const std::size_t at = s.find("utime=");
+    return at == std::string::npos ? -1 : std::atof(s.c_str() + at + 6);
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

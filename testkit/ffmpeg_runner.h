@@ -9,9 +9,10 @@
 
 namespace pv::codec::testing {
 
-// Runs a program with the given arguments (no shell), its output discarded.
+// Runs a program with the given arguments (no shell), its output (standard
+// output and error) discarded, or written to `output` when one is given.
 // Returns its exit status, or -1 when it could not be run.
-int RunProgram(const std::vector<std::string>& args);
+int RunProgram(const std::vector<std::string>& args, const std::filesystem::path& output = {});
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
@@ -35,6 +36,11 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
 // it ffmpeg averages half samples of pictures with rounding type 1 by a
 // processor shortcut that is off by one for some sample values.
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv);
+
+// The user processor time in seconds that ffmpeg took to decode `stream` on
+// one thread with the video filter `filter` (empty: none) into nothing, as its
+// -benchmark line reports it; -1 when it failed.
+double FfmpegDecodeSeconds(const std::filesystem::path& stream, const std::string& filter = {});
 
 // PSNR in dB of two equally sized sample arrays (99 when identical).
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size);

@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -49,6 +51,17 @@ public:
 
     // ":N", or empty when the server did not start.
     const std::string& display() const { return display_; }
+
+    // The environment entries of a program that shows its windows on this
+    // server.
+    std::vector<std::string> ClientEnvironment() const {
+        // The X keyboard library reads a string past its end under the
+        // strict string checks of the sanitizer build; that is not our code.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
+                std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                    ":strict_string_checks=0"};
+    }
 
 private:
     pid_t pid_ = -1;

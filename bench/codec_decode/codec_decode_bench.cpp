@@ -3,11 +3,6 @@
 // `ffmpeg -threads 1 -benchmark`, side by side in the same run.
 //
 //   codec_decode_bench [frames] [repeats]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,8 +12,6 @@
 
 #include "codec/video_decoder_file.h"
 #include "ffmpeg_runner.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,36 +23,6 @@ struct Stream {
     const char* args;
     int8_t filterMode;  // decode-region mode: 5 is the viewer's deblocking
 };
-
-// Runs ffmpeg's single-threaded decode and returns its user time in seconds
-// from the "bench: utime=" line it prints.
-double FfmpegDecodeSeconds(const std::string& path, const std::string& log) {
-    std::vector<std::string> args = {"ffmpeg",     "-nostdin", "-hide_banner", "-threads", "1",
-                                     "-benchmark", "-i",       path,           "-f",       "null",
-                                     "-"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0600);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto text = pv::codec::testing::ReadFile(log);
-    const std::string s(text.begin(), text.end());
-    const auto at = s.find("utime=");
-    if (at == std::string::npos)
-        return -1;
-    return std::atof(s.c_str() + at + 6);
-}
 
 }  // namespace
 
@@ -95,7 +58,7 @@ int main(int argc, char** argv) {
         }
         double ffBest = 1e9;
         for (int r = 0; r < repeats; ++r) {
-            const double secs = FfmpegDecodeSeconds(path.string(), (dir.path() / "log").string());
+            const double secs = pv::codec::testing::FfmpegDecodeSeconds(path);
             if (secs > 0)
                 ffBest = std::min(ffBest, secs);
         }

@@ -94,17 +94,7 @@ PictureWindow::PictureWindow(const std::string& title, WindowIcon icon, int widt
 }
 
 PictureWindow::~PictureWindow() {
-    PictureWidget* w = impl_->widget.data();
-    if (w == nullptr) {
-        return;
-    }
-    w->retire();
-    w->hide();
-    if (w->delivering()) {
-        w->deleteLater();  // destroyed from inside its own message handler
-    } else {
-        delete w;
-    }
+    detail::HostedWidget::Dispose(impl_->widget.data());
 }
 
 Handle PictureWindow::handle() const {

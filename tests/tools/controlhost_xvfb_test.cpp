@@ -34,12 +34,7 @@ protected:
             args.push_back(a);
         }
         pv::testing::SpawnOptions o;
-        o.env = {"DISPLAY=" + xvfb_.display(), "QT_QPA_PLATFORM=xcb"};
-        // The X keyboard library reads a string past its end under the strict
-        // string checks of the sanitizer build; that is not our code.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        o.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                        ":strict_string_checks=0");
+        o.env = xvfb_.ClientEnvironment();
         o.stdoutFile = (dir_ / "out.txt").string();
         o.stderrFile = (dir_ / "err.txt").string();
         int rc = pv::testing::WaitFor(pv::testing::Start(args, o), std::chrono::seconds(60));

@@ -74,12 +74,7 @@ TEST(DravixOnX, ControlShowsTheKitCamerasVideo) {
     pv::test::TempFolder folder;
     const std::string png = (folder / "grab.png").string();
     pv::testing::SpawnOptions spawn;
-    spawn.env = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb"};
-    // The X keyboard library reads a string past its end under the strict
-    // string checks of the sanitizer build; that is not our code.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    spawn.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                        ":strict_string_checks=0");
+    spawn.env = xvfb.ClientEnvironment();
     spawn.stdoutFile = (folder / "out.txt").string();
     spawn.stderrFile = (folder / "err.txt").string();
     const std::vector<std::string> host = {

@@ -83,6 +83,18 @@ private:
     uint32_t sequence_ = 0;
 };
 
+// A started renderer whose player window belongs to a control window, and
+// what feeds it.
+struct Rendering {
+    explicit Rendering(CVideoRender::Options options = {})
+        : renderer(control.handle(), std::move(options)) {
+        renderer.Start();
+    }
+    window::Panel control;
+    CVideoRender renderer;
+    Feeder feed{renderer};
+};
+
 imagekit::Picture24 Shown(player::Player& player) {
     const auto [width, height] = player.PictureSize();
     imagekit::Picture24 picture = imagekit::Picture24::Black(width, height);
@@ -98,10 +110,9 @@ CVideoRender::Options Unfiltered() {
 
 TEST(VideoRender, PicturesEqualFfmpegsDecodeWithoutPostFilter) {
     ASSERT_EQ(References().size(), TenSecondStream().size());
-    window::Panel control;
-    CVideoRender renderer(control.handle(), Unfiltered());
-    renderer.Start();
-    Feeder feed(renderer);
+    Rendering r(Unfiltered());
+    CVideoRender& renderer = r.renderer;
+    Feeder& feed = r.feed;
     const auto& pictures = TenSecondStream();
     // The first picture sets the player and the decoder up and is not shown.
     feed.PushAndWait(pictures[0]);
@@ -130,10 +141,9 @@ TEST(VideoRender, PicturesEqualFfmpegsDecodeWithoutPostFilter) {
 }
 
 TEST(VideoRender, ViewersPostFilterStaysCloseToFfmpegsDecode) {
-    window::Panel control;
-    CVideoRender renderer(control.handle());
-    renderer.Start();
-    Feeder feed(renderer);
+    Rendering r;
+    CVideoRender& renderer = r.renderer;
+    Feeder& feed = r.feed;
     const auto& pictures = TenSecondStream();
     double lowest = 99;
     int lastIndex = -1;
@@ -154,10 +164,9 @@ TEST(VideoRender, ViewersPostFilterStaysCloseToFfmpegsDecode) {
 }
 
 TEST(VideoRender, FirstPictureWithoutSequenceHeaderIsDropped) {
-    window::Panel control;
-    CVideoRender renderer(control.handle());
-    renderer.Start();
-    Feeder feed(renderer);
+    Rendering r;
+    CVideoRender& renderer = r.renderer;
+    Feeder& feed = r.feed;
     const auto& pictures = TenSecondStream();
     // A picture that does not open a sequence, and a JPEG picture, before the
     // first MPEG-4 sequence header: dropped, nothing set up.
@@ -267,10 +276,9 @@ TEST(VideoRender, StalledDecoderFillsTheQueueUntilPushesAreRefused) {
 }
 
 TEST(VideoRender, DisplayOffTakesFramesAndLeavesTheWindowBlack) {
-    window::Panel control;
-    CVideoRender renderer(control.handle());
-    renderer.Start();
-    Feeder feed(renderer);
+    Rendering r;
+    CVideoRender& renderer = r.renderer;
+    Feeder& feed = r.feed;
     const auto& pictures = TenSecondStream();
     for (std::size_t i = 0; i < 5; ++i) {
         feed.PushAndWait(pictures[i]);
@@ -294,10 +302,9 @@ TEST(VideoRender, DisplayOffTakesFramesAndLeavesTheWindowBlack) {
 }
 
 TEST(VideoRender, OnScreenTextShowsTheNameAndThePicturesTime) {
-    window::Panel control;
-    CVideoRender renderer(control.handle());
-    renderer.Start();
-    Feeder feed(renderer);
+    Rendering r;
+    CVideoRender& renderer = r.renderer;
+    Feeder& feed = r.feed;
     const auto& pictures = TenSecondStream();
     feed.PushAndWait(pictures[0]);
     renderer.StartOsd("A camera with a long name", 0, 0);
