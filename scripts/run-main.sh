@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the suite's main program from a build folder. Until the viewer exists
-# this is the control host, showing an image control.
+# Starts the suite's main program, Pelorix Pro, from a build folder (the
+# control host when no viewer was built).
 set -euo pipefail
 build=${1:?build folder}
 export PV_CLASS_REGISTRY="$build/classes.reg"

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pv/base/settings_folder.h"
+
 namespace pv::ui {
 
 namespace {
@@ -26,14 +28,6 @@ std::string LockName(std::string_view program) {
     return name + ".lock";
 }
 
-// A folder of this user alone: a real folder (no link), owned by us, not
-// writable by others.
-bool IsPrivateFolder(const std::filesystem::path& folder) {
-    struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 }  // namespace
 
 std::filesystem::path SingleInstance::RuntimeFolder() {
@@ -44,11 +38,13 @@ std::filesystem::path SingleInstance::RuntimeFolder() {
             return runtime;
         }
     }
-    const std::filesystem::path fallback = "/tmp/pelorix-" + std::to_string(geteuid());
-    if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+    // The user's own settings folder, made for this user alone; a shared
+    // folder such as /tmp is never used.
+    const base::PathResult settings = base::SettingsFolder();
+    if (!settings || !base::CreatePrivateFolder(settings.path).empty()) {
         return {};
     }
-    return IsPrivateFolder(fallback) ? fallback : std::filesystem::path();
+    return settings.path;
 }
 
 SingleInstance::SingleInstance(std::string_view program, const std::filesystem::path& folder) {
@@ -57,18 +53,17 @@ SingleInstance::SingleInstance(std::string_view program, const std::filesystem::
         return;
     }
     file_ = folder / LockName(program);
-    fd_ = open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) {
+    fd_.reset(open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd_) {
         error_ = "cannot open the lock file " + file_.string() + ": " + std::strerror(errno);
         return;
     }
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
         outcome_ = Outcome::Acquired;
         return;
     }
     const int error = errno;
-    close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (error == EWOULDBLOCK) {
         outcome_ = Outcome::HeldElsewhere;
     } else {
@@ -76,10 +71,7 @@ SingleInstance::SingleInstance(std::string_view program, const std::filesystem::
     }
 }
 
-SingleInstance::~SingleInstance() {
-    if (fd_ >= 0) {
-        close(fd_);  // releases the lock; the file stays for the next start
-    }
-}
+// Closing the descriptor releases the lock; the file stays for the next start.
+SingleInstance::~SingleInstance() = default;
 
 }  // namespace pv::ui

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pv/base/unique_fd.h"
+
 namespace pv::ui {
 
 class SingleInstance {
@@ -32,16 +34,16 @@ public:
     const std::string& Error() const { return error_; }
     const std::filesystem::path& LockFile() const { return file_; }
 
-    // $XDG_RUNTIME_DIR when it names a folder; else /tmp/pelorix-<uid>, made
-    // for this user alone (mode 0700) and refused when it is a link or
-    // belongs to another user. Empty when neither can be had.
+    // $XDG_RUNTIME_DIR when it names a folder; else the user's own settings
+    // folder (see pv/base/settings_folder.h), made for this user alone.
+    // Never a shared folder. Empty when none can be had.
     static std::filesystem::path RuntimeFolder();
 
 private:
     Outcome outcome_ = Outcome::Failed;
     std::string error_;
     std::filesystem::path file_;
-    int fd_ = -1;
+    base::UniqueFd fd_;
 };
 
 }  // namespace pv::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/toolbars.h"
 
 #include <QAction>
+#include <QFont>
 #include <QMenu>
 
 #include "platform/ui/entry_point.h"
@@ -132,7 +133,23 @@ ToolLoad ToolBars::LoadLayoutText(std::string_view text) {
     for (const auto& tool : tools_) {
         byId_.emplace(tool->ID(), tool.get());
     }
+    if (font_) {
+        SetFont(*font_);
+    }
     return result;
+}
+
+void ToolBars::SetFont(const QFont& font) {
+    font_ = std::make_unique<QFont>(font);
+    for (const auto& tool : tools_) {
+        if (tool->menu_) {
+            tool->menu_->setFont(font);
+        }
+    }
+}
+
+QFont ToolBars::Font() const {
+    return font_ ? *font_ : QFont();
 }
 
 Tool* ToolBars::FindTool(std::string_view id) const {

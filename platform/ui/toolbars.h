@@ -19,6 +19,7 @@
 #include "platform/ui/toolbar_layout.h"
 
 class QAction;
+class QFont;
 class QMenu;
 
 namespace pv::ui {
@@ -92,6 +93,10 @@ public:
 
     void SetOnToolClick(std::function<void(Tool&)> handler) { onToolClick_ = std::move(handler); }
 
+    // The font of every menu and of menus loaded later.
+    void SetFont(const QFont& font);
+    QFont Font() const;
+
 private:
     void Chosen(const std::string& id);
 
@@ -101,6 +106,7 @@ private:
     QMenu* popup_ = nullptr;
     int raising_ = 0;  // ToolClick handlers running
     std::function<void(Tool&)> onToolClick_;
+    std::unique_ptr<QFont> font_;
 };
 
 }  // namespace pv::ui

@@ -1,0 +1,112 @@
+#include "viewer_fixture.h"
+
+#include "imagecontrol/control/iimage_members.h"
+#include "platform/im4viewer/im4viewer_members.h"
+#include "pv/viewer/core/camera_profile.h"
+#include "pv/viewer/core/operator_login.h"
+#include "pv/viewer/core/password_hash.h"
+#include "viewercontrol/control/zelviewer_members.h"
+
+namespace pv::viewer::test {
+
+dispatch::HRESULT FakeControlFactory::Create(std::string_view progId,
+                                             std::shared_ptr<dispatch::Control>& control) {
+    std::shared_ptr<testkit::ui::FakeControl> fake;
+    if (progId == kImageControlProgId) {
+        fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
+                                                          imagecontrol::ImageEventsInterface());
+    } else if (progId == kZelViewerProgId && zelViewerRegistered) {
+        fake = std::make_shared<testkit::ui::FakeControl>(
+            viewercontrol::ZelViewerInterface(), viewercontrol::ZelViewerEventsInterface());
+    } else if (progId == kIm4ViewerProgId) {
+        fake = std::make_shared<testkit::ui::FakeControl>(im4viewer::Im4ViewerInterface(),
+                                                          im4viewer::Im4ViewerEventsInterface());
+    } else {
+        return dispatch::REGDB_E_CLASSNOTREG;
+    }
+    made.emplace_back(std::string(progId), fake);
+    control = fake;
+    return dispatch::S_OK;
+}
+
+std::vector<std::shared_ptr<testkit::ui::FakeControl>> FakeControlFactory::Images() const {
+    std::vector<std::shared_ptr<testkit::ui::FakeControl>> images;
+    for (const auto& [progId, control] : made) {
+        if (progId == kImageControlProgId) {
+            images.push_back(control);
+        }
+    }
+    return images;
+}
+
+ViewerProgram::ViewerProgram(const std::filesystem::path& programFolder,
+                             const std::filesystem::path& lockFolder, UnloadWait wait) {
+    app = std::make_unique<ViewerApp>(
+        ViewerAppSetup{runtime, controls, display, programFolder, lockFolder, wait});
+}
+
+ViewerProgram::~ViewerProgram() {
+    app.reset();
+}
+
+ViewerFixture::ViewerFixture() {
+    // The installation's version file beside the language folders.
+    std::filesystem::copy_file(
+        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
+        folder.Path() / "Lang" / "Version.ini");
+}
+
+ViewerFixture::~ViewerFixture() {
+    if (program_) {
+        EXPECT_TRUE(program_->runtime.ScriptProblems().empty());
+    }
+}
+
+ViewerProgram& ViewerFixture::Program() {
+    if (!program_) {
+        program_ = std::make_unique<ViewerProgram>(folder.Path(), lockFolder.path(), unloadWait);
+    }
+    return *program_;
+}
+
+StartOutcome ViewerFixture::Start() {
+    return App().Start();
+}
+
+void ViewerFixture::WriteProfile(int count) const {
+    GlobalState state;
+    InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+    for (int p = 1; p <= kDisplayPositions; ++p) {
+        state.CameraOrder(p) = static_cast<std::int16_t>(p);
+    }
+    state.CamCount = static_cast<std::int16_t>(count);
+    for (int slot = 1; slot <= count; ++slot) {
+        state.Cameras(slot).Assign = true;
+        state.Cameras(slot).IPAddress = "127.0.0." + std::to_string(slot);
+        state.Cameras(slot).Protocol = 1;
+    }
+    ASSERT_TRUE(SaveCameraConfig(state, state.CfgFileName));
+}
+
+void ViewerFixture::WriteLogin(const std::string& user, const std::string& password,
+                               int check) const {
+    GlobalState state;
+    InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+    state.OperatorUser = user;
+    state.OperatorPassword = HashPassword(password).value();
+    state.CheckPasswordAtStart = check;
+    ASSERT_TRUE(SaveLoginData(state));
+}
+
+std::map<std::string, std::pair<std::filesystem::file_time_type, std::uintmax_t>> FileTimes(
+    const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::filesystem::file_time_type, std::uintmax_t>> times;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            times[entry.path().string()] = {entry.last_write_time(), entry.file_size()};
+        }
+    }
+    return times;
+}
+
+}  // namespace pv::viewer::test

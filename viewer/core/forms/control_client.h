@@ -1,0 +1,55 @@
+// Typed clients of the controls the viewer hosts: each member is a C++ call
+// that goes to the control by its DISPID through the dispatch layer
+// (cam.PreviewWidth(320)). A call the control fails is a run-time error: the
+// client throws ControlCallError, and the entry point of the event or timer
+// that made the call catches it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/dispatch/control.h"
+
+namespace pv::viewer {
+
+class ControlCallError : public std::runtime_error {
+public:
+    ControlCallError(std::string_view member, dispatch::HRESULT hr);
+    dispatch::HRESULT Result() const { return hr_; }
+
+private:
+    dispatch::HRESULT hr_;
+};
+
+// A member a client calls: its name in the control's interface and its DISPID.
+struct ClientMember {
+    std::string_view name;
+    dispatch::DispId id;
+};
+
+class ControlClient {
+public:
+    explicit ControlClient(std::shared_ptr<dispatch::Control> control);
+    virtual ~ControlClient();
+    ControlClient(const ControlClient&) = delete;
+    ControlClient& operator=(const ControlClient&) = delete;
+
+    dispatch::Control& Control() const { return *control_; }
+    const std::shared_ptr<dispatch::Control>& Shared() const { return control_; }
+
+protected:
+    dispatch::Variant Get(const ClientMember& member) const;
+    void Put(const ClientMember& member, dispatch::Variant value) const;
+    dispatch::Variant Call(const ClientMember& member,
+                           std::initializer_list<dispatch::Variant> args) const;
+
+    std::int32_t GetLong(const ClientMember& member) const;
+
+private:
+    std::shared_ptr<dispatch::Control> control_;
+};
+
+}  // namespace pv::viewer

@@ -1,0 +1,40 @@
+// The main window's subsystem: its life, view modes and layouts, zoom, panel
+// events, mode switches and the full-screen window, offered to the others as
+// MainWindowServices. It sets the handlers of the passive window design.
+#pragma once
+
+#include "pv/viewer/services/viewer_services.h"
+#include "viewer/core/forms/viewer_context.h"
+#include "viewer/mainwindow/main_window_life.h"
+
+namespace pv::viewer {
+
+class MainWindow : public MainWindowServices {
+public:
+    MainWindow(ViewerContext& context, const ViewerServices& services,
+               UnloadWait wait = UnloadWait{});
+    ~MainWindow() override;
+
+    MainWindowLife& Life() { return life_; }
+
+    void LoadMainWindow() override;
+    void ShowMainWindow() override;
+    bool MainWindowClosed() const override;
+    void CloseMainWindow() override;
+
+    // The view modes, layouts, zoom, setting mode, status panel mode and the
+    // full-screen window are not built yet: these do nothing.
+    void ChangeViewMode(std::int32_t mode, std::int16_t position, bool force) override;
+    void LayoutSingleView() override;
+    void LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y, std::int32_t dx,
+                        std::int32_t dy) override;
+    void ToggleSettingMode() override;
+    void ToggleStatusPanel() override;
+    void ShowFullScreen() override;
+
+private:
+    ViewerContext& c_;
+    MainWindowLife life_;
+};
+
+}  // namespace pv::viewer

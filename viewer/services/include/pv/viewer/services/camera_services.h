@@ -1,0 +1,36 @@
+// What the other subsystems use of camera management: starting, stopping and
+// pushing the cameras of the sixteen slots, and the camera list's own
+// operations. Slots are 1 to 16.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QTreeWidget;
+
+namespace pv::viewer {
+
+class CameraServices {
+public:
+    virtual ~CameraServices() = default;
+
+    // Gives each image control its start properties and binds it to its panel.
+    virtual void InitialCamSetting() = 0;
+    // Pushes the camera record of the slot into the slot's controls.
+    virtual void PutSettingToCamera(int slot) = 0;
+    // Starts the camera of the slot on the control of its family.
+    virtual void CamStart(int slot, bool stopFirst) = 0;
+    // Stops the camera of the slot; the control's threads end later.
+    virtual void CamStop(int slot) = 0;
+    // The image event of the slot's image control (code as the control
+    // reports it).
+    virtual void ImageEvent(int slot, std::int32_t code) = 0;
+    // Adds a camera: 0 the device chosen in the search list, 1 the address
+    // typed on the camera page.
+    virtual void AddCamera(int index) = 0;
+    // The first free row key "C1" to "C16" of a list ("" when the list is
+    // empty or every key is taken).
+    virtual std::string NextFreeListKey(const QTreeWidget& list) = 0;
+};
+
+}  // namespace pv::viewer

@@ -1,0 +1,31 @@
+// What the other subsystems use of recording and alarms: the alarm sound, the
+// event log, the apply procedures of the recording pages and the stop of a
+// recording.
+#pragma once
+
+#include <string>
+
+namespace pv::viewer {
+
+class RecordingServices {
+public:
+    virtual ~RecordingServices() = default;
+
+    // Ends the alarm sound of the slot.
+    virtual void StopMusic(int slot) = 0;
+    // Appends rows 1 to `rows` of the event list of display position
+    // `position` to that camera's log file of the day.
+    virtual void SaveLog(int position, int rows) = 0;
+    // Appends an event line to the event list of the camera of `slot`.
+    virtual void AddEvent(int slot, const std::string& event) = 0;
+    // Stops the recording of the slot's camera.
+    virtual void StopRecord(int slot) = 0;
+
+    // Apply procedures of the settings pages; true when applied.
+    virtual bool ApplyMotionSetting() = 0;
+    virtual bool ApplyMotionFunction() = 0;
+    virtual bool ApplySchedule() = 0;
+    virtual bool ApplyRecordSetting() = 0;
+};
+
+}  // namespace pv::viewer
