@@ -56,12 +56,7 @@ TEST(SkinViewOnX, ShowsTheMainSkinWithEveryElementInItsLook) {
     const std::filesystem::path grab = folder.Path() / "grab.png";
 
     testing::SpawnOptions options;
-    options.env = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb"};
-    // The X keyboard library reads a string past its end under the strict
-    // string checks of the sanitizer build; that is not our code.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                          ":strict_string_checks=0");
+    options.env = xvfb.ClientEnvironment();
     options.stdoutFile = (folder.Path() / "out.txt").string();
     options.stderrFile = (folder.Path() / "err.txt").string();
     const int rc = testing::WaitFor(testing::Start({PV_SKINVIEW, skin.string(), "--list", "--grab",

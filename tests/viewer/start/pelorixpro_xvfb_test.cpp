@@ -121,14 +121,9 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
         ASSERT_TRUE(SaveLoginData(state));
     }
     std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> env = {
-        "DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
-        "PV_CLASS_REGISTRY=" + std::string(PV_STUCK_REGISTRY),
-        "XDG_RUNTIME_DIR=" + runtimeDir.path().string(),
-        // The X keyboard library reads a string past its end under the strict
-        // string checks of the sanitizer build; that is not our code.
-        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":strict_string_checks=0"};
+    std::vector<std::string> env = xvfb.ClientEnvironment();
+    env.push_back("PV_CLASS_REGISTRY=" + std::string(PV_STUCK_REGISTRY));
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
     XProgram x(env);
     const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
 
