@@ -4,8 +4,9 @@
 //    640 x 480, 704 x 576; 250 pictures, a key frame a second): our decoder
 //    as the renderer calls it (into the player's 24-bit surface) without
 //    post-filter, with the viewer's deblocking (mode 5) and with deblocking
-//    and deringing (mode 9); ffmpeg -threads 1 into nothing, and with its
-//    own deblocking and deringing (-vf pp=hb/vb/dr).
+//    and deringing (mode 9); ffmpeg -threads 1 into nothing, into 24-bit
+//    pictures as ours (-vf format=bgr24), and with its own deblocking and
+//    deringing (-vf pp=hb/vb/dr).
 // 2. Live: one control, then N controls (default 16), each showing its own
 //    loopback MPEG-4 camera (640 x 480, 25 pictures a second) in a 320 x 240
 //    panel with the viewer's post-filter: processor time of the whole
@@ -194,8 +195,8 @@ int main(int argc, char** argv) {
 
     std::printf("Decoding alone, one core, 250 pictures (processor seconds, best of %d)\n",
                 kRepeats);
-    std::printf("%-9s %8s %8s %8s %8s %8s | %7s %8s %8s\n", "stream", "ours", "ours+5", "ours+9",
-                "ffmpeg", "ff+pp", "decode", "filter5", "9/pp");
+    std::printf("%-9s %8s %8s %8s %8s %8s %8s | %7s %7s %8s %8s\n", "stream", "ours", "ours+5",
+                "ours+9", "ffmpeg", "ff+bgr", "ff+pp", "decode", "to24", "filter5", "9/pp");
     struct Size {
         int width, height;
     };
@@ -219,19 +220,21 @@ int main(int argc, char** argv) {
         const double ours5 = OurDecodeSeconds(pictures, size.width, size.height, 5, kRepeats);
         const double ours9 = OurDecodeSeconds(pictures, size.width, size.height, 9, kRepeats);
         const double ff = FfmpegBest(stream, {}, kRepeats);
+        const double ffBgr = FfmpegBest(stream, "format=bgr24", kRepeats);
         const double ffPp = FfmpegBest(stream, "pp=hb/vb/dr", kRepeats);
-        std::printf("%4dx%-4d %8.3f %8.3f %8.3f %8.3f %8.3f | %6.2fx %7.2fx %7.2fx\n", size.width,
-                    size.height, ours, ours5, ours9, ff, ffPp, ours / ff, (ours5 - ours) / ours,
-                    ours9 / ffPp);
+        std::printf("%4dx%-4d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %6.2fx %6.2fx %7.2fx %7.2fx\n",
+                    size.width, size.height, ours, ours5, ours9, ff, ffBgr, ffPp, ours / ff,
+                    ours / ffBgr, (ours5 - ours) / ours, ours9 / ffPp);
         if (size.width == 640) {
             vga = pictures;
             vgaPpPerPicture = ffPp / static_cast<double>(pictures.size());
         }
     }
     std::printf(
-        "decode = ours / ffmpeg (goal <= 1.2); filter5 = time the viewer's post-filter adds, as a\n"
-        "share of our decode (goal <= 0.5); 9/pp = ours with deblocking and deringing / ffmpeg\n"
-        "with pp=hb/vb/dr. Ours writes the player's 24-bit picture, ffmpeg writes nothing.\n\n");
+        "decode = ours / ffmpeg into nothing (goal <= 1.2); to24 = ours / ffmpeg into 24-bit\n"
+        "pictures, as ours always writes the player's 24-bit picture; filter5 = time the viewer's\n"
+        "post-filter adds, as a share of our decode (goal <= 0.5); 9/pp = ours with deblocking\n"
+        "and deringing / ffmpeg with pp=hb/vb/dr.\n\n");
 
     std::printf("Live, 640x480 cameras at 25 pictures a second, %d s each\n", seconds);
     std::printf("%-9s %8s %12s %12s %10s %12s\n", "controls", "cores", "shown/s", "slowest/s",
