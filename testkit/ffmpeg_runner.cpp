@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
 
@@ -101,6 +102,28 @@ bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem
     }
     args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", yuv.string()});
     return RunProgram(args) == 0;
+}
+
+double FfmpegDecodeSeconds(const std::filesystem::path& stream, const std::string& filter) {
+    const TempDir folder;
+    const std::filesystem::path log = folder.path() / "ffmpeg.log";
+    std::vector<std::string> args = {"ffmpeg", "-nostdin",   "-hide_banner", "-threads",
+                                     "1",      "-benchmark", "-i",           stream.string()};
+    if (!filter.empty()) {
+        args.emplace_back("-vf");
+        args.push_back(filter);
+    }
+    for (const char* a : {"-f", "null", "-"}) {
+        args.emplace_back(a);
+    }
+    // The -benchmark line goes to standard error.
+    if (RunProgramCapturing(args, {}, log) != 0) {
+        return -1;
+    }
+    const std::vector<uint8_t> text = ReadFile(log);
+    const std::string s(text.begin(), text.end());
+    const std::size_t at = s.find("utime=");
+    return at == std::string::npos ? -1 : std::atof(s.c_str() + at + 6);
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

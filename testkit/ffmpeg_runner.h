@@ -43,6 +43,11 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv,
                       bool everyPictureOnce = false);
 
+// The user processor time in seconds that ffmpeg took to decode `stream` on
+// one thread with the video filter `filter` (empty: none) into nothing, as its
+// -benchmark line reports it; -1 when it failed.
+double FfmpegDecodeSeconds(const std::filesystem::path& stream, const std::string& filter = {});
+
 // PSNR in dB of two equally sized sample arrays (99 when identical).
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size);
 

@@ -13,7 +13,6 @@
 #include "child_process.h"
 #include "codec/elementary_stream_decode.h"
 #include "ffmpeg_runner.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -25,22 +24,6 @@ struct Stream {
     const char* args;
     int8_t filterMode;  // decode-region mode: 5 is the viewer's deblocking
 };
-
-// Runs ffmpeg's single-threaded decode and returns its user time in seconds
-// from the "bench: utime=" line it prints.
-double FfmpegDecodeSeconds(const std::string& path, const std::string& log) {
-    // The "bench:" line goes to standard error.
-    if (pv::testkit::Run({"ffmpeg", "-nostdin", "-hide_banner", "-threads", "1", "-benchmark", "-i",
-                          path, "-f", "null", "-"},
-                         {.stderrFile = log, .quiet = true}) != 0)
-        return -1;
-    const auto text = pv::testkit::ReadBytes(log);
-    const std::string s(text.begin(), text.end());
-    const auto at = s.find("utime=");
-    if (at == std::string::npos)
-        return -1;
-    return std::atof(s.c_str() + at + 6);
-}
 
 }  // namespace
 
@@ -76,7 +59,7 @@ int main(int argc, char** argv) {
         }
         double ffBest = 1e9;
         for (int r = 0; r < repeats; ++r) {
-            const double secs = FfmpegDecodeSeconds(path.string(), (dir.path() / "log").string());
+            const double secs = pv::codec::testing::FfmpegDecodeSeconds(path);
             if (secs > 0)
                 ffBest = std::min(ffBest, secs);
         }

@@ -31,4 +31,21 @@ std::optional<std::string> ChooseFolder(Handle owner, const std::string& title) 
     return dialog.selectedFiles().front().toStdString();
 }
 
+std::optional<std::string> ChooseSaveFile(Handle owner, const std::string& filter) {
+    // "Description|pattern" pairs become Qt's "Description (pattern)" lines.
+    QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        filters << parts[i];
+    }
+    QFileDialog dialog(OwnerWidget(owner));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
 }  // namespace pv::window

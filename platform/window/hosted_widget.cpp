@@ -67,6 +67,19 @@ void HostedWidget::retire() {
     timers_.clear();
 }
 
+void HostedWidget::Dispose(HostedWidget* widget) {
+    if (widget == nullptr) {
+        return;
+    }
+    widget->retire();
+    widget->hide();
+    if (widget->delivering()) {
+        widget->deleteLater();
+    } else {
+        delete widget;
+    }
+}
+
 void HostedWidget::startTimerId(int id, std::chrono::milliseconds period) {
     stopTimerId(id);
     int qtId = startTimer(period);

@@ -27,6 +27,10 @@ public:
     // the middle of a delivery.
     void retire();
     bool delivering() const { return delivering_ > 0; }
+    // Retires and hides the widget and deletes it: at once, or later when
+    // it is in the middle of a delivery (its owner is destroyed from inside
+    // its own message handler). Nothing for null.
+    static void Dispose(HostedWidget* widget);
 
     void startTimerId(int id, std::chrono::milliseconds period);
     void stopTimerId(int id);

@@ -55,17 +55,8 @@ ControlWindow::ControlWindow(MessageHandler onMessage, PaintHandler onPaint)
 }
 
 ControlWindow::~ControlWindow() {
-    HostedWidget* w = impl_->widget.data();
-    if (w == nullptr) {
-        return;  // its host already destroyed it
-    }
-    w->retire();
-    w->hide();
-    if (w->delivering()) {
-        w->deleteLater();  // destroyed from inside its own message handler
-    } else {
-        delete w;
-    }
+    // Null when its host already destroyed it.
+    HostedWidget::Dispose(impl_->widget.data());
 }
 
 Handle ControlWindow::handle() const {

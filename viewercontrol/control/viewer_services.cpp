@@ -1,7 +1,7 @@
 #include "viewercontrol/control/viewer_services.h"
 
 #include "platform/window/dialogs.h"
-#include "viewercontrol/render/playerless_renderer.h"
+#include "viewercontrol/render/video_render.h"
 
 namespace pv::viewercontrol {
 
@@ -9,17 +9,23 @@ namespace {
 
 // The title of the control's message boxes.
 constexpr const char* kMessageTitle = "Dravix";
+constexpr const char* kSnapshotFilter = "JPG Files (*.jpg)|*.jpg";
 
 }  // namespace
 
 ViewerServices ViewerServices::Defaults() {
     ViewerServices services;
-    services.makeRenderer = [] { return std::make_shared<PlayerlessRenderer>(); };
+    services.makeRenderer = [](window::Handle owner) {
+        return std::make_shared<CVideoRender>(owner);
+    };
     services.showMessage = [](window::Handle owner, const std::string& text) {
         window::ShowMessageBox(owner, text, kMessageTitle);
     };
     services.chooseFolder = [](window::Handle owner, const std::string& title) {
         return window::ChooseFolder(owner, title);
+    };
+    services.chooseSnapshotFile = [](window::Handle owner) {
+        return window::ChooseSaveFile(owner, kSnapshotFilter);
     };
     return services;
 }

@@ -15,16 +15,19 @@
 namespace pv::viewercontrol {
 
 struct ViewerServices {
-    // A new renderer for each open.
-    std::function<std::shared_ptr<FrameRenderer>()> makeRenderer;
+    // A new renderer for each open, its player window inside the control's
+    // window `owner`; made on the user-interface thread.
+    std::function<std::shared_ptr<FrameRenderer>(window::Handle owner)> makeRenderer;
     // A modal message box over the control's window (user-interface thread).
     std::function<void(window::Handle owner, const std::string& text)> showMessage;
     // The folder browser; nothing when cancelled.
     std::function<std::optional<std::string>(window::Handle owner, const std::string& title)>
         chooseFolder;
+    // The save dialog of the snapshot window; nothing when cancelled.
+    std::function<std::optional<std::string>(window::Handle owner)> chooseSnapshotFile;
     ChannelTimings timings;
 
-    // The playerless renderer, the platform's dialogs and the default timings.
+    // The video renderer, the platform's dialogs and the default timings.
     static ViewerServices Defaults();
 };
 

@@ -1,8 +1,13 @@
 #include "viewercontrol/control/zel_viewer.h"
 
+#include <algorithm>
+
+#include "platform/player/player.h"
+
 #include "viewercontrol/channels/control_messages.h"
 #include "viewercontrol/channels/receive_session.h"
 #include "viewercontrol/control/zelviewer_members.h"
+#include "viewercontrol/snapshot/snapshot_window.h"
 
 namespace pv::viewercontrol {
 
@@ -80,7 +85,7 @@ SessionConfig ZelViewer::MakeSessionConfig() const {
 void ZelViewer::OpenViewer() {
     shared_->status = kStatusInitializing;
     shared_->connected = false;
-    renderer_ = services_.makeRenderer();
+    renderer_ = services_.makeRenderer(window_->handle());
     renderer_->Start();
     renderer_->SetHostWindow(hostWindow_);
     renderer_->SetDisplayOn(displayOn_);
@@ -104,8 +109,12 @@ void ZelViewer::CloseViewer() {
     }
     if (mdWindowsUsed_) {
         shared_->motionValuesOn = false;
+        if (player::Player* player = OpenPlayer()) {
+            player->MDClose();
+        }
         mdWindowsUsed_ = false;
     }
+    SnapshotWindow::Process().Close();
     // The thread is woken from every wait and joined; one that did not end
     // within the bound keeps its session (channels, buffer, parser and
     // renderer) alive until it ends, so it never touches freed memory.
@@ -115,6 +124,28 @@ void ZelViewer::CloseViewer() {
     renderer_.reset();
     shared_->status = kStatusStop;
     window_->invalidate();
+}
+
+player::Player* ZelViewer::OpenPlayer() {
+    return IsOpen() ? renderer_->player() : nullptr;
+}
+
+int32_t ZelViewer::GetImageRawData(std::span<uint8_t> buffer, int32_t length) {
+    if (!IsOpen()) {
+        return -1;
+    }
+    player::Player* player = renderer_->player();
+    if (player == nullptr || length <= 0) {
+        return 0;
+    }
+    const int height = player->PictureSize().second;
+    const auto n = static_cast<std::size_t>(
+        std::min<int64_t>(length, static_cast<int64_t>(player->GetPitch()) * height));
+    if (!buffer.empty()) {
+        return static_cast<int32_t>(
+            player->GetDecodeBuf(buffer.data(), std::min(n, buffer.size())));
+    }
+    return static_cast<int32_t>(n);
 }
 
 void ZelViewer::OnTimer(int id) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/dispatch/control.h"
@@ -59,6 +60,11 @@ public:
     uint32_t StatusWord() const { return shared_->status.load(); }
     const ViewerShared& shared() const { return *shared_; }
 
+    // Copies up to `length` bytes of the last decoded picture (as the
+    // player's drawing buffer holds it) into `buffer`, which may be empty to
+    // only count them: the bytes, or -1 when the control is not open.
+    int32_t GetImageRawData(std::span<uint8_t> buffer, int32_t length);
+
     // The window procedure and the painting of the control.
     bool HandleMessage(const window::Message& message);
     void Paint(window::Painter& painter, const window::Rect& bounds);
@@ -71,6 +77,9 @@ private:
     void RegisterProperties();
     void RegisterChannelMembers();
     void RegisterDisplayMembers();
+    void RegisterPlayerMembers();
+    // The open renderer's player; null when not open or without one.
+    player::Player* OpenPlayer();
     void OpenViewer();
     void CloseViewer();
     void OnTimer(int id);
@@ -106,6 +115,7 @@ private:
     int16_t videoFormat_ = 0;
     int32_t modelCode_ = 0;
     std::string aviFolder_;
+    std::string mdText_;
     bool mdWindowsUsed_ = false;
 
     // The host window the player window goes into, and its size.

@@ -1,12 +1,14 @@
 // The handlers of _DZelViewer's members. A member whose work belongs to the
-// recorder, the audio channel, motion detection or the player has no handler
-// yet and answers E_NOTIMPL.
+// recorder, the audio channel or motion detection has no handler yet and
+// answers E_NOTIMPL.
+#include "platform/player/player.h"
 #include "viewercontrol/control/camera_address.h"
 #include "viewercontrol/control/number_text.h"
 #include "viewercontrol/control/zel_viewer.h"
 #include "viewercontrol/control/zelviewer_members.h"
 #include "viewercontrol/protocol/command_words.h"
 #include "viewercontrol/protocol/credential_encoding.h"
+#include "viewercontrol/snapshot/snapshot_window.h"
 
 namespace pv::viewercontrol {
 
@@ -28,6 +30,8 @@ constexpr int64_t kLoginFirmware = 157;      // above: the control channel carri
 constexpr int64_t kKeepAliveFirmware = 164;  // above: the stream channel wants keep-alives
 constexpr const char* kFolderTitle = "Please Choose a Directory";
 constexpr const char* kNotADirectory = "Not a directory, please choose again.";
+// Posted to the host window after Capture.
+constexpr uint32_t kCaptureDoneMessage = window::WM_USER + 2;
 
 Variant Bool(bool value) {
     return Variant::Bool(value ? VARIANT_TRUE : VARIANT_FALSE);
@@ -174,6 +178,13 @@ void ZelViewer::RegisterDisplayMembers() {
          {dispid::SetMDPage, dispid::ZoomIn, dispid::SetFileName, dispid::SetIEMax}) {
         on(id, kMethod, [](Call&) { return S_OK; });
     }
+    // The size of the last capture's picture; writing has no effect.
+    onGet(dispid::ImageWidth,
+          [this] { return Variant::I4(IsOpen() ? renderer_->LastCapture().width : 0); });
+    onPut(dispid::ImageWidth, [](const Variant&) { return S_OK; });
+    onGet(dispid::ImageHeight,
+          [this] { return Variant::I4(IsOpen() ? renderer_->LastCapture().height : 0); });
+    onPut(dispid::ImageHeight, [](const Variant&) { return S_OK; });
     on(dispid::SetVideoFormat, kMethod, [this](Call& call) {
         videoFormat_ = call.i2(0);
         return S_OK;
@@ -211,6 +222,12 @@ void ZelViewer::RegisterDisplayMembers() {
         FireEvent(event::AVIPath, {Variant::I2(1)});
         return S_OK;
     });
+    on(dispid::SetImageSize, kMethod, [this](Call& call) {
+        if (player::Player* player = OpenPlayer()) {
+            player->SetImageSize(call.i2(0), call.i2(1));
+        }
+        return S_OK;
+    });
     on(dispid::SetImageSizeEx, kMethod, [this](Call& call) {
         hostWindow_ = call.i4(0);
         hostWidth_ = call.i2(1);
@@ -227,6 +244,111 @@ void ZelViewer::RegisterDisplayMembers() {
             motionRects_[static_cast<std::size_t>(index)] = {call.i4(1), call.i4(2), call.i4(3),
                                                              call.i4(4)};
         }
+        return S_OK;
+    });
+    on(dispid::GetImageRawData, kMethod, [this](Call& call) {
+        // The caller's buffer address cannot travel in a 32-bit value here:
+        // the result is the number of bytes the copy gives (-1 when not
+        // open), and in-process callers copy with GetImageRawData itself.
+        call.result() = Variant::I4(GetImageRawData({}, call.i4(0)));
+        return S_OK;
+    });
+    on(dispid::SnapVideo, kMethod, [this](Call&) {
+        if (player::Player* player = OpenPlayer()) {
+            SnapshotWindow::Process().Open(shared_->videoMode.load(), *player, modelCode_,
+                                           services_.chooseSnapshotFile);
+        }
+        return S_OK;
+    });
+    on(dispid::Capture, kMethod, [this](Call& call) {
+        if (player::Player* player = OpenPlayer()) {
+            player->Capture(call.text(0).str());
+            window::PostMessage(mainhWnd_, kCaptureDoneMessage, ctrlIndex_, 0);
+        }
+        call.result() = Variant::I4(0);
+        return S_OK;
+    });
+    on(dispid::CaptureEx, kMethod, [this](Call& call) {
+        // Its arguments are not used: the capture goes into the renderer's
+        // own buffer and brings ImageWidth and ImageHeight up to date.
+        if (IsOpen()) {
+            renderer_->Capture(0);
+        }
+        call.result() = Variant::I4(0);
+        return S_OK;
+    });
+    RegisterPlayerMembers();
+}
+
+void ZelViewer::RegisterPlayerMembers() {
+    on(dispid::SetPTLocation, kMethod, [this](Call& call) {
+        if (player::Player* player = OpenPlayer()) {
+            player->PTSetLocation(call.i2(0), call.i2(1));
+        }
+        return S_OK;
+    });
+    const auto panTilt = [this](dispatch::DispId id, void (player::Player::*set)(int)) {
+        on(id, kMethod, [this, set](Call& call) {
+            if (player::Player* player = OpenPlayer()) {
+                (player->*set)(call.i2(0));
+            }
+            return S_OK;
+        });
+    };
+    panTilt(dispid::PanTilt, &player::Player::PTSet);
+    panTilt(dispid::UpsideDown, &player::Player::PTSetUpsideDown);
+    panTilt(dispid::Mirrored, &player::Player::PTSetMirrored);
+
+    on(dispid::GetMDDRect, kMethod, [this](Call& call) {
+        if (player::Player* player = OpenPlayer()) {
+            mdText_ = player->MDGetMDDRect(call.i2(0), call.i2(1), call.i2(2), call.i2(3));
+            mdWindowsUsed_ = true;
+            call.result() = Variant::BStr(mdText_);
+        } else {
+            call.result() = Variant::BStr("");
+        }
+        return S_OK;
+    });
+    on(dispid::OpenMDD, kMethod, [this](Call& call) {
+        if (player::Player* player = OpenPlayer()) {
+            player->MDWindowCreate(call.i2(0), call.text(1).str());
+            mdWindowsUsed_ = true;
+        }
+        return S_OK;
+    });
+    on(dispid::OpenMSD, kMethod, [this](Call&) {
+        if (player::Player* player = OpenPlayer()) {
+            if (player->MDOpenMSD() != 0) {
+                shared_->motionValuesOn = true;
+                mdWindowsUsed_ = true;
+            }
+        }
+        return S_OK;
+    });
+    on(dispid::SetMDDName, kMethod, [this](Call& call) {
+        if (player::Player* player = OpenPlayer()) {
+            player->MDSetMDDName(call.i2(0), call.text(1).str());
+            mdWindowsUsed_ = true;
+        }
+        return S_OK;
+    });
+    on(dispid::SetMDDPosition, kMethod, [this](Call& call) {
+        const int16_t x2 = call.i2(4);
+        const int16_t y2 = call.i2(5);
+        if (player::Player* player = OpenPlayer(); player != nullptr && (x2 != 0 || y2 != 0)) {
+            player->MDWindowCreateByPos(call.i2(0), call.text(1).str(), call.i2(2), call.i2(3), x2,
+                                        y2);
+        }
+        mdWindowsUsed_ = true;
+        return S_OK;
+    });
+    on(dispid::GetSelMD, kMethod, [this](Call& call) {
+        int16_t selected = 0;
+        if (player::Player* player = OpenPlayer()) {
+            selected = static_cast<int16_t>(player->MDGetSelMDD());
+            mdWindowsUsed_ = true;
+        }
+        call.result() = Variant::I2(selected);
         return S_OK;
     });
 }

@@ -8,11 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/window/window.h"
 #include "viewercontrol/protocol/stream_packet.h"
 #include "viewercontrol/protocol/video_body.h"
+
+namespace pv::player {
+class Player;
+}
 
 namespace pv::viewercontrol {
 
@@ -49,6 +54,24 @@ public:
     virtual window::Handle OwnPlayerWindow() const = 0;
     // The player window takes the host window and size.
     virtual void ApplyHostWindow(window::Handle host, int16_t width, int16_t height) = 0;
+
+    // What a capture left in the renderer's capture buffer: the picture shown
+    // at the time, 3 bytes per pixel, rows of width x 3 bytes, bottom line
+    // first; size 0 when there was none or it did not fit.
+    struct CaptureView {
+        std::span<const uint8_t> pixels;
+        int32_t size = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    // User-interface thread: captures the picture shown now (flag 3 for the
+    // motion check, 0 for CaptureEx); nothing without a player.
+    virtual CaptureView Capture(int /*flag*/) { return {}; }
+    // The last capture's values; zero before the first.
+    virtual CaptureView LastCapture() const { return {}; }
+    // The player that the control's pass-through members reach; null for a
+    // renderer without one.
+    virtual player::Player* player() { return nullptr; }
 };
 
 }  // namespace pv::viewercontrol

@@ -7,10 +7,10 @@ namespace pv::viewercontrol::testing {
 
 using namespace std::chrono_literals;
 
-ViewerFixture::ViewerFixture(ChannelTimings timings) {
+ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer) {
     ViewerServices services;
     services.timings = timings;
-    services.makeRenderer = [this] {
+    services.makeRenderer = [this](window::Handle) {
         auto renderer = std::make_shared<RecordingRenderer>();
         if (onRenderer) {
             onRenderer(*renderer);
@@ -23,7 +23,11 @@ ViewerFixture::ViewerFixture(ChannelTimings timings) {
         std::lock_guard lock(mutex_);
         messages_.push_back({text, std::this_thread::get_id()});
     };
+    if (makeRenderer) {
+        services.makeRenderer = std::move(makeRenderer);
+    }
     services.chooseFolder = [this](window::Handle, const std::string&) { return folderAnswer; };
+    services.chooseSnapshotFile = [this](window::Handle) { return snapshotAnswer; };
     viewer_ = std::make_unique<ZelViewer>(std::move(services));
     viewer_->events().Advise(sink_);
 }

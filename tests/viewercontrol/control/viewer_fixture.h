@@ -27,7 +27,11 @@ using testkit::RecordingSink;
 
 class ViewerFixture {
 public:
-    explicit ViewerFixture(ChannelTimings timings = QuickTimings());
+    using MakeRenderer = std::function<std::shared_ptr<FrameRenderer>(window::Handle owner)>;
+
+    // A recording renderer for each open, or the renderers `makeRenderer`
+    // makes.
+    explicit ViewerFixture(ChannelTimings timings = QuickTimings(), MakeRenderer makeRenderer = {});
     ~ViewerFixture();
 
     ZelViewer& viewer() { return *viewer_; }
@@ -55,8 +59,10 @@ public:
         std::thread::id thread;
     };
     std::vector<Message> messages() const;
-    // What the folder browser answers next (nothing: cancelled).
+    // What the folder browser and the snapshot's save dialog answer next
+    // (nothing: cancelled).
     std::optional<std::string> folderAnswer;
+    std::optional<std::string> snapshotAnswer;
     // Called with the new renderer at every open.
     std::function<void(RecordingRenderer&)> onRenderer;
 

@@ -118,8 +118,7 @@ TEST(ZelViewer, PlainMembersKeepAndRefuse) {
 TEST(ZelViewer, MembersOfLaterPartsAnswerNotImplemented) {
     ViewerFixture f;
     for (const dispatch::DispId id :
-         {dispid::MotionDetectMode, dispid::RecordFileName, dispid::ImageHeight, dispid::ImageWidth,
-          dispid::AVIWriteBytes}) {
+         {dispid::MotionDetectMode, dispid::RecordFileName, dispid::AVIWriteBytes}) {
         SCOPED_TRACE(id);
         Variant value;
         EXPECT_EQ(dispatch::GetProperty(f.viewer(), id, value), E_NOTIMPL);
@@ -134,10 +133,6 @@ TEST(ZelViewer, MembersOfLaterPartsAnswerNotImplemented) {
         {dispid::SetFilePath, {Text("x")}},
         {dispid::AudioStart, {}},
         {dispid::AudioStop, {}},
-        {dispid::SetImageSize, {Variant::I2(1), Variant::I2(1)}},
-        {dispid::OpenMSD, {}},
-        {dispid::SnapVideo, {}},
-        {dispid::Capture, {Text("x")}},
     };
     for (const Call& c : calls) {
         SCOPED_TRACE(c.id);

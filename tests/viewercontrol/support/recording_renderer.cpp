@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "viewercontrol/render/playerless_renderer.h"
+#include "viewercontrol/render/picture_decoder.h"
 
 namespace pv::viewercontrol::testing {
 

@@ -18,4 +18,9 @@ void ShowMessageBox(Handle owner, const std::string& text, const std::string& ti
 // screen). The chosen folder's path, or nothing when cancelled.
 std::optional<std::string> ChooseFolder(Handle owner, const std::string& title);
 
+// The save-file dialog over `owner` (0: over the screen) with a filter in
+// the form "JPG Files (*.jpg)|*.jpg", starting empty, without a read-only
+// choice. The chosen path, or nothing when cancelled.
+std::optional<std::string> ChooseSaveFile(Handle owner, const std::string& filter);
+
 }  // namespace pv::window
