@@ -92,6 +92,7 @@ TEST_P(StartByFamily, ControlCallsFlagsAndWaits) {
     CamOf(2).SetResult(kUlvondIPort, Variant::I4(5100));
     CamOf(2).SetResult(kUlvondFWVERSION, Variant::BStr(dispatch::Text("2.1")));
     State().Cameras(2).Enable = false;
+    State().Cameras(2).AudioOn = c.audio;  // not kept in the profile
     MarkTime();
     Cameras().CamStart(2, c.stopFirst);
     EXPECT_EQ(Cam2(), c.cam);
@@ -213,11 +214,9 @@ class StopByFamily : public CameraStartTest, public ::testing::WithParamInterfac
 
 TEST_P(StopByFamily, ControlCallsAndFlags) {
     const StopCase& c = GetParam();
-    StartWith([&](int, CameraRecord& rec) {
-        rec.Protocol = c.family;
-        rec.RecordMode = c.recordMode;
-    });
+    StartWith([&](int, CameraRecord& rec) { rec.Protocol = c.family; });
     CameraRecord& rec = State().Cameras(2);
+    rec.RecordMode = c.recordMode;  // the profile keeps it for the next start only
     rec.ClientCookie = "987654321098765";
     rec.Enable = true;
     rec.Connected = true;
