@@ -9,6 +9,9 @@ std::unique_ptr<Feature> MakeConnectionFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakePictureFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeCgiFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeSearchFeature(FeatureHost& host);
+std::unique_ptr<Feature> MakeFoundDeviceFeature(FeatureHost& host);
+std::unique_ptr<Feature> MakeMulticastFeature(FeatureHost& host);
+std::unique_ptr<Feature> MakeLocalAdaptersFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeAdminFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeUlvondFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakePanTiltFeature(FeatureHost& host);
@@ -24,6 +27,9 @@ std::vector<std::unique_ptr<Feature>> MakeFeatures(FeatureHost& host) {
         &MakePictureFeature,
         &MakeCgiFeature,
         &MakeSearchFeature,
+        &MakeFoundDeviceFeature,
+        &MakeMulticastFeature,
+        &MakeLocalAdaptersFeature,
         &MakeAdminFeature,
         &MakeUlvondFeature,
         &MakePanTiltFeature,

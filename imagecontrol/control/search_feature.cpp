@@ -1,9 +1,15 @@
-// The LAN search: the found devices (found_devices.h), the end of a threaded
-// search (WM_USER+3), and the address check of the local-subnet test. The
-// search threads and the Found getters join here with their own code.
-#include "imagecontrol/control/dotted_text.h"
+// The LAN search: SearchDevice (both searches at once on two workers, or one
+// after the other on the host's thread), SearchCameraMulticast, StopSearch
+// and SearchCount, over the found-device list (found_devices.h). The
+// searches report each find as image event 27 and the end of a threaded
+// search as WM_USER+3, which fires EndSearchDevice here on the window thread.
+#include <memory>
+#include <string>
+
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/discovery/lan_search.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol {
 
@@ -11,30 +17,43 @@ namespace {
 
 using dispatch::Call;
 using dispatch::HRESULT;
-using dispatch::S_FALSE;
 using dispatch::S_OK;
 using dispatch::Variant;
 
+constexpr const char* kSource = "ImageServer";
+
 class SearchFeature final : public Feature {
 public:
-    explicit SearchFeature(FeatureHost& host) : host_(host), d_(host.records().devices) {}
+    explicit SearchFeature(FeatureHost& host)
+        : host_(host),
+          devices_(host.records().devices),
+          search_(std::shared_ptr<discovery::SearchRecords>(devices_, &devices_->search),
+                  Reports(host.poster()),
+                  [&host](std::string name, std::function<void(std::stop_token)> body) {
+                      return host.StartWorker(std::move(name), std::move(body)) != 0;
+                  }) {}
 
     void RegisterMembers(const MemberRegistry& members) override {
-        members.put(dispid::FoundIndex, [d = d_](const Variant& v) {
-            d->FoundIndex = v.i4();
+        members.method(dispid::SearchDevice, [this](Call& call) -> HRESULT {
+            base::DebugLine(kSource, "SearchDevice step 1");
+            const std::optional<int32_t> result =
+                search_.SearchDevice(call.i4(0), call.text(1).str());
+            if (result) {
+                call.result() = Variant::I4(*result);
+            }
             return S_OK;
         });
-        members.method(dispid::IsLocalIP, [](Call& call) -> HRESULT {
-            // A text with an at sign names its host after the last one.
-            std::string_view address = call.text(0).str();
-            if (const auto at = address.rfind('@'); at != std::string_view::npos) {
-                address.remove_prefix(at + 1);
-            }
-            if (IsDottedNumber(address) && HasPartOver255(DottedParts(address, 4))) {
-                return S_FALSE;
-            }
-            // The test itself comes with the local adapters.
-            return dispatch::E_NOTIMPL;
+        members.method(dispid::SearchCameraMulticast, [this](Call& call) {
+            call.result() = Variant::I4(search_.SearchCameraMulticast());
+            return S_OK;
+        });
+        members.method(dispid::StopSearch, [this](Call& call) {
+            base::DebugLine(kSource, "StopSearch step 1");
+            call.result() = Variant::I4(search_.StopSearch());
+            return S_OK;
+        });
+        members.get(dispid::SearchCount, [d = devices_] {
+            return Variant::I4(static_cast<int32_t>(d->search.devices.Count()));
         });
     }
 
@@ -47,11 +66,21 @@ public:
         return true;
     }
 
-    void WakeWorkers() override { d_->SearchSocket.CloseConnection(); }
+    void WakeWorkers() override { search_.StopRunning(); }
 
 private:
+    // Workers report by posting to the control's window, never by calling
+    // the host.
+    static discovery::SearchReports Reports(const WindowPoster& poster) {
+        return {[poster](std::size_t listSize) {
+                    poster.PostImageEvent(kEventDeviceFound, static_cast<int64_t>(listSize));
+                },
+                [poster](int32_t status) { poster.Post(kMsgSearchDone, status); }};
+    }
+
     FeatureHost& host_;
-    std::shared_ptr<FoundDevices> d_;
+    std::shared_ptr<FoundDevices> devices_;
+    discovery::LanSearch search_;
 };
 
 }  // namespace

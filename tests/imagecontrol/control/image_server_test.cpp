@@ -151,7 +151,7 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
         {"SnapshotRequest", s.snapshot->SnapshotRequest, 0},
         {"CaptureSize", s.snapshot->CaptureSize, 0},
         {"MailIdle", s.mail->MailIdle, 1},
-        {"SearchStop", s.devices->SearchStop, 0},
+        {"SearchStop", s.devices->search.searchStop, 0},
         {"ThreadHandle", s.session->ThreadHandle, 0},
         {"LastMailTime", s.mail->LastMailTime, 0},
         {"RecordAnnounce", s.recording->RecordAnnounce, 1},
@@ -161,11 +161,10 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
         {"CaptionShow", s.appearance->CaptionShow, 0},
         {"CaptionTransparent", s.appearance->CaptionTransparent, 0},
         {"FirstImagePending", s.session->FirstImagePending, 1},
-        {"SyncSearch", s.devices->SyncSearch, 1},
+        {"SyncSearch", s.devices->search.syncSearch, 1},
         {"PTBusy", s.panTilt->PTBusy, 0},
         {"SharedFrameSequence", s.picture->SharedFrameSequence, 0},
         {"FoundIndex", s.devices->FoundIndex, -2},
-        {"LUUIDNum", s.devices->LUUIDNum, 0},
         {"EndAudio", s.audio->EndAudio, 0},
         {"VideoOn", s.audio->VideoOn, 1},
         {"AudioOn", s.audio->AudioOn, 1},
@@ -180,7 +179,6 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
         std::string value, expected;
     };
     const std::vector<TextCase> texts = {
-        {"SearchAddress", s.devices->SearchAddress.get(), ""},
         {"MailHost", s.mail->MailHost.get(), ""},
         {"MailTo", s.mail->MailTo.get(), ""},
         {"MailFrom", s.mail->MailFrom.get(), ""},
@@ -196,7 +194,9 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
     for (const TextCase& c : texts) {
         EXPECT_EQ(c.value, c.expected) << c.name;
     }
-    EXPECT_EQ(s.devices->UdpSequence.load(), 0);
+    EXPECT_EQ(s.devices->search.udpSequence.load(), 0);
+    EXPECT_EQ(s.devices->search.localTags.lastWritten(), 0) << "LUUIDNum";
+    EXPECT_EQ(s.devices->search.devices.Count(), 0u);
     EXPECT_EQ(s.picture->Window.load(), server->WindowHandle());
 }
 
@@ -353,8 +353,8 @@ TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {
     EXPECT_EQ(Put(dispid::Status, Variant::I4(2)), dispatch::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(dispatch::GetProperty(*server, dispid::FoundIndex, value),
               dispatch::DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::SearchDevice,
-                                     {Variant::I4(0), Variant::BStr("")}, &value),
+    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::ProbeDevice,
+                                     {Variant::I4(0), Variant::Bool(0)}, &value),
               dispatch::E_NOTIMPL);
     dispatch::DispId id = 0;
     ASSERT_EQ(server->GetIDsOfNames("bktext", id), S_OK);

@@ -3,12 +3,9 @@
 #include "pv/base/debug_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "environment_guard.h"
-#include "temp_folder.h"
+#include "error_output.h"
 
 namespace pv::base {
 namespace {
@@ -38,22 +35,7 @@ TEST(MaskSecrets, CredentialsAreMaskedAndTheRestKept) {
     }
 }
 
-// What DebugLine writes to the standard error stream during `write`.
-template <typename F>
-std::string CapturedErrorOutput(F write) {
-    test::TempFolder folder;
-    const auto file = folder / "stderr";
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    std::FILE* capture = std::fopen(file.c_str(), "w");
-    ::dup2(::fileno(capture), 2);
-    write();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::fclose(capture);
-    return test::ReadText(file);
-}
+using test::CapturedErrorOutput;
 
 TEST(DebugLine, WritesOnlyWhenAskedForAndMasksWhatItWrites) {
     test::EnvironmentGuard env;

@@ -39,7 +39,7 @@ struct ControlRecords {
     std::shared_ptr<MotionState> motion;             // motion_feature.cpp
     std::shared_ptr<SnapshotState> snapshot;         // snapshot_feature.cpp
     std::shared_ptr<MailState> mail;                 // mail_feature.cpp
-    std::shared_ptr<FoundDevices> devices;           // search_feature.cpp
+    std::shared_ptr<FoundDevices> devices;           // search, found-device, multicast features
     std::shared_ptr<CameraConfig> config;            // admin_feature.cpp
     std::shared_ptr<PanTiltState> panTilt;           // pan_tilt_feature.cpp
     std::shared_ptr<AudioState> audio;               // the audio thread

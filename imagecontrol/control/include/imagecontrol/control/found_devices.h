@@ -1,27 +1,36 @@
-// The LAN search of one image control: the devices found, the search's flags
-// and its socket (search_feature.cpp). Both search threads append to the
-// found-device list under its own lock.
+// The LAN search of one image control and what it found: the records the
+// searches share with their threads (the found-device list, the local tag
+// table, the UDP request counter, the search socket and flags), the record
+// the Found getters select, the current device, the last extended and
+// wireless information. Owned by the search features (search_feature.cpp,
+// found_device_feature.cpp, multicast_feature.cpp); the UDP request counter
+// serves every exchange of port 62976.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "imagecontrol/net/socket_client.h"
+#include "imagecontrol/discovery/device_record.h"
+#include "imagecontrol/discovery/extended_info.h"
+#include "imagecontrol/discovery/lan_search.h"
+#include "imagecontrol/discovery/multicast_packets.h"
 #include "pv/base/guarded.h"
 
 namespace pv::imagecontrol {
 
 struct FoundDevices {
-    base::TextField<260> SearchAddress{""};
-    std::atomic<int32_t> SearchStop{0};
-    std::atomic<int32_t> BroadcastDone{0}, MulticastDone{0};
-    std::atomic<int32_t> SyncSearch{1};
-    // The record that the Found getters read.
-    std::atomic<int32_t> FoundIndex{-2};
-    std::atomic<uint16_t> UdpSequence{0};
-    std::atomic<int32_t> LUUIDNum{0};
-    // The broadcast search's socket; StopSearch closes it.
-    net::SocketClient SearchSocket;
+    // The list, the local tags, UdpSequence, SearchSocket, SearchStop and
+    // SyncSearch: shared with the search threads.
+    discovery::SearchRecords search;
+    // The record that the Found getters read: -2 none, -1 the current device.
+    std::atomic<int32_t> FoundIndex{discovery::kNoSelection};
+    // The camera the control is attached to (the probe and the status
+    // command fill it).
+    base::Guarded<discovery::DeviceRecord> CurrentDevice;
+    // The last valid extended-information reply.
+    base::Guarded<discovery::ExtendedInfo> ExtendedInfo;
+    // The last wireless information by multicast.
+    base::Guarded<discovery::WirelessInfo> Wireless;
 };
 
 }  // namespace pv::imagecontrol
