@@ -24,7 +24,8 @@ void OnSignal(int) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kitfleet PROGRAM_FOLDER [count] [WxH] [pictures-per-second]\n");
+        std::fprintf(stderr,
+                     "usage: kitfleet PROGRAM_FOLDER [count] [WxH] [pictures-per-second]\n");
         return 2;
     }
     pv::testkit::FleetOptions options;

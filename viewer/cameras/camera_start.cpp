@@ -158,23 +158,23 @@ void CameraStart::Stop(int slot) {
     rec.IsRecording = false;
     rec.Enable = false;
     switch (rec.Protocol) {
-    case kMpeg4Family:
-        c_.cameraSlots.Cam(slot).Ulvond_Logout(rec.ClientCookie);
-        c_.cameraSlots.ZelViewer(slot).ViewerClose();
-        rec.Connected = false;
-        break;
-    case kAudioFamily:
-        c_.cameraSlots.Cam(slot).PlayMode(0);
-        c_.cameraSlots.Cam(slot).Stop();
-        break;
-    case kOutsideFamily:
-        rec.Connected = false;
-        c_.cameraSlots.CIM4V(slot).PlayMode(0);
-        c_.cameraSlots.CIM4V(slot).ApplyPlayMode();
-        break;
-    default:
-        c_.cameraSlots.Cam(slot).Stop();
-        break;
+        case kMpeg4Family:
+            c_.cameraSlots.Cam(slot).Ulvond_Logout(rec.ClientCookie);
+            c_.cameraSlots.ZelViewer(slot).ViewerClose();
+            rec.Connected = false;
+            break;
+        case kAudioFamily:
+            c_.cameraSlots.Cam(slot).PlayMode(0);
+            c_.cameraSlots.Cam(slot).Stop();
+            break;
+        case kOutsideFamily:
+            rec.Connected = false;
+            c_.cameraSlots.CIM4V(slot).PlayMode(0);
+            c_.cameraSlots.CIM4V(slot).ApplyPlayMode();
+            break;
+        default:
+            c_.cameraSlots.Cam(slot).Stop();
+            break;
     }
     c_.runtime.Sleep(Milliseconds(200));
     c_.form.PicCam(slot).widget()->update();

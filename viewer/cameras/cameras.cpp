@@ -21,8 +21,7 @@ Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
         [this] { ui::RunGuarded("tmrCheck_Timer", [this] { watchdog_.CheckTick(); }); });
     c_.router.On(ControlKind::Image, kGetImageEvent,
                  [this](int slot, std::span<const dispatch::Variant> args) {
-                     const std::int32_t code =
-                         args.empty() ? 0 : args[0].toI4().value_or(-1);
+                     const std::int32_t code = args.empty() ? 0 : args[0].toI4().value_or(-1);
                      events_.GetImageEvent(slot, code);
                  });
 }

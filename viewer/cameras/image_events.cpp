@@ -30,40 +30,40 @@ bool IsMailResult(std::int32_t code) {
 
 std::optional<ImageEventEffect> EffectOfImageEvent(std::int32_t code) {
     switch (code) {
-    case 0:
-        return ImageEventEffect{16, false, true};
-    case 2:
-        return ImageEventEffect{14, true, true};
-    case 6:
-    case 12:
-    case 14:
-    case 15:
-        return ImageEventEffect{};
-    case 11:
-        return ImageEventEffect{1, std::nullopt, true};
-    case 17:
-        return ImageEventEffect{3, std::nullopt, false};
-    case 18:
-        return ImageEventEffect{};
-    case 19:
-        return ImageEventEffect{4, std::nullopt, false};
-    case 20:
-        return ImageEventEffect{5, std::nullopt, false};
-    case 21:
-        return ImageEventEffect{6, std::nullopt, false};
-    case 22:
-        return ImageEventEffect{8, std::nullopt, true};
-    case 28:
-        return ImageEventEffect{10, std::nullopt, true};
-    case 29:
-        return ImageEventEffect{11, std::nullopt, true};
-    case 1000:
-        return ImageEventEffect{9, std::nullopt, false};
-    default:
-        if (code >= 41 && code <= 57) {
+        case 0:
+            return ImageEventEffect{16, false, true};
+        case 2:
+            return ImageEventEffect{14, true, true};
+        case 6:
+        case 12:
+        case 14:
+        case 15:
+            return ImageEventEffect{};
+        case 11:
+            return ImageEventEffect{1, std::nullopt, true};
+        case 17:
             return ImageEventEffect{3, std::nullopt, false};
-        }
-        return std::nullopt;
+        case 18:
+            return ImageEventEffect{};
+        case 19:
+            return ImageEventEffect{4, std::nullopt, false};
+        case 20:
+            return ImageEventEffect{5, std::nullopt, false};
+        case 21:
+            return ImageEventEffect{6, std::nullopt, false};
+        case 22:
+            return ImageEventEffect{8, std::nullopt, true};
+        case 28:
+            return ImageEventEffect{10, std::nullopt, true};
+        case 29:
+            return ImageEventEffect{11, std::nullopt, true};
+        case 1000:
+            return ImageEventEffect{9, std::nullopt, false};
+        default:
+            if (code >= 41 && code <= 57) {
+                return ImageEventEffect{3, std::nullopt, false};
+            }
+            return std::nullopt;
     }
 }
 
@@ -92,25 +92,25 @@ void ImageEvents::Handle(int slot, std::int32_t code) {
         rec.Connected = *effect->connected;
     }
     switch (code) {
-    case 6:
-        services_.recording->MotionReaction(slot);
-        return;
-    case 12:
-        RestartAfterSplit(slot);
-        return;
-    case 14:
-        RestartAfterShortage(slot);
-        return;
-    case 15:
-        SnapshotDone(slot);
-        return;
-    case 28:
-    case 29:
-        services_.commands->RefreshStatusPanel();
-        Log(slot, *effect->logMessage);
-        return;
-    default:
-        break;
+        case 6:
+            services_.recording->MotionReaction(slot);
+            return;
+        case 12:
+            RestartAfterSplit(slot);
+            return;
+        case 14:
+            RestartAfterShortage(slot);
+            return;
+        case 15:
+            SnapshotDone(slot);
+            return;
+        case 28:
+        case 29:
+            services_.commands->RefreshStatusPanel();
+            Log(slot, *effect->logMessage);
+            return;
+        default:
+            break;
     }
     if (effect->logMessage) {
         Log(slot, *effect->logMessage);

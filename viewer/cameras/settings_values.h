@@ -24,9 +24,15 @@ double RegionScale(std::int32_t imageWidth);
 std::int32_t ScaleCoordinate(std::int32_t value, double factor);
 
 // The stored list indexes as the controls take them.
-inline std::int32_t ReserveMegabytes(std::int32_t index) { return index * 50 + 500; }
-inline std::int32_t SplitMegabytes(std::int32_t index) { return (index + 1) * 10; }
-inline std::int32_t SplitMinutes(std::int32_t index) { return (index + 1) * 10; }
+inline std::int32_t ReserveMegabytes(std::int32_t index) {
+    return index * 50 + 500;
+}
+inline std::int32_t SplitMegabytes(std::int32_t index) {
+    return (index + 1) * 10;
+}
+inline std::int32_t SplitMinutes(std::int32_t index) {
+    return (index + 1) * 10;
+}
 
 // The camera's mail picture: the application folder, the camera's name
 // without the characters a file name may not hold and without surrounding

@@ -45,17 +45,17 @@ void Watchdog::StartTick() {
         }
         const std::function<void(int)>* toggle = nullptr;
         switch (rec.RestoreRecordMode) {
-        case 1:
-            toggle = &toggles_.manual;
-            break;
-        case 2:
-            toggle = &toggles_.schedule;
-            break;
-        case 3:
-            toggle = &toggles_.motion;
-            break;
-        default:
-            break;
+            case 1:
+                toggle = &toggles_.manual;
+                break;
+            case 2:
+                toggle = &toggles_.schedule;
+                break;
+            case 3:
+                toggle = &toggles_.motion;
+                break;
+            default:
+                break;
         }
         if (toggle != nullptr && *toggle) {
             (*toggle)(slot);

@@ -36,15 +36,7 @@ std::vector<std::string> Without(std::vector<std::string> lines, const std::stri
 
 class CameraStartTest : public LiveFixture {
 protected:
-    void StartWith(const std::function<void(int, CameraRecord&)>& edit) {
-        WriteCameras(3, edit);
-        ASSERT_EQ(Start(), StartOutcome::Running);
-        // No timer runs into the cases.
-        App().Form().tmrStart.SetEnabled(false);
-        App().Form().tmrCheck.SetEnabled(false);
-        ClearAllCalls();
-        Runtime().ClearRecords();
-    }
+    void StartWith(const std::function<void(int, CameraRecord&)>& edit) { StartQuiet(3, edit); }
     CameraServices& Cameras() { return *App().Services().cameras; }
     // The control calls of slot 2 with the cookie of its record as COOKIE.
     std::vector<std::string> Cam2() { return Without(CamCalls(2), Cookie(), "COOKIE"); }
@@ -106,8 +98,8 @@ TEST_P(StartByFamily, ControlCallsFlagsAndWaits) {
 }
 
 const std::vector<std::string> kFiveStops = {
-    "Status?", "Stop()", "Status?", "Stop()", "Status?", "Stop()",
-    "Status?", "Stop()", "Status?", "Stop()",
+    "Status?", "Stop()",  "Status?", "Stop()",  "Status?",
+    "Stop()",  "Status?", "Stop()",  "Status?", "Stop()",
 };
 
 std::vector<std::string> Then(std::vector<std::string> first, std::vector<std::string> next) {
@@ -118,27 +110,69 @@ std::vector<std::string> Then(std::vector<std::string> first, std::vector<std::s
 INSTANTIATE_TEST_SUITE_P(
     Families, StartByFamily,
     ::testing::Values(
-        StartCase{"ImageControl", 1, false, true, false, {"Status?", "Run()"}, {}, {},
-                  true, false, 200},
-        StartCase{"ImageControlWithoutStop", 0, false, false, true, {"Run()"}, {}, {},
-                  true, false, 200},
-        StartCase{"ImageControlStuck", 2, false, true, true, Then(kFiveStops, {"Run()"}), {},
-                  {}, true, false, 2700},
-        StartCase{"AudioFamilyWithoutAudio", 4, false, false, false,
-                  {"Status?", "Run()", "PlayMode=1", "RunAudio()"}, {}, {}, true, false, 200},
-        StartCase{"AudioFamilyStuck", 4, true, false, true,
-                  Then(kFiveStops, {"Run()", "PlayMode=3", "RunAudio()"}), {}, {}, true, false,
+        StartCase{
+            "ImageControl", 1, false, true, false, {"Status?", "Run()"}, {}, {}, true, false, 200},
+        StartCase{
+            "ImageControlWithoutStop", 0, false, false, true, {"Run()"}, {}, {}, true, false, 200},
+        StartCase{"ImageControlStuck",
+                  2,
+                  false,
+                  true,
+                  true,
+                  Then(kFiveStops, {"Run()"}),
+                  {},
+                  {},
+                  true,
+                  false,
                   2700},
-        StartCase{"OutsideControl", 5, true, true, false, {}, {}, {"PlayMode=3",
-                  "ApplyPlayMode()"}, true, true, 1000},
-        StartCase{"Mpeg4", 3, false, true, false,
+        StartCase{"AudioFamilyWithoutAudio",
+                  4,
+                  false,
+                  false,
+                  false,
+                  {"Status?", "Run()", "PlayMode=1", "RunAudio()"},
+                  {},
+                  {},
+                  true,
+                  false,
+                  200},
+        StartCase{"AudioFamilyStuck",
+                  4,
+                  true,
+                  false,
+                  true,
+                  Then(kFiveStops, {"Run()", "PlayMode=3", "RunAudio()"}),
+                  {},
+                  {},
+                  true,
+                  false,
+                  2700},
+        StartCase{"OutsideControl",
+                  5,
+                  true,
+                  true,
+                  false,
+                  {},
+                  {},
+                  {"PlayMode=3", "ApplyPlayMode()"},
+                  true,
+                  true,
+                  1000},
+        StartCase{"Mpeg4",
+                  3,
+                  false,
+                  true,
+                  false,
                   {"RemoteHost=\"127.0.0.2\"", "RemotePort=8481", "UserName=\"tok+en\"",
                    "Password=\"COOKIE\"", "UlvondLogin(\"tok+en\",\"COOKIE\")", "GetUlvondPort()",
                    "UlvondCPort?", "UlvondSPort?", "UlvondIPort?", "UlvondFWVERSION?"},
                   {"Status()", "SetRemoteIP(\"127.0.0.2\")", "SetID=\"admin\"", "SetPwd=\"pw\"",
                    "encode()", "SetFirmwareVer(\"2.1\")", "SetClientCookie(\"COOKIE\")",
                    "SetBasePortNumber(\"5000\")", "SetStreamPortNumber(\"5001\")", "ViewerOpen()"},
-                  {}, false, true, 700}),
+                  {},
+                  false,
+                  true,
+                  700}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraStartTest, Mpeg4StartKeepsThePortsAndANewCookieEachTime) {
@@ -195,7 +229,7 @@ TEST_F(CameraStartTest, FailingControlCallShowsTheStartBox) {
     Cameras().CamStart(2, true);
     ASSERT_EQ(Runtime().Boxes().size(), 1u);
     EXPECT_EQ(Runtime().Boxes()[0].prompt, "Error CamStart function");
-    EXPECT_TRUE(State().Cameras(2).Enable);  // set before the fault
+    EXPECT_TRUE(State().Cameras(2).Enable);      // set before the fault
     CamOf(2).SetFailure(0x6, dispatch::E_FAIL);  // Stop
     Cameras().CamStop(2);
     ASSERT_EQ(Runtime().Boxes().size(), 2u);
@@ -239,8 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"ImageControlManual", 1, 1, {"Stop()"}, {}, {}, 0},
         StopCase{"AudioFamilySchedule", 4, 2, {"PlayMode=0", "Stop()"}, {}, {}, 2},
         StopCase{"OutsideControlMotion", 5, 3, {}, {}, {"PlayMode=0", "ApplyPlayMode()"}, 3},
-        StopCase{"Mpeg4WithTheLastCookie", 3, 1, {"Ulvond_Logout(\"987654321098765\")"},
-                 {"ViewerClose()"}, {}, 0}),
+        StopCase{"Mpeg4WithTheLastCookie",
+                 3,
+                 1,
+                 {"Ulvond_Logout(\"987654321098765\")"},
+                 {"ViewerClose()"},
+                 {},
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,14 +14,7 @@ using dispatch::Variant;
 
 class ImageEventsTest : public LiveFixture {
 protected:
-    void StartWith(const std::function<void(int, CameraRecord&)>& edit) {
-        WriteCameras(3, edit);
-        ASSERT_EQ(Start(), StartOutcome::Running);
-        App().Form().tmrStart.SetEnabled(false);
-        App().Form().tmrCheck.SetEnabled(false);
-        ClearAllCalls();
-        Runtime().ClearRecords();
-    }
+    void StartWith(const std::function<void(int, CameraRecord&)>& edit) { StartQuiet(3, edit); }
     void Fire(int slot, std::int32_t code) {
         CamOf(slot).Fire(kGetImageEvent, {Variant::I4(code)});
     }
@@ -78,12 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CodeCase{0, 0, 16, {}}, CodeCase{2, 1, 14, {}},
                       // Recording and storage: the storage checks find no room
                       // while recording is not built.
-                      CodeCase{11, -1, 1, {}}, CodeCase{12, -1, 2, {}},
-                      CodeCase{14, -1, 1, {}}, CodeCase{15, -1, 7, {}},
-                      CodeCase{17, -1, 3, {}}, CodeCase{19, -1, 4, {}}, CodeCase{20, -1, 5, {}},
-                      CodeCase{21, -1, 6, {}}, CodeCase{22, -1, 8, {"Stop()"}},
-                      CodeCase{28, -1, 10, {}}, CodeCase{29, -1, 11, {}}, CodeCase{41, -1, 3, {}},
-                      CodeCase{57, -1, 3, {}}, CodeCase{1000, -1, 9, {}},
+                      CodeCase{11, -1, 1, {}}, CodeCase{12, -1, 2, {}}, CodeCase{14, -1, 1, {}},
+                      CodeCase{15, -1, 7, {}}, CodeCase{17, -1, 3, {}}, CodeCase{19, -1, 4, {}},
+                      CodeCase{20, -1, 5, {}}, CodeCase{21, -1, 6, {}},
+                      CodeCase{22, -1, 8, {"Stop()"}}, CodeCase{28, -1, 10, {}},
+                      CodeCase{29, -1, 11, {}}, CodeCase{41, -1, 3, {}}, CodeCase{57, -1, 3, {}},
+                      CodeCase{1000, -1, 9, {}},
                       // Ignored codes and codes outside the table.
                       CodeCase{1, -1, 0, {}}, CodeCase{4, -1, 0, {}}, CodeCase{5, -1, 0, {}},
                       CodeCase{6, -1, 0, {}}, CodeCase{7, -1, 0, {}}, CodeCase{8, -1, 0, {}},
@@ -134,7 +127,9 @@ TEST_F(ImageEventsTest, RowGoesToTheCamerasDisplayPosition) {
 }
 
 TEST_F(ImageEventsTest, MailResultReleasesTheMailPictureOfMpeg4AndOutsideCameras) {
-    StartWith([](int slot, CameraRecord& rec) { rec.Protocol = slot == 1 ? 3 : slot == 2 ? 5 : 1; });
+    StartWith([](int slot, CameraRecord& rec) {
+        rec.Protocol = slot == 1 ? 3 : slot == 2 ? 5 : 1;
+    });
     // Code 18 (the mail did not start) releases as well: the camera would
     // otherwise mail no motion picture again for the rest of the run.
     for (const std::int32_t code : {17, 18, 19, 41, 57}) {

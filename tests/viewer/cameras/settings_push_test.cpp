@@ -192,8 +192,8 @@ TEST_P(MotionPush, ControlsGetModeBlocksAndScaledRegions) {
         rec.Triggers(2).Enabled = 1;
     });
     Push(1);
-    const std::initializer_list<std::string_view> motion = {"MotionBlockCount",
-                                                            "MotionDetectMode", "SetMotionBlock"};
+    const std::initializer_list<std::string_view> motion = {"MotionBlockCount", "MotionDetectMode",
+                                                            "SetMotionBlock"};
     EXPECT_EQ(Starting(CamCalls(1), motion), c.cam);
     EXPECT_EQ(Starting(ZelCalls(1), motion), c.zel);
     EXPECT_EQ(Starting(Im4Calls(1), motion), c.im4);

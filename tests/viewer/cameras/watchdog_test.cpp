@@ -110,8 +110,8 @@ TEST_F(WatchdogTest, FamilyFiveByItsConnectedMember) {
     EXPECT_FALSE(State().Cameras(1).Connected);
     EXPECT_EQ(Cell(0), NotConnected());
     EXPECT_EQ(Cell(1), NotConnected());
-    EXPECT_EQ(Im4Calls(2),
-              (std::vector<std::string>{"Connected?", "Connected?", "PlayMode=1", "ApplyPlayMode()"}));
+    EXPECT_EQ(Im4Calls(2), (std::vector<std::string>{"Connected?", "Connected?", "PlayMode=1",
+                                                     "ApplyPlayMode()"}));
     Im4Of(2).SetResult(kIm4Connected, Variant::I4(1));
     Watch().CheckTick();
     EXPECT_EQ(Cell(1), Connected());

@@ -9,7 +9,7 @@ namespace pv::viewer {
 namespace {
 
 TEST(CamerasPerPage, ByMode) {
-    const std::pair<std::int32_t, int> cases[] = {{0, 0}, {1, 0}, {2, 4},  {3, 6}, {4, 8},
+    const std::pair<std::int32_t, int> cases[] = {{0, 0}, {1, 0},  {2, 4},  {3, 6}, {4, 8},
                                                   {5, 9}, {6, 10}, {7, 13}, {8, 0}, {9, 0}};
     for (const auto& [mode, n] : cases) {
         EXPECT_EQ(CamerasPerPage(mode), n) << mode;
@@ -22,9 +22,9 @@ TEST(PageOf, PageAndFirstPosition) {
         int position, page, start;
     };
     const Case cases[] = {
-        {2, 1, 1, 1},   {2, 4, 1, 1},  {2, 5, 2, 5},  {2, 16, 4, 13}, {5, 9, 1, 1},
-        {5, 10, 2, 10}, {7, 13, 1, 1}, {7, 14, 2, 14}, {3, 13, 3, 13}, {8, 11, 1, 1},
-        {8, 16, 1, 1},  {1, 7, 1, 1},
+        {2, 1, 1, 1},   {2, 4, 1, 1},   {2, 5, 2, 5},  {2, 16, 4, 13},
+        {5, 9, 1, 1},   {5, 10, 2, 10}, {7, 13, 1, 1}, {7, 14, 2, 14},
+        {3, 13, 3, 13}, {8, 11, 1, 1},  {8, 16, 1, 1}, {1, 7, 1, 1},
     };
     for (const Case& c : cases) {
         const PageChoice page = PageOf(c.mode, c.position);
@@ -42,8 +42,8 @@ TEST(MultiPanelLayout, PlacesTileTheirAreaWithoutGaps) {
         std::size_t places;
     };
     const Area areas[] = {
-        {2, {1, 1, 648, 488}, 4},   {3, {4, 5, 642, 480}, 6},   {4, {5, 5, 640, 480}, 8},
-        {5, {4, 5, 642, 480}, 9},   {6, {1, 3, 648, 484}, 10},  {7, {3, 3, 644, 484}, 13},
+        {2, {1, 1, 648, 488}, 4},  {3, {4, 5, 642, 480}, 6},  {4, {5, 5, 640, 480}, 8},
+        {5, {4, 5, 642, 480}, 9},  {6, {1, 3, 648, 484}, 10}, {7, {3, 3, 644, 484}, 13},
         {8, {4, 4, 640, 480}, 16},
     };
     for (const Area& area : areas) {

@@ -13,11 +13,7 @@ constexpr dispatch::DispId kPreviewHeight = 0xa;
 class ViewLayoutsTest : public LiveFixture {
 protected:
     void StartWith(int count, const std::function<void(int, CameraRecord&)>& edit = nullptr) {
-        WriteCameras(count, edit);
-        ASSERT_EQ(Start(), StartOutcome::Running);
-        App().Form().tmrStart.SetEnabled(false);
-        App().Form().tmrCheck.SetEnabled(false);
-        ClearAllCalls();
+        StartQuiet(count, edit);
     }
     void Change(std::int32_t mode, int position, bool force) {
         App().Services().mainWindow->ChangeViewMode(mode, static_cast<std::int16_t>(position),
@@ -134,9 +130,9 @@ TEST_F(ViewLayoutsTest, HandOverByFamily) {
     Change(kViewFour, 1, true);
     const std::vector<std::string> cam = CamCalls(2);
     const std::vector<std::string> expected = {
-        "PreviewWidth=320",  "PreviewHeight=240",      "PreviewWidth=320",
-        "PreviewHeight=240", "PreviewTargetLeft=0",    "PreviewTargetTop=0",
-        "PreviewLeft=0",     "PreviewTop=0",           "PreviewhWnd=" + Handle(2),
+        "PreviewWidth=320",  "PreviewHeight=240",   "PreviewWidth=320",
+        "PreviewHeight=240", "PreviewTargetLeft=0", "PreviewTargetTop=0",
+        "PreviewLeft=0",     "PreviewTop=0",        "PreviewhWnd=" + Handle(2),
     };
     ASSERT_GE(cam.size(), expected.size() + 2);
     EXPECT_EQ(std::vector<std::string>(cam.begin(), cam.begin() + 9), expected);

@@ -29,8 +29,9 @@ TEST(EventLogLine, FieldsJoinedByFiveBlanks) {
 // A carriage return or line feed in any field would start a line of its own
 // in the file: each becomes a blank.
 TEST(EventLogLine, LineBreaksInsideFieldsBecomeBlanks) {
-    const std::string line = EventLogLine("2026-12-17 11:20:00", "10.0.0.1\r\n",
-                                          "Connected\r\n2026-12-17 11:21:00     1.2.3.4     Forged");
+    const std::string line =
+        EventLogLine("2026-12-17 11:20:00", "10.0.0.1\r\n",
+                     "Connected\r\n2026-12-17 11:21:00     1.2.3.4     Forged");
     EXPECT_EQ(line.find('\r'), std::string::npos);
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_EQ(line,

@@ -14,12 +14,7 @@ namespace {
 
 class EventLogTest : public LiveFixture {
 protected:
-    void SetUp() override {
-        WriteCameras(12, nullptr);
-        ASSERT_EQ(Start(), StartOutcome::Running);
-        App().Form().tmrStart.SetEnabled(false);
-        App().Form().tmrCheck.SetEnabled(false);
-    }
+    void SetUp() override { StartQuiet(12, nullptr); }
     RecordingServices& Recording() { return *App().Services().recording; }
     int Rows(int position) { return App().Form().lvLogList(position).topLevelItemCount(); }
     std::filesystem::path DayFile(int position) {

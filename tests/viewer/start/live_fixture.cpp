@@ -3,6 +3,7 @@
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/im4viewer/im4viewer_members.h"
 #include "pv/viewer/core/camera_profile.h"
+#include "viewer/core/forms/frm_main.h"
 #include "viewercontrol/control/zelviewer_members.h"
 
 namespace pv::viewer::test {
@@ -11,18 +12,18 @@ namespace {
 
 std::string ValueText(const dispatch::Variant& value) {
     switch (value.type()) {
-    case dispatch::VarType::I2:
-        return std::to_string(value.i2());
-    case dispatch::VarType::I4:
-        return std::to_string(value.i4());
-    case dispatch::VarType::R8:
-        return std::to_string(value.r8());
-    case dispatch::VarType::Bool:
-        return value.boolean() != 0 ? "True" : "False";
-    case dispatch::VarType::BStr:
-        return "\"" + value.text().str() + "\"";
-    default:
-        return "?";
+        case dispatch::VarType::I2:
+            return std::to_string(value.i2());
+        case dispatch::VarType::I4:
+            return std::to_string(value.i4());
+        case dispatch::VarType::R8:
+            return std::to_string(value.r8());
+        case dispatch::VarType::Bool:
+            return value.boolean() != 0 ? "True" : "False";
+        case dispatch::VarType::BStr:
+            return "\"" + value.text().str() + "\"";
+        default:
+            return "?";
     }
 }
 
@@ -33,8 +34,8 @@ std::vector<std::string> CallLines(const testkit::ui::FakeControl& control,
     std::vector<std::string> lines;
     for (const auto& call : control.Calls()) {
         const dispatch::MemberInfo* member = type.find(call.id);
-        std::string line = member != nullptr ? std::string(member->name)
-                                             : "#" + std::to_string(call.id);
+        std::string line =
+            member != nullptr ? std::string(member->name) : "#" + std::to_string(call.id);
         if (call.kind == dispatch::kPropertyGet) {
             line += "?";
         } else if (call.kind == dispatch::kMethod) {
@@ -69,6 +70,15 @@ void LiveFixture::WriteCameras(int count,
         }
     }
     ASSERT_TRUE(SaveCameraConfig(state, state.CfgFileName));
+}
+
+void LiveFixture::StartQuiet(int count, const std::function<void(int slot, CameraRecord&)>& edit) {
+    WriteCameras(count, edit);
+    ASSERT_EQ(Start(), StartOutcome::Running);
+    App().Form().tmrStart.SetEnabled(false);
+    App().Form().tmrCheck.SetEnabled(false);
+    ClearAllCalls();
+    Runtime().ClearRecords();
 }
 
 testkit::ui::FakeControl& LiveFixture::Made(std::string_view progId, int index) {

@@ -22,6 +22,10 @@ class LiveFixture : public ViewerFixture {
 protected:
     // A profile of `count` cameras; `edit` changes each slot's record first.
     void WriteCameras(int count, const std::function<void(int slot, CameraRecord&)>& edit);
+    // WriteCameras, the program's start, then the start-up timer and the
+    // watchdog off and every control's calls and the boxes forgotten, so a
+    // test sees only what it does itself.
+    void StartQuiet(int count, const std::function<void(int slot, CameraRecord&)>& edit);
 
     // The fake controls of slot 1 to 16 by kind.
     testkit::ui::FakeControl& CamOf(int slot);

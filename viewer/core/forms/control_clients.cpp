@@ -66,11 +66,63 @@ constexpr ClientMember RunAudio{"RunAudio", 0x9e};
 constexpr ClientMember DeviceSerialNo{"DeviceSerialNo", 0xa3};
 constexpr ClientMember UlvondFWVERSION{"UlvondFWVERSION", 0xc5};
 constexpr ClientMember Ulvond_Logout{"Ulvond_Logout", 0xc7};
-constexpr std::array kAll = {
-    RemoteHost, RemotePort, Run, Stop, StartRecording, MACAddress, MotionDetectMode, MotionSensitivity, SplitFileMode, StopRecording, MinReservedSpace, SplitFileSpace, UserName, Password, SplitFileTime, MotionBlockCount, SetMotionBlock, SetEMailProperty, EMailFileName, Protocol, EnableProxy, ProxyPort, ProxyServerAddress, MailIntervalTime, BypassProxyServer, LocalCamera, SendMailID, SendMailPWD, ImageInterval, UlvondLogin, GetUlvondPort, UlvondSPort, UlvondCPort, UlvondIPort, IsLocalIP, DuringInitRec, PlayMode, RunAudio, DeviceSerialNo, UlvondFWVERSION, Ulvond_Logout,
-    PreviewWidth,      PreviewHeight,    PreviewhWnd, PreviewDC,  PreviewLeft, PreviewTop,
-    PreviewTargetLeft, PreviewTargetTop, DrawImage,   OtherDC,    ImageWidth,  ImageHeight,
-    DisplayDelay,      TimeOut,          Status,      RotateAngle};
+constexpr std::array kAll = {RemoteHost,
+                             RemotePort,
+                             Run,
+                             Stop,
+                             StartRecording,
+                             MACAddress,
+                             MotionDetectMode,
+                             MotionSensitivity,
+                             SplitFileMode,
+                             StopRecording,
+                             MinReservedSpace,
+                             SplitFileSpace,
+                             UserName,
+                             Password,
+                             SplitFileTime,
+                             MotionBlockCount,
+                             SetMotionBlock,
+                             SetEMailProperty,
+                             EMailFileName,
+                             Protocol,
+                             EnableProxy,
+                             ProxyPort,
+                             ProxyServerAddress,
+                             MailIntervalTime,
+                             BypassProxyServer,
+                             LocalCamera,
+                             SendMailID,
+                             SendMailPWD,
+                             ImageInterval,
+                             UlvondLogin,
+                             GetUlvondPort,
+                             UlvondSPort,
+                             UlvondCPort,
+                             UlvondIPort,
+                             IsLocalIP,
+                             DuringInitRec,
+                             PlayMode,
+                             RunAudio,
+                             DeviceSerialNo,
+                             UlvondFWVERSION,
+                             Ulvond_Logout,
+                             PreviewWidth,
+                             PreviewHeight,
+                             PreviewhWnd,
+                             PreviewDC,
+                             PreviewLeft,
+                             PreviewTop,
+                             PreviewTargetLeft,
+                             PreviewTargetTop,
+                             DrawImage,
+                             OtherDC,
+                             ImageWidth,
+                             ImageHeight,
+                             DisplayDelay,
+                             TimeOut,
+                             Status,
+                             RotateAngle};
 }  // namespace image
 
 namespace zel {
@@ -96,7 +148,28 @@ constexpr ClientMember SetStreamPortNumber{"SetStreamPortNumber", 35};
 constexpr ClientMember SetFirmwareVer{"SetFirmwareVer", 47};
 constexpr ClientMember SetImageSizeEx{"SetImageSizeEx", 60};
 constexpr ClientMember SetMotionBlock{"SetMotionBlock", 61};
-constexpr std::array kAll = {CtrlIndex, MainhWnd, PreviewhWnd, ViewerClose, SetID, SetPwd, MotionDetectMode, MotionSensitivity, FileSize, MotionFileName, LockEmailFile, MotionBlockCount, ViewerOpen, SetRemoteIP, encode, Status, SetClientCookie, SetBasePortNumber, SetStreamPortNumber, SetFirmwareVer, SetImageSizeEx, SetMotionBlock};
+constexpr std::array kAll = {CtrlIndex,
+                             MainhWnd,
+                             PreviewhWnd,
+                             ViewerClose,
+                             SetID,
+                             SetPwd,
+                             MotionDetectMode,
+                             MotionSensitivity,
+                             FileSize,
+                             MotionFileName,
+                             LockEmailFile,
+                             MotionBlockCount,
+                             ViewerOpen,
+                             SetRemoteIP,
+                             encode,
+                             Status,
+                             SetClientCookie,
+                             SetBasePortNumber,
+                             SetStreamPortNumber,
+                             SetFirmwareVer,
+                             SetImageSizeEx,
+                             SetMotionBlock};
 }  // namespace zel
 
 namespace im4 {
@@ -120,7 +193,12 @@ constexpr ClientMember SetMotionBlock{"SetMotionBlock", 103};
 constexpr ClientMember Connected{"Connected", 104};
 constexpr ClientMember MailingMotionPicture{"MailingMotionPicture", 105};
 constexpr ClientMember MotionPictureFile{"MotionPictureFile", 106};
-constexpr std::array kAll = {DrawInto, PictureWidth, PictureHeight, PlayMode, ApplyPlayMode, RemoteHost, RemotePort, Password, UserName, SettingsPushed, SplitFileSize, MinReservedSpace, SplitFileMode, MotionSensitivity, MotionDetectMode, MotionBlockCount, SetMotionBlock, Connected, MailingMotionPicture, MotionPictureFile};
+constexpr std::array kAll = {
+    DrawInto,       PictureWidth,      PictureHeight,        PlayMode,
+    ApplyPlayMode,  RemoteHost,        RemotePort,           Password,
+    UserName,       SettingsPushed,    SplitFileSize,        MinReservedSpace,
+    SplitFileMode,  MotionSensitivity, MotionDetectMode,     MotionBlockCount,
+    SetMotionBlock, Connected,         MailingMotionPicture, MotionPictureFile};
 }  // namespace im4
 
 Variant Bool(bool value) {
@@ -434,8 +512,7 @@ void ZelViewerClient::SetStreamPortNumber(const std::string& port) {
 void ZelViewerClient::ViewerOpen() {
     Call(zel::ViewerOpen, {});
 }
-void ZelViewerClient::SetImageSizeEx(std::int32_t window, std::int16_t width,
-                                     std::int16_t height) {
+void ZelViewerClient::SetImageSizeEx(std::int32_t window, std::int16_t width, std::int16_t height) {
     Call(zel::SetImageSizeEx, {Long(window), Variant::I2(width), Variant::I2(height)});
 }
 void ZelViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,

@@ -64,8 +64,8 @@ public:
     void MotionDetectMode(std::int32_t bits);
     void MotionBlockCount(std::int32_t count);
     void MotionSensitivity(std::int32_t sensitivity);
-    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
-                        std::int32_t right, std::int32_t bottom);
+    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
     void ImageInterval(std::int32_t interval);
     // Recording files.
     void SplitFileMode(std::int32_t mode);
@@ -77,8 +77,8 @@ public:
     bool DuringInitRec() const;
     // Mail.
     void EMailFileName(const std::string& file);
-    void SetEMailProperty(const std::string& server, const std::string& to,
-                          const std::string& from, const std::string& subject);
+    void SetEMailProperty(const std::string& server, const std::string& to, const std::string& from,
+                          const std::string& subject);
     void SendMailID(const std::string& user);
     void SendMailPWD(const std::string& password);
     void MailIntervalTime(std::int32_t seconds);
@@ -125,8 +125,8 @@ public:
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionBlockCount(std::int32_t count);
     void MotionDetectMode(std::int32_t bits);
-    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
-                        std::int32_t right, std::int32_t bottom);
+    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
     void FileSize(std::int32_t megabytes);
     void LockEmailFile(bool locked);
 };
@@ -157,8 +157,8 @@ public:
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionDetectMode(std::int32_t bits);
     void MotionBlockCount(std::int32_t count);
-    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
-                        std::int32_t right, std::int32_t bottom);
+    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
     // Nonzero while connected.
     std::int32_t Connected() const;
     void MailingMotionPicture(bool mailing);
