@@ -223,6 +223,32 @@ TEST_F(CameraStartTest, Mpeg4LoginRefusedClearsFlagsLogsOnceAndSaysSo) {
     EXPECT_EQ(std::count(zel.begin(), zel.end(), "ViewerOpen()"), 0);
 }
 
+// A failure in the middle of an MPEG-4 start names no account, token or
+// cookie in what it shows or writes.
+TEST_F(CameraStartTest, FailureShowsNoAccountTokenOrCookie) {
+    StartWith([](int, CameraRecord& rec) {
+        rec.Protocol = 3;
+        rec.UserName = "operator7";
+        rec.Password = "pa55word";
+    });
+    ZelOf(2).SetResult(kZelStatus, Variant::I4(1));
+    ZelOf(2).SetResult(kZelEncode, Variant::BStr(dispatch::Text("encodedtoken")));
+    CamOf(2).SetResult(kUlvondLogin, Variant::I4(-1));
+    ZelOf(2).SetFailure(20, dispatch::E_FAIL);  // ViewerOpen
+    ::testing::internal::CaptureStderr();
+    Cameras().CamStart(2, true);
+    Cameras().CamStop(2);
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Runtime().Boxes().size(), 1u);
+    const std::string cookie = State().Cameras(2).ClientCookie;
+    ASSERT_EQ(cookie.size(), 15u);
+    for (const std::string& secret :
+         {std::string("operator7"), std::string("pa55word"), std::string("encodedtoken"), cookie}) {
+        EXPECT_EQ(written.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(Runtime().Boxes()[0].prompt.find(secret), std::string::npos) << secret;
+    }
+}
+
 TEST_F(CameraStartTest, FailingControlCallShowsTheStartBox) {
     StartWith(nullptr);
     CamOf(2).SetFailure(0x5, dispatch::E_FAIL);  // Run
