@@ -9,9 +9,8 @@ namespace {
 
 using pv::dispatch::ClassInfo;
 using pv::dispatch::Guid;
-using pv::dispatch::ModuleInfo;
 
-ModuleInfo MakeModule() {
+ClassInfo DescribeClass() {
     ClassInfo image;
     image.clsid = *Guid::Parse("{2288CDC8-4183-4D0D-AB18-D76AFC605CDD}");
     image.description = "Image Class";
@@ -31,18 +30,9 @@ ModuleInfo MakeModule() {
         {"TypeLibHelp", "Pictavox 1.0"},
     };
     image.create = [] { return std::make_unique<pv::imagecontrol::ImageServer>(); };
-
-    ModuleInfo module;
-    module.name = "Pictavox";
-    module.classes.push_back(std::move(image));
-    return module;
-}
-
-const ModuleInfo& Module() {
-    static const ModuleInfo module = MakeModule();
-    return module;
+    return image;
 }
 
 }  // namespace
 
-PV_EXPORT_CONTROL_MODULE(Module())
+PV_EXPORT_ONE_CLASS_MODULE("Pictavox", DescribeClass)

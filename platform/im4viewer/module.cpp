@@ -9,9 +9,8 @@ namespace {
 
 using pv::dispatch::ClassInfo;
 using pv::dispatch::Guid;
-using pv::dispatch::ModuleInfo;
 
-ModuleInfo MakeModule() {
+ClassInfo DescribeClass() {
     ClassInfo viewer;
     viewer.clsid = *Guid::Parse("{9D3E2B71-6A4C-4E1F-8B5D-2C7A9F0E4B36}");
     viewer.description = "Family-5 MPEG-4 viewer (stand-in)";
@@ -22,18 +21,9 @@ ModuleInfo MakeModule() {
     viewer.version = "1.0";
     viewer.extra = {{"Control", ""}, {"MiscStatus", "0"}};
     viewer.create = [] { return std::make_unique<pv::im4viewer::Im4Viewer>(); };
-
-    ModuleInfo module;
-    module.name = "IM4Viewer";
-    module.classes.push_back(std::move(viewer));
-    return module;
-}
-
-const ModuleInfo& Module() {
-    static const ModuleInfo module = MakeModule();
-    return module;
+    return viewer;
 }
 
 }  // namespace
 
-PV_EXPORT_CONTROL_MODULE(Module())
+PV_EXPORT_ONE_CLASS_MODULE("IM4Viewer", DescribeClass)

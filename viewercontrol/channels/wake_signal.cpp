@@ -31,23 +31,17 @@ int PollRetrying(pollfd* fds, unsigned count, std::chrono::milliseconds timeout)
 
 WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-WakeSignal::~WakeSignal() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 void WakeSignal::Signal() {
     signalled_ = true;
     const uint64_t one = 1;
-    if (fd_ >= 0) {
-        (void)!::write(fd_, &one, sizeof one);
+    if (fd_) {
+        (void)!::write(fd_.get(), &one, sizeof one);
     }
 }
 
 bool WakeSignal::SleepFor(std::chrono::milliseconds duration) const {
-    if (fd_ >= 0) {
-        pollfd p{fd_, POLLIN, 0};
+    if (fd_) {
+        pollfd p{fd_.get(), POLLIN, 0};
         return PollRetrying(&p, 1, duration) == 0;
     }
     constexpr std::chrono::milliseconds kSlice{5};

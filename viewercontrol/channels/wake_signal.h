@@ -8,12 +8,13 @@
 #include <atomic>
 #include <chrono>
 
+#include "pv/base/unique_fd.h"
+
 namespace pv::viewercontrol {
 
 class WakeSignal {
 public:
     WakeSignal();
-    ~WakeSignal();
     WakeSignal(const WakeSignal&) = delete;
     WakeSignal& operator=(const WakeSignal&) = delete;
 
@@ -22,12 +23,12 @@ public:
     bool Signalled() const { return signalled_.load(); }
     // A descriptor that polls readable once signalled, or -1 when none could
     // be made (waits then look at the flag every few milliseconds).
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // Sleeps for `duration`; false when the signal came first.
     bool SleepFor(std::chrono::milliseconds duration) const;
 
 private:
-    int fd_ = -1;
+    base::UniqueFd fd_;
     std::atomic<bool> signalled_{false};
 };
 

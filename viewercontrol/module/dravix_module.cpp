@@ -9,9 +9,8 @@ namespace {
 
 using pv::dispatch::ClassInfo;
 using pv::dispatch::Guid;
-using pv::dispatch::ModuleInfo;
 
-ModuleInfo MakeModule() {
+ClassInfo DescribeClass() {
     ClassInfo viewer;
     viewer.clsid = *Guid::Parse("{C7731537-5A9D-46B9-8BF8-3AFFC0772BEF}");
     viewer.description = "Dravix Control";
@@ -27,18 +26,9 @@ ModuleInfo MakeModule() {
         {"MiscStatus", "0"}, {"MiscStatus\\1", "131473"}, {"TypeLibName", "ZELVIEWERLib"},
     };
     viewer.create = [] { return std::make_unique<pv::viewercontrol::ZelViewer>(); };
-
-    ModuleInfo module;
-    module.name = "Dravix";
-    module.classes.push_back(std::move(viewer));
-    return module;
-}
-
-const ModuleInfo& Module() {
-    static const ModuleInfo module = MakeModule();
-    return module;
+    return viewer;
 }
 
 }  // namespace
 
-PV_EXPORT_CONTROL_MODULE(Module())
+PV_EXPORT_ONE_CLASS_MODULE("Dravix", DescribeClass)

@@ -12,9 +12,8 @@ namespace {
 
 using pv::dispatch::ClassInfo;
 using pv::dispatch::Guid;
-using pv::dispatch::ModuleInfo;
 
-ModuleInfo MakeModule() {
+ClassInfo DescribeClass() {
     ClassInfo image;
     image.clsid = *Guid::Parse("{2288CDC8-4183-4D0D-AB18-D76AFC605CDD}");
     image.description = "Image control whose thread never ends";
@@ -26,17 +25,9 @@ ModuleInfo MakeModule() {
         control->SetResult(pv::imagecontrol::dispid::Status, pv::dispatch::Variant::I4(1));
         return control;
     };
-    ModuleInfo module;
-    module.name = "StuckImage";
-    module.classes.push_back(std::move(image));
-    return module;
-}
-
-const ModuleInfo& Module() {
-    static const ModuleInfo module = MakeModule();
-    return module;
+    return image;
 }
 
 }  // namespace
 
-PV_EXPORT_CONTROL_MODULE(Module())
+PV_EXPORT_ONE_CLASS_MODULE("StuckImage", DescribeClass)

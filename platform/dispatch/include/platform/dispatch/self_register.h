@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/dispatch/registry.h"
 
@@ -27,6 +29,14 @@ std::optional<std::filesystem::path> LibraryPathOf(const void* address);
 HRESULT RegisterServer(const ModuleInfo& module, const void* addressInLibrary,
                        const char* registryFile);
 HRESULT UnregisterServer(const ModuleInfo& module, const char* registryFile);
+
+// The module of a library that serves one class.
+inline ModuleInfo OneClassModule(std::string name, ClassInfo onlyClass) {
+    ModuleInfo module;
+    module.name = std::move(name);
+    module.classes.push_back(std::move(onlyClass));
+    return module;
+}
 
 }  // namespace pv::dispatch
 
@@ -51,5 +61,17 @@ HRESULT UnregisterServer(const ModuleInfo& module, const char* registryFile);
     extern "C" __attribute__((visibility("default"))) const ::pv::dispatch::ModuleInfo* \
     pv_ControlModule() {                                                                \
         return &(moduleInfo);                                                           \
+    }                                                                                   \
+    PV_EXPORT_SELF_REGISTRATION()
+
+// Exports pv_ControlModule for a library that serves one class, described by
+// `describeClass` (a function returning its ClassInfo), under `moduleName`;
+// the module is built once, on first use.
+#define PV_EXPORT_ONE_CLASS_MODULE(moduleName, describeClass)                           \
+    extern "C" __attribute__((visibility("default"))) const ::pv::dispatch::ModuleInfo* \
+    pv_ControlModule() {                                                                \
+        static const ::pv::dispatch::ModuleInfo module =                                \
+            ::pv::dispatch::OneClassModule(moduleName, describeClass());                \
+        return &module;                                                                 \
     }                                                                                   \
     PV_EXPORT_SELF_REGISTRATION()
