@@ -1,5 +1,7 @@
 # The two commands a newcomer needs:
 #   make run    install what is missing, build, register the controls, start the viewer
+#               with sixteen loopback kit cameras (make run PROFILE=FILE: your own
+#               camera profile instead)
 #   make test   install what is missing, build with sanitizers, run every test
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
@@ -19,7 +21,7 @@ build-test: deps
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 run: build-release
-	scripts/run-main.sh $(BUILD)/release
+	PROFILE="$(PROFILE)" scripts/run-main.sh $(BUILD)/release
 
 test: build-test
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -20,6 +20,12 @@ int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
     socklen_t len = sizeof addr;
+    // A camera started again on its old port (after a dropped one) must not
+    // wait for that port's closed connections to time out.
+    if (fd >= 0 && type == SOCK_STREAM && port != 0) {
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         (type == SOCK_STREAM && ::listen(fd, backlog) != 0) ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {

@@ -50,6 +50,7 @@ public:
     GlobalState& State() { return state_; }
     ViewerContext& Context() { return context_; }
     frmMain& Form() { return *form_; }
+    frmLock& Lock() { return *lock_; }
     CameraSlots& Slots() { return slots_; }
     ControlEventRouter& Router() { return router_; }
     // The services as the subsystems see them; a test may replace one.

@@ -1,16 +1,59 @@
 #include "viewer/cameras/cameras.h"
 
+#include "platform/ui/entry_point.h"
+#include "viewer/core/forms/control_clients.h"
+#include "viewer/core/forms/control_event_router.h"
+#include "viewer/core/forms/frm_main.h"
+
 namespace pv::viewer {
 
 Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
-    : c_(context), services_(services) {}
+    : c_(context),
+      services_(services),
+      start_(context, services),
+      push_(context),
+      events_(context, services, start_),
+      watchdog_(context, start_) {
+    frmMain& form = c_.form;
+    form.tmrStart.SetHandler(
+        [this] { ui::RunGuarded("tmrStart_Timer", [this] { watchdog_.StartTick(); }); });
+    form.tmrCheck.SetHandler(
+        [this] { ui::RunGuarded("tmrCheck_Timer", [this] { watchdog_.CheckTick(); }); });
+    c_.router.On(ControlKind::Image, kGetImageEvent,
+                 [this](int slot, std::span<const dispatch::Variant> args) {
+                     const std::int32_t code = args.empty() ? 0 : args[0].toI4().value_or(-1);
+                     events_.GetImageEvent(slot, code);
+                 });
+}
 
-void Cameras::InitialCamSetting() {}
-void Cameras::PutSettingToCamera(int) {}
-void Cameras::CamStart(int, bool) {}
-void Cameras::CamStop(int) {}
-void Cameras::ImageEvent(int, std::int32_t) {}
+Cameras::~Cameras() {
+    c_.form.tmrStart.SetHandler(nullptr);
+    c_.form.tmrCheck.SetHandler(nullptr);
+    c_.router.On(ControlKind::Image, kGetImageEvent, nullptr);
+}
+
+void Cameras::InitialCamSetting() {
+    push_.InitialCamSetting();
+}
+
+void Cameras::PutSettingToCamera(int slot) {
+    push_.PutSettingToCamera(slot);
+}
+
+void Cameras::CamStart(int slot, bool stopFirst) {
+    start_.CamStart(slot, stopFirst);
+}
+
+void Cameras::CamStop(int slot) {
+    start_.CamStop(slot);
+}
+
+void Cameras::ImageEvent(int slot, std::int32_t code) {
+    events_.GetImageEvent(slot, code);
+}
+
 void Cameras::AddCamera(int) {}
+
 std::string Cameras::NextFreeListKey(const QTreeWidget&) {
     return {};
 }

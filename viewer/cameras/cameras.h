@@ -1,9 +1,15 @@
-// The camera management subsystem, offered to the others as CameraServices.
-// Starting, stopping and pushing cameras, the image events, the search and
-// the camera list are not built yet: these members do nothing.
+// The camera management subsystem, offered to the others as CameraServices:
+// the settings push, camera start and stop, the image events, the start-up
+// timer and the watchdog. It sets the handlers of the start-up and watchdog
+// timers and of the image controls' event. Adding cameras and the search are
+// not built yet: those members do nothing.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
+#include "viewer/cameras/camera_start.h"
+#include "viewer/cameras/image_events.h"
+#include "viewer/cameras/settings_push.h"
+#include "viewer/cameras/watchdog.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
@@ -11,6 +17,7 @@ namespace pv::viewer {
 class Cameras : public CameraServices {
 public:
     Cameras(ViewerContext& context, const ViewerServices& services);
+    ~Cameras() override;
 
     void InitialCamSetting() override;
     void PutSettingToCamera(int slot) override;
@@ -20,9 +27,15 @@ public:
     void AddCamera(int index) override;
     std::string NextFreeListKey(const QTreeWidget& list) override;
 
+    Watchdog& StartAndWatch() { return watchdog_; }
+
 private:
     ViewerContext& c_;
     const ViewerServices& services_;
+    CameraStart start_;
+    SettingsPush push_;
+    ImageEvents events_;
+    Watchdog watchdog_;
 };
 
 }  // namespace pv::viewer

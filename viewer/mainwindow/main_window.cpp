@@ -6,7 +6,7 @@
 namespace pv::viewer {
 
 MainWindow::MainWindow(ViewerContext& context, const ViewerServices& services, UnloadWait wait)
-    : c_(context), life_(context, services, wait) {
+    : c_(context), life_(context, services, wait), layouts_(context, services) {
     frmMain& form = c_.form;
     form.OnActivate = [this] { ui::RunGuarded("Form_Activate", [this] { life_.Activate(); }); };
     form.OnQueryUnload = [this] {
@@ -64,8 +64,12 @@ void MainWindow::CloseMainWindow() {
     c_.form.close();
 }
 
-void MainWindow::ChangeViewMode(std::int32_t, std::int16_t, bool) {}
-void MainWindow::LayoutSingleView() {}
+void MainWindow::ChangeViewMode(std::int32_t mode, std::int16_t position, bool force) {
+    layouts_.ChangeViewMode(mode, position, force);
+}
+void MainWindow::LayoutSingleView() {
+    layouts_.LayoutSingleView();
+}
 void MainWindow::LayoutZoomView(std::int16_t, std::int32_t, std::int32_t, std::int32_t,
                                 std::int32_t) {}
 void MainWindow::ToggleSettingMode() {}

@@ -6,6 +6,7 @@
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
 #include "viewer/mainwindow/main_window_life.h"
+#include "viewer/mainwindow/view_layouts.h"
 
 namespace pv::viewer {
 
@@ -22,10 +23,12 @@ public:
     bool MainWindowClosed() const override;
     void CloseMainWindow() override;
 
-    // The view modes, layouts, zoom, setting mode, status panel mode and the
-    // full-screen window are not built yet: these do nothing.
+    ViewLayouts& Layouts() { return layouts_; }
+
     void ChangeViewMode(std::int32_t mode, std::int16_t position, bool force) override;
     void LayoutSingleView() override;
+    // The zoom, setting mode, status panel mode and the full-screen window are
+    // not built yet: these do nothing.
     void LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y, std::int32_t dx,
                         std::int32_t dy) override;
     void ToggleSettingMode() override;
@@ -35,6 +38,7 @@ public:
 private:
     ViewerContext& c_;
     MainWindowLife life_;
+    ViewLayouts layouts_;
 };
 
 }  // namespace pv::viewer

@@ -1,11 +1,13 @@
 // The recording and alarm subsystem, offered to the others as
-// RecordingServices. Recording, the alarm sound, the event log and the apply
-// procedures of the recording pages are not built yet: these members do
-// nothing (the apply procedures report nothing applied).
+// RecordingServices. The event log is built; recording, the storage checks,
+// the motion reaction, the alarm sound and the apply procedures of the
+// recording pages are not built yet: these members do nothing (the storage
+// checks find no room, the apply procedures report nothing applied).
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
+#include "viewer/recording/event_log.h"
 
 namespace pv::viewer {
 
@@ -17,6 +19,9 @@ public:
     void SaveLog(int position, int rows) override;
     void AddEvent(int slot, const std::string& event) override;
     void StopRecord(int slot) override;
+    bool CheckStorage(int slot) override;
+    bool CheckStorage2(int slot) override;
+    void MotionReaction(int slot) override;
     bool ApplyMotionSetting() override;
     bool ApplyMotionFunction() override;
     bool ApplySchedule() override;
@@ -25,6 +30,7 @@ public:
 private:
     ViewerContext& c_;
     const ViewerServices& services_;
+    EventLog eventLog_;
 };
 
 }  // namespace pv::viewer

@@ -48,6 +48,9 @@ public:
     }
     void AddEvent(int, const std::string&) override {}
     void StopRecord(int) override {}
+    bool CheckStorage(int) override { return false; }
+    bool CheckStorage2(int) override { return false; }
+    void MotionReaction(int) override {}
     bool ApplyMotionSetting() override { return false; }
     bool ApplyMotionFunction() override { return false; }
     bool ApplySchedule() override { return false; }

@@ -25,10 +25,104 @@ constexpr ClientMember DisplayDelay{"DisplayDelay", 0xaf};
 constexpr ClientMember TimeOut{"TimeOut", 0x3};
 constexpr ClientMember Status{"Status", 0xe};
 constexpr ClientMember RotateAngle{"RotateAngle", 0xd};
-constexpr std::array kAll = {
-    PreviewWidth,      PreviewHeight,    PreviewhWnd, PreviewDC,  PreviewLeft, PreviewTop,
-    PreviewTargetLeft, PreviewTargetTop, DrawImage,   OtherDC,    ImageWidth,  ImageHeight,
-    DisplayDelay,      TimeOut,          Status,      RotateAngle};
+constexpr ClientMember RemoteHost{"RemoteHost", 0x1};
+constexpr ClientMember RemotePort{"RemotePort", 0x2};
+constexpr ClientMember Run{"Run", 0x5};
+constexpr ClientMember Stop{"Stop", 0x6};
+constexpr ClientMember StartRecording{"StartRecording", 0x7};
+constexpr ClientMember MACAddress{"MACAddress", 0xc};
+constexpr ClientMember MotionDetectMode{"MotionDetectMode", 0xf};
+constexpr ClientMember MotionSensitivity{"MotionSensitivity", 0x10};
+constexpr ClientMember SplitFileMode{"SplitFileMode", 0x16};
+constexpr ClientMember StopRecording{"StopRecording", 0x24};
+constexpr ClientMember MinReservedSpace{"MinReservedSpace", 0x26};
+constexpr ClientMember SplitFileSpace{"SplitFileSpace", 0x27};
+constexpr ClientMember UserName{"UserName", 0x2c};
+constexpr ClientMember Password{"Password", 0x2d};
+constexpr ClientMember SplitFileTime{"SplitFileTime", 0x45};
+constexpr ClientMember MotionBlockCount{"MotionBlockCount", 0x47};
+constexpr ClientMember SetMotionBlock{"SetMotionBlock", 0x48};
+constexpr ClientMember SetEMailProperty{"SetEMailProperty", 0x49};
+constexpr ClientMember EMailFileName{"EMailFileName", 0x4b};
+constexpr ClientMember Protocol{"Protocol", 0x50};
+constexpr ClientMember EnableProxy{"EnableProxy", 0x53};
+constexpr ClientMember ProxyPort{"ProxyPort", 0x54};
+constexpr ClientMember ProxyServerAddress{"ProxyServerAddress", 0x55};
+constexpr ClientMember MailIntervalTime{"MailIntervalTime", 0x56};
+constexpr ClientMember BypassProxyServer{"BypassProxyServer", 0x5c};
+constexpr ClientMember LocalCamera{"LocalCamera", 0x5e};
+constexpr ClientMember SendMailID{"SendMailID", 0x65};
+constexpr ClientMember SendMailPWD{"SendMailPWD", 0x66};
+constexpr ClientMember ImageInterval{"ImageInterval", 0x6b};
+constexpr ClientMember UlvondLogin{"UlvondLogin", 0x89};
+constexpr ClientMember GetUlvondPort{"GetUlvondPort", 0x8b};
+constexpr ClientMember UlvondSPort{"UlvondSPort", 0x8c};
+constexpr ClientMember UlvondCPort{"UlvondCPort", 0x8d};
+constexpr ClientMember UlvondIPort{"UlvondIPort", 0x90};
+constexpr ClientMember IsLocalIP{"IsLocalIP", 0x99};
+constexpr ClientMember DuringInitRec{"DuringInitRec", 0x9c};
+constexpr ClientMember PlayMode{"PlayMode", 0x9d};
+constexpr ClientMember RunAudio{"RunAudio", 0x9e};
+constexpr ClientMember DeviceSerialNo{"DeviceSerialNo", 0xa3};
+constexpr ClientMember UlvondFWVERSION{"UlvondFWVERSION", 0xc5};
+constexpr ClientMember Ulvond_Logout{"Ulvond_Logout", 0xc7};
+constexpr std::array kAll = {RemoteHost,
+                             RemotePort,
+                             Run,
+                             Stop,
+                             StartRecording,
+                             MACAddress,
+                             MotionDetectMode,
+                             MotionSensitivity,
+                             SplitFileMode,
+                             StopRecording,
+                             MinReservedSpace,
+                             SplitFileSpace,
+                             UserName,
+                             Password,
+                             SplitFileTime,
+                             MotionBlockCount,
+                             SetMotionBlock,
+                             SetEMailProperty,
+                             EMailFileName,
+                             Protocol,
+                             EnableProxy,
+                             ProxyPort,
+                             ProxyServerAddress,
+                             MailIntervalTime,
+                             BypassProxyServer,
+                             LocalCamera,
+                             SendMailID,
+                             SendMailPWD,
+                             ImageInterval,
+                             UlvondLogin,
+                             GetUlvondPort,
+                             UlvondSPort,
+                             UlvondCPort,
+                             UlvondIPort,
+                             IsLocalIP,
+                             DuringInitRec,
+                             PlayMode,
+                             RunAudio,
+                             DeviceSerialNo,
+                             UlvondFWVERSION,
+                             Ulvond_Logout,
+                             PreviewWidth,
+                             PreviewHeight,
+                             PreviewhWnd,
+                             PreviewDC,
+                             PreviewLeft,
+                             PreviewTop,
+                             PreviewTargetLeft,
+                             PreviewTargetTop,
+                             DrawImage,
+                             OtherDC,
+                             ImageWidth,
+                             ImageHeight,
+                             DisplayDelay,
+                             TimeOut,
+                             Status,
+                             RotateAngle};
 }  // namespace image
 
 namespace zel {
@@ -36,7 +130,46 @@ constexpr ClientMember CtrlIndex{"CtrlIndex", 4};
 constexpr ClientMember MainhWnd{"MainhWnd", 5};
 constexpr ClientMember PreviewhWnd{"PreviewhWnd", 11};
 constexpr ClientMember ViewerClose{"ViewerClose", 21};
-constexpr std::array kAll = {CtrlIndex, MainhWnd, PreviewhWnd, ViewerClose};
+constexpr ClientMember SetID{"SetID", 1};
+constexpr ClientMember SetPwd{"SetPwd", 3};
+constexpr ClientMember MotionDetectMode{"MotionDetectMode", 6};
+constexpr ClientMember MotionSensitivity{"MotionSensitivity", 7};
+constexpr ClientMember FileSize{"FileSize", 15};
+constexpr ClientMember MotionFileName{"MotionFileName", 16};
+constexpr ClientMember LockEmailFile{"LockEmailFile", 17};
+constexpr ClientMember MotionBlockCount{"MotionBlockCount", 19};
+constexpr ClientMember ViewerOpen{"ViewerOpen", 20};
+constexpr ClientMember SetRemoteIP{"SetRemoteIP", 22};
+constexpr ClientMember encode{"encode", 29};
+constexpr ClientMember Status{"Status", 31};
+constexpr ClientMember SetClientCookie{"SetClientCookie", 33};
+constexpr ClientMember SetBasePortNumber{"SetBasePortNumber", 34};
+constexpr ClientMember SetStreamPortNumber{"SetStreamPortNumber", 35};
+constexpr ClientMember SetFirmwareVer{"SetFirmwareVer", 47};
+constexpr ClientMember SetImageSizeEx{"SetImageSizeEx", 60};
+constexpr ClientMember SetMotionBlock{"SetMotionBlock", 61};
+constexpr std::array kAll = {CtrlIndex,
+                             MainhWnd,
+                             PreviewhWnd,
+                             ViewerClose,
+                             SetID,
+                             SetPwd,
+                             MotionDetectMode,
+                             MotionSensitivity,
+                             FileSize,
+                             MotionFileName,
+                             LockEmailFile,
+                             MotionBlockCount,
+                             ViewerOpen,
+                             SetRemoteIP,
+                             encode,
+                             Status,
+                             SetClientCookie,
+                             SetBasePortNumber,
+                             SetStreamPortNumber,
+                             SetFirmwareVer,
+                             SetImageSizeEx,
+                             SetMotionBlock};
 }  // namespace zel
 
 namespace im4 {
@@ -45,11 +178,63 @@ constexpr ClientMember PictureWidth{"PictureWidth", 67};
 constexpr ClientMember PictureHeight{"PictureHeight", 68};
 constexpr ClientMember PlayMode{"PlayMode", 54};
 constexpr ClientMember ApplyPlayMode{"ApplyPlayMode", 1};
-constexpr std::array kAll = {DrawInto, PictureWidth, PictureHeight, PlayMode, ApplyPlayMode};
+constexpr ClientMember RemoteHost{"RemoteHost", 5};
+constexpr ClientMember RemotePort{"RemotePort", 6};
+constexpr ClientMember Password{"Password", 44};
+constexpr ClientMember UserName{"UserName", 45};
+constexpr ClientMember SettingsPushed{"SettingsPushed", 87};
+constexpr ClientMember SplitFileSize{"SplitFileSize", 93};
+constexpr ClientMember MinReservedSpace{"MinReservedSpace", 94};
+constexpr ClientMember SplitFileMode{"SplitFileMode", 96};
+constexpr ClientMember MotionSensitivity{"MotionSensitivity", 100};
+constexpr ClientMember MotionDetectMode{"MotionDetectMode", 101};
+constexpr ClientMember MotionBlockCount{"MotionBlockCount", 102};
+constexpr ClientMember SetMotionBlock{"SetMotionBlock", 103};
+constexpr ClientMember Connected{"Connected", 104};
+constexpr ClientMember MailingMotionPicture{"MailingMotionPicture", 105};
+constexpr ClientMember MotionPictureFile{"MotionPictureFile", 106};
+constexpr std::array kAll = {
+    DrawInto,       PictureWidth,      PictureHeight,        PlayMode,
+    ApplyPlayMode,  RemoteHost,        RemotePort,           Password,
+    UserName,       SettingsPushed,    SplitFileSize,        MinReservedSpace,
+    SplitFileMode,  MotionSensitivity, MotionDetectMode,     MotionBlockCount,
+    SetMotionBlock, Connected,         MailingMotionPicture, MotionPictureFile};
 }  // namespace im4
 
 Variant Bool(bool value) {
     return Variant::Bool(value ? dispatch::VARIANT_TRUE : dispatch::VARIANT_FALSE);
+}
+
+Variant Str(const std::string& value) {
+    return Variant::BStr(dispatch::Text(value));
+}
+
+Variant Long(std::int32_t value) {
+    return Variant::I4(value);
+}
+
+std::int32_t LongOf(const Variant& value, std::string_view member) {
+    const std::optional<std::int32_t> number = value.toI4();
+    if (!number) {
+        throw ControlCallError(member, dispatch::DISP_E_TYPEMISMATCH);
+    }
+    return *number;
+}
+
+std::string TextOf(const Variant& value, std::string_view member) {
+    const std::optional<dispatch::Text> text = value.toText();
+    if (!text) {
+        throw ControlCallError(member, dispatch::DISP_E_TYPEMISMATCH);
+    }
+    return text->str();
+}
+
+bool BoolOf(const Variant& value, std::string_view member) {
+    const std::optional<dispatch::VariantBool> flag = value.toBool();
+    if (!flag) {
+        throw ControlCallError(member, dispatch::DISP_E_TYPEMISMATCH);
+    }
+    return *flag != dispatch::VARIANT_FALSE;
 }
 
 }  // namespace
@@ -145,6 +330,240 @@ void Im4ViewerClient::PlayMode(std::int32_t mode) {
 }
 void Im4ViewerClient::ApplyPlayMode() {
     Call(im4::ApplyPlayMode, {});
+}
+
+void ImageControlClient::RemoteHost(const std::string& value) {
+    Put(image::RemoteHost, Str(value));
+}
+void ImageControlClient::UserName(const std::string& value) {
+    Put(image::UserName, Str(value));
+}
+void ImageControlClient::Password(const std::string& value) {
+    Put(image::Password, Str(value));
+}
+void ImageControlClient::DeviceSerialNo(const std::string& value) {
+    Put(image::DeviceSerialNo, Str(value));
+}
+void ImageControlClient::MACAddress(const std::string& value) {
+    Put(image::MACAddress, Str(value));
+}
+void ImageControlClient::ProxyServerAddress(const std::string& value) {
+    Put(image::ProxyServerAddress, Str(value));
+}
+void ImageControlClient::EMailFileName(const std::string& value) {
+    Put(image::EMailFileName, Str(value));
+}
+void ImageControlClient::SendMailID(const std::string& value) {
+    Put(image::SendMailID, Str(value));
+}
+void ImageControlClient::SendMailPWD(const std::string& value) {
+    Put(image::SendMailPWD, Str(value));
+}
+void ImageControlClient::RemotePort(std::int32_t value) {
+    Put(image::RemotePort, Long(value));
+}
+void ImageControlClient::Protocol(std::int32_t value) {
+    Put(image::Protocol, Long(value));
+}
+void ImageControlClient::ProxyPort(std::int32_t value) {
+    Put(image::ProxyPort, Long(value));
+}
+void ImageControlClient::MotionDetectMode(std::int32_t value) {
+    Put(image::MotionDetectMode, Long(value));
+}
+void ImageControlClient::MotionBlockCount(std::int32_t value) {
+    Put(image::MotionBlockCount, Long(value));
+}
+void ImageControlClient::MotionSensitivity(std::int32_t value) {
+    Put(image::MotionSensitivity, Long(value));
+}
+void ImageControlClient::ImageInterval(std::int32_t value) {
+    Put(image::ImageInterval, Long(value));
+}
+void ImageControlClient::SplitFileMode(std::int32_t value) {
+    Put(image::SplitFileMode, Long(value));
+}
+void ImageControlClient::SplitFileSpace(std::int32_t value) {
+    Put(image::SplitFileSpace, Long(value));
+}
+void ImageControlClient::SplitFileTime(std::int32_t value) {
+    Put(image::SplitFileTime, Long(value));
+}
+void ImageControlClient::MinReservedSpace(std::int32_t value) {
+    Put(image::MinReservedSpace, Long(value));
+}
+void ImageControlClient::MailIntervalTime(std::int32_t value) {
+    Put(image::MailIntervalTime, Long(value));
+}
+void ImageControlClient::PlayMode(std::int32_t value) {
+    Put(image::PlayMode, Long(value));
+}
+void ImageControlClient::LocalCamera(bool value) {
+    Put(image::LocalCamera, Bool(value));
+}
+void ImageControlClient::EnableProxy(bool value) {
+    Put(image::EnableProxy, Bool(value));
+}
+void ImageControlClient::BypassProxyServer(bool value) {
+    Put(image::BypassProxyServer, Bool(value));
+}
+bool ImageControlClient::IsLocalIP(const std::string& address) {
+    return BoolOf(Call(image::IsLocalIP, {Str(address)}), "IsLocalIP");
+}
+void ImageControlClient::SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
+                                        std::int32_t right, std::int32_t bottom) {
+    Call(image::SetMotionBlock, {Long(index), Long(left), Long(top), Long(right), Long(bottom)});
+}
+void ImageControlClient::StartRecording() {
+    Call(image::StartRecording, {});
+}
+void ImageControlClient::StopRecording() {
+    Call(image::StopRecording, {});
+}
+bool ImageControlClient::DuringInitRec() const {
+    return BoolOf(Get(image::DuringInitRec), "DuringInitRec");
+}
+void ImageControlClient::SetEMailProperty(const std::string& server, const std::string& to,
+                                          const std::string& from, const std::string& subject) {
+    Call(image::SetEMailProperty, {Str(server), Str(to), Str(from), Str(subject)});
+}
+void ImageControlClient::Run() {
+    Call(image::Run, {});
+}
+void ImageControlClient::Stop() {
+    Call(image::Stop, {});
+}
+void ImageControlClient::RunAudio() {
+    Call(image::RunAudio, {});
+}
+std::int32_t ImageControlClient::UlvondLogin(const std::string& user, const std::string& password) {
+    return LongOf(Call(image::UlvondLogin, {Str(user), Str(password)}), "UlvondLogin");
+}
+std::int32_t ImageControlClient::GetUlvondPort() {
+    return LongOf(Call(image::GetUlvondPort, {}), "GetUlvondPort");
+}
+std::int32_t ImageControlClient::UlvondCPort() const {
+    return GetLong(image::UlvondCPort);
+}
+std::int32_t ImageControlClient::UlvondSPort() const {
+    return GetLong(image::UlvondSPort);
+}
+std::int32_t ImageControlClient::UlvondIPort() const {
+    return GetLong(image::UlvondIPort);
+}
+std::string ImageControlClient::UlvondFWVERSION() const {
+    return TextOf(Get(image::UlvondFWVERSION), "UlvondFWVERSION");
+}
+std::int32_t ImageControlClient::Ulvond_Logout(const std::string& cookie) {
+    return LongOf(Call(image::Ulvond_Logout, {Str(cookie)}), "Ulvond_Logout");
+}
+void ZelViewerClient::SetID(const std::string& value) {
+    Put(zel::SetID, Str(value));
+}
+void ZelViewerClient::SetPwd(const std::string& value) {
+    Put(zel::SetPwd, Str(value));
+}
+void ZelViewerClient::MotionFileName(const std::string& value) {
+    Put(zel::MotionFileName, Str(value));
+}
+void ZelViewerClient::MotionSensitivity(std::int32_t value) {
+    Put(zel::MotionSensitivity, Long(value));
+}
+void ZelViewerClient::MotionBlockCount(std::int32_t value) {
+    Put(zel::MotionBlockCount, Long(value));
+}
+void ZelViewerClient::MotionDetectMode(std::int32_t value) {
+    Put(zel::MotionDetectMode, Long(value));
+}
+void ZelViewerClient::FileSize(std::int32_t value) {
+    Put(zel::FileSize, Long(value));
+}
+void ZelViewerClient::LockEmailFile(bool value) {
+    Put(zel::LockEmailFile, Bool(value));
+}
+std::int32_t ZelViewerClient::Status() {
+    Variant word = Variant::I4(0);
+    std::array<Variant, 1> args = {Variant::Ref(word)};
+    Variant result;
+    const dispatch::HRESULT hr = Control().Invoke(zel::Status.id, dispatch::kMethod, args, &result);
+    if (dispatch::Failed(hr)) {
+        throw ControlCallError(zel::Status.name, hr);
+    }
+    return LongOf(result, zel::Status.name);
+}
+void ZelViewerClient::SetRemoteIP(const std::string& address) {
+    Call(zel::SetRemoteIP, {Str(address)});
+}
+std::string ZelViewerClient::encode() {
+    return TextOf(Call(zel::encode, {}), "encode");
+}
+void ZelViewerClient::SetFirmwareVer(const std::string& version) {
+    Call(zel::SetFirmwareVer, {Str(version)});
+}
+void ZelViewerClient::SetClientCookie(const std::string& cookie) {
+    Call(zel::SetClientCookie, {Str(cookie)});
+}
+void ZelViewerClient::SetBasePortNumber(const std::string& port) {
+    Call(zel::SetBasePortNumber, {Str(port)});
+}
+void ZelViewerClient::SetStreamPortNumber(const std::string& port) {
+    Call(zel::SetStreamPortNumber, {Str(port)});
+}
+void ZelViewerClient::ViewerOpen() {
+    Call(zel::ViewerOpen, {});
+}
+void ZelViewerClient::SetImageSizeEx(std::int32_t window, std::int16_t width, std::int16_t height) {
+    Call(zel::SetImageSizeEx, {Long(window), Variant::I2(width), Variant::I2(height)});
+}
+void ZelViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
+                                     std::int32_t right, std::int32_t bottom) {
+    Call(zel::SetMotionBlock, {Long(index), Long(left), Long(top), Long(right), Long(bottom)});
+}
+void Im4ViewerClient::RemoteHost(const std::string& value) {
+    Put(im4::RemoteHost, Str(value));
+}
+void Im4ViewerClient::UserName(const std::string& value) {
+    Put(im4::UserName, Str(value));
+}
+void Im4ViewerClient::Password(const std::string& value) {
+    Put(im4::Password, Str(value));
+}
+void Im4ViewerClient::MotionPictureFile(const std::string& value) {
+    Put(im4::MotionPictureFile, Str(value));
+}
+void Im4ViewerClient::RemotePort(std::int32_t value) {
+    Put(im4::RemotePort, Long(value));
+}
+void Im4ViewerClient::SplitFileMode(std::int32_t value) {
+    Put(im4::SplitFileMode, Long(value));
+}
+void Im4ViewerClient::SplitFileSize(std::int32_t value) {
+    Put(im4::SplitFileSize, Long(value));
+}
+void Im4ViewerClient::MinReservedSpace(std::int32_t value) {
+    Put(im4::MinReservedSpace, Long(value));
+}
+void Im4ViewerClient::MotionSensitivity(std::int32_t value) {
+    Put(im4::MotionSensitivity, Long(value));
+}
+void Im4ViewerClient::MotionDetectMode(std::int32_t value) {
+    Put(im4::MotionDetectMode, Long(value));
+}
+void Im4ViewerClient::MotionBlockCount(std::int32_t value) {
+    Put(im4::MotionBlockCount, Long(value));
+}
+void Im4ViewerClient::SettingsPushed(bool value) {
+    Put(im4::SettingsPushed, Bool(value));
+}
+void Im4ViewerClient::MailingMotionPicture(bool value) {
+    Put(im4::MailingMotionPicture, Bool(value));
+}
+void Im4ViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
+                                     std::int32_t right, std::int32_t bottom) {
+    Call(im4::SetMotionBlock, {Long(index), Long(left), Long(top), Long(right), Long(bottom)});
+}
+std::int32_t Im4ViewerClient::Connected() const {
+    return GetLong(im4::Connected);
 }
 
 }  // namespace pv::viewer

@@ -17,6 +17,9 @@ inline constexpr std::string_view kImageControlProgId = "Pictavox.Image.1";
 inline constexpr std::string_view kZelViewerProgId = "ZELVIEWER.ZelViewerCtrl.1";
 inline constexpr std::string_view kIm4ViewerProgId = "IM4ViewerCtl.CIM4V";
 
+// The image control's one event: GetImageEvent(code).
+inline constexpr dispatch::DispId kGetImageEvent = 2;
+
 class ImageControlClient : public ControlClient {
 public:
     using ControlClient::ControlClient;
@@ -41,6 +44,57 @@ public:
     // 0 once the control's acquisition thread has ended.
     std::int32_t Status() const;
     void RotateAngle(std::int32_t degrees);
+
+    // The camera's address, account and family.
+    void RemoteHost(const std::string& host);
+    void RemotePort(std::int32_t port);
+    void UserName(const std::string& name);
+    void Password(const std::string& password);
+    void Protocol(std::int32_t family);
+    void LocalCamera(bool local);
+    void DeviceSerialNo(const std::string& serial);
+    void MACAddress(const std::string& mac);
+    bool IsLocalIP(const std::string& address);
+    // The proxy.
+    void ProxyServerAddress(const std::string& address);
+    void ProxyPort(std::int32_t port);
+    void EnableProxy(bool enabled);
+    void BypassProxyServer(bool bypass);
+    // Motion detection.
+    void MotionDetectMode(std::int32_t bits);
+    void MotionBlockCount(std::int32_t count);
+    void MotionSensitivity(std::int32_t sensitivity);
+    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
+    void ImageInterval(std::int32_t interval);
+    // Recording files.
+    void SplitFileMode(std::int32_t mode);
+    void SplitFileSpace(std::int32_t megabytes);
+    void SplitFileTime(std::int32_t minutes);
+    void MinReservedSpace(std::int32_t megabytes);
+    void StartRecording();
+    void StopRecording();
+    bool DuringInitRec() const;
+    // Mail.
+    void EMailFileName(const std::string& file);
+    void SetEMailProperty(const std::string& server, const std::string& to, const std::string& from,
+                          const std::string& subject);
+    void SendMailID(const std::string& user);
+    void SendMailPWD(const std::string& password);
+    void MailIntervalTime(std::int32_t seconds);
+    // The picture stream and the audio.
+    void Run();
+    void Stop();
+    void PlayMode(std::int32_t mode);
+    void RunAudio();
+    // The MPEG-4 cameras' web login and port query.
+    std::int32_t UlvondLogin(const std::string& user, const std::string& password);
+    std::int32_t GetUlvondPort();
+    std::int32_t UlvondCPort() const;
+    std::int32_t UlvondSPort() const;
+    std::int32_t UlvondIPort() const;
+    std::string UlvondFWVERSION() const;
+    std::int32_t Ulvond_Logout(const std::string& cookie);
 };
 
 class ZelViewerClient : public ControlClient {
@@ -52,6 +106,29 @@ public:
     void MainhWnd(std::int32_t window);
     void PreviewhWnd(std::int32_t window);
     void ViewerClose();
+
+    // The status word (bit 0: stopped), read through the by-reference
+    // argument as well as the result.
+    std::int32_t Status();
+    void SetRemoteIP(const std::string& address);
+    void SetID(const std::string& user);
+    void SetPwd(const std::string& password);
+    // The encoded credential text of the account set.
+    std::string encode();
+    void SetFirmwareVer(const std::string& version);
+    void SetClientCookie(const std::string& cookie);
+    void SetBasePortNumber(const std::string& port);
+    void SetStreamPortNumber(const std::string& port);
+    void ViewerOpen();
+    void SetImageSizeEx(std::int32_t window, std::int16_t width, std::int16_t height);
+    void MotionFileName(const std::string& file);
+    void MotionSensitivity(std::int32_t sensitivity);
+    void MotionBlockCount(std::int32_t count);
+    void MotionDetectMode(std::int32_t bits);
+    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
+    void FileSize(std::int32_t megabytes);
+    void LockEmailFile(bool locked);
 };
 
 // The family-5 control has no names of its own in the viewer's use: its
@@ -68,6 +145,24 @@ public:
     // 0 stop, 1 video, 3 video and audio; Apply makes it take effect.
     void PlayMode(std::int32_t mode);
     void ApplyPlayMode();
+
+    void RemoteHost(const std::string& host);
+    void RemotePort(std::int32_t port);
+    void UserName(const std::string& name);
+    void Password(const std::string& password);
+    void SettingsPushed(bool pushed);
+    void SplitFileMode(std::int32_t mode);
+    void SplitFileSize(std::int32_t megabytes);
+    void MinReservedSpace(std::int32_t megabytes);
+    void MotionSensitivity(std::int32_t sensitivity);
+    void MotionDetectMode(std::int32_t bits);
+    void MotionBlockCount(std::int32_t count);
+    void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
+    // Nonzero while connected.
+    std::int32_t Connected() const;
+    void MailingMotionPicture(bool mailing);
+    void MotionPictureFile(const std::string& file);
 };
 
 }  // namespace pv::viewer

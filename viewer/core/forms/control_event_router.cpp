@@ -52,7 +52,7 @@ void ControlEventRouter::Deliver(ControlKind kind, int slot, dispatch::DispId ev
         return;
     }
     const auto found = handlers_.find({kind, event});
-    if (found == handlers_.end()) {
+    if (found == handlers_.end() || !found->second) {
         return;
     }
     // A copy: the handler may replace itself.

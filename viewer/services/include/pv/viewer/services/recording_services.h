@@ -20,6 +20,12 @@ public:
     virtual void AddEvent(int slot, const std::string& event) = 0;
     // Stops the recording of the slot's camera.
     virtual void StopRecord(int slot) = 0;
+    // True when a storage folder with room is ready for the slot's
+    // recording (after a disk shortage; after a file split).
+    virtual bool CheckStorage(int slot) = 0;
+    virtual bool CheckStorage2(int slot) = 0;
+    // What the viewer does when the slot's camera reports motion.
+    virtual void MotionReaction(int slot) = 0;
 
     // Apply procedures of the settings pages; true when applied.
     virtual bool ApplyMotionSetting() = 0;

@@ -1,0 +1,109 @@
+#include "camera_fleet.h"
+
+#include <stdexcept>
+
+#include "picture_kit.h"
+#include "pv/viewer/core/camera_profile.h"
+#include "pv/viewer/core/global_state.h"
+
+namespace pv::testkit {
+
+namespace {
+
+// Colours far apart, one per camera.
+constexpr std::uint32_t kColours[16] = {
+    0xC00000, 0x00A000, 0x0000C0, 0xC0C000, 0xC000C0, 0x00C0C0, 0x804000, 0x408000,
+    0x004080, 0x800080, 0x808080, 0xFF8080, 0x80FF80, 0x8080FF, 0x202020, 0xFFA000,
+};
+
+}  // namespace
+
+std::int32_t FleetFamily(int i) {
+    static constexpr std::int32_t kFamilies[4] = {1, 2, 4, 50};
+    return kFamilies[(i - 1) % 4];
+}
+
+CameraFleet::CameraFleet(FleetOptions options) : options_(options) {
+    if (options_.count < 1 || options_.count > 16) {
+        throw std::invalid_argument("a fleet has 1 to 16 cameras");
+    }
+    for (int i = 1; i <= options_.count; ++i) {
+        pictures_.push_back(MarkedPicture(options_.width, options_.height,
+                                          kColours[static_cast<std::size_t>(i - 1)]));
+        jpegs_.push_back(EncodeJpeg(pictures_.back()));
+        cameras_.push_back(std::make_unique<StreamCamera>(OptionsOf(i, 0)));
+        ports_.push_back(cameras_.back()->port());
+    }
+}
+
+CameraFleet::~CameraFleet() = default;
+
+StreamCameraOptions CameraFleet::OptionsOf(int i, std::uint16_t port) const {
+    StreamCameraOptions options;
+    const std::int32_t family = FleetFamily(i);
+    options.dialect = family == 4    ? StreamDialect::kGoform
+                      : family == 50 ? StreamDialect::kPeer
+                                     : StreamDialect::kCgi;
+    options.port = port;
+    options.pictures = {jpegs_[static_cast<std::size_t>(i - 1)]};
+    options.interval = options_.interval;
+    return options;
+}
+
+std::int32_t CameraFleet::Family(int i) const {
+    return FleetFamily(i);
+}
+
+std::uint16_t CameraFleet::Port(int i) const {
+    return ports_.at(static_cast<std::size_t>(i - 1));
+}
+
+const QImage& CameraFleet::Picture(int i) const {
+    return pictures_.at(static_cast<std::size_t>(i - 1));
+}
+
+std::vector<QImage> CameraFleet::Pictures() const {
+    return pictures_;
+}
+
+StreamCamera& CameraFleet::Camera(int i) const {
+    const auto& camera = cameras_.at(static_cast<std::size_t>(i - 1));
+    if (!camera) {
+        throw std::logic_error("the camera is dropped");
+    }
+    return *camera;
+}
+
+void CameraFleet::Drop(int i) {
+    cameras_.at(static_cast<std::size_t>(i - 1)).reset();
+}
+
+void CameraFleet::Restore(int i) {
+    auto& camera = cameras_.at(static_cast<std::size_t>(i - 1));
+    if (!camera) {
+        camera = std::make_unique<StreamCamera>(OptionsOf(i, Port(i)));
+    }
+}
+
+bool CameraFleet::WriteProfile(const std::filesystem::path& programFolder) const {
+    viewer::GlobalState state;
+    viewer::InitDefaults(state, programFolder, std::chrono::system_clock::now());
+    for (int p = 1; p <= viewer::kDisplayPositions; ++p) {
+        state.CameraOrder(p) = static_cast<std::int16_t>(p);
+    }
+    state.CamCount = static_cast<std::int16_t>(Count());
+    for (int i = 1; i <= Count(); ++i) {
+        viewer::CameraRecord& rec = state.Cameras(i);
+        rec.Assign = true;
+        rec.Enable = true;
+        rec.IPAddress = StreamCamera::kHost;
+        rec.Port = Port(i);
+        rec.Protocol = Family(i);
+        rec.UserName = "kit";
+        rec.Password = "kit";
+        rec.ServerName = "Kit camera " + std::to_string(i);
+    }
+    return static_cast<bool>(viewer::SaveCameraConfig(state, state.CfgFileName));
+}
+
+}  // namespace pv::testkit

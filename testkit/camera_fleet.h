@@ -1,0 +1,64 @@
+// Up to sixteen of the kit's loopback cameras side by side, in turn of the
+// HTTP families 1, 2, 4 and 50, each streaming its own picture (one colour
+// per camera with a white square top left), and the viewer's camera profile
+// that points at them. A camera can be dropped (its connections end, nothing
+// answers) and brought back on the same port.
+#pragma once
+
+#include <QImage>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "stream_camera.h"
+
+namespace pv::testkit {
+
+struct FleetOptions {
+    int count = 16;
+    int width = 320;
+    int height = 240;
+    std::chrono::milliseconds interval{100};
+};
+
+class CameraFleet {
+public:
+    explicit CameraFleet(FleetOptions options);
+    ~CameraFleet();
+    CameraFleet(const CameraFleet&) = delete;
+    CameraFleet& operator=(const CameraFleet&) = delete;
+
+    int Count() const { return static_cast<int>(cameras_.size()); }
+    // Camera i (1-based): its family, port, picture and stream.
+    std::int32_t Family(int i) const;
+    std::uint16_t Port(int i) const;
+    const QImage& Picture(int i) const;
+    StreamCamera& Camera(int i) const;
+    std::vector<QImage> Pictures() const;
+
+    // Camera i stops: its connections end and its port refuses.
+    void Drop(int i);
+    // Camera i serves again on its port.
+    void Restore(int i);
+
+    // The viewer's camera profile of the fleet, cameras in slots 1 to
+    // Count(), each started at the program's start.
+    bool WriteProfile(const std::filesystem::path& programFolder) const;
+
+private:
+    StreamCameraOptions OptionsOf(int i, std::uint16_t port) const;
+
+    FleetOptions options_;
+    std::vector<QImage> pictures_;
+    std::vector<std::string> jpegs_;
+    std::vector<std::uint16_t> ports_;
+    std::vector<std::unique_ptr<StreamCamera>> cameras_;
+};
+
+// The family of fleet camera i: 1, 2, 4, 50, 1, 2, ...
+std::int32_t FleetFamily(int i);
+
+}  // namespace pv::testkit

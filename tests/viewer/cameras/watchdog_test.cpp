@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "live_fixture.h"
+#include "viewer/cameras/cameras.h"
+#include "viewer/core/forms/frm_main.h"
+
+namespace pv::viewer::test {
+namespace {
+
+using dispatch::Variant;
+using ui::Milliseconds;
+
+constexpr dispatch::DispId kStatus = 0xe;
+constexpr dispatch::DispId kZelStatus = 31;
+constexpr dispatch::DispId kIm4Connected = 104;
+
+class WatchdogTest : public LiveFixture {
+protected:
+    void StartWith(int count, const std::function<void(int, CameraRecord&)>& edit) {
+        WriteCameras(count, edit);
+        ASSERT_EQ(Start(), StartOutcome::Running);
+    }
+    std::string Cell(int row) { return App().Form().pvlbPanel().Cell(row, 1); }
+    std::string Connected() { return (*App().Context().texts.StatusPanelStrings)[15]; }
+    std::string NotConnected() { return (*App().Context().texts.StatusPanelStrings)[16]; }
+    Watchdog& Watch() { return static_cast<Cameras*>(App().Services().cameras)->StartAndWatch(); }
+    int Runs(int slot) {
+        const std::vector<std::string> lines = CamCalls(slot);
+        return static_cast<int>(std::count(lines.begin(), lines.end(), "Run()"));
+    }
+};
+
+TEST_F(WatchdogTest, StartUpStartsSavedCamerasAndGivesFamilyFiveItsPanel) {
+    StartWith(2, [](int slot, CameraRecord& rec) {
+        rec.Protocol = slot == 1 ? 1 : 5;
+        rec.Enable = slot == 1;
+    });
+    // The start-up tick ran once during the start; it runs again here.
+    App().Form().tmrCheck.SetEnabled(false);
+    EXPECT_FALSE(App().Form().tmrStart.Enabled());
+    ClearAllCalls();
+    App().Form().tmrStart.SetEnabled(true);
+    const int64_t before = Runtime().TickCount();
+    Runtime().Advance(Milliseconds(500));
+    EXPECT_FALSE(App().Form().tmrStart.Enabled());
+    EXPECT_EQ(CamCalls(1), (std::vector<std::string>{"Status?", "Run()"}));
+    const std::string panel2 = std::to_string(App().Form().PicCam(2).handle());
+    EXPECT_EQ(Im4Calls(2), std::vector<std::string>{"DrawInto(" + panel2 + ",640,480)"});
+    EXPECT_TRUE(CamCalls(2).empty());
+    EXPECT_FALSE(State().Cameras(2).Enable);
+    // The start (200 ms), 100 ms after it, 400 ms before the family-5 panel.
+    EXPECT_EQ(Runtime().TickCount() - before, 500 + 200 + 100 + 400);
+}
+
+TEST_F(WatchdogTest, StoppedImageCameraIsStartedAgainAtEveryTick) {
+    StartWith(2, [](int slot, CameraRecord& rec) { rec.Enable = slot == 2; });
+    App().Form().tmrStart.SetEnabled(false);
+    ClearAllCalls();
+    CamOf(1).SetResult(kStatus, Variant::I4(0));
+    CamOf(2).SetResult(kStatus, Variant::I4(0));
+    Runtime().Advance(Milliseconds(5000));
+    const int first = Runs(2);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(Runs(1), 0);  // not started: left alone
+    EXPECT_EQ(Cell(0), NotConnected());
+    EXPECT_EQ(Cell(1), NotConnected());
+    Runtime().Advance(Milliseconds(5000));
+    EXPECT_EQ(Runs(2), first + 1);
+    Runtime().Advance(Milliseconds(5000));
+    EXPECT_EQ(Runs(2), first + 2);
+    // Running again: shown connected, not started.
+    CamOf(2).SetResult(kStatus, Variant::I4(2));
+    Runtime().Advance(Milliseconds(5000));
+    EXPECT_EQ(Runs(2), first + 2);
+    EXPECT_EQ(Cell(1), Connected());
+}
+
+TEST_F(WatchdogTest, Mpeg4CameraIsShownButNeverStartedHere) {
+    StartWith(1, [](int, CameraRecord& rec) {
+        rec.Protocol = 3;
+        rec.Enable = true;
+    });
+    App().Form().tmrStart.SetEnabled(false);
+    ZelOf(1).SetResult(kZelStatus, Variant::I4(1));
+    State().Cameras(1).Connected = true;
+    ClearAllCalls();
+    Watch().CheckTick();
+    EXPECT_FALSE(State().Cameras(1).Connected);
+    EXPECT_EQ(Cell(0), NotConnected());
+    EXPECT_EQ(ZelCalls(1), std::vector<std::string>{"Status()"});
+    EXPECT_TRUE(CamCalls(1).empty());
+    ZelOf(1).SetResult(kZelStatus, Variant::I4(4));
+    Watch().CheckTick();
+    EXPECT_TRUE(State().Cameras(1).Connected);
+    EXPECT_EQ(Cell(0), Connected());
+}
+
+TEST_F(WatchdogTest, FamilyFiveByItsConnectedMember) {
+    StartWith(2, [](int, CameraRecord& rec) { rec.Protocol = 5; });
+    App().Form().tmrStart.SetEnabled(false);
+    State().Cameras(1).Enable = false;
+    State().Cameras(1).Connected = true;
+    State().Cameras(2).Enable = true;
+    Im4Of(1).SetResult(kIm4Connected, Variant::I4(1));
+    Im4Of(2).SetResult(kIm4Connected, Variant::I4(0));
+    ClearAllCalls();
+    Watch().CheckTick();
+    EXPECT_FALSE(State().Cameras(1).Connected);
+    EXPECT_EQ(Cell(0), NotConnected());
+    EXPECT_EQ(Cell(1), NotConnected());
+    EXPECT_EQ(Im4Calls(2), (std::vector<std::string>{"Connected?", "Connected?", "PlayMode=1",
+                                                     "ApplyPlayMode()"}));
+    Im4Of(2).SetResult(kIm4Connected, Variant::I4(1));
+    Watch().CheckTick();
+    EXPECT_EQ(Cell(1), Connected());
+    EXPECT_TRUE(State().Cameras(2).Connected);
+}
+
+TEST_F(WatchdogTest, FreeSlotLeavesItsCellAndOrderIsFollowed) {
+    StartWith(3, [](int slot, CameraRecord& rec) { rec.Enable = slot == 3; });
+    App().Form().tmrStart.SetEnabled(false);
+    State().Cameras(2).Assign = false;
+    App().Form().pvlbPanel().SetCell(1, 1, "untouched");
+    // Position 1 shows slot 3.
+    State().CameraOrder(1) = 3;
+    State().CameraOrder(3) = 1;
+    ClearAllCalls();
+    Watch().CheckTick();
+    EXPECT_EQ(Cell(1), "untouched");
+    EXPECT_EQ(Runs(3), 1);
+    EXPECT_EQ(Runs(1), 0);
+}
+
+TEST_F(WatchdogTest, UncheckingARowStopsTheCameraAtThatPosition) {
+    StartWith(3, [](int, CameraRecord& rec) { rec.Enable = true; });
+    App().Form().tmrStart.SetEnabled(false);
+    App().Form().tmrCheck.SetEnabled(false);
+    State().CameraOrder(3) = 1;
+    State().CameraOrder(1) = 3;
+    ClearAllCalls();
+    Watch().CameraListCheck(3, false);
+    EXPECT_FALSE(State().Cameras(1).Enable);
+    EXPECT_TRUE(State().Cameras(3).Enable);
+    EXPECT_EQ(CamCalls(1), std::vector<std::string>{"Stop()"});
+    EXPECT_TRUE(CamCalls(3).empty());
+    Watch().CameraListCheck(3, true);
+    EXPECT_TRUE(State().Cameras(1).Enable);
+    EXPECT_EQ(Runs(1), 1);
+}
+
+}  // namespace
+}  // namespace pv::viewer::test

@@ -1,0 +1,54 @@
+#include "viewer/cameras/settings_values.h"
+
+#include <cmath>
+
+#include "pv/common/text_helpers.h"
+#include "pv/common/utf.h"
+
+namespace pv::viewer {
+
+std::int32_t MotionActionBits(const CameraRecord& record) {
+    std::int32_t bits = 0;
+    if (record.Alarm == 1) {
+        bits |= 0x1;
+    }
+    if (record.SendEmail == 1) {
+        bits |= 0x4;
+    }
+    if (record.PlayMusic == 1) {
+        bits |= 0x10;
+    }
+    if (record.Triggers(1).Enabled == 1 || record.Triggers(2).Enabled == 1) {
+        bits |= 0x20;
+    }
+    return bits;
+}
+
+double RegionScale(std::int32_t imageWidth) {
+    if (imageWidth > 320) {
+        return 2.0;
+    }
+    if (imageWidth > 160) {
+        return 1.0;
+    }
+    return 0.5;
+}
+
+std::int32_t ScaleCoordinate(std::int32_t value, double factor) {
+    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(value) * factor));
+}
+
+std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
+                                      const std::string& serverName) {
+    std::string name =
+        common::Utf16ToUtf8(common::StripFileNameChars(common::Utf8ToUtf16(serverName)));
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        name.clear();
+    } else {
+        name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    }
+    return appFolder / (name + ".jpg");
+}
+
+}  // namespace pv::viewer
