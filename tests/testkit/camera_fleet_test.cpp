@@ -44,7 +44,7 @@ std::string Fetch(std::uint16_t port, const std::string& request, std::size_t by
 
 TEST(CameraFleet, ProfileOfItsCamerasInTurnOfTheFamilies) {
     CameraFleet fleet({.count = 6, .width = 160, .height = 120, .interval = 50ms});
-    pv::test::TempFolder folder;
+    pv::testkit::TempFolder folder;
     ASSERT_TRUE(fleet.WriteProfile(folder.path()));
     viewer::GlobalState state;
     viewer::InitDefaults(state, folder.path(), std::chrono::system_clock::now());

@@ -58,10 +58,11 @@ public:
     MainWindow& Main() { return *mainWindow_; }
     // What the control factory could not make, one line each.
     const std::vector<std::string>& ControlProblems() const { return controlProblems_; }
-
-private:
+    // Makes the camera slots' controls, as the start does before the main
+    // window loads.
     void CreateControls();
 
+private:
     ViewerAppSetup setup_;
     // Holds the instance lock until the very end.
     std::unique_ptr<ProgramStart> start_;

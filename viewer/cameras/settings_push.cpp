@@ -27,6 +27,11 @@ Im4ViewerClient* Im4Of(const CameraSlots& cameraSlots, int slot) {
 void SettingsPush::InitialCamSetting() {
     const GlobalState& state = c_.state;
     for (int slot = 1; slot <= CameraSlots::kSlots; ++slot) {
+        // A slot whose image control could not be made (reported when the
+        // controls were made) has nothing to set.
+        if (!c_.cameraSlots.HasCam(slot)) {
+            continue;
+        }
         ImageControlClient& cam = c_.cameraSlots.Cam(slot);
         cam.UserName("");
         cam.Password("");

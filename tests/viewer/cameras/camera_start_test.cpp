@@ -5,23 +5,13 @@
 #include <algorithm>
 
 #include "live_fixture.h"
+#include "scripted_dispids.h"
 #include "viewer/core/forms/frm_main.h"
 
 namespace pv::viewer::test {
 namespace {
 
 using dispatch::Variant;
-
-// Image control DISPIDs the cases script.
-constexpr dispatch::DispId kStatus = 0xe;
-constexpr dispatch::DispId kUlvondLogin = 0x89;
-constexpr dispatch::DispId kUlvondSPort = 0x8c;
-constexpr dispatch::DispId kUlvondCPort = 0x8d;
-constexpr dispatch::DispId kUlvondIPort = 0x90;
-constexpr dispatch::DispId kUlvondFWVERSION = 0xc5;
-// Viewer control DISPIDs.
-constexpr dispatch::DispId kZelStatus = 31;
-constexpr dispatch::DispId kZelEncode = 29;
 
 std::vector<std::string> Without(std::vector<std::string> lines, const std::string& text,
                                  const std::string& by) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "live_fixture.h"
+#include "scripted_dispids.h"
 #include "viewer/cameras/cameras.h"
 #include "viewer/core/forms/frm_main.h"
 
@@ -11,10 +12,6 @@ namespace {
 
 using dispatch::Variant;
 using ui::Milliseconds;
-
-constexpr dispatch::DispId kStatus = 0xe;
-constexpr dispatch::DispId kZelStatus = 31;
-constexpr dispatch::DispId kIm4Connected = 104;
 
 class WatchdogTest : public LiveFixture {
 protected:

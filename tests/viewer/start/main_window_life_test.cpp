@@ -141,7 +141,8 @@ TEST_F(MainWindowLifeTest, TheFirstActivationRunsOnceAndEndsInTheLiveState) {
     const MainWindowVariables& w = App().Context().window;
     EXPECT_EQ(w.UiState, kUiLive);
     EXPECT_FALSE(w.FirstActivationPending);
-    EXPECT_TRUE(App().Form().tmrStart.Enabled());
+    // The start timer's one tick started the cameras and switched it off.
+    EXPECT_FALSE(App().Form().tmrStart.Enabled());
     EXPECT_TRUE(App().Form().tmrTrig.Enabled());
     EXPECT_TRUE(App().Form().tmrCheck.Enabled());
     EXPECT_EQ(Runtime().Pointer(), ui::PointerShape::Default);
@@ -185,6 +186,7 @@ TEST_F(MainWindowLifeTest, TheLoadBuildsTheWindowAndItsStartValues) {
 
 TEST_F(MainWindowLifeTest, DuringTheLoadTheWindowIsInTheLoadingState) {
     UseJournal();
+    App().CreateControls();
     App().Main().LoadMainWindow();
     EXPECT_EQ(App().Context().window.UiState, kUiLoading);
     EXPECT_TRUE(App().Context().window.FirstActivationPending);

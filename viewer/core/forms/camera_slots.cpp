@@ -119,6 +119,10 @@ Im4ViewerClient& CameraSlots::CIM4V(int slot) const {
     return *client;
 }
 
+bool CameraSlots::HasCam(int slot) const {
+    return cams_[static_cast<std::size_t>(Index(slot))] != nullptr;
+}
+
 bool CameraSlots::HasZelViewer(int slot) const {
     return zelViewers_[static_cast<std::size_t>(Index(slot))] != nullptr;
 }

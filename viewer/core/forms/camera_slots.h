@@ -45,6 +45,7 @@ public:
     ImageControlClient& Cam(int slot) const;
     ZelViewerClient& ZelViewer(int slot) const;
     Im4ViewerClient& CIM4V(int slot) const;
+    bool HasCam(int slot) const;
     bool HasZelViewer(int slot) const;
     bool HasCIM4V(int slot) const;
     ImageControlClient& camTemp() const;
