@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "imagecontrol/mail/text_tokens.h"
@@ -22,14 +23,21 @@ constexpr std::string_view kTempPrefix = "Map";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr size_t kCopyBlock = 64 * 1024;
 
+// The system's temporary folder (TMPDIR when set), as the standard library
+// finds it.
 std::string TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string("/tmp");
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string() : folder.string();
 }
 
 // A new file made exclusively with owner-only permissions (mkostemp), or -1.
 int MakeTemporaryFile(std::string& name) {
-    std::string pattern = TemporaryFolder() + "/" + std::string(kTempPrefix) + "XXXXXX";
+    const std::string folder = TemporaryFolder();
+    if (folder.empty()) {
+        return -1;
+    }
+    std::string pattern = folder + "/" + std::string(kTempPrefix) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0) {
         name = pattern;
