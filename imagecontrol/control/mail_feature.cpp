@@ -1,14 +1,18 @@
 // The motion mail: the host's mail settings (mail_state.h), the two ways a
-// mail starts (SendEmail, and WM_USER+1 that the frame pipeline posts for a
-// motion picture), the mail thread on the control's one SMTP client
-// (imagecontrol/mail/motion_mailer.h) and CloseSMTP.
+// mail starts (SendEmail, and WM_USER+1 that the frame pipeline's mail
+// stage posts for a motion picture), the mail thread on the control's one
+// SMTP client (imagecontrol/mail/motion_mailer.h) and CloseSMTP.
 #include <functional>
 #include <latch>
 #include <mutex>
 
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/mail/motion_mail_trigger.h"
 #include "imagecontrol/mail/motion_mailer.h"
+#include "imagecontrol/media/media_clock.h"
+#include "imagecontrol/media/snapshot_desk.h"
+#include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol {
 
@@ -19,6 +23,44 @@ using dispatch::HRESULT;
 using dispatch::S_OK;
 using dispatch::Variant;
 
+// The frame pipeline's mail step, on the acquisition thread: a frame that
+// the motion test marked for mail becomes the mail's picture while no
+// motion mail is in progress and the mail interval has passed. The picture
+// is written to EMailFileName as a JPEG file and the window is asked to
+// start the mail thread. Motion during a mail or inside the interval is not
+// queued.
+class MailStage final : public frames::FrameStages {
+public:
+    MailStage(std::shared_ptr<MailState> mail, std::shared_ptr<media::Clock> clock,
+              WindowPoster poster)
+        : m_(std::move(mail)), clock_(std::move(clock)), poster_(std::move(poster)) {}
+
+    void MailHandOff(const frames::Picture& picture) override {
+        MailState& m = *m_;
+        const int64_t now = clock_->Now();
+        if (!mail::MotionMailDue(m.MailIdle.load() == 1, m.LastMailTime.load(),
+                                 m.MailIntervalTime.load(), now)) {
+            return;
+        }
+        m.LastMailTime = static_cast<int32_t>(now);
+        m.MailIdle = 0;
+        std::string file;
+        {
+            const std::lock_guard lock(m.SettingsLock);
+            file = m.EMailFileName.get();
+        }
+        if (!media::SavePicture(picture, 0, file)) {
+            base::DebugLine("Pictavox", "motion mail picture not written: " + file);
+        }
+        poster_.Post(kMsgStartMail);
+    }
+
+private:
+    std::shared_ptr<MailState> m_;
+    std::shared_ptr<media::Clock> clock_;
+    WindowPoster poster_;
+};
+
 class MailFeature final : public Feature {
 public:
     explicit MailFeature(FeatureHost& host)
@@ -27,7 +69,10 @@ public:
           connection_(host.records().connection),
           session_(host.records().session),
           mailer_(std::make_shared<mail::MotionMailer>()),
-          poster_(host.poster()) {}
+          poster_(host.poster()) {
+        host.records().frames->AddStage(
+            std::make_shared<MailStage>(m_, host.records().clock, poster_));
+    }
 
     void RegisterMembers(const MemberRegistry& members) override {
         members.method(dispid::SetEMailProperty, [m = m_](Call& call) -> HRESULT {
