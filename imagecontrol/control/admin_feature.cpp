@@ -9,6 +9,7 @@
 #include "imagecontrol/control/camera_admin.h"
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/member_results.h"
 #include "imagecontrol/fetch/camera_family.h"
 
 namespace pv::imagecontrol {
@@ -23,9 +24,6 @@ using dispatch::S_OK;
 using dispatch::Text;
 using dispatch::Variant;
 namespace id = dispid;
-
-constexpr int32_t kDone = -1;
-constexpr int32_t kFailed = 0;
 
 Variant TextResult(std::string text) {
     return Variant::BStr(Text(std::move(text)));

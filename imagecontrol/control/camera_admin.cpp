@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/config_pages.h"
 #include "imagecontrol/discovery/device_record.h"
 #include "imagecontrol/discovery/udp_requests.h"
@@ -15,8 +16,6 @@ namespace pv::imagecontrol {
 
 namespace {
 
-constexpr int32_t kDone = -1;
-constexpr int32_t kFailed = 0;
 constexpr int32_t kRefused = 1;
 constexpr std::size_t kRecordHeader = 18;
 constexpr std::size_t kRecordMacCopy = 222;

@@ -7,6 +7,7 @@
 
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/member_results.h"
 #include "imagecontrol/http/base64.h"
 
 namespace pv::imagecontrol {
@@ -23,8 +24,6 @@ namespace id = dispid;
 
 namespace {
 
-constexpr int32_t kDone = -1;
-constexpr int32_t kFailed = 0;
 constexpr size_t kPostCmdPathChars = 499;
 constexpr std::string_view kNotFound = "ERROR";
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "imagecontrol/control/camera_admin.h"
+#include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/address_text.h"
 #include "imagecontrol/discovery/datagram_view.h"
 #include "imagecontrol/discovery/device_record.h"
@@ -15,8 +16,6 @@ namespace pv::imagecontrol {
 
 namespace {
 
-constexpr int32_t kDone = -1;
-constexpr int32_t kFailed = 0;
 constexpr int32_t kRefused = 1;
 constexpr int kModelProbeTries = 3;
 constexpr int kModelLoginTries = 3;

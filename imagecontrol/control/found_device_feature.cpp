@@ -8,6 +8,7 @@
 
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/device_list.h"
 #include "imagecontrol/discovery/extended_info.h"
 #include "imagecontrol/discovery/found_protocol.h"
@@ -27,8 +28,6 @@ using dispatch::Variant;
 namespace id = dispid;
 
 constexpr const char* kSource = "ImageServer";
-constexpr int32_t kDone = -1;
-constexpr int32_t kFailed = 0;
 
 Variant TextResult(std::string text) {
     return Variant::BStr(Text(std::move(text)));

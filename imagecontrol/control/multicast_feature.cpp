@@ -12,6 +12,7 @@
 
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/multicast_commands.h"
 #include "pv/base/debug_log.h"
 
@@ -28,8 +29,6 @@ using dispatch::Variant;
 namespace id = dispid;
 
 constexpr const char* kSource = "ImageServer";
-constexpr int32_t kDone = -1;
-constexpr int32_t kFailed = 0;
 
 class MulticastFeature final : public Feature {
 public:

@@ -3,6 +3,7 @@
 // which serves a pending request with the frame's picture as a JPEG file.
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/member_results.h"
 #include "imagecontrol/media/image_file_resize.h"
 
 namespace pv::imagecontrol {
@@ -18,8 +19,6 @@ using dispatch::Variant;
 // How long Snapshot waits for a frame to serve it; the request then stays
 // for the next frame.
 constexpr std::chrono::milliseconds kSnapshotWait{5000};
-constexpr int32_t kDone = -1;
-constexpr int32_t kFailed = 0;
 
 class SnapshotStage final : public frames::FrameStages {
 public:
@@ -75,8 +74,8 @@ public:
             if (call.text(0).isNull()) {
                 return E_INVALIDARG;
             }
-            const bool resized = media::ResizeImageFile(std::string(call.text(0).str()),
-                                                        call.i4(1), call.i4(2), call.i4(3));
+            const bool resized = media::ResizeImageFile(std::string(call.text(0).str()), call.i4(1),
+                                                        call.i4(2), call.i4(3));
             call.result() = Variant::I4(resized ? kDone : kFailed);
             return S_OK;
         });
