@@ -65,13 +65,47 @@ TEST(CameraFleet, ProfileOfItsCamerasInTurnOfTheFamilies) {
     }
 }
 
+TEST(CameraFleet, FamiliesOfOnesChoiceInTurn) {
+    CameraFleet fleet({.count = 5, .width = 160, .height = 120, .families = {2, 50}});
+    const std::int32_t families[] = {2, 50, 2, 50, 2};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(fleet.Family(i), families[i - 1]) << i;
+    }
+    EXPECT_THROW(CameraFleet({.count = 1, .families = {3}}), std::invalid_argument);
+    EXPECT_THROW(CameraFleet({.count = 1, .families = {}}), std::invalid_argument);
+}
+
 TEST(CameraFleet, DroppedCameraRefusesAndComesBackOnItsPort) {
     CameraFleet fleet({.count = 1, .width = 160, .height = 120, .interval = 20ms});
     const std::string request = "GET /VIDEO.CGI HTTP/1.0\r\n\r\n";
     EXPECT_GT(Fetch(fleet.Port(1), request, 2000).size(), 1000u);
     const std::uint16_t port = fleet.Port(1);
+    // A viewer is connected while the camera drops: the camera ends the
+    // connection first, which leaves it waiting out its close on the port.
+    const int viewer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in camera{};
+    camera.sin_family = AF_INET;
+    camera.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    camera.sin_port = htons(port);
+    ASSERT_EQ(::connect(viewer, reinterpret_cast<sockaddr*>(&camera), sizeof camera), 0);
+    ASSERT_EQ(::send(viewer, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    char first[512];
+    ASSERT_GT(::recv(viewer, first, sizeof first, 0), 0);
     fleet.Drop(1);
+    ::close(viewer);
     EXPECT_TRUE(Fetch(port, request, 1).empty());
+    // Meanwhile the port is held: no other socket (an outgoing connection
+    // given a port of the ephemeral range, say) takes it.
+    {
+        const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(other);
+    }
     fleet.Restore(1);
     EXPECT_EQ(fleet.Port(1), port);
     EXPECT_GT(Fetch(port, request, 2000).size(), 1000u);
