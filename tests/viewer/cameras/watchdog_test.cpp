@@ -132,6 +132,23 @@ TEST_F(WatchdogTest, FreeSlotLeavesItsCellAndOrderIsFollowed) {
     EXPECT_EQ(Runs(1), 0);
 }
 
+// Without a window manager nothing may ever report the main window's
+// activation: showing the window runs the first activation all the same, and
+// its start timer starts the saved cameras.
+TEST_F(WatchdogTest, AShownWindowThatIsNeverActivatedStartsItsCameras) {
+    WriteCameras(3, [](int slot, CameraRecord& rec) { rec.Enable = slot != 2; });
+    Program();
+    App().Form().OnActivate = nullptr;
+    ASSERT_EQ(Start(), StartOutcome::Running);
+    EXPECT_FALSE(App().Context().window.FirstActivationPending);
+    EXPECT_EQ(App().Context().window.UiState, kUiLive);
+    EXPECT_TRUE(App().Form().tmrCheck.Enabled());
+    EXPECT_FALSE(App().Form().tmrStart.Enabled());
+    EXPECT_EQ(Runs(1), 1);
+    EXPECT_EQ(Runs(2), 0);
+    EXPECT_EQ(Runs(3), 1);
+}
+
 // The camera list's check boxes, changed as the operator changes them: a
 // row's check box acts on the camera at that display position, not on the
 // slot of that number; a change of a row's text starts or stops nothing.
