@@ -15,14 +15,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Connects to the camera on loopback, asks for its stream and reads until
-// `bytes` arrived (or the camera stops sending); what came.
-std::string Fetch(std::uint16_t port, const std::string& request, std::size_t bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+sockaddr_in LoopbackAddress(std::uint16_t port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
+    return addr;
+}
+
+// Connects to the camera on loopback, asks for its stream and reads until
+// `bytes` arrived (or the camera stops sending); what came.
+std::string Fetch(std::uint16_t port, const std::string& request, std::size_t bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in addr = LoopbackAddress(port);
     std::string got;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
@@ -83,10 +88,7 @@ TEST(CameraFleet, DroppedCameraRefusesAndComesBackOnItsPort) {
     // A viewer is connected while the camera drops: the camera ends the
     // connection first, which leaves it waiting out its close on the port.
     const int viewer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in camera{};
-    camera.sin_family = AF_INET;
-    camera.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    camera.sin_port = htons(port);
+    const sockaddr_in camera = LoopbackAddress(port);
     ASSERT_EQ(::connect(viewer, reinterpret_cast<sockaddr*>(&camera), sizeof camera), 0);
     ASSERT_EQ(::send(viewer, request.data(), request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(request.size()));
@@ -99,10 +101,7 @@ TEST(CameraFleet, DroppedCameraRefusesAndComesBackOnItsPort) {
     // given a port of the ephemeral range, say) takes it.
     {
         const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(port);
+        const sockaddr_in addr = LoopbackAddress(port);
         EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         ::close(other);
     }

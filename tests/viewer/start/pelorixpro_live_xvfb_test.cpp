@@ -197,18 +197,11 @@ TEST(PelorixProLiveOnX, SixteenKitCamerasLiveOnEveryPageAndADroppedCameraBackInI
     testkit::CameraFleet fleet(options);
     testkit::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    testkit::ui::TempProgramFolder folder;
-    testkit::TempFolder runtimeDir;
-    const std::filesystem::path program = folder.Path() / "pelorixpro";
-    std::filesystem::copy_file(PV_PELORIXPRO, program);
-    std::filesystem::copy_file(
-        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
-        folder.Path() / "Lang" / "Version.ini");
+    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
+    const testkit::ui::TempProgramFolder& folder = setUp.folder;
+    const std::filesystem::path& program = setUp.program;
+    const std::vector<std::string>& env = setUp.env;
     ASSERT_TRUE(fleet.WriteProfile(folder.Path()));
-    std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
-    std::vector<std::string> env = xvfb.Environment();
-    env.push_back("PV_CLASS_REGISTRY=" + std::string(PV_CLASS_REGISTRY_FILE));
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
     XProgram x(env);
     const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
     const std::filesystem::path errors = folder.Path() / "err.txt";

@@ -43,13 +43,10 @@ int DifferentPixels(const QImage& shown, const QImage& look) {
 TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
     testkit::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    testkit::ui::TempProgramFolder folder;
-    testkit::TempFolder runtimeDir;
-    const std::filesystem::path program = folder.Path() / "pelorixpro";
-    std::filesystem::copy_file(PV_PELORIXPRO, program);
-    std::filesystem::copy_file(
-        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
-        folder.Path() / "Lang" / "Version.ini");
+    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_STUCK_REGISTRY);
+    const testkit::ui::TempProgramFolder& folder = setUp.folder;
+    const std::filesystem::path& program = setUp.program;
+    const std::vector<std::string>& env = setUp.env;
     {
         GlobalState state;
         InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
@@ -58,10 +55,6 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
         state.CheckPasswordAtStart = 1;
         ASSERT_TRUE(SaveLoginData(state));
     }
-    std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
-    std::vector<std::string> env = xvfb.Environment();
-    env.push_back("PV_CLASS_REGISTRY=" + std::string(PV_STUCK_REGISTRY));
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
     XProgram x(env);
     const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
 

@@ -15,6 +15,18 @@
 
 namespace pv::viewer {
 
+ViewerOnX::ViewerOnX(const std::filesystem::path& builtProgram,
+                     const std::vector<std::string>& xEnv, const std::string& registry)
+    : program(folder.Path() / builtProgram.filename()), env(xEnv) {
+    std::filesystem::copy_file(builtProgram, program);
+    std::filesystem::copy_file(
+        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
+        folder.Path() / "Lang" / "Version.ini");
+    std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
+    env.push_back("PV_CLASS_REGISTRY=" + registry);
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
+}
+
 std::string XProgram::Tool(const std::vector<std::string>& args, const std::filesystem::path& out) {
     std::vector<std::string> argv = {"/usr/bin/xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());

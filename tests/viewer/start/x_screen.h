@@ -12,7 +12,24 @@
 #include <string_view>
 #include <vector>
 
+#include "program_folder.h"
+#include "temp_folder.h"
+
 namespace pv::viewer {
+
+// The viewer ready to run under an X server: a temporary program folder
+// with a copy of the built program, its language folder and version file, a
+// private runtime folder, and the environment that runs it on the server
+// with the class registry `registry`.
+struct ViewerOnX {
+    ViewerOnX(const std::filesystem::path& builtProgram, const std::vector<std::string>& xEnv,
+              const std::string& registry);
+
+    testkit::ui::TempProgramFolder folder;
+    testkit::TempFolder runtimeDir;
+    std::filesystem::path program;
+    std::vector<std::string> env;
+};
 
 class XProgram {
 public:
