@@ -105,6 +105,7 @@ int32_t TWaveRender::Duration(std::size_t bytes) const {
 
 int32_t TWaveRender::Play(std::span<const uint8_t> data, uint8_t stepIndex, int16_t predictor) {
     played_ = {};
+    lastError_ = 0;
     if (!open_) {
         // Without a device the output stays open and silent.
         output_ = opener_(format_, bufferLength_ * static_cast<std::size_t>(count_), bufferLength_);

@@ -14,6 +14,8 @@
 #include "alsa_file_device.h"
 #include "camera_sound.h"
 #include "dispatch_host.h"
+#include "environment_guard.h"
+#include "error_output.h"
 #include "imagecontrol/control/image_server.h"
 #include "live_support.h"
 #include "picture_kit.h"
@@ -44,13 +46,14 @@ protected:
 
     // A control pointed at a family-4 camera serving `packets` at the audio
     // path and the pictures at the video path.
-    void Start(std::vector<std::string> packets) {
+    void Start(std::vector<std::string> packets, testkit::StreamCameraOptions options = {}) {
         live_test::App();
-        testkit::StreamCameraOptions options;
         options.dialect = testkit::StreamDialect::kGoform;
         options.pictures = pictures;
         options.audioPackets = std::move(packets);
-        options.audioInterval = 64ms;
+        if (options.audioInterval == testkit::StreamCameraOptions().audioInterval) {
+            options.audioInterval = 64ms;
+        }
         camera = std::make_unique<testkit::StreamCamera>(options);
         ControlSettings settings;
         settings.workerStopBound = 5000ms;
@@ -149,6 +152,38 @@ TEST_F(AudioControlTest, RunAudioStartsOneThreadAndOnlyWhenSoundIsWanted) {
     EXPECT_NE(host->Call("RunAudio").toI4().value_or(0), 0);
     ASSERT_TRUE(WaitFor(kEventThreadStarted, 2));
     EXPECT_TRUE(testkit::WaitUntil([&] { return camera->connectionCount() == 2; }, kPatience));
+}
+
+// Stop and the control's end wake the audio thread from its waits: a camera
+// that says nothing, and the pause before a new connection after a refusal.
+TEST_F(AudioControlTest, StopAndTheControlsEndEndTheAudioThreadInEveryWait) {
+    testkit::NoSoundDevice silent;
+    testkit::StreamCameraOptions quiet;
+    quiet.audioInterval = 2 * kPatience;
+    testkit::StreamCameraOptions refusing;
+    refusing.reply = "HTTP/1.0 403 Forbidden\r\n\r\n";
+    for (const bool byStop : {true, false}) {
+        for (const testkit::StreamCameraOptions& options : {quiet, refusing}) {
+            SCOPED_TRACE(std::string(byStop ? "Stop" : "end of the control") +
+                         (options.reply ? ", refusing camera" : ", quiet camera"));
+            Start(testkit::AdpcmPackets(sound, kPacketCodes), options);
+            host->Put("PlayMode", Variant::I4(3));
+            ASSERT_NE(host->Call("RunAudio").toI4().value_or(0), 0);
+            ASSERT_TRUE(camera->waitForRequests(1, kPatience));
+            live_test::PumpUntil([] { return false; }, 100ms);
+            testkit::EnvironmentGuard debug;
+            debug.set("PV_DEBUG_OUTPUT", "1");
+            const std::string said = testkit::CapturedErrorOutput([&] {
+                if (byStop) {
+                    EXPECT_TRUE(StopAudio());
+                }
+                server.reset();
+            });
+            EXPECT_NE(said.find("Audio Thread Stop!!"), std::string::npos) << said;
+            EXPECT_EQ(said.find("still running"), std::string::npos) << said;
+            camera.reset();
+        }
+    }
 }
 
 TEST_F(AudioControlTest, PlaysTheCamerasSoundThroughTheSoundDevice) {

@@ -153,6 +153,9 @@ TEST(WaveRender, RefusesAnAdpcmPacketLongerThanABuffer) {
     EXPECT_EQ(render.lastError(), kRenderPacketTooLong);
     EXPECT_TRUE(log->written.empty());
     EXPECT_TRUE(render.playedPcm().empty());
+    // The next packet that fits plays, and its error is its own.
+    EXPECT_EQ(render.Play(Codes(1000), 0, 0), 0);
+    EXPECT_EQ(render.lastError(), 0);
 }
 
 TEST(WaveRender, DropsWhatFindsEveryBufferBusy) {
@@ -166,6 +169,7 @@ TEST(WaveRender, DropsWhatFindsEveryBufferBusy) {
     // The ninth finds all eight with the device: nothing of it is queued.
     EXPECT_EQ(PlayPacket(render, codes, true), 256);
     EXPECT_EQ(render.drops(), 0);
+    EXPECT_EQ(render.lastError(), 0) << "a drop is no error";
     EXPECT_EQ(log->written.size(), 8u * 1024u);
     // Once the device played two buffers, two packets go in again.
     log->queued -= 2 * 1024;

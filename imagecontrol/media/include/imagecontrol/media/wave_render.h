@@ -59,6 +59,8 @@ public:
     bool adpcm() const { return adpcmOn_; }
     std::size_t bufferLength() const { return bufferLength_; }
     int32_t bufferCount() const { return count_; }
+    // The error of the last Play (0 none), so that a packet partly dropped
+    // for busy buffers is told apart from one refused.
     int32_t lastError() const { return lastError_; }
     // Packets refused because every buffer was busy (-1 after a reset).
     int32_t drops() const { return drops_; }
