@@ -13,12 +13,6 @@
 namespace pv::viewer::test {
 namespace {
 
-// Members the controls do not build yet: the image control's camera audio,
-// without which a family-4 camera does not start.
-bool NotBuiltYet(std::string_view progId, std::string_view member) {
-    return progId == kImageControlProgId && member == "PlayMode";
-}
-
 void ExpectMembersResolve(ControlFactory& factory, std::string_view progId,
                           std::span<const ClientMember> members) {
     std::shared_ptr<dispatch::Control> control;
@@ -30,8 +24,7 @@ void ExpectMembersResolve(ControlFactory& factory, std::string_view progId,
         // A property the viewer reads or writes is one the control has built:
         // reading it does not answer "not implemented".
         const dispatch::MemberInfo* info = control->GetTypeInfo().find(member.id);
-        if (info != nullptr && (info->kinds & dispatch::kPropertyGet) != 0 &&
-            !NotBuiltYet(progId, member.name)) {
+        if (info != nullptr && (info->kinds & dispatch::kPropertyGet) != 0) {
             dispatch::Variant value;
             EXPECT_NE(dispatch::GetProperty(*control, member.id, value), dispatch::E_NOTIMPL)
                 << progId << " " << member.name;

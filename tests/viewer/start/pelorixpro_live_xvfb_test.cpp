@@ -21,15 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "app_environment.h"
 #include "camera_fleet.h"
 #include "child_process.h"
-#include "imagecontrol/control/iimage_members.h"
-#include "platform/dispatch/registry.h"
 #include "program_folder.h"
 #include "temp_folder.h"
-#include "viewer/core/forms/control_clients.h"
-#include "viewer/core/forms/control_factory.h"
 #include "viewer/mainwindow/layout_tables.h"
 #include "waits.h"
 #include "x_screen.h"
@@ -41,8 +36,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kCameras = 16;
-// The camera the kit drops: family 50 (with or without family 4 among the
-// families), shown on page 3 of the four-panel layout.
+// The camera the kit drops: family 50, shown on page 3 of the four-panel
+// layout.
 constexpr int kDropped = 12;
 constexpr QRect kScreen(0, 0, 1024, 768);
 
@@ -113,19 +108,6 @@ std::string Joined(const std::vector<std::string>& events) {
     return text;
 }
 
-// True when the registered image control plays camera audio, which the
-// viewer starts for every family-4 camera.
-bool ImageControlPlaysAudio() {
-    RegistryControlFactory factory(PV_CLASS_REGISTRY_FILE);
-    std::shared_ptr<dispatch::Control> control;
-    if (factory.Create(kImageControlProgId, control) != dispatch::S_OK) {
-        return false;
-    }
-    dispatch::Variant value;
-    return dispatch::GetProperty(*control, imagecontrol::dispid::PlayMode, value) !=
-           dispatch::E_NOTIMPL;
-}
-
 // The smallest rectangle around the pixels of `colour` in `shown`.
 QRect AreaOfColour(const QImage& shown, QRgb colour) {
     int left = shown.width(), top = shown.height(), right = -1, bottom = -1;
@@ -187,14 +169,7 @@ std::string Positions(const std::vector<int>& positions) {
 }
 
 TEST(PelorixProLiveOnX, SixteenKitCamerasLiveOnEveryPageAndADroppedCameraBackInItsEventList) {
-    testkit::FleetOptions options{.count = kCameras};
-    if (!ImageControlPlaysAudio()) {
-        // Without the control's camera audio the viewer cannot start a
-        // family-4 camera (it reports the failure in a box); the others are
-        // enough to show every panel live.
-        options.families = {1, 2, 50};
-    }
-    testkit::CameraFleet fleet(options);
+    testkit::CameraFleet fleet(testkit::FleetOptions{.count = kCameras});
     testkit::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
