@@ -29,7 +29,7 @@ std::string Fetch(std::uint16_t port, const std::string& request, std::size_t by
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in addr = LoopbackAddress(port);
     std::string got;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
         timeval timeout{10, 0};
@@ -89,7 +89,7 @@ TEST(CameraFleet, DroppedCameraRefusesAndComesBackOnItsPort) {
     // connection first, which leaves it waiting out its close on the port.
     const int viewer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in camera = LoopbackAddress(port);
-    ASSERT_EQ(::connect(viewer, reinterpret_cast<sockaddr*>(&camera), sizeof camera), 0);
+    ASSERT_EQ(::connect(viewer, reinterpret_cast<const sockaddr*>(&camera), sizeof camera), 0);
     ASSERT_EQ(::send(viewer, request.data(), request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(request.size()));
     char first[512];
@@ -102,7 +102,7 @@ TEST(CameraFleet, DroppedCameraRefusesAndComesBackOnItsPort) {
     {
         const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_in addr = LoopbackAddress(port);
-        EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_NE(::bind(other, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
         ::close(other);
     }
     fleet.Restore(1);
