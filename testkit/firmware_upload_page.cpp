@@ -51,7 +51,8 @@ void ReadForm(ReceivedUpload& u) {
     const std::string open = "--" + u.boundary + "\r\n";
     const std::string next = "\r\n--" + u.boundary;
     const std::string closing = "--" + u.boundary + "--";
-    if (!u.body.starts_with(open) || !u.body.ends_with(closing) || u.afterBody != "\r\n") {
+    if (!u.body.starts_with(open) || !u.body.ends_with(closing) ||
+        (u.afterBody != "\r\n" && !u.afterBody.empty())) {
         return;
     }
     std::size_t at = open.size();
@@ -110,21 +111,11 @@ ReceivedUpload FirmwareUploadPage::Read(const std::string& request) {
 
 FirmwareUploadPage::FirmwareUploadPage(HttpServer& server, const std::string& path,
                                        HttpResponse reply) {
-    server.handle(
-        path,
-        [this, reply](const std::string& request) {
-            std::lock_guard lock(mutex_);
-            uploads_.push_back(Read(request));
-            return reply;
-        },
-        // A form's body ends with its closing boundary and the CR LF behind
-        // it, which its length leaves out.
-        [](std::string_view request) {
-            const bool form =
-                Lower(request.substr(0, request.find(kEnd))).find("multipart/form-data") !=
-                std::string::npos;
-            return !form || request.ends_with("--\r\n");
-        });
+    server.handle(path, [received = received_, reply](const std::string& request) {
+        std::lock_guard lock(received->mutex);
+        received->uploads.push_back(Read(request));
+        return reply;
+    });
     server.route("/web/maintenance/mt_fw_upload.asp",
                  {HttpText("HTTP/1.0 200 OK", {"Content-Length: 2"}, "ok")});
     server.route("/goform/CfgWriteFlashOK", {"HTTP/1.0 200 OK\r\n\r\n"});
@@ -132,8 +123,8 @@ FirmwareUploadPage::FirmwareUploadPage(HttpServer& server, const std::string& pa
 }
 
 std::vector<ReceivedUpload> FirmwareUploadPage::uploads() const {
-    std::lock_guard lock(mutex_);
-    return uploads_;
+    std::lock_guard lock(received_->mutex);
+    return received_->uploads;
 }
 
 }  // namespace pv::testkit

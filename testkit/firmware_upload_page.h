@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ struct ReceivedUpload {
     std::vector<std::pair<std::string, std::string>> parts;
     std::string fileName;
     // The body is the form's whole text, from its first boundary to its
-    // closing one (the octet stream: always), and only a CR LF follows it.
+    // closing one, and at most the CR LF that ends that line follows it (a
+    // proxy does not pass it on); the octet stream: the body is all that came.
     bool bodyMatchesLength = false;
     std::string file;  // the file as the page took it
 };
@@ -42,8 +44,12 @@ public:
     static ReceivedUpload Read(const std::string& request);
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<ReceivedUpload> uploads_;
+    // Shared with the server's handler, which may run after the page is gone.
+    struct Received {
+        std::mutex mutex;
+        std::vector<ReceivedUpload> uploads;
+    };
+    std::shared_ptr<Received> received_ = std::make_shared<Received>();
 };
 
 }  // namespace pv::testkit
