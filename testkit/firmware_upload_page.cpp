@@ -1,5 +1,6 @@
 #include "firmware_upload_page.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace pv::testkit {
@@ -83,6 +84,16 @@ void ReadForm(ReceivedUpload& u) {
 }
 
 }  // namespace
+
+std::string KitFirmwareImage(std::size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 0x9E3779B9U ^ static_cast<uint32_t>(size);
+    for (char& b : bytes) {
+        x = x * 1664525U + 1013904223U;
+        b = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
 
 ReceivedUpload FirmwareUploadPage::Read(const std::string& request) {
     ReceivedUpload u;

@@ -33,6 +33,10 @@ struct ReceivedUpload {
     std::string file;  // the file as the page took it
 };
 
+// A firmware image of `size` bytes without repeats, so a block lost,
+// doubled or moved anywhere makes a different file.
+std::string KitFirmwareImage(std::size_t size);
+
 class FirmwareUploadPage {
 public:
     // Serves `path` on `server` with `reply` after each upload.

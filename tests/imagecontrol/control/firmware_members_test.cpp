@@ -37,16 +37,6 @@ Variant FwText(const std::string& text) {
     return Variant::BStr(Text(text));
 }
 
-std::string FirmwareImage(std::size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t x = 777U + static_cast<uint32_t>(size);
-    for (char& b : bytes) {
-        x = x * 22695477U + 1U;
-        b = static_cast<char>(x >> 21);
-    }
-    return bytes;
-}
-
 class FirmwareMembersTest : public ::testing::Test {
 protected:
     Variant Call(dispatch::DispId member, std::initializer_list<Variant> args,
@@ -104,7 +94,7 @@ TEST_F(FirmwareMembersTest, OctetStreamUploadOnTheWorker) {
     testkit::HttpServer camera;
     testkit::FirmwareUploadPage page(camera, "/goform/upload", {"HTTP/1.0 200 OK\r\n\r\n"});
     Target(4, camera.port());
-    const std::string bytes = FirmwareImage(5000);
+    const std::string bytes = testkit::KitFirmwareImage(5000);
     EXPECT_EQ(Call(id::UpdateFirmware, {FwText(Firmware(bytes))}).i4(), -1);
     EXPECT_EQ(AwaitOutcome(), 20);
     EXPECT_EQ(Get(id::UpdataP).r8(), 1.0);
@@ -128,7 +118,7 @@ TEST_F(FirmwareMembersTest, StopDuringAnUploadEndsItAsIncomplete) {
     // stalls once the socket buffers are full.
     testkit::LoopbackListener stalled("stalled camera");
     Target(4, stalled.port());
-    const std::string bytes = FirmwareImage(32 * 1024 * 1024);
+    const std::string bytes = testkit::KitFirmwareImage(32 * 1024 * 1024);
     EXPECT_EQ(Call(id::UpdateFirmware, {FwText(Firmware(bytes))}).i4(), -1);
     EXPECT_EQ(EndRun(), 5);
     ASSERT_TRUE(window::PumpUntil([&] { return Get(id::UpdataP).r8() > 0.0; }, testkit::kPatience));
@@ -148,7 +138,7 @@ TEST_F(FirmwareMembersTest, AcceptedFormRestartsTheCamera) {
     testkit::HttpServer camera;
     testkit::FirmwareUploadPage page(camera, "/goform/upload", {"HTTP/1.0 302 Found\r\n\r\n"});
     Target(3, camera.port());
-    const std::string bytes = FirmwareImage(3000);
+    const std::string bytes = testkit::KitFirmwareImage(3000);
     const std::string file = Firmware(bytes);
     EXPECT_EQ(Call(id::UpdateFirmware, {FwText(file)}).i4(), -1);
     // The camera's reply is read 35 s after the upload, and the restart
@@ -208,7 +198,7 @@ TEST_F(FirmwareFamilyZeroTest, TftpServerWritesTheFileToPort69) {
     config.port = 69;
     testkit::TftpReceiver receiver(config);
     receiver.InjectFault(testkit::TftpFault::DuplicateAck, 3);
-    const std::string bytes = FirmwareImage(64 * 1024 + 100);
+    const std::string bytes = testkit::KitFirmwareImage(64 * 1024 + 100);
     EXPECT_EQ(Call(id::TFTPServer, {FwText("127.0.0.1"), FwText(Firmware(bytes))}).i4(), -1);
     EXPECT_TRUE(receiver.complete());
     const std::vector<uint8_t> got = receiver.file();

@@ -28,10 +28,7 @@ TEST(FirmwareUploadPeer, BothFormsThroughTheProxy) {
     f.settings.timeOut = 5;
     testkit::FirmwareUploadPage page(f.camera, "/fw/upload", {"HTTP/1.0 302 Found\r\n\r\n"});
     testkit::TempFolder folder;
-    std::string bytes(70000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>((i * 131) >> 3);
-    }
+    const std::string bytes = testkit::KitFirmwareImage(70000);
     folder.write("fw.bin", bytes);
 
     for (const UploadForm form : {UploadForm::OctetStream, UploadForm::Multipart}) {

@@ -18,16 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using testkit::HttpResponse;
 
-std::string FirmwareText(std::size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t x = 12345U + static_cast<uint32_t>(size);
-    for (char& b : bytes) {
-        x = x * 1103515245U + 12345U;
-        b = static_cast<char>(x >> 23);
-    }
-    return bytes;
-}
-
 TEST(FirmwareUploadTexts, BoundaryAndEscapedFileName) {
     EXPECT_EQ(UploadBoundary(1734441600), "-----------------1734441600");
     struct Case {
@@ -184,7 +174,7 @@ protected:
 
 TEST_F(FirmwareUploadTest, FormBodyMatchesItsLengthAndCarriesTheFile) {
     testkit::FirmwareUploadPage page(camera, kPage, {"HTTP/1.0 302 Found\r\n\r\n"});
-    const std::string bytes = FirmwareText(3000);
+    const std::string bytes = testkit::KitFirmwareImage(3000);
     const UploadResult r = Upload(Job(UploadForm::Multipart, bytes));
     EXPECT_EQ(r.verdict.code, kUploadAccepted);
     EXPECT_TRUE(r.verdict.restart);
@@ -207,7 +197,7 @@ TEST_F(FirmwareUploadTest, FormBodyMatchesItsLengthAndCarriesTheFile) {
 
 TEST_F(FirmwareUploadTest, OctetStreamOf2048BytesInTwoSteps) {
     testkit::FirmwareUploadPage page(camera, kPage, {"HTTP/1.0 200 OK\r\n\r\n"});
-    const std::string bytes = FirmwareText(2048);
+    const std::string bytes = testkit::KitFirmwareImage(2048);
     const UploadResult r = Upload(Job(UploadForm::OctetStream, bytes));
     EXPECT_EQ(r.verdict.code, kUploadAccepted);
     EXPECT_FALSE(r.verdict.restart);
@@ -244,7 +234,7 @@ TEST_F(FirmwareUploadTest, RepliesOtherThanAcceptanceAreFailures) {
         settings.remotePort = server.port();
         testkit::FirmwareUploadPage page(server, kPage, c.reply);
         sendingOver = 0;
-        const UploadResult r = Upload(Job(c.form, FirmwareText(1500)));
+        const UploadResult r = Upload(Job(c.form, testkit::KitFirmwareImage(1500)));
         EXPECT_EQ(r.verdict.code, c.code) << c.name;
         EXPECT_EQ(r.bytesSent, 1500) << c.name;
         EXPECT_EQ(sendingOver, 1) << c.name;
@@ -257,7 +247,7 @@ TEST_F(FirmwareUploadTest, AnUploadThatDidNotSendTheWholeFileFails) {
     // Stopped after the first block.
     testkit::FirmwareUploadPage page(camera, kPage, {"HTTP/1.0 200 OK\r\n\r\n"});
     keepSending = [this] { return progress.empty(); };
-    UploadResult r = Upload(Job(UploadForm::OctetStream, FirmwareText(4096)));
+    UploadResult r = Upload(Job(UploadForm::OctetStream, testkit::KitFirmwareImage(4096)));
     EXPECT_EQ(r.verdict.code, kUploadIncomplete);
     EXPECT_EQ(r.bytesSent, 1024);
     EXPECT_EQ(sendingOver, 1);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "firmware_upload_page.h"
 #include "imagecontrol/tftp/tftp_write.h"
 #include "temp_folder.h"
 #include "tftp_receiver.h"
@@ -25,13 +26,8 @@ using testkit::TftpReceiver;
 constexpr TftpWaits kTestWaits{100ms, 2s, 3, 3};
 
 std::vector<uint8_t> FirmwareBytes(std::size_t size) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t x = 0x9E3779B9U ^ static_cast<uint32_t>(size);
-    for (uint8_t& b : bytes) {
-        x = x * 1664525U + 1013904223U;
-        b = static_cast<uint8_t>(x >> 24);
-    }
-    return bytes;
+    const std::string image = testkit::KitFirmwareImage(size);
+    return std::vector<uint8_t>(image.begin(), image.end());
 }
 
 class TftpWriteTest : public ::testing::Test {
