@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "imagecontrol/http/cgi_session.h"
 #include "imagecontrol/http/http_request.h"
@@ -109,7 +110,10 @@ struct UploadHooks {
     // before the reply is read.
     std::function<void()> sendingOver = [] {};
     // Sleeps; false when the wait was cut short because the upload must end.
-    std::function<bool(std::chrono::milliseconds)> pause;
+    std::function<bool(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds d) {
+        std::this_thread::sleep_for(d);
+        return true;
+    };
 };
 
 struct UploadResult {
