@@ -10,6 +10,7 @@
 
 #include "platform/window/window.h"
 #include "viewercontrol/channels/session_config.h"
+#include "viewercontrol/record/recorder_environment.h"
 #include "viewercontrol/render/frame_renderer.h"
 
 namespace pv::viewercontrol {
@@ -26,6 +27,8 @@ struct ViewerServices {
     // The save dialog of the snapshot window; nothing when cancelled.
     std::function<std::optional<std::string>(window::Handle owner)> chooseSnapshotFile;
     ChannelTimings timings;
+    // The recorder's clock: the local time now.
+    std::function<LocalMoment()> clock;
 
     // The video renderer, the platform's dialogs and the default timings.
     static ViewerServices Defaults();

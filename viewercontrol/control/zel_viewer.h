@@ -20,6 +20,8 @@
 #include "viewercontrol/channels/receive_thread.h"
 #include "viewercontrol/channels/viewer_shared.h"
 #include "viewercontrol/control/viewer_services.h"
+#include "viewercontrol/control/window_recorder_environment.h"
+#include "viewercontrol/record/recorder.h"
 
 namespace pv::viewercontrol {
 
@@ -78,6 +80,8 @@ private:
     void RegisterChannelMembers();
     void RegisterDisplayMembers();
     void RegisterPlayerMembers();
+    void RegisterRecorderMembers();
+    bool HandleRecorderMessage(const window::Message& message);
     // The open renderer's player; null when not open or without one.
     player::Player* OpenPlayer();
     void OpenViewer();
@@ -106,8 +110,6 @@ private:
     int32_t ctrlIndex_ = 0;
     int32_t mainhWnd_ = 0;
     int32_t motionSensitivity_ = 0;
-    bool recording_ = false;
-    int32_t fileSize_ = 0;
     std::string motionFileName_;
     bool lockEmailFile_ = false;
     int32_t motionBlockCount_ = 0;
@@ -127,6 +129,10 @@ private:
     // Packet counts the keep-alive and host-window timers saw last.
     uint32_t keepAliveCount_ = 0;
     uint32_t hostWindowCount_ = 0;
+
+    // The recorder and what it reaches outside through the control's window.
+    std::shared_ptr<WindowRecorderEnvironment> recorderEnvironment_;
+    std::shared_ptr<Recorder> recorder_;
 
     // While open.
     std::shared_ptr<FrameRenderer> renderer_;

@@ -7,9 +7,11 @@ namespace pv::viewercontrol::testing {
 
 using namespace std::chrono_literals;
 
-ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer) {
+ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer,
+                             std::function<LocalMoment()> clock) {
     ViewerServices services;
     services.timings = timings;
+    services.clock = std::move(clock);
     services.makeRenderer = [this](window::Handle) {
         auto renderer = std::make_shared<RecordingRenderer>();
         if (onRenderer) {

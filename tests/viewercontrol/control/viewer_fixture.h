@@ -31,7 +31,9 @@ public:
 
     // A recording renderer for each open, or the renderers `makeRenderer`
     // makes.
-    explicit ViewerFixture(ChannelTimings timings = QuickTimings(), MakeRenderer makeRenderer = {});
+    // `clock`: the recorder's clock (nothing: the system's).
+    explicit ViewerFixture(ChannelTimings timings = QuickTimings(), MakeRenderer makeRenderer = {},
+                           std::function<LocalMoment()> clock = {});
     ~ViewerFixture();
 
     ZelViewer& viewer() { return *viewer_; }
