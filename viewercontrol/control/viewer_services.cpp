@@ -29,6 +29,7 @@ ViewerServices ViewerServices::Defaults() {
         return window::ChooseSaveFile(owner, kSnapshotFilter);
     };
     services.clock = LocalNow;
+    services.beep = window::Beep;
     return services;
 }
 

@@ -29,6 +29,8 @@ struct ViewerServices {
     ChannelTimings timings;
     // The recorder's clock: the local time now.
     std::function<LocalMoment()> clock;
+    // The beep of a motion (user-interface thread).
+    std::function<void()> beep;
 
     // The video renderer, the platform's dialogs and the default timings.
     static ViewerServices Defaults();

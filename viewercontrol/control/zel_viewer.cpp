@@ -41,6 +41,7 @@ ZelViewer::ZelViewer(ViewerServices services)
     RegisterChannelMembers();
     RegisterDisplayMembers();
     RegisterRecorderMembers();
+    RegisterMotionMembers();
 }
 
 ZelViewer::~ZelViewer() {
@@ -191,7 +192,9 @@ void ZelViewer::OnTimer(int id) {
             return;
         case 2:
         case timer::AudioInit:
+            return;
         case timer::Motion:
+            OnMotionTick();
             return;
         default:
             services_.showMessage(window_->handle(),

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/dispatch/control.h"
 #include "platform/window/window.h"
@@ -21,6 +22,7 @@
 #include "viewercontrol/channels/viewer_shared.h"
 #include "viewercontrol/control/viewer_services.h"
 #include "viewercontrol/control/window_recorder_environment.h"
+#include "viewercontrol/motion/motion_detect.h"
 #include "viewercontrol/record/recorder.h"
 
 namespace pv::viewercontrol {
@@ -72,15 +74,14 @@ public:
     void Paint(window::Painter& painter, const window::Rect& bounds);
 
 private:
-    struct MotionRect {
-        int32_t left = 0, top = 0, right = 0, bottom = 0;
-    };
-
     void RegisterProperties();
     void RegisterChannelMembers();
     void RegisterDisplayMembers();
     void RegisterPlayerMembers();
     void RegisterRecorderMembers();
+    void RegisterMotionMembers();
+    void OnMotionTick();
+    void ActOnMotion(const FrameRenderer::CaptureView& capture);
     bool HandleRecorderMessage(const window::Message& message);
     // The open renderer's player; null when not open or without one.
     player::Player* OpenPlayer();
@@ -110,6 +111,14 @@ private:
     int32_t ctrlIndex_ = 0;
     int32_t mainhWnd_ = 0;
     int32_t motionSensitivity_ = 0;
+    int32_t motionDetectMode_ = 0;
+    // Set by the first motion after a mode write, which is not acted on.
+    bool motionArmed_ = false;
+    // When the stream was last seen down, and the packet count the last
+    // motion check examined.
+    std::chrono::steady_clock::time_point streamDownTime_{};
+    uint32_t motionPacketCount_ = 0;
+    std::vector<uint8_t> motionReference_ = std::vector<uint8_t>(kMotionReferenceBytes, 0);
     std::string motionFileName_;
     bool lockEmailFile_ = false;
     int32_t motionBlockCount_ = 0;

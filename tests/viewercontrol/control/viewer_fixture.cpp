@@ -30,6 +30,11 @@ ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer,
     }
     services.chooseFolder = [this](window::Handle, const std::string&) { return folderAnswer; };
     services.chooseSnapshotFile = [this](window::Handle) { return snapshotAnswer; };
+    services.beep = [this] {
+        if (beep) {
+            beep();
+        }
+    };
     viewer_ = std::make_unique<ZelViewer>(std::move(services));
     viewer_->events().Advise(sink_);
 }

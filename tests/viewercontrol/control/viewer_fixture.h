@@ -65,6 +65,8 @@ public:
     // (nothing: cancelled).
     std::optional<std::string> folderAnswer;
     std::optional<std::string> snapshotAnswer;
+    // The motion beep.
+    std::function<void()> beep;
     // Called with the new renderer at every open.
     std::function<void(RecordingRenderer&)> onRenderer;
 
