@@ -241,6 +241,7 @@ std::optional<ReconnectRequest> ReceiveSession::OnControlFrame(const StreamFrame
         return ReconnectRequest::kStreamStartFailed;
     }
     shared_->connected = true;
+    Post(kStreamStartedMessage, 0);
     return std::nullopt;
 }
 

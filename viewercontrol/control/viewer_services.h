@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/window/window.h"
+#include "viewercontrol/audio/audio_channel.h"
 #include "viewercontrol/channels/session_config.h"
 #include "viewercontrol/record/recorder_environment.h"
 #include "viewercontrol/render/frame_renderer.h"
@@ -31,6 +32,8 @@ struct ViewerServices {
     std::function<LocalMoment()> clock;
     // The beep of a motion (user-interface thread).
     std::function<void()> beep;
+    // Where the camera's sound is played (none: not played).
+    PcmOutput soundOutput;
 
     // The video renderer, the platform's dialogs and the default timings.
     static ViewerServices Defaults();

@@ -42,6 +42,7 @@ ZelViewer::ZelViewer(ViewerServices services)
     RegisterDisplayMembers();
     RegisterRecorderMembers();
     RegisterMotionMembers();
+    RegisterAudioMembers();
 }
 
 ZelViewer::~ZelViewer() {
@@ -90,6 +91,7 @@ SessionConfig ZelViewer::MakeSessionConfig() const {
     config.controlWindow = window_->handle();
     config.timings = services_.timings;
     config.recorder = recorder_;
+    config.audioOn = audioOn_;
     return config;
 }
 
@@ -97,6 +99,8 @@ void ZelViewer::OpenViewer() {
     shared_->status = kStatusInitializing;
     shared_->connected = false;
     recorderEnvironment_->SetInterrupted(false);
+    audio_ = std::make_shared<AudioChannel>(services_.soundOutput);
+    recorder_->SetAudioQueue(audio_);
     renderer_ = services_.makeRenderer(window_->handle());
     renderer_->Start();
     renderer_->SetHostWindow(hostWindow_);
@@ -116,7 +120,8 @@ void ZelViewer::OpenViewer() {
 void ZelViewer::CloseViewer() {
     shared_->status = kStatusClosing;
     // Timer ticks run on this thread too, so none is half done here.
-    for (const int id : {timer::HourlySplit, timer::KeepAlive, timer::Motion, timer::HostWindow}) {
+    for (const int id : {timer::HourlySplit, timer::KeepAlive, timer::AudioInit, timer::Motion,
+                         timer::HostWindow}) {
         window_->killTimer(id);
     }
     recorderEnvironment_->SetInterrupted(true);
@@ -136,6 +141,7 @@ void ZelViewer::CloseViewer() {
     }
     // An open recording is finished once no frame can reach it any more.
     recorder_->CloseOpenRecording();
+    CloseAudio();
     renderer_.reset();
     shared_->status = kStatusStop;
     window_->invalidate();
@@ -192,6 +198,7 @@ void ZelViewer::OnTimer(int id) {
             return;
         case 2:
         case timer::AudioInit:
+            OnAudioInitTick();
             return;
         case timer::Motion:
             OnMotionTick();
@@ -226,6 +233,9 @@ bool ZelViewer::HandleMessage(const window::Message& m) {
             } else if (IsOpen()) {
                 window_->setTimer(timer::KeepAlive, services_.timings.keepAlivePeriod);
             }
+            return true;
+        case kStreamStartedMessage:
+            OnStreamStarted();
             return true;
         case kShowMessageBoxMessage:
             services_.showMessage(window_->handle(),

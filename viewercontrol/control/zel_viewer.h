@@ -18,6 +18,7 @@
 
 #include "platform/dispatch/control.h"
 #include "platform/window/window.h"
+#include "viewercontrol/audio/audio_channel.h"
 #include "viewercontrol/channels/receive_thread.h"
 #include "viewercontrol/channels/viewer_shared.h"
 #include "viewercontrol/control/viewer_services.h"
@@ -81,6 +82,12 @@ private:
     void RegisterRecorderMembers();
     void RegisterMotionMembers();
     void OnMotionTick();
+    void RegisterAudioMembers();
+    // AudioStart's step: the init is repeated and the sound played.
+    void StartAudio();
+    void OnAudioInitTick();
+    void OnStreamStarted();
+    void CloseAudio();
     void ActOnMotion(const FrameRenderer::CaptureView& capture);
     bool HandleRecorderMessage(const window::Message& message);
     // The open renderer's player; null when not open or without one.
@@ -142,6 +149,11 @@ private:
     // The recorder and what it reaches outside through the control's window.
     std::shared_ptr<WindowRecorderEnvironment> recorderEnvironment_;
     std::shared_ptr<Recorder> recorder_;
+
+    // Sound: the host's switch, and while open the audio channel.
+    bool audioOn_ = false;
+    int audioInitTicks_ = 0;
+    std::shared_ptr<AudioChannel> audio_;
 
     // While open.
     std::shared_ptr<FrameRenderer> renderer_;

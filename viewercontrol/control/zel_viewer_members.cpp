@@ -1,7 +1,6 @@
 // The handlers of _DZelViewer's members (the recorder's stand in
 // zel_viewer_recorder_members.cpp, motion detection's in
-// zel_viewer_motion.cpp). A member whose work belongs to the audio channel
-// has no handler yet and answers E_NOTIMPL.
+// zel_viewer_motion.cpp, the sound's in zel_viewer_audio.cpp).
 #include "platform/player/player.h"
 #include "viewercontrol/control/camera_address.h"
 #include "viewercontrol/control/number_text.h"

@@ -1,6 +1,7 @@
 // Recordings of the kit's MPEG-4 camera through the control's members, read
 // back by ffprobe and ffmpeg: files split by size as the host restarts them
-// on AviFileChange, each a valid AVI file with its subtitle file beside it.
+// on AviFileChange, each a valid AVI file of video and sound with its
+// subtitle file beside it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -90,6 +91,18 @@ TEST(ViewerRecord, ThirtySecondsOfTheKitCameraSplitBySizeIntoFilesFfmpegReads) {
     options.cookie = "123456789012345";
     options.controlFrame.videoMode = 0;
     options.interval = 5ms;
+    // Sound all along: a packet every 20 ms, each block with another
+    // predictor.
+    options.audioOn = true;
+    options.audioInterval = 20ms;
+    for (int packet = 0; packet < 300; ++packet) {
+        std::string sound(1024, '\0');
+        for (std::size_t i = 0; i < sound.size(); ++i) {
+            sound[i] =
+                static_cast<char>(i % 256 == 0 ? (packet + i / 256) % 7 : (i * 7 + packet) & 0x7F);
+        }
+        options.audioSounds.push_back(sound);
+    }
     testkit::Mpeg4Camera camera(options);
 
     SteppedClock clock;
@@ -98,8 +111,18 @@ TEST(ViewerRecord, ThirtySecondsOfTheKitCameraSplitBySizeIntoFilesFfmpegReads) {
     f.PointAt(camera.controlPort(), camera.streamPort());
     f.Call(dispid::SetFilePath, {Variant::BStr(folder.path().string())});
     ASSERT_EQ(f.Put(dispid::FileSize, Variant::I4(1)), dispatch::S_OK);
+    f.Call(dispid::AudioStart);
     f.Call(dispid::ViewerOpen);
     ASSERT_TRUE(f.PumpUntil([&] { return f.Status() == kStatusStreaming; }));
+    // The camera answered the init and sends its sound.
+    ASSERT_TRUE(f.PumpUntil([&] {
+        for (const auto& r : camera.received()) {
+            if (r.channel == testkit::Mpeg4Camera::Channel::kAudio) {
+                return true;
+            }
+        }
+        return false;
+    }));
 
     const auto recordingBegun = [&] { return f.Get(dispid::AVIWriteBytes).i4() > 0; };
     const auto sent = [&] { return static_cast<uint32_t>(camera.sentVideo().size()); };
@@ -130,6 +153,7 @@ TEST(ViewerRecord, ThirtySecondsOfTheKitCameraSplitBySizeIntoFilesFfmpegReads) {
     ASSERT_EQ(avis.size(), static_cast<std::size_t>(handled + 1));
     ASSERT_EQ(subs.size(), avis.size());
     long frames = 0;
+    long audioPackets = 0;
     for (std::size_t i = 0; i < avis.size(); ++i) {
         SCOPED_TRACE(avis[i].string());
         EXPECT_EQ(avis[i].stem(), subs[i].stem());
@@ -147,6 +171,7 @@ TEST(ViewerRecord, ThirtySecondsOfTheKitCameraSplitBySizeIntoFilesFfmpegReads) {
         EXPECT_EQ(probe.streams[1].codecType, "audio");
         EXPECT_EQ(probe.streams[1].codecName, "adpcm_ms");
         frames += probe.streams[0].framesRead;
+        audioPackets += probe.streams[1].framesRead;
         EXPECT_EQ(testkit::DecodeComplaints(avis[i]), "");
         if (i + 1 < avis.size()) {
             // Split by size: over a megabyte each, none far over it.
@@ -158,6 +183,7 @@ TEST(ViewerRecord, ThirtySecondsOfTheKitCameraSplitBySizeIntoFilesFfmpegReads) {
         ASSERT_EQ(subtitle.streams.size(), 1u);
         EXPECT_EQ(subtitle.streams[0].codecName, "microdvd");
     }
+    EXPECT_GT(audioPackets, 0);
     // Between a split and the host's next start frames are not recorded.
     EXPECT_GE(frames, static_cast<long>(kRecorded) - 25 * handled - 25);
     EXPECT_LE(frames, static_cast<long>(sent() - firstSent) + 1);
