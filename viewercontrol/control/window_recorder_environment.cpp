@@ -9,17 +9,7 @@
 namespace pv::viewercontrol {
 
 LocalMoment LocalNow() {
-    LocalMoment m;
-    m.seconds = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&m.seconds, &local);
-    m.year = local.tm_year + 1900;
-    m.month = local.tm_mon + 1;
-    m.day = local.tm_mday;
-    m.hour = local.tm_hour;
-    m.minute = local.tm_min;
-    m.second = local.tm_sec;
-    return m;
+    return LocalMomentOf(std::time(nullptr));
 }
 
 std::optional<uint64_t> WindowRecorderEnvironment::FreeBytes(const std::string& folder) {

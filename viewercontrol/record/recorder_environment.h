@@ -20,6 +20,11 @@ struct LocalMoment {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
+// The moment of `seconds` with its date and time as `broken` gives them.
+LocalMoment MomentOf(std::time_t seconds, const std::tm& broken);
+// The moment of `seconds` in the local time zone.
+LocalMoment LocalMomentOf(std::time_t seconds);
+
 // The message boxes of the recorder.
 enum class RecorderMessage {
     kDiskSpaceUnknown,   // "!!! ERROR : FAIL to get disk space !!!"

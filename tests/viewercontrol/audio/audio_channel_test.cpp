@@ -42,6 +42,13 @@ struct PlayedSound {
         std::lock_guard lock(mutex);
         return packets.size();
     }
+    // The channel's sound output, kept here.
+    PcmOutput Output() {
+        return [this](std::span<const uint8_t> pcm) {
+            std::lock_guard lock(mutex);
+            packets.emplace_back(pcm.begin(), pcm.end());
+        };
+    }
 };
 
 class AudioCamera {
@@ -68,10 +75,7 @@ public:
 
 TEST(AudioChannel, PlaysTheCamerasSoundAndIgnoresOtherDatagrams) {
     PlayedSound played;
-    AudioChannel channel([&](std::span<const uint8_t> pcm) {
-        std::lock_guard lock(played.mutex);
-        played.packets.emplace_back(pcm.begin(), pcm.end());
-    });
+    AudioChannel channel(played.Output());
     AudioCamera camera(channel);
     channel.SetInitPending(true);
     camera.Send("KORVAND_AUDIO_INIT_COMPLETE");
@@ -102,10 +106,7 @@ TEST(AudioChannel, PlaysTheCamerasSoundAndIgnoresOtherDatagrams) {
 
 TEST(AudioChannel, KeepsCopiesForTheRecorderAndDropsStaleOnesAtTheNextStart) {
     PlayedSound played;
-    AudioChannel channel([&](std::span<const uint8_t> pcm) {
-        std::lock_guard lock(played.mutex);
-        played.packets.emplace_back(pcm.begin(), pcm.end());
-    });
+    AudioChannel channel(played.Output());
     AudioCamera camera(channel);
     channel.SetPlaybackOn(true);
     camera.Send(testkit::AudioDatagram(7, SoundOf(7)));  // not kept: no recording

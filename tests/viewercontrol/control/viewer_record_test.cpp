@@ -31,20 +31,7 @@ using namespace std::chrono_literals;
 // once it has begun.
 class SteppedClock {
 public:
-    LocalMoment Now() const {
-        const std::time_t seconds = std::time(nullptr) + offset_.load();
-        LocalMoment m;
-        m.seconds = seconds;
-        std::tm local{};
-        ::localtime_r(&seconds, &local);
-        m.year = local.tm_year + 1900;
-        m.month = local.tm_mon + 1;
-        m.day = local.tm_mday;
-        m.hour = local.tm_hour;
-        m.minute = local.tm_min;
-        m.second = local.tm_sec;
-        return m;
-    }
+    LocalMoment Now() const { return LocalMomentOf(std::time(nullptr) + offset_.load()); }
     void Advance(std::chrono::seconds by) { offset_ += static_cast<std::time_t>(by.count()); }
 
 private:

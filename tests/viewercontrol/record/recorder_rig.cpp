@@ -6,17 +6,10 @@ namespace pv::viewercontrol::testing {
 
 LocalMoment RigEnvironment::Now() {
     std::lock_guard lock(mutex);
-    LocalMoment m;
-    m.seconds = seconds;
-    std::tm local{};
-    ::gmtime_r(&seconds, &local);
-    m.year = local.tm_year + 1900;
-    m.month = local.tm_mon + 1;
-    m.day = local.tm_mday;
-    m.hour = local.tm_hour;
-    m.minute = local.tm_min;
-    m.second = local.tm_sec;
-    return m;
+    // The rig's own clock, in universal time whatever the machine's zone.
+    std::tm broken{};
+    ::gmtime_r(&seconds, &broken);
+    return MomentOf(seconds, broken);
 }
 
 std::optional<uint64_t> RigEnvironment::FreeBytes(const std::string&) {
