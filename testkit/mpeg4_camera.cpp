@@ -49,13 +49,16 @@ bool IsKeyPicture(std::span<const uint8_t> picture) {
 
 }  // namespace
 
-std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval) {
+std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval,
+                                               bool headersAtEveryKeyFrame) {
     const testkit::TempFolder folder;
     const std::filesystem::path path = folder.path() / "pattern.m4v";
     const std::string source =
         "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25";
     if (!codec::testing::EncodeWithFfmpeg(
-            source, count, "-strict very -g " + std::to_string(keyInterval) + " -bf 0 -q:v 5",
+            source, count,
+            std::string(headersAtEveryKeyFrame ? "" : "-strict very ") + "-g " +
+                std::to_string(keyInterval) + " -bf 0 -q:v 5",
             path)) {
         return {};
     }
@@ -63,7 +66,14 @@ std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height,
     std::vector<Mpeg4Picture> pictures;
     for (const codec::PictureSpan& p : codec::SplitPictures(stream)) {
         const std::span<const uint8_t> picture = std::span(stream).subspan(p.offset, p.size);
-        pictures.push_back({std::string(picture.begin(), picture.end()), IsKeyPicture(picture)});
+        std::string bytes(picture.begin(), picture.end());
+        // A camera's key picture begins with the video object header: the
+        // visual object sequence in front of it is left out.
+        if (const std::size_t vo = bytes.find(std::string("\0\0\x01\0", 4));
+            headersAtEveryKeyFrame && vo != std::string::npos) {
+            bytes.erase(0, vo);
+        }
+        pictures.push_back({std::move(bytes), IsKeyPicture(picture)});
     }
     return pictures;
 }

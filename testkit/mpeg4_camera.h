@@ -38,9 +38,11 @@ struct Mpeg4Picture {
 // `count` pictures of ffmpeg's moving test pattern at 25 a second, a key
 // frame every `keyInterval`, encoded the same on every machine and cut into
 // pictures as a camera sends them: the headers in front of a picture travel
-// with it, so the first begins with the video object header. Empty when
-// ffmpeg fails.
-std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval);
+// with it, so the first begins with the video object header. With
+// `headersAtEveryKeyFrame` every key frame carries the headers again (as a
+// stream that may be cut at any key frame). Empty when ffmpeg fails.
+std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval,
+                                               bool headersAtEveryKeyFrame = false);
 
 // The 40-byte packet header, field by field.
 struct KitHeader {

@@ -16,6 +16,9 @@ inline constexpr uint32_t kWmApp = 0x8000;
 inline constexpr uint32_t kShowMessageBoxMessage = kWmApp + 1;
 // wParam 1 arms the keep-alive timer, 0 kills it.
 inline constexpr uint32_t kKeepAliveTimerMessage = kWmApp + 2;
+// The stream channel was started by the control frame: the audio channel
+// starts now.
+inline constexpr uint32_t kStreamStartedMessage = kWmApp + 3;
 
 enum class MessageText : int64_t {
     kControlFrameAgain = 1,

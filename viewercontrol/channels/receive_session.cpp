@@ -29,6 +29,9 @@ void ReceiveSession::Run() {
         if (got > 0 && Running()) {
             ProcessPacket(std::span<const uint8_t>(buffer_.data(), static_cast<std::size_t>(got)));
         }
+        if (config_.recorder && Running()) {
+            config_.recorder->CycleChecks(got > 0);
+        }
     }
     std::lock_guard lock(endMutex_);
     ended_ = true;
@@ -154,6 +157,9 @@ void ReceiveSession::ControlReconnect() {
 }
 
 void ReceiveSession::StreamReconnect() {
+    if (config_.recorder) {
+        config_.recorder->OnStreamReconnect();
+    }
     parser_.Reset();
     shared_->connected = false;
     renderer_->DropGroups(0);
@@ -170,10 +176,21 @@ void ReceiveSession::OnVideoHeader(const StreamFrameHeader& header) {
     if (shared_->motionValuesOn.load()) {
         renderer_->SetMotionPercentage(header.motionValue, header.motionValues);
     }
+    if (config_.recorder) {
+        config_.recorder->OnVideoHeader(header, streamFlag_ && shared_->connected.load());
+    }
 }
 
 void ReceiveSession::OnVideoFrame(const StreamFrameHeader& header,
                                   std::shared_ptr<const VideoBody> body) {
+    PushToRenderer(header, body);
+    if (config_.recorder) {
+        config_.recorder->OnVideoFrame(header, body->data(), shared_->parser.packetCounter.load());
+    }
+}
+
+void ReceiveSession::PushToRenderer(const StreamFrameHeader& header,
+                                    const std::shared_ptr<const VideoBody>& body) {
     for (int tries = 0;; ++tries) {
         if (renderer_->Push(header, body)) {
             ++shared_->framesAccepted;
@@ -206,6 +223,10 @@ std::optional<ReconnectRequest> ReceiveSession::OnControlFrame(const StreamFrame
     shared_->frameRate = frame.frameRate;
     shared_->videoMode = frame.videoMode;
     shared_->frameRateByte = frame.frameRateByte;
+    if (config_.recorder) {
+        config_.recorder->OnControlFrame(frame.bitRate, frame.frameRate, frame.frameRateByte,
+                                         frame.videoMode, frame.cameraName);
+    }
     if (!WaitRendererInitialised()) {
         return ReconnectRequest::kRendererNotReady;
     }
@@ -220,6 +241,7 @@ std::optional<ReconnectRequest> ReceiveSession::OnControlFrame(const StreamFrame
         return ReconnectRequest::kStreamStartFailed;
     }
     shared_->connected = true;
+    Post(kStreamStartedMessage, 0);
     return std::nullopt;
 }
 

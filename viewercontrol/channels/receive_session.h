@@ -72,6 +72,8 @@ private:
                                                    const ControlFrameBody& frame) override;
     void OnRendererRestart() override;
 
+    void PushToRenderer(const StreamFrameHeader& header,
+                        const std::shared_ptr<const VideoBody>& body);
     bool Running() const { return state_.load() == State::kRun; }
     std::chrono::milliseconds DelayOf(ReconnectRequest request) const;
     bool WaitRendererInitialised();

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/window/window.h"
+#include "viewercontrol/record/recorder.h"
 
 namespace pv::viewercontrol {
 
@@ -51,6 +53,9 @@ struct SessionConfig {
     // The control's own window: the thread's requests go there.
     window::Handle controlWindow = 0;
     ChannelTimings timings;
+    // The control's recorder, fed from the receive cycle and the parser;
+    // none records nothing.
+    std::shared_ptr<Recorder> recorder;
 };
 
 }  // namespace pv::viewercontrol

@@ -18,6 +18,8 @@ struct ViewerShared {
     // A value the host may read and write; a control reconnect writes 0, a
     // stream reconnect 1.
     std::atomic<int32_t> xStatus{0};
+    // The host's Recording property, kept by the recorder.
+    std::atomic<bool> recording{false};
     // From the control frame's successful stream start to the next
     // reconnect or open.
     std::atomic<bool> connected{false};

@@ -1,6 +1,7 @@
 #include "viewercontrol/control/viewer_services.h"
 
 #include "platform/window/dialogs.h"
+#include "viewercontrol/control/window_recorder_environment.h"
 #include "viewercontrol/render/video_render.h"
 
 namespace pv::viewercontrol {
@@ -27,6 +28,8 @@ ViewerServices ViewerServices::Defaults() {
     services.chooseSnapshotFile = [](window::Handle owner) {
         return window::ChooseSaveFile(owner, kSnapshotFilter);
     };
+    services.clock = LocalNow;
+    services.beep = window::Beep;
     return services;
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/window/window.h"
+#include "viewercontrol/audio/audio_channel.h"
 #include "viewercontrol/channels/session_config.h"
+#include "viewercontrol/record/recorder_environment.h"
 #include "viewercontrol/render/frame_renderer.h"
 
 namespace pv::viewercontrol {
@@ -26,6 +28,12 @@ struct ViewerServices {
     // The save dialog of the snapshot window; nothing when cancelled.
     std::function<std::optional<std::string>(window::Handle owner)> chooseSnapshotFile;
     ChannelTimings timings;
+    // The recorder's clock: the local time now.
+    std::function<LocalMoment()> clock;
+    // The beep of a motion (user-interface thread).
+    std::function<void()> beep;
+    // Where the camera's sound is played (none: not played).
+    PcmOutput soundOutput;
 
     // The video renderer, the platform's dialogs and the default timings.
     static ViewerServices Defaults();

@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kHostWindowFirstPeriod = 30s;
 constexpr std::chrono::milliseconds kHostWindowPeriod = 500ms;
+// Tells the host window that free space is low or cannot be read.
+constexpr uint32_t kHostLowSpaceMessage = window::WM_USER;
+constexpr int64_t kHostLowSpaceCode = 8;
 
 int16_t LowShort(int64_t value) {
     return static_cast<int16_t>(value & 0xFFFF);
@@ -30,15 +33,23 @@ ZelViewer::ZelViewer(ViewerServices services)
     window_ = std::make_unique<window::ControlWindow>(
         [this](const window::Message& m) { return HandleMessage(m); },
         [this](window::Painter& p, const window::Rect& r) { Paint(p, r); });
+    recorderEnvironment_ = std::make_shared<WindowRecorderEnvironment>(
+        window_->handle(), services_.clock ? services_.clock : LocalNow);
+    recorder_ = std::make_shared<Recorder>(
+        RecorderWords{shared_->status, shared_->xStatus, shared_->recording}, recorderEnvironment_);
     RegisterProperties();
     RegisterChannelMembers();
     RegisterDisplayMembers();
+    RegisterRecorderMembers();
+    RegisterMotionMembers();
+    RegisterAudioMembers();
 }
 
 ZelViewer::~ZelViewer() {
     if (IsOpen() && shared_->status.load() != kStatusClosing) {
         CloseViewer();
     }
+    recorder_->CloseOpenRecording();
     window_.reset();
 }
 
@@ -79,12 +90,17 @@ SessionConfig ZelViewer::MakeSessionConfig() const {
     config.encodedCredential = encodedCredential_;
     config.controlWindow = window_->handle();
     config.timings = services_.timings;
+    config.recorder = recorder_;
+    config.audioOn = audioOn_;
     return config;
 }
 
 void ZelViewer::OpenViewer() {
     shared_->status = kStatusInitializing;
     shared_->connected = false;
+    recorderEnvironment_->SetInterrupted(false);
+    audio_ = std::make_shared<AudioChannel>(services_.soundOutput);
+    recorder_->SetAudioQueue(audio_);
     renderer_ = services_.makeRenderer(window_->handle());
     renderer_->Start();
     renderer_->SetHostWindow(hostWindow_);
@@ -104,9 +120,11 @@ void ZelViewer::OpenViewer() {
 void ZelViewer::CloseViewer() {
     shared_->status = kStatusClosing;
     // Timer ticks run on this thread too, so none is half done here.
-    for (const int id : {timer::KeepAlive, timer::Motion, timer::HostWindow}) {
+    for (const int id : {timer::HourlySplit, timer::KeepAlive, timer::AudioInit, timer::Motion,
+                         timer::HostWindow}) {
         window_->killTimer(id);
     }
+    recorderEnvironment_->SetInterrupted(true);
     if (mdWindowsUsed_) {
         shared_->motionValuesOn = false;
         if (player::Player* player = OpenPlayer()) {
@@ -121,6 +139,9 @@ void ZelViewer::CloseViewer() {
     if (receiveThread_.Stop(services_.timings.closeBound)) {
         renderer_->Uninitialize();
     }
+    // An open recording is finished once no frame can reach it any more.
+    recorder_->CloseOpenRecording();
+    CloseAudio();
     renderer_.reset();
     shared_->status = kStatusStop;
     window_->invalidate();
@@ -173,9 +194,14 @@ void ZelViewer::OnTimer(int id) {
             return;
         }
         case timer::HourlySplit:
+            recorder_->OnHourTimer();
+            return;
         case 2:
         case timer::AudioInit:
+            OnAudioInitTick();
+            return;
         case timer::Motion:
+            OnMotionTick();
             return;
         default:
             services_.showMessage(window_->handle(),
@@ -208,9 +234,33 @@ bool ZelViewer::HandleMessage(const window::Message& m) {
                 window_->setTimer(timer::KeepAlive, services_.timings.keepAlivePeriod);
             }
             return true;
+        case kStreamStartedMessage:
+            OnStreamStarted();
+            return true;
         case kShowMessageBoxMessage:
             services_.showMessage(window_->handle(),
                                   std::string(TextOf(static_cast<MessageText>(m.wParam))));
+            return true;
+        default:
+            return HandleRecorderMessage(m);
+    }
+}
+
+bool ZelViewer::HandleRecorderMessage(const window::Message& m) {
+    switch (m.msg) {
+        case kRecorderMessageBox:
+            services_.showMessage(window_->handle(),
+                                  std::string(TextOf(static_cast<RecorderMessage>(m.wParam))));
+            return true;
+        case kRecorderLowSpace:
+            window::PostMessage(mainhWnd_, kHostLowSpaceMessage, ctrlIndex_, kHostLowSpaceCode);
+            return true;
+        case kRecorderHourTimer:
+            if (m.wParam > 0) {
+                window_->setTimer(timer::HourlySplit, std::chrono::milliseconds(m.wParam));
+            } else {
+                window_->killTimer(timer::HourlySplit);
+            }
             return true;
         default:
             return false;

@@ -14,12 +14,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/dispatch/control.h"
 #include "platform/window/window.h"
+#include "viewercontrol/audio/audio_channel.h"
 #include "viewercontrol/channels/receive_thread.h"
 #include "viewercontrol/channels/viewer_shared.h"
 #include "viewercontrol/control/viewer_services.h"
+#include "viewercontrol/control/window_recorder_environment.h"
+#include "viewercontrol/motion/motion_detect.h"
+#include "viewercontrol/record/recorder.h"
 
 namespace pv::viewercontrol {
 
@@ -70,14 +75,21 @@ public:
     void Paint(window::Painter& painter, const window::Rect& bounds);
 
 private:
-    struct MotionRect {
-        int32_t left = 0, top = 0, right = 0, bottom = 0;
-    };
-
     void RegisterProperties();
     void RegisterChannelMembers();
     void RegisterDisplayMembers();
     void RegisterPlayerMembers();
+    void RegisterRecorderMembers();
+    void RegisterMotionMembers();
+    void OnMotionTick();
+    void RegisterAudioMembers();
+    // AudioStart's step: the init is repeated and the sound played.
+    void StartAudio();
+    void OnAudioInitTick();
+    void OnStreamStarted();
+    void CloseAudio();
+    void ActOnMotion(const FrameRenderer::CaptureView& capture);
+    bool HandleRecorderMessage(const window::Message& message);
     // The open renderer's player; null when not open or without one.
     player::Player* OpenPlayer();
     void OpenViewer();
@@ -109,8 +121,14 @@ private:
     // built yet, so they are only kept.
     int32_t motionDetectMode_ = 0;
     int32_t motionSensitivity_ = 0;
-    bool recording_ = false;
-    int32_t fileSize_ = 0;
+    int32_t motionDetectMode_ = 0;
+    // Set by the first motion after a mode write, which is not acted on.
+    bool motionArmed_ = false;
+    // When the stream was last seen down, and the packet count the last
+    // motion check examined.
+    std::chrono::steady_clock::time_point streamDownTime_{};
+    uint32_t motionPacketCount_ = 0;
+    std::vector<uint8_t> motionReference_ = std::vector<uint8_t>(kMotionReferenceBytes, 0);
     std::string motionFileName_;
     bool lockEmailFile_ = false;
     int32_t motionBlockCount_ = 0;
@@ -130,6 +148,15 @@ private:
     // Packet counts the keep-alive and host-window timers saw last.
     uint32_t keepAliveCount_ = 0;
     uint32_t hostWindowCount_ = 0;
+
+    // The recorder and what it reaches outside through the control's window.
+    std::shared_ptr<WindowRecorderEnvironment> recorderEnvironment_;
+    std::shared_ptr<Recorder> recorder_;
+
+    // Sound: the host's switch, and while open the audio channel.
+    bool audioOn_ = false;
+    int audioInitTicks_ = 0;
+    std::shared_ptr<AudioChannel> audio_;
 
     // While open.
     std::shared_ptr<FrameRenderer> renderer_;

@@ -1,6 +1,6 @@
-// The handlers of _DZelViewer's members. A member whose work belongs to the
-// recorder, the audio channel or motion detection has no handler yet and
-// answers E_NOTIMPL.
+// The handlers of _DZelViewer's members (the recorder's stand in
+// zel_viewer_recorder_members.cpp, motion detection's in
+// zel_viewer_motion.cpp, the sound's in zel_viewer_audio.cpp).
 #include "platform/player/player.h"
 #include "viewercontrol/control/camera_address.h"
 #include "viewercontrol/control/number_text.h"
@@ -63,7 +63,6 @@ void ZelViewer::RegisterProperties() {
     plainLong(dispid::MainhWnd, &ZelViewer::mainhWnd_);
     plainLong(dispid::MotionDetectMode, &ZelViewer::motionDetectMode_);
     plainLong(dispid::MotionSensitivity, &ZelViewer::motionSensitivity_);
-    plainLong(dispid::FileSize, &ZelViewer::fileSize_);
 
     const auto plainBool = [this](dispatch::DispId id, bool ZelViewer::*field) {
         onGet(id, [this, field] { return Bool(this->*field); });
@@ -72,7 +71,6 @@ void ZelViewer::RegisterProperties() {
             return S_OK;
         });
     };
-    plainBool(dispid::Recording, &ZelViewer::recording_);
     plainBool(dispid::LockEmailFile, &ZelViewer::lockEmailFile_);
 
     onGet(dispid::xStatus, [this] { return Variant::I4(shared_->xStatus.load()); });
@@ -188,6 +186,7 @@ void ZelViewer::RegisterDisplayMembers() {
     onPut(dispid::ImageHeight, [](const Variant&) { return S_OK; });
     on(dispid::SetVideoFormat, kMethod, [this](Call& call) {
         videoFormat_ = call.i2(0);
+        recorder_->SetVideoFormat(videoFormat_);
         return S_OK;
     });
     on(dispid::SetDisplayOn, kMethod, [this](Call& call) {

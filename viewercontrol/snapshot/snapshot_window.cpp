@@ -1,5 +1,7 @@
 #include "viewercontrol/snapshot/snapshot_window.h"
 
+#include "viewercontrol/record/recorded_avi.h"
+
 #include <filesystem>
 
 #include "platform/imagekit/jpeg.h"
@@ -34,14 +36,8 @@ std::string SnapshotWindow::TitleOf(int32_t modelCode) {
 }
 
 std::pair<int, int> SnapshotWindow::SizeOf(uint8_t videoMode) {
-    switch (videoMode) {
-        case 0:
-            return {640, 480};
-        case 1:
-            return {320, 240};
-        default:
-            return {160, 112};
-    }
+    const FrameSize size = FrameSizeOfVideoMode(videoMode);
+    return {static_cast<int>(size.width), static_cast<int>(size.height)};
 }
 
 std::string SnapshotWindow::SavePath(const std::string& chosen) {

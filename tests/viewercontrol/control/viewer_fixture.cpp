@@ -7,9 +7,11 @@ namespace pv::viewercontrol::testing {
 
 using namespace std::chrono_literals;
 
-ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer) {
+ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer,
+                             std::function<LocalMoment()> clock) {
     ViewerServices services;
     services.timings = timings;
+    services.clock = std::move(clock);
     services.makeRenderer = [this](window::Handle) {
         auto renderer = std::make_shared<RecordingRenderer>();
         if (onRenderer) {
@@ -28,6 +30,11 @@ ViewerFixture::ViewerFixture(ChannelTimings timings, MakeRenderer makeRenderer) 
     }
     services.chooseFolder = [this](window::Handle, const std::string&) { return folderAnswer; };
     services.chooseSnapshotFile = [this](window::Handle) { return snapshotAnswer; };
+    services.beep = [this] {
+        if (beep) {
+            beep();
+        }
+    };
     viewer_ = std::make_unique<ZelViewer>(std::move(services));
     viewer_->events().Advise(sink_);
 }

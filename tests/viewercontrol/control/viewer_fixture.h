@@ -31,7 +31,9 @@ public:
 
     // A recording renderer for each open, or the renderers `makeRenderer`
     // makes.
-    explicit ViewerFixture(ChannelTimings timings = QuickTimings(), MakeRenderer makeRenderer = {});
+    // `clock`: the recorder's clock (nothing: the system's).
+    explicit ViewerFixture(ChannelTimings timings = QuickTimings(), MakeRenderer makeRenderer = {},
+                           std::function<LocalMoment()> clock = {});
     ~ViewerFixture();
 
     ZelViewer& viewer() { return *viewer_; }
@@ -63,6 +65,8 @@ public:
     // (nothing: cancelled).
     std::optional<std::string> folderAnswer;
     std::optional<std::string> snapshotAnswer;
+    // The motion beep.
+    std::function<void()> beep;
     // Called with the new renderer at every open.
     std::function<void(RecordingRenderer&)> onRenderer;
 

@@ -115,31 +115,26 @@ TEST(ZelViewer, PlainMembersKeepAndRefuse) {
     EXPECT_EQ(f.Call(dispid::SetStreamPortNumber, {Text("6001")}), Variant::Bool(-1));
 }
 
-TEST(ZelViewer, MembersOfLaterPartsAnswerNotImplemented) {
+TEST(ZelViewer, RecorderSoundAndMotionMembersBeforeAnOpen) {
     ViewerFixture f;
-    for (const dispatch::DispId id :
-         {dispid::MotionDetectMode, dispid::RecordFileName, dispid::AVIWriteBytes}) {
-        SCOPED_TRACE(id);
-        Variant value;
-        EXPECT_EQ(dispatch::GetProperty(f.viewer(), id, value), E_NOTIMPL);
-    }
-    struct Call {
-        dispatch::DispId id;
-        std::vector<Variant> args;
-    };
-    const Call calls[] = {
-        {dispid::StartVideoRecord, {}},
-        {dispid::StopVideoRecord, {}},
-        {dispid::SetFilePath, {Text("x")}},
-        {dispid::AudioStart, {}},
-        {dispid::AudioStop, {}},
-    };
-    for (const Call& c : calls) {
-        SCOPED_TRACE(c.id);
-        std::vector<Variant> args = c.args;
-        Variant result;
-        EXPECT_EQ(f.viewer().Invoke(c.id, dispatch::kMethod, args, &result), E_NOTIMPL);
-    }
+    EXPECT_EQ(f.Get(dispid::MotionDetectMode), Variant::I4(0));
+    EXPECT_EQ(f.Get(dispid::RecordFileName), Variant::BStr(""));
+    EXPECT_EQ(f.Get(dispid::AVIWriteBytes), Variant::I4(0));
+    EXPECT_EQ(f.Get(dispid::FileSize), Variant::I4(0));
+    EXPECT_EQ(f.Put(dispid::FileSize, Variant::I4(-1)), S_OK);
+    EXPECT_EQ(f.Get(dispid::FileSize), Variant::I4(-1));
+    // A folder longer than the recorder keeps is refused, not cut.
+    Variant result;
+    std::vector<Variant> longFolder = {Text(std::string(256, 'f'))};
+    EXPECT_EQ(f.viewer().Invoke(dispid::SetFilePath, dispatch::kMethod, longFolder, &result),
+              E_INVALIDARG);
+    f.Call(dispid::SetFilePath, {Text(std::string(255, 'f'))});
+    // Closed: a stop does nothing, a start waits for the next open.
+    f.Call(dispid::StopVideoRecord);
+    f.Call(dispid::StartVideoRecord);
+    EXPECT_EQ(f.Get(dispid::Recording), Variant::Bool(0));
+    EXPECT_EQ(f.Call(dispid::AudioStart), Variant::Bool(-1));
+    f.Call(dispid::AudioStop);
 }
 
 // Opens the control against a camera that expects `credential` (or no

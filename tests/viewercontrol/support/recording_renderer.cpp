@@ -36,6 +36,16 @@ bool RecordingRenderer::Push(const StreamFrameHeader& header,
     return true;
 }
 
+FrameRenderer::CaptureView RecordingRenderer::Capture(int) {
+    if (captures.empty()) {
+        return {};
+    }
+    const std::vector<uint8_t>& picture =
+        captures[static_cast<std::size_t>(captureCalls++) % captures.size()];
+    lastCapture_ = {picture, static_cast<int32_t>(picture.size()), captureWidth, captureHeight};
+    return lastCapture_;
+}
+
 void RecordingRenderer::DropGroups(std::size_t keep) {
     if (keep == 0) {
         ++dropAllCalls;

@@ -36,6 +36,15 @@ public:
     window::Handle OwnPlayerWindow() const override { return 0; }
     void ApplyHostWindow(window::Handle host, int16_t width, int16_t height) override;
 
+    // Captures give the pictures of `captures` in turn (rows of width x 3
+    // bytes); none without them. User-interface thread.
+    CaptureView Capture(int flag) override;
+    CaptureView LastCapture() const override { return lastCapture_; }
+    std::vector<std::vector<uint8_t>> captures;
+    int captureWidth = 0;
+    int captureHeight = 0;
+    int captureCalls = 0;
+
     std::vector<Frame> frames() const;
     std::vector<std::string> osdNames() const;
 
@@ -61,6 +70,7 @@ public:
 
 private:
     std::atomic<bool> initialised_{false};
+    CaptureView lastCapture_;
     mutable std::mutex mutex_;
     std::vector<Frame> frames_;
     std::vector<std::string> osdNames_;

@@ -1,0 +1,144 @@
+#include "viewercontrol/motion/motion_detect.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace pv::viewercontrol {
+
+namespace {
+
+struct Sampling {
+    int cell;
+    int square;
+    int limit;
+};
+
+Sampling WholePictureSampling(int width) {
+    if (width >= 640) {
+        return {16, 8, 32};
+    }
+    if (width >= 320) {
+        return {8, 4, 8};
+    }
+    return {4, 2, 2};
+}
+
+constexpr Sampling kRectangleSampling{8, 4, 8};
+
+class Comparison {
+public:
+    Comparison(std::span<const uint8_t> current, std::span<const uint8_t> reference, int width,
+               int height, int threshold)
+        : current_(current),
+          reference_(reference),
+          width_(width),
+          height_(height),
+          threshold_(threshold) {}
+
+    // Changed pixels of the square of `size` at buffer row `row`, column
+    // `column`, counting only the part inside the picture.
+    int ChangedPixels(int row, int column, int size) const {
+        int changed = 0;
+        const int rowEnd = std::min(row + size, height_);
+        const int columnEnd = std::min(column + size, width_);
+        for (int y = std::max(row, 0); y < rowEnd; ++y) {
+            const std::size_t line = static_cast<std::size_t>(y) * width_ * 3;
+            for (int x = std::max(column, 0); x < columnEnd; ++x) {
+                const std::size_t at = line + static_cast<std::size_t>(x) * 3;
+                for (int b = 0; b < 3; ++b) {
+                    if (std::abs(int{current_[at + b]} - int{reference_[at + b]}) > threshold_) {
+                        ++changed;
+                        break;
+                    }
+                }
+            }
+        }
+        return changed;
+    }
+
+    int height() const { return height_; }
+    int width() const { return width_; }
+
+private:
+    std::span<const uint8_t> current_;
+    std::span<const uint8_t> reference_;
+    int width_, height_, threshold_;
+};
+
+// The first row examined: the bottom 8 % of the picture are left out,
+// rounded up to whole cells.
+int FirstRow(int height, int cell) {
+    const int q = static_cast<int>(0.08 * height);
+    return cell * (1 + q / cell);
+}
+
+// One band of cells at `row`: the squares at each cell's corner, then the
+// squares diagonally inside them, for the columns `wanted` accepts.
+template <typename Wanted>
+bool BandMoves(const Comparison& c, const Sampling& s, int row, Wanted wanted) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const int offset = pass * s.square;
+        for (int x = 0; x < c.width(); x += s.cell) {
+            if (wanted(x) && c.ChangedPixels(row + offset, x + offset, s.square) > s.limit) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool WholePictureMoves(const Comparison& c) {
+    const Sampling s = WholePictureSampling(c.width());
+    for (int y = FirstRow(c.height(), s.cell); y < c.height(); y += s.cell) {
+        if (BandMoves(c, s, y, [](int) { return true; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RectanglesMove(const Comparison& c, std::span<const MotionRect> rectangles) {
+    const Sampling& s = kRectangleSampling;
+    for (const MotionRect& r : rectangles) {
+        // Rectangle rows turned over: buffer rows count from the bottom.
+        const int64_t top = int64_t{c.height()} - 1 - r.bottom;
+        const int64_t bottom = int64_t{c.height()} - 1 - r.top;
+        for (int y = FirstRow(c.height(), s.cell); y < c.height(); y += s.cell) {
+            if (y < top || y >= bottom) {
+                continue;
+            }
+            if (BandMoves(c, s, y, [&r](int x) { return x >= r.left && x < r.right; })) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DetectMotion(std::span<const uint8_t> current, std::span<uint8_t> reference, int width,
+                  int height, int sensitivity, std::span<const MotionRect> rectangles) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    const std::size_t largest = rectangles.empty()
+                                    ? kMotionWholePictureBytes
+                                    : std::min(kMotionReferenceBytes, reference.size());
+    if (bytes > largest || bytes > reference.size() || current.size() < bytes) {
+        return false;
+    }
+    // Sensitivities above 39 make every pixel a changed one.
+    const auto threshold =
+        static_cast<int>(std::clamp<int64_t>(79 - 2 * int64_t{sensitivity}, -1, 255));
+    const Comparison comparison(current, reference, width, height, threshold);
+    const bool moved =
+        rectangles.empty() ? WholePictureMoves(comparison) : RectanglesMove(comparison, rectangles);
+    std::memcpy(reference.data(), current.data(), bytes);
+    return moved;
+}
+
+}  // namespace pv::viewercontrol
