@@ -43,7 +43,7 @@ fetch::FetchTiming ShortWaits() {
     t.peerFirstRestWait = 600ms;
     t.peerNextHeaderWait = 400ms;
     t.peerNextRestWait = 400ms;
-    t.multipartWatchdog = 700ms;
+    t.pictureWatchdog = 700ms;
     return t;
 }
 
@@ -61,7 +61,7 @@ fetch::FetchTiming EndlessWaits() {
     t.peerFirstRestWait = kEndless;
     t.peerNextHeaderWait = kEndless;
     t.peerNextRestWait = kEndless;
-    t.multipartWatchdog = kEndless;
+    t.pictureWatchdog = kEndless;
     return t;
 }
 
