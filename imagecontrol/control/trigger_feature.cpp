@@ -1,8 +1,9 @@
 // The output triggers: GetOutputTriggerValue reads both states and
 // SetOutputTriggerValue switches one. Family 0 speaks its own short session
-// on the camera port for each call; other families are not served (success
-// without a result). The calls run on the caller's thread, so every connect
-// and wait is bounded by ConnTimeOut and TimeOut.
+// on the camera port for each call, families 1 and 2 use the camera's
+// "/IOCONTROL.CGI" page; other families are not served (success without a
+// result). The calls run on the caller's thread, so every connect and wait
+// is bounded by ConnTimeOut and TimeOut.
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/proprietary_session.h"
 #include "imagecontrol/fetch/camera_family.h"
+#include "imagecontrol/http/camera_admin_pages.h"
 
 namespace pv::imagecontrol {
 
@@ -27,7 +29,7 @@ public:
 
     void RegisterMembers(const MemberRegistry& members) override {
         members.method(dispid::GetOutputTriggerValue, [this](Call& call) {
-            if (connection_->Protocol.load() != kFamilyProprietary) {
+            if (!Served()) {
                 return S_OK;
             }
             const std::optional<discovery::TriggerStates> states = Read();
@@ -39,7 +41,7 @@ public:
             return S_OK;
         });
         members.method(dispid::SetOutputTriggerValue, [this](Call& call) {
-            if (connection_->Protocol.load() != kFamilyProprietary) {
+            if (!Served()) {
                 return S_OK;
             }
             call.result() = Variant::I4(Set(call.i4(0), call.i4(1)) ? kDone : kFailed);
@@ -48,6 +50,12 @@ public:
     }
 
 private:
+    bool Served() const {
+        const int32_t family = connection_->Protocol.load();
+        return family == kFamilyProprietary || family == kFamilyHttpJpeg ||
+               family == kFamilyHttpMjpeg;
+    }
+    bool Proprietary() const { return connection_->Protocol.load() == kFamilyProprietary; }
     // One connection to the camera port, closed when the call ends. The
     // connect has ConnTimeOut, as every family-0 connection.
     template <typename Dialogue>
@@ -63,11 +71,22 @@ private:
         return result;
     }
     std::optional<discovery::TriggerStates> Read() {
+        if (!Proprietary()) {
+            const http::TriggerRead read = http::GetTriggersCgi(connection_->Http());
+            if (read.outcome != http::AdminOutcome::Done) {
+                return std::nullopt;
+            }
+            return discovery::TriggerStates{read.values.trigger1, read.values.trigger2};
+        }
         return OnSession([](const discovery::SessionLink& link, const http::HttpSettings& c) {
             return discovery::ReadProprietaryTriggers(link, c.userName, c.password);
         });
     }
     bool Set(int32_t index, int32_t value) {
+        if (!Proprietary()) {
+            return http::SetTriggerCgi(connection_->Http(), index, value) ==
+                   http::AdminOutcome::Done;
+        }
         return OnSession([&](const discovery::SessionLink& link, const http::HttpSettings& c) {
             return discovery::SetProprietaryTrigger(link, c.userName, c.password, index, value);
         });

@@ -1,16 +1,20 @@
-// The output trigger members of family 0 against the kit's family-0 camera:
-// the states read from the trigger bytes, a trigger switched, the camera's
-// refusals, and a camera that never answers the connect.
+// The output trigger members: family 0 against the kit's family-0 camera
+// (the states read from the trigger bytes, a trigger switched, the camera's
+// refusals, a camera that never answers the connect), families 1 and 2
+// against the kit's trigger page.
 #include <gtest/gtest.h>
 
 #include <future>
 
+#include "http_server.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/fetch/camera_family.h"
+#include "imagecontrol/http/camera_admin_pages.h"
 #include "live_support.h"
 #include "proprietary_camera.h"
 #include "unanswering_peer.h"
 #include "waits.h"
+#include "web_admin_camera.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -168,6 +172,94 @@ TEST_F(TriggerMembersTest, AnUnansweringCameraReturnsWithinTheConnectTimeOut) {
     });
     ASSERT_EQ(set.wait_for(kPatience), std::future_status::ready);
     EXPECT_EQ(set.get(), 0);
+}
+
+TEST_F(TriggerMembersTest, WebFamiliesReadAndSwitchThroughTheTriggerPage) {
+    for (int32_t family : {kFamilyHttpJpeg, kFamilyHttpMjpeg}) {
+        SCOPED_TRACE(family);
+        testkit::HttpServer server;
+        testkit::WebAdminCameraConfig config;
+        config.userName = "operator";
+        config.password = "s3cret";
+        testkit::WebAdminCamera camera(server, config);
+        camera.setTriggers({1, 0});
+        Target(server.port());
+        control->s().connection->Protocol = family;
+        const Read r = GetTriggers();
+        EXPECT_EQ(r.result, -1);
+        EXPECT_EQ(r.trig1.i4(), 1);
+        EXPECT_EQ(r.trig2.i4(), 0);
+        ASSERT_FALSE(server.requests().empty());
+        EXPECT_EQ(server.requests().front(),
+                  "GET /IOCONTROL.CGI HTTP/1.0\r\nUser-Agent: agent name\r\n"
+                  "Content-length:0\r\nAuthorization: Basic b3BlcmF0b3I6czNjcmV0\r\n\r\n");
+        EXPECT_EQ(SetTrigger(2, 1), -1);
+        EXPECT_EQ(camera.triggers(), (std::array<int, 2>{1, 1}));
+        EXPECT_TRUE(server.requests().back().ends_with("\r\n\r\nTrigger2=1\r\n\r\n"));
+    }
+}
+
+TEST_F(TriggerMembersTest, WebFamiliesRefusalsAndFailedSwitches) {
+    struct Case {
+        const char* name;
+        std::string password;
+        std::string setReply;
+        std::size_t reads;  // requests a failed read makes
+        std::size_t sets;   // requests a failed set makes
+    };
+    const Case cases[] = {
+        // "Password Error" ends each at once.
+        {"wrong password", "wrong", "HTTP/1.0 204 No Content\r\n\r\n", 1, 1},
+        // Only 204 counts as switched: both attempts are made.
+        {"set answered 200", "s3cret", "HTTP/1.0 200 OK\r\n\r\n", 0, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        testkit::HttpServer server;
+        testkit::WebAdminCameraConfig config;
+        config.userName = "operator";
+        config.password = "s3cret";
+        config.triggerSetReply = k.setReply;
+        testkit::WebAdminCamera camera(server, config);
+        Target(server.port(), k.password);
+        control->s().connection->Protocol = kFamilyHttpJpeg;
+        if (k.reads != 0) {
+            EXPECT_EQ(GetTriggers().result, 0);
+            EXPECT_EQ(server.requests().size(), k.reads);
+        }
+        const std::size_t before = server.requests().size();
+        EXPECT_EQ(SetTrigger(1, 1), 0);
+        EXPECT_EQ(server.requests().size() - before, k.sets);
+    }
+}
+
+TEST(TriggerPage, Replies) {
+    const struct {
+        const char* name;
+        std::string reply;
+        std::optional<std::pair<int, int>> values;
+    } cases[] = {
+        {"both states", "HTTP/1.0 200 OK\r\n\r\nTrigger1=1&Trigger2=0&ImageUpload=0\r\n\r\n",
+         std::make_pair(1, 0)},
+        {"no ImageUpload", "HTTP/1.0 200 OK\r\n\r\nTrigger1=1&Trigger2=0\r\n\r\n", std::nullopt},
+        {"no second header end", "HTTP/1.0 200 OK\r\n\r\nTrigger1=1&Trigger2=0&ImageUpload=0",
+         std::nullopt},
+        {"negative", "HTTP/1.0 200 OK\r\n\r\nTrigger1=-1&Trigger2=0&ImageUpload=0\r\n\r\n",
+         std::nullopt},
+        {"empty value", "HTTP/1.0 200 OK\r\n\r\nTrigger1=&Trigger2=0&ImageUpload=0\r\n\r\n",
+         std::nullopt},
+        {"other status",
+         "HTTP/1.0 404 Not Found\r\n\r\nTrigger1=1&Trigger2=0&ImageUpload=0\r\n\r\n", std::nullopt},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::optional<http::TriggerValues> v = http::ParseTriggerReply(k.reply);
+        ASSERT_EQ(v.has_value(), k.values.has_value());
+        if (v) {
+            EXPECT_EQ(v->trigger1, k.values->first);
+            EXPECT_EQ(v->trigger2, k.values->second);
+        }
+    }
 }
 
 }  // namespace
