@@ -85,27 +85,13 @@ protected:
     static std::unique_ptr<ControlOnPanel> Control(const ProprietaryCamera& camera,
                                                    FetcherLookup fetchers = FetcherFor) {
         auto c = std::make_unique<ControlOnPanel>(std::move(fetchers));
-        const ControlRecords& s = c->s();
-        s.connection->Protocol = kFamilyProprietary;
-        s.connection->RemotePort = camera.port();
-        s.connection->UserName.set("operator");
-        s.connection->Password.set("s3cret");
-        s.connection->DisplayDelay = 0;
+        c->Aim(kFamilyProprietary, camera.port(), "operator", "s3cret");
         return c;
     }
     // One session outside the acquisition thread.
     static int SessionOnce(ControlOnPanel& c, std::chrono::milliseconds pause = 33ms) {
         FetchLink link(c.s(), c.server->poster());
         return link.Run(SessionWithPause(pause)(kFamilyProprietary), {});
-    }
-    static void StopAndWaitForTheEnd(ControlOnPanel& c) {
-        c.server->Stop();
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return c.s().session->Status.load() == 0 && !c.events->codes.empty() &&
-                       c.events->codes.back() == kEventThreadEnded;
-            },
-            kPatience));
     }
     static std::vector<std::string> pictures;
     static std::vector<QImage> references;
@@ -138,7 +124,7 @@ TEST_F(ProprietarySessionTest, EveryGreetingLeadsToLivePicturesOnThePanel) {
             testkit::ClosestPicture(c->Shown(), 0, 0, 320, 240, references);
         EXPECT_GE(index, 0);
         EXPECT_LT(difference, 12.0);
-        StopAndWaitForTheEnd(*c);
+        EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
     }
 }
 
@@ -197,7 +183,7 @@ TEST_F(ProprietarySessionTest, APictureOfExactly100000BytesIsShown) {
     ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 2; }, kPatience));
     EXPECT_EQ(c->s().frames->droppedFrames(), 0u);
     EXPECT_EQ(camera.connectionCount(), 1);
-    StopAndWaitForTheEnd(*c);
+    EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
 }
 
 TEST_F(ProprietarySessionTest, EndDuringAPictureClosesTheSession) {
@@ -272,7 +258,7 @@ TEST_F(ProprietarySessionTest, StopEndsEveryWait) {
         c->s().connection->TimeOut = static_cast<int32_t>(kLongPause.count() / 1000);
         ASSERT_NE(c->server->Run(), 0);
         ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 1; }, kPatience));
-        StopAndWaitForTheEnd(*c);
+        EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
         EXPECT_LT(c->s().session->CameraSocket.GetSocketHandle(), 0);
     }
 }

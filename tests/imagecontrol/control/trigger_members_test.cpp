@@ -37,11 +37,7 @@ protected:
         return o;
     }
     void Target(int port, const std::string& password = "s3cret") {
-        const ControlRecords& s = control->s();
-        s.connection->Protocol = kFamilyProprietary;
-        s.connection->RemotePort = port;
-        s.connection->UserName.set("operator");
-        s.connection->Password.set(password);
+        control->Aim(kFamilyProprietary, port, "operator", password);
     }
     struct Read {
         int32_t result;

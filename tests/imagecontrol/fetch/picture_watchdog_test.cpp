@@ -54,23 +54,8 @@ protected:
     static std::unique_ptr<ControlOnPanel> Control(int32_t family, const StreamCamera& camera) {
         auto c = std::make_unique<ControlOnPanel>(
             [](int32_t f) { return fetch::HttpFetcherFor(f, WatchdogWaits()); });
-        const ControlRecords& s = c->s();
-        s.connection->Protocol = family;
-        s.connection->RemotePort = camera.port();
-        s.connection->UserName.set("viewer");
-        s.connection->Password.set("secret");
-        s.connection->DisplayDelay = 0;
-        s.connection->ReconnectDelay = 100;
+        c->Aim(family, camera.port());
         return c;
-    }
-    static void StopAndWaitForTheEnd(ControlOnPanel& c) {
-        c.server->Stop();
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return c.s().session->Status.load() == 0 && !c.events->codes.empty() &&
-                       c.events->codes.back() == kEventThreadEnded;
-            },
-            kPatience));
     }
     static std::vector<std::string> pictures;
 };
@@ -112,7 +97,7 @@ TEST_F(PictureWatchdogTest, PartsThatAreNoUsablePicturesEndTheConnectionWithEven
         // The new connection shows pictures again; the junk never counted.
         EXPECT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 3; }, kPatience));
         EXPECT_EQ(c->s().session->Status.load(), kStatusRunning);
-        StopAndWaitForTheEnd(*c);
+        EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
     }
 }
 
@@ -126,7 +111,7 @@ TEST_F(PictureWatchdogTest, PicturesHeldBackByTheDisplayDelayDoNotFireTheWatchdo
     ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 4; }, kPatience));
     EXPECT_EQ(camera.connectionCount(), 1);
     EXPECT_EQ(c->events->count(kEventNoFirstImage), 0u);
-    StopAndWaitForTheEnd(*c);
+    EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
 }
 
 TEST_F(PictureWatchdogTest, Family50StallInsideAHeaderReconnectsWithEvent21) {
@@ -138,16 +123,14 @@ TEST_F(PictureWatchdogTest, Family50StallInsideAHeaderReconnectsWithEvent21) {
     waits.pictureWatchdog = 2 * kPatience;
     auto c = std::make_unique<ControlOnPanel>(
         [waits](int32_t f) { return fetch::HttpFetcherFor(f, waits); });
-    c->s().connection->Protocol = kFamilyPeerServer;
-    c->s().connection->RemotePort = camera.port();
-    c->s().connection->DisplayDelay = 0;
+    c->Aim(kFamilyPeerServer, camera.port());
     ASSERT_NE(c->server->Run(), 0);
     ASSERT_TRUE(PumpUntil(
         [&] { return camera.connectionCount() >= 3 && c->events->count(kEventNoFirstImage) >= 2; },
         kPatience));
     EXPECT_TRUE(camera.waitForRequests(3, kPatience));
     EXPECT_GE(c->s().frames->drawnFrames(), 4u);
-    StopAndWaitForTheEnd(*c);
+    EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
 }
 
 TEST_F(PictureWatchdogTest, Family4RefusedLoginEndsTheThreadWithEvent22) {
@@ -181,7 +164,7 @@ TEST_F(PictureWatchdogTest, Family4RefusedLoginEndsTheThreadWithEvent22) {
         } else {
             EXPECT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 2; }, kPatience));
             EXPECT_EQ(c->events->count(kEventLoginRefused), 0u);
-            StopAndWaitForTheEnd(*c);
+            EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
         }
     }
 }
