@@ -140,6 +140,9 @@ int StreamCamera::nextPicture() {
 }
 
 std::string StreamCamera::lengthValue(const std::string& picture) const {
+    if (&picture == &options_.unusablePicture && options_.unusableLengthText) {
+        return *options_.unusableLengthText;
+    }
     return options_.lengthText ? *options_.lengthText : " " + std::to_string(picture.size());
 }
 
@@ -233,9 +236,16 @@ void StreamCamera::serve(int fd, int connection) {
 
 void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::string& tail) {
     for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
-        const int index = nextPicture();
-        const std::string& picture = options_.pictures[static_cast<std::size_t>(index)];
+        const bool unusable = options_.unusablePartsFrom && n >= *options_.unusablePartsFrom;
+        const int index = unusable ? -1 : nextPicture();
+        const std::string& picture = unusable ? options_.unusablePicture
+                                              : options_.pictures[static_cast<std::size_t>(index)];
         std::string part = partHead(n, picture);
+        if (options_.stallInHeaderOf && *options_.stallInHeaderOf == n) {
+            sendAll(fd, part.substr(0, part.size() / 2));
+            hold(fd);
+            return;
+        }
         if (options_.stallInPicture && *options_.stallInPicture == n) {
             sendAll(fd, part + picture.substr(0, picture.size() / 2));
             hold(fd);
@@ -246,11 +256,13 @@ void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::s
         if (!sendAll(fd, part)) {
             return;
         }
-        {
-            std::lock_guard lock(mutex_);
-            sent_.push_back(index);
+        if (!unusable) {
+            {
+                std::lock_guard lock(mutex_);
+                sent_.push_back(index);
+            }
+            changed_.notify_all();
         }
-        changed_.notify_all();
         if (!pause(options_.interval)) {
             return;
         }

@@ -49,6 +49,16 @@ struct StreamCameraOptions {
     // Send only this part of the picture numbered stallInPicture (0-based,
     // per connection) and then stall.
     std::optional<int> stallInPicture;
+    // Send only the first half of the header of the picture numbered
+    // stallInHeaderOf (per connection) and then stall.
+    std::optional<int> stallInHeaderOf;
+    // From the part numbered unusablePartsFrom (per connection) on, every
+    // part carries `unusablePicture` instead of a picture, with the length
+    // text `unusableLengthText` when given (else its true length): parts no
+    // viewer can show, sent for ever.
+    std::optional<int> unusablePartsFrom;
+    std::string unusablePicture = "\xFF";
+    std::optional<std::string> unusableLengthText;
     // Sent instead of the stream (a refusal page), then the connection is
     // closed (or held open with holdAfterReply).
     std::optional<std::string> reply;

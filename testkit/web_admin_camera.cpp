@@ -1,5 +1,6 @@
 #include "web_admin_camera.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace pv::testkit {
@@ -133,6 +134,29 @@ void WebAdminCamera::Install(HttpServer& server) {
                       });
     }
 
+    server.handle(
+        "/IOCONTROL.CGI",
+        [this](const std::string& request) {
+            if (!Authorized(request)) {
+                return Reply(kRefusal);
+            }
+            std::lock_guard lock(mutex_);
+            if (request.starts_with("POST")) {
+                const std::string body = BodyOf(request);
+                for (std::size_t i = 0; i < triggers_.size(); ++i) {
+                    const std::string name = "Trigger" + std::to_string(i + 1) + "=";
+                    if (body.starts_with(name)) {
+                        triggers_[i] = std::atoi(body.c_str() + name.size());
+                    }
+                }
+                return Reply(config_.triggerSetReply);
+            }
+            return Reply("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nTrigger1=" +
+                         std::to_string(triggers_[0]) +
+                         "&Trigger2=" + std::to_string(triggers_[1]) + "&ImageUpload=0\r\n\r\n");
+        },
+        PostEndsWithBlankLine);
+
     server.handle("/DevInfo.CGI", [this](const std::string& request) {
         if (!Authorized(request)) {
             return Reply(kRefusal);
@@ -171,6 +195,16 @@ std::string WebAdminCamera::lastClockPost() const {
 int WebAdminCamera::resets() const {
     std::lock_guard lock(mutex_);
     return resets_;
+}
+
+std::array<int, 2> WebAdminCamera::triggers() const {
+    std::lock_guard lock(mutex_);
+    return triggers_;
+}
+
+void WebAdminCamera::setTriggers(std::array<int, 2> states) {
+    std::lock_guard lock(mutex_);
+    triggers_ = states;
 }
 
 int WebAdminCamera::factoryResets() const {

@@ -1,8 +1,8 @@
 // The administration pages of a kit camera of families 1 and 2 on an
 // HttpServer: "/CONFIG.CGI" (the configuration block read and posted whole),
-// "/IOCONTROL.CGI?CGIQUaere=" Image, Datetime, Reset and Factory, and
-// "/DevInfo.CGI". Every page checks the Basic credentials and refuses others
-// as these cameras do; what was posted is kept for the test to look at.
+// "/IOCONTROL.CGI?CGIQUaere=" Image, Datetime, Reset and Factory, the output
+// triggers of "/IOCONTROL.CGI", and "/DevInfo.CGI". Every page checks the Basic credentials and
+// refuses others as these cameras do; what was posted is kept for the test to look at.
 #pragma once
 
 #include <array>
@@ -20,6 +20,8 @@ struct WebAdminCameraConfig {
     std::string password = "secret";
     // The device-information body (228 bytes) of "/DevInfo.CGI".
     std::string devInfo = std::string(228, '\0');
+    // What a trigger switch is answered with.
+    std::string triggerSetReply = "HTTP/1.0 204 No Content\r\n\r\n";
 };
 
 class WebAdminCamera {
@@ -38,6 +40,9 @@ public:
     std::string lastImagePost() const;
     std::string lastClockPost() const;
     int resets() const;
+    // The two output triggers, as last switched.
+    std::array<int, 2> triggers() const;
+    void setTriggers(std::array<int, 2> states);
     int factoryResets() const;
 
 private:
@@ -51,6 +56,7 @@ private:
     std::string imagePost_;
     std::string clockPost_;
     int resets_ = 0;
+    std::array<int, 2> triggers_{0, 0};
     int factoryResets_ = 0;
 };
 

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "imagecontrol/control/proprietary_stream.h"
+#include "imagecontrol/discovery/proprietary_session.h"
+#include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/fetch/fetch_support.h"
 #include "imagecontrol/fetch/http_fetchers.h"
 #include "pv/base/debug_log.h"
@@ -144,9 +147,13 @@ void AcquisitionLoop::Run() {
 }  // namespace
 
 FamilyFetcher FetcherFor(int32_t family) {
-    // The HTTP families 1, 2, 4 and 50. Family 0 plugs in here with its own
-    // session; families 3 and 5 (and unknown values) have none: their video
-    // is shown by other means, so the thread ends at once.
+    // Family 0 with its own session, the HTTP families 1, 2, 4 and 50;
+    // families 3 and 5 (and unknown values) have none: their video is shown
+    // by other means, so the thread ends at once.
+    if (family == kFamilyProprietary) {
+        return {[](FetchContext& c) { return FetchProprietaryStream(c); },
+                fetch::StreamSocket::kCamera};
+    }
     return fetch::HttpFetcherFor(family);
 }
 
@@ -176,13 +183,21 @@ void RunAcquisition(AcquisitionContext& context, std::stop_token stop,
     // Leaving: repaint the drawing target, end the session, close a recording
     // the host gets no more frames for, and report the end.
     context.poster.Post(kMsgRepaint);
+    if (context.connection->Protocol.load() == kFamilyProprietary) {
+        // The family-0 end code, on a session the fetcher left open.
+        const std::string_view end = discovery::kCodeEndSession;
+        s.CameraSocket.SendAll(end.data(), static_cast<int>(end.size()));
+    }
     s.CameraSocket.CloseConnection();
     context.recording->CloseFile(context.poster, {kEventRecordStopped, kEventRecordClosed});
     context.recording->RecordRequest = 0;
-    context.poster.PostImageEvent(kEventThreadEnded);
-    s.Status = kStatusIdle;
     DebugLine(context.appearance->BKText.get() + "  Close GetImage Thread OK");
     DebugLine("Thread Stop!!");
+    // Status is 0 before event 0 goes out, and the thread lets go of the
+    // session before it, so a Run on event 0 is never refused.
+    s.Status = kStatusIdle;
+    context.released = true;
+    context.poster.PostImageEvent(kEventThreadEnded);
 }
 
 }  // namespace pv::imagecontrol

@@ -21,6 +21,7 @@ std::unique_ptr<Feature> MakeSnapshotFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeMailFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeFirmwareFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeAudioFeature(FeatureHost& host);
+std::unique_ptr<Feature> MakeTriggerFeature(FeatureHost& host);
 
 std::vector<std::unique_ptr<Feature>> MakeFeatures(FeatureHost& host) {
     constexpr FeatureFactory kFeatures[] = {
@@ -41,6 +42,7 @@ std::vector<std::unique_ptr<Feature>> MakeFeatures(FeatureHost& host) {
         &MakeMailFeature,
         &MakeFirmwareFeature,
         &MakeAudioFeature,
+        &MakeTriggerFeature,
     };
     std::vector<std::unique_ptr<Feature>> features;
     for (FeatureFactory make : kFeatures) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "imagecontrol/frames/frame_pipeline.h"
+
 namespace pv::imagecontrol {
 
 namespace {
@@ -55,7 +57,10 @@ void FetchLink::NoteFrameTime() {
 }
 
 bool FetchLink::Deliver(std::size_t start, int32_t length) {
-    return frames_->Process(start, length) == -1;
+    // A picture the recording could not take was still decoded and shown: the
+    // camera is fine, so it counts for the fetchers' watchdogs.
+    return frames_->Process(start, length) == -1 ||
+           frames_->lastDropReason() == frames::DropReason::kRecording;
 }
 
 void FetchLink::Streaming() {
@@ -86,6 +91,10 @@ void FetchLink::PanTiltPosition(int32_t x, int32_t y) {
 
 void FetchLink::NoPictures() {
     poster_.PostImageEvent(kEventNoFirstImage);
+}
+
+void FetchLink::PictureArriving() {
+    poster_.PostImageEvent(kEventFrameArriving);
 }
 
 void FetchLink::Repaint() {

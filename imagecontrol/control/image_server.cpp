@@ -100,26 +100,30 @@ int32_t ImageServer::Run() {
         return s.ThreadHandle.load();
     }
     // The last thread may still be on its way out although Status already
-    // reads 0: one told to end (Stop, PutNewStatus) and one that ended by
-    // itself both set Status to 0 only as their last step. It is given a
-    // short time; a thread that still lives counts as running, so that two
-    // threads never share the session socket and the frame buffer.
+    // reads 0 (PutNewStatus stores 0 while the thread still runs). One that
+    // has let go of the session (it has reported or is about to report event
+    // 0) is no obstacle. Any other is given a short time; a thread that still
+    // lives counts as running, so that two threads never share the session
+    // socket and the frame buffer.
     if (acquisitionWorker_ != 0 && workers_.Running(acquisitionWorker_) &&
+        !(acquisition_ && acquisition_->released.load()) &&
         !workers_.WaitFor(acquisitionWorker_, settings_.runRestartWait)) {
         FireImageEvent(kEventAlreadyRunning);
         return s.ThreadHandle.load();
     }
     s.EndRun = kEndRunGo;
     records_.picture->SharedFrameSequence = 0;
-    const uint32_t id = StartWorker(
-        "acquisition",
-        [context = std::make_shared<AcquisitionContext>(records_, poster_), fetchers = fetchers_](
-            std::stop_token stop) { RunAcquisition(*context, std::move(stop), fetchers); });
+    auto context = std::make_shared<AcquisitionContext>(records_, poster_);
+    const uint32_t id =
+        StartWorker("acquisition", [context, fetchers = fetchers_](std::stop_token stop) {
+            RunAcquisition(*context, std::move(stop), fetchers);
+        });
     if (id == 0) {
         FireImageEvent(kEventThreadNotStarted);
         return 0;
     }
     acquisitionWorker_ = id;
+    acquisition_ = std::move(context);
     s.ThreadHandle = static_cast<int32_t>(id);
     FireImageEvent(kEventThreadStarted);
     return static_cast<int32_t>(id);

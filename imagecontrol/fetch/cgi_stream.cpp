@@ -26,7 +26,8 @@ public:
           socket_(context.socket),
           buffer_(context.frames.receiveBuffer()),
           request_(context.settings.Request()),
-          family_(request_.family) {}
+          family_(request_.family),
+          watchdog_(timing.pictureWatchdog) {}
 
     int Run();
 
@@ -72,6 +73,7 @@ private:
     std::size_t held_ = 0;
     int32_t lastX_ = 0, lastY_ = 0;
     Clock::time_point lastHandOver_{};
+    PictureWatchdog watchdog_;
 };
 
 CgiStream::Read CgiStream::ReadHeaderPart(Clock::time_point deadline) {
@@ -123,7 +125,9 @@ void CgiStream::PanTilt() {
 }
 
 void CgiStream::HandOver(std::size_t start, int32_t length) {
-    c_.frames.Deliver(start, length);
+    if (c_.frames.Deliver(start, length)) {
+        watchdog_.Restart();
+    }
     lastHandOver_ = Clock::now();
     c_.frames.NoteFrameTime();
 }
@@ -157,6 +161,7 @@ int CgiStream::Run() {
     if (socket_.SendAll(request->data(), static_cast<int>(request->size())) <= 0) {
         return Fail(kFetchNoSession);
     }
+    watchdog_.Restart();
 
     // The first reply with the first picture's header.
     switch (ReadHeaderPart(Clock::now() + timing_.cgiPictureWait)) {
@@ -202,6 +207,11 @@ int CgiStream::Run() {
             return Fail(kFetchStop);
         }
         afterPicture = false;
+        // A camera that keeps sending parts that are no usable pictures
+        // gets a new connection, with event 21 from the loop.
+        if (watchdog_.Expired(milliseconds(c_.settings.Pacing().displayDelayMs))) {
+            return Fail(kFetchNoFirstImage);
+        }
         const Clock::time_point deadline = Clock::now() + timing_.cgiPictureWait;
         if (const std::optional<int> result = StopAfter(ReadHeaderPart(deadline))) {
             return *result;

@@ -1,7 +1,8 @@
 // Family 4: requests of VideoPath pipelined on one connection (up to 16 in
 // flight), each answered by a reply header and one JPEG picture; the request
 // rate follows the camera's measured picture time. Reconnects by itself on an
-// overflow, an unusable reply, a stall or the watchdog.
+// overflow, an unusable reply, a stall or the watchdog; a refused login (401)
+// ends it.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/fetch/goform_requests.h"
 #include "imagecontrol/fetch/http_fetchers.h"
+#include "imagecontrol/fetch/stream_dialect.h"
 #include "imagecontrol/http/header_reader.h"
 #include "pv/base/debug_log.h"
 
@@ -47,14 +49,14 @@ void DebugLine(std::string_view text) {
 class MultipartStream {
 public:
     MultipartStream(FetchContext& context, const FetchTiming& timing)
-        : c_(context), timing_(timing), socket_(context.socket) {
+        : c_(context), timing_(timing), socket_(context.socket), watchdog_(timing.pictureWatchdog) {
         buffer_.reserve(kAccumulation);
     }
 
     int Run();
 
 private:
-    enum class Pass { kGoOn, kReconnect };
+    enum class Pass { kGoOn, kReconnect, kLoginRefused };
 
     bool BuildRequest();
     bool Send();
@@ -78,7 +80,7 @@ private:
     int64_t extraDelay_ = 0;
     int64_t pictureTime_ = 1000;
     bool measured_ = false;
-    Clock::time_point watchdog_{};
+    PictureWatchdog watchdog_;
     Clock::time_point headerTime_{};
     int64_t contentLength_ = -1;
     int64_t expected_ = 0;
@@ -136,6 +138,9 @@ MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
             again = buffer_.size() > 16;
             return Pass::kGoOn;
         }
+        if (ReplyStatusCode(text) == 401) {
+            return Pass::kLoginRefused;  // the account is wrong: asking again changes nothing
+        }
         if (text.find(" 200 ") == std::string_view::npos) {
             return Pass::kReconnect;
         }
@@ -173,7 +178,7 @@ MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
         measured_ = true;
         c_.frames.NoteFrameTime();
         if (c_.frames.Deliver(0, static_cast<int32_t>(length))) {
-            watchdog_ = Clock::now();
+            watchdog_.Restart();
         }
     };
     if (buffer_.size() >= length + boundaryLength_ + 6) {
@@ -252,8 +257,8 @@ MultipartStream::Pass MultipartStream::StreamPass() {
         if (buffer_.size() > 2) {
             bool again = true;
             while (again) {
-                if (ParseStep(again) == Pass::kReconnect) {
-                    return Pass::kReconnect;
+                if (const Pass parsed = ParseStep(again); parsed != Pass::kGoOn) {
+                    return parsed;
                 }
             }
         }
@@ -269,7 +274,7 @@ MultipartStream::Pass MultipartStream::StreamPass() {
         }
     }
     // Watchdog: no usable picture for too long.
-    if (Clock::now() - watchdog_ > timing_.multipartWatchdog) {
+    if (watchdog_.Expired()) {
         DebugLine("2");
         return Pass::kReconnect;
     }
@@ -341,7 +346,7 @@ int MultipartStream::Run() {
         measured_ = false;
         pictureTime_ = 1000;
         extraDelay_ = 0;
-        watchdog_ = Clock::now();
+        watchdog_.Restart();
         c_.frames.NoteFrameTime();
         Pass pass = Pass::kGoOn;
         while (pass == Pass::kGoOn) {
@@ -349,6 +354,12 @@ int MultipartStream::Run() {
                 return End();
             }
             pass = StreamPass();
+        }
+        if (pass == Pass::kLoginRefused) {
+            // The loop reports the refusal (event 22) and ends the thread.
+            socket_.CloseConnection();
+            c_.report.Repaint();
+            return kFetchLoginRefused;
         }
         // Reconnect.
         sendNow_ = true;

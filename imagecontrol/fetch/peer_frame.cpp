@@ -22,7 +22,8 @@ public:
         : c_(context),
           timing_(timing),
           socket_(context.socket),
-          buffer_(context.frames.receiveBuffer()) {}
+          buffer_(context.frames.receiveBuffer()),
+          watchdog_(timing.pictureWatchdog) {}
 
     int Run();
 
@@ -41,7 +42,9 @@ private:
     // One connection: its result, or kReconnect through `next`.
     int Connection(Next& next);
     void HandOver(std::size_t start, int32_t length) {
-        c_.frames.Deliver(start, length);
+        if (c_.frames.Deliver(start, length)) {
+            watchdog_.Restart();
+        }
         lastHandOver_ = Clock::now();
         c_.frames.NoteFrameTime();
     }
@@ -59,6 +62,7 @@ private:
     std::span<uint8_t> buffer_;
     std::size_t held_ = 0;
     Clock::time_point lastHandOver_{};
+    PictureWatchdog watchdog_;
 };
 
 PeerStream::Read PeerStream::ReadTo(std::size_t target, milliseconds wait, milliseconds poll) {
@@ -109,6 +113,7 @@ int PeerStream::Connection(Next& next) {
     if (socket_.SendAll(request.data(), static_cast<int>(request.size())) <= 0) {
         return Fail(kFetchNoSession);
     }
+    watchdog_.Restart();
 
     // The first reply.
     held_ = 0;
@@ -157,21 +162,23 @@ int PeerStream::Connection(Next& next) {
         if (c_.end.requested()) {
             return Fail(kFetchStop);
         }
-        // The next picture's header part. While none of it has come, a stall
-        // starts a new connection; once some has, the rest is waited for.
+        // A server that keeps sending parts that are no usable pictures
+        // gets a new connection.
+        if (watchdog_.Expired(milliseconds(c_.settings.Pacing().displayDelayMs))) {
+            return Reconnect(next);
+        }
+        // The next picture's header part. A stall, before any of it or in
+        // the middle of it, starts a new connection.
         held_ = 0;
-        for (;;) {
-            const Read r = ReadTo(kHeaderPart, timing_.peerNextHeaderWait, timing_.peerPoll);
-            if (r == Read::kDone) {
+        switch (ReadTo(kHeaderPart, timing_.peerNextHeaderWait, timing_.peerPoll)) {
+            case Read::kDone:
                 break;
-            }
-            if (r == Read::kEnd) {
+            case Read::kEnd:
                 return Fail(kFetchEndRequested);
-            }
-            base::DebugLine("Pictavox", "first Image2 Point5 time out,Data=");
-            if (held_ == 0 || r == Read::kClosed) {
+            case Read::kTimedOut:
+            case Read::kClosed:
+                base::DebugLine("Pictavox", "first Image2 Point5 time out,Data=");
                 return Reconnect(next);
-            }
         }
         const LengthLine nextLine = FindLengthLine(Held());
         if (nextLine.status != LengthLine::kOk) {

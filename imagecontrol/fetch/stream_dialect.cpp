@@ -40,6 +40,29 @@ int RefusalResult(std::string_view reply) {
     return 0;
 }
 
+int ReplyStatusCode(std::string_view reply) {
+    if (!reply.starts_with("HTTP/")) {
+        return 0;
+    }
+    const std::size_t blank = reply.find(' ');
+    if (blank == std::string_view::npos || reply.size() < blank + 4) {
+        return 0;
+    }
+    int code = 0;
+    for (std::size_t i = blank + 1; i < blank + 4; ++i) {
+        const char digit = reply[i];
+        if (digit < '0' || digit > '9') {
+            return 0;
+        }
+        code = code * 10 + (digit - '0');
+    }
+    // The code is followed by a blank (the reason text) or the line's end.
+    if (reply.size() > blank + 4 && reply[blank + 4] != ' ' && reply[blank + 4] != '\r') {
+        return 0;
+    }
+    return code;
+}
+
 std::optional<int> ShortReplyRefusal(std::string_view reply) {
     http::ByteReader reader(reply);
     const std::optional<std::string_view> statusLine = reader.takeUntil(kCrLf);

@@ -152,10 +152,12 @@ std::optional<std::string> ConfigPostRequest(const HttpSettings& s, bool viaProx
     return request;
 }
 
-std::optional<std::string> IoControlRequest(std::string_view method, std::string_view query,
-                                            const HttpSettings& s, bool viaProxy,
-                                            const IoControlExtras& extras) {
-    const std::string path = "/IOCONTROL.CGI?CGIQUaere=" + std::string(query);
+namespace {
+
+// A request of the I/O control page at `path` with the fixed User-Agent.
+std::optional<std::string> IoPageRequest(std::string_view method, const std::string& path,
+                                         const HttpSettings& s, bool viaProxy,
+                                         const IoControlExtras& extras) {
     std::optional<std::string> request = RequestHead(method, path, s, viaProxy, false);
     if (!request) {
         return std::nullopt;
@@ -170,6 +172,32 @@ std::optional<std::string> IoControlRequest(std::string_view method, std::string
     *request += AuthLine(s) + "\r\n";
     *request += extras.body;
     return request;
+}
+
+constexpr std::string_view kTriggerPage = "/IOCONTROL.CGI";
+
+}  // namespace
+
+std::optional<std::string> IoControlRequest(std::string_view method, std::string_view query,
+                                            const HttpSettings& s, bool viaProxy,
+                                            const IoControlExtras& extras) {
+    return IoPageRequest(method, "/IOCONTROL.CGI?CGIQUaere=" + std::string(query), s, viaProxy,
+                         extras);
+}
+
+std::optional<std::string> TriggerReadRequest(const HttpSettings& s, bool viaProxy) {
+    IoControlExtras extras;
+    extras.lengthAfterAgent = "Content-length:0";
+    return IoPageRequest("GET", std::string(kTriggerPage), s, viaProxy, extras);
+}
+
+std::optional<std::string> TriggerSetRequest(const HttpSettings& s, bool viaProxy, int32_t index,
+                                             int32_t value) {
+    IoControlExtras extras;
+    if (index == 1 || index == 2) {
+        extras.body = "Trigger" + std::to_string(index) + "=" + std::to_string(value) + "\r\n\r\n";
+    }
+    return IoPageRequest("POST", std::string(kTriggerPage), s, viaProxy, extras);
 }
 
 // ---- Replies.
@@ -197,6 +225,37 @@ std::optional<ImageValues> ParseImageReply(std::string_view reply) {
         values[i] = static_cast<int16_t>(*value);
     }
     return values;
+}
+
+std::optional<TriggerValues> ParseTriggerReply(std::string_view reply) {
+    if (!Has(reply, "HTTP/1.0 200 OK\r\n")) {
+        return std::nullopt;
+    }
+    const std::size_t headEnd = reply.find(kHeadEnd);
+    if (headEnd == std::string_view::npos ||
+        reply.find(kHeadEnd, headEnd + kHeadEnd.size()) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view body = reply.substr(headEnd + kHeadEnd.size());
+    constexpr std::string_view kFirst = "Trigger1=";
+    constexpr std::string_view kSecond = "&Trigger2=";
+    constexpr std::string_view kUpload = "&ImageUpload=";
+    const std::size_t first = body.find(kFirst);
+    const std::size_t second =
+        first == std::string_view::npos ? first : body.find(kSecond, first + kFirst.size() + 1);
+    const std::size_t upload =
+        second == std::string_view::npos ? second : body.find(kUpload, second + kSecond.size() + 1);
+    if (upload == std::string_view::npos) {
+        return std::nullopt;
+    }
+    // A sign or any other text where the number belongs fails the read.
+    constexpr long kLimit = 2147483647L;
+    const std::optional<long> trigger1 = NumberAt(body, first + kFirst.size(), kLimit);
+    const std::optional<long> trigger2 = NumberAt(body, second + kSecond.size(), kLimit);
+    if (!trigger1 || !trigger2) {
+        return std::nullopt;
+    }
+    return TriggerValues{static_cast<int32_t>(*trigger1), static_cast<int32_t>(*trigger2)};
 }
 
 ClockReply ParseClockReply(std::string_view reply) {
@@ -556,6 +615,48 @@ AdminOutcome ResetRequest(const HttpSettings& s, std::string_view query, bool fa
 }
 
 }  // namespace
+
+TriggerRead GetTriggersCgi(const HttpSettings& s) {
+    TriggerRead out;
+    const Route route = ChooseRoute(s);
+    const std::optional<std::string> request = TriggerReadRequest(s, route.viaProxy);
+    if (!request) {
+        return out;
+    }
+    const auto wait = std::chrono::seconds(std::max(s.timeOut, 1));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Sent sent = SendAndRead(s, route, *request, 0ms, 200, wait);
+        if (Has(sent.reply, "Password Error")) {
+            out.outcome = AdminOutcome::Refused;
+            return out;
+        }
+        if (const std::optional<TriggerValues> values = ParseTriggerReply(sent.reply)) {
+            out.outcome = AdminOutcome::Done;
+            out.values = *values;
+            return out;
+        }
+    }
+    return out;
+}
+
+AdminOutcome SetTriggerCgi(const HttpSettings& s, int32_t index, int32_t value) {
+    const Route route = ChooseRoute(s);
+    const std::optional<std::string> request = TriggerSetRequest(s, route.viaProxy, index, value);
+    if (!request) {
+        return AdminOutcome::Failed;
+    }
+    const auto wait = std::chrono::seconds(std::max(s.timeOut, 1));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Sent sent = SendAndRead(s, route, *request, 100ms, 100, wait);
+        if (Has(sent.reply, "Password Error")) {
+            return AdminOutcome::Refused;
+        }
+        if (NoContent(sent.reply)) {
+            return AdminOutcome::Done;
+        }
+    }
+    return AdminOutcome::Failed;
+}
 
 AdminOutcome ResetCgi(const HttpSettings& s) {
     return ResetRequest(s, "Reset", false);

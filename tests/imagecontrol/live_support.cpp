@@ -51,6 +51,27 @@ ControlOnPanel::~ControlOnPanel() {
     panel.reset();
 }
 
+void ControlOnPanel::Aim(int32_t family, int port, const std::string& userName,
+                         const std::string& password) {
+    imagecontrol::ConnectionSettings& c = *s().connection;
+    c.Protocol = family;
+    c.RemotePort = port;
+    c.UserName.set(userName);
+    c.Password.set(password);
+    c.DisplayDelay = 0;
+    c.ReconnectDelay = 100;
+}
+
+bool ControlOnPanel::StopAndWaitForTheEnd(std::chrono::milliseconds timeout) {
+    server->Stop();
+    return PumpUntil(
+        [&] {
+            return s().session->Status.load() == 0 && !events->codes.empty() &&
+                   events->codes.back() == imagecontrol::kEventThreadEnded;
+        },
+        timeout);
+}
+
 bool ControlOnPanel::WaitDrawn(uint64_t frames, std::chrono::milliseconds timeout) {
     const uint64_t target = s().frames->drawnFrames() + frames;
     return PumpUntil([&] { return s().frames->drawnFrames() >= target; }, timeout);

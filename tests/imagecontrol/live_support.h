@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "imagecontrol/control/image_server.h"
@@ -37,6 +38,14 @@ struct ControlOnPanel {
                             int width = 320, int height = 240);
     ~ControlOnPanel();
     const imagecontrol::ControlRecords& s() const { return server->records(); }
+    // Points the control at a loopback camera of `family` on `port` with the
+    // account given; every picture is handed over, and family 4 reconnects
+    // after 100 ms.
+    void Aim(int32_t family, int port, const std::string& userName = "viewer",
+             const std::string& password = "secret");
+    // Stops the control and pumps until its thread has reported its end
+    // (event 0 last, Status 0).
+    bool StopAndWaitForTheEnd(std::chrono::milliseconds timeout);
     // Pumps until the panel has been drawn `frames` times more than now.
     bool WaitDrawn(uint64_t frames, std::chrono::milliseconds timeout);
     QImage Shown() const { return panel->grab(); }

@@ -43,7 +43,7 @@ fetch::FetchTiming ShortWaits() {
     t.peerFirstRestWait = 600ms;
     t.peerNextHeaderWait = 400ms;
     t.peerNextRestWait = 400ms;
-    t.multipartWatchdog = 700ms;
+    t.pictureWatchdog = 700ms;
     return t;
 }
 
@@ -61,7 +61,7 @@ fetch::FetchTiming EndlessWaits() {
     t.peerFirstRestWait = kEndless;
     t.peerNextHeaderWait = kEndless;
     t.peerNextRestWait = kEndless;
-    t.multipartWatchdog = kEndless;
+    t.pictureWatchdog = kEndless;
     return t;
 }
 
@@ -118,26 +118,14 @@ protected:
                                             const fetch::FetchTiming& waits = ShortWaits()) const {
         auto c = std::make_unique<ControlOnPanel>(
             [waits](int32_t family) { return fetch::HttpFetcherFor(family, waits); });
-        const ControlRecords& s = c->s();
-        s.connection->Protocol = family;
-        s.connection->RemotePort = camera.port();
-        s.connection->UserName.set("viewer");
-        s.connection->Password.set("secret");
-        s.connection->DisplayDelay = 0;
-        s.connection->ReconnectDelay = 100;
+        c->Aim(family, camera.port());
         return c;
     }
     // Stops the control and checks that the thread ends with event 0, well
     // before any wait of the fetcher or the loop that the test made endless.
     static void StopWithin(ControlOnPanel& c) {
         const auto start = Clock::now();
-        c.server->Stop();
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return c.s().session->Status.load() == 0 && !c.events->codes.empty() &&
-                       c.events->codes.back() == kEventThreadEnded;
-            },
-            kPatience));
+        ASSERT_TRUE(c.StopAndWaitForTheEnd(kPatience));
         EXPECT_LT(Clock::now() - start, kPatience);
     }
     static std::vector<std::string> pictures;

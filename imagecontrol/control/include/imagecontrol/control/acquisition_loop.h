@@ -5,6 +5,7 @@
 // and reports event 0.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,7 +31,8 @@ using fetch::kFetchStop;
 // Picks the fetcher of a family at each pass; an empty one means none.
 using FetcherLookup = std::function<FamilyFetcher(int32_t family)>;
 
-// The fetcher of a family: the HTTP families 1, 2, 4 and 50; none for the
+// The fetcher of a family: family 0's session, the HTTP families 1, 2, 4 and
+// 50; none for the
 // families that show no pictures through this thread (3, 5, unknown values)
 // or whose fetcher is not part of the control yet.
 FamilyFetcher FetcherFor(int32_t family);
@@ -61,10 +63,15 @@ struct AcquisitionContext {
     std::shared_ptr<const WindowAppearance> appearance;    // names the control in diagnostics
     WindowPoster poster;
     FetchLink link;
+    // Set by the thread as it lets go of the session, just before it reports
+    // event 0: from then on it touches neither the session nor the frames,
+    // so a new thread may start at once.
+    std::atomic<bool> released{false};
 };
 
-// The thread's whole life: start steps, the loop, the exit steps (event 0,
-// Status 0).
+// The thread's whole life: start steps, the loop, the exit steps (Status 0,
+// then event 0, so that a host that restarts the camera on event 0 always
+// finds the control idle).
 void RunAcquisition(AcquisitionContext& context, std::stop_token stop,
                     const FetcherLookup& fetchers, const AcquisitionTiming& timing = {});
 

@@ -39,6 +39,7 @@ private:
     void Connected() override;
     void PanTiltPosition(int32_t x, int32_t y) override;
     void NoPictures() override;
+    void PictureArriving() override;
     void Repaint() override;
     void StreamClosed() override;
 

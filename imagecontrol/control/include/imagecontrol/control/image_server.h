@@ -77,6 +77,9 @@ private:
     WorkerSet workers_;
     FetcherLookup fetchers_;
     uint32_t acquisitionWorker_ = 0;
+    // What the latest acquisition thread works with; tells when that thread
+    // has let go of the session.
+    std::shared_ptr<AcquisitionContext> acquisition_;
     dispatch::Ambient ambient_;
     std::vector<std::unique_ptr<Feature>> features_;
     // Last member: destroyed first, so that no message reaches a half-

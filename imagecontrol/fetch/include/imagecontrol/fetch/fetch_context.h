@@ -72,7 +72,8 @@ public:
     // Notes now as the time of the last frame.
     virtual void NoteFrameTime() = 0;
     // Hands the picture of `length` bytes at `start` in the receive buffer to
-    // the frame pipeline; true when it went through.
+    // the frame pipeline; true when it was a usable picture (decoded, even if
+    // the recording could not take it).
     virtual bool Deliver(std::size_t start, int32_t length) = 0;
 };
 
@@ -91,6 +92,8 @@ public:
     virtual void PanTiltPosition(int32_t x, int32_t y) = 0;
     // The pictures stopped and a new connection follows (event 21).
     virtual void NoPictures() = 0;
+    // A picture's bytes are on their way (event 26; family 0).
+    virtual void PictureArriving() = 0;
     // The control's drawing target should be repainted.
     virtual void Repaint() = 0;
     // Family 4 ended on request: its path and Status are back to their start

@@ -3,6 +3,7 @@
 // buffer.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,10 @@ struct FetchTiming {
     milliseconds peerNextHeaderWait{4000};  // 80 polls of 50 ms
     milliseconds peerNextRestWait{3000};    // 60 polls of 50 ms
     milliseconds peerPoll{50};
+    // Every HTTP family: no usable picture for this long ends the
+    // connection, and a new one is made (event 21 for families 1, 2 and 50).
+    milliseconds pictureWatchdog{15000};
     // Family 4.
-    milliseconds multipartWatchdog{15000};
     milliseconds multipartBaseInterval{29};
     milliseconds multipartPause{30};
 };
@@ -51,6 +54,25 @@ WaitResult WaitForData(net::SocketClient& socket, const EndToken& end, Clock::ti
 // One read of at most into.size() bytes of what is waiting: bytes read, 0
 // when the peer closed, -1 on error.
 int ReadSome(net::SocketClient& socket, std::span<uint8_t> into);
+
+// When a connection last brought a usable picture: one the frame pipeline
+// took (a part that cannot be decoded, such as a 1-byte picture, never
+// counts).
+class PictureWatchdog {
+public:
+    explicit PictureWatchdog(milliseconds bound) : bound_(bound) {}
+    // A new connection, or a usable picture: the time starts again.
+    void Restart() { last_ = Clock::now(); }
+    // True when no usable picture came for the bound; `pacing` (the display
+    // delay) is added, as pictures held back by it are not looked at.
+    bool Expired(milliseconds pacing = milliseconds(0)) const {
+        return Clock::now() - last_ > bound_ + std::max(pacing, milliseconds(0));
+    }
+
+private:
+    milliseconds bound_;
+    Clock::time_point last_ = Clock::now();
+};
 
 // Sleeps up to `duration`, waking early when the fetcher is asked to end;
 // false when it was.

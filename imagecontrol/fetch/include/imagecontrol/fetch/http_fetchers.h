@@ -8,7 +8,8 @@
 //    1 the end was requested before streaming or between reads
 //    2 announced length outside 1..100,000, or the first picture too short
 //    3, 4, 5 the first reply refused the request (400, 403, 401)
-//    6 no data in time at the start of the stream or of a picture
+//    6 no data in time at the start of the stream or of a picture, or no
+//      usable picture for the picture watchdog's time (families 1 and 2)
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ int FetchCgiStream(FetchContext& context, const FetchTiming& timing = {});
 // itself (event 21) when the pictures stop.
 int FetchPeerFrame(FetchContext& context, const FetchTiming& timing = {});
 // Family 4: pipelined requests of the video path; returns -1 when asked to
-// end, 0 when it gave up connecting (EndRun 2).
+// end, 0 when it gave up connecting (EndRun 2), 5 when the camera refused
+// the login (401).
 int FetchMultipartStream(FetchContext& context, const FetchTiming& timing = {});
 
 // The fetcher of an HTTP family with the given waits; empty for the others.

@@ -20,6 +20,10 @@ inline constexpr std::string_view kOkStatus = "HTTP/1.0 200 OK\r\n";
 // "400" 3, "401" 5, "403" 4 (tested in this order), anything else 0.
 int RefusalResult(std::string_view reply);
 
+// The status code of a reply's status line ("HTTP/<version> <code>"), or 0
+// when the text does not start with one.
+int ReplyStatusCode(std::string_view reply);
+
 // A reply that ended (time-out or close) before its first part was complete:
 // the refusal result when it starts with an HTTP status line other than the
 // OK status, else nullopt (nothing usable arrived).

@@ -49,7 +49,24 @@ std::optional<std::string> IoControlRequest(std::string_view method, std::string
                                             const HttpSettings& settings, bool viaProxy,
                                             const IoControlExtras& extras = {});
 
+// The output trigger page "/IOCONTROL.CGI": a GET with "Content-length:0"
+// before the credentials; a POST whose body switches trigger 1 or 2 (any
+// other index sends no body).
+std::optional<std::string> TriggerReadRequest(const HttpSettings& settings, bool viaProxy);
+std::optional<std::string> TriggerSetRequest(const HttpSettings& settings, bool viaProxy,
+                                             int32_t index, int32_t value);
+
 // ---- Replies.
+
+struct TriggerValues {
+    int32_t trigger1 = 0;
+    int32_t trigger2 = 0;
+};
+// The trigger page: the OK status, a header end and a second one behind it,
+// and in the body "Trigger1=", "&Trigger2=" and "&ImageUpload=" in that
+// order with something between each; nullopt otherwise, and for a number
+// that is negative or not a number.
+std::optional<TriggerValues> ParseTriggerReply(std::string_view reply);
 
 using ImageValues = std::array<int16_t, 7>;
 using ClockValues = std::array<int16_t, 7>;  // second, minute, hour, day, month, date, year
@@ -105,6 +122,15 @@ AdminOutcome SetTimeCgi(const HttpSettings& settings, const ClockValues& clock);
 // Family 1's reboot (through the proxy whenever EnableProxy is set) and
 // return to the factory settings.
 AdminOutcome ResetCgi(const HttpSettings& settings);
+// The trigger states (up to 3 attempts) and a trigger switched (up to 2,
+// Done only on "HTTP/1.0 204 No Content"); a "Password Error" ends either
+// as Refused.
+struct TriggerRead {
+    AdminOutcome outcome = AdminOutcome::Failed;
+    TriggerValues values;
+};
+TriggerRead GetTriggersCgi(const HttpSettings& settings);
+AdminOutcome SetTriggerCgi(const HttpSettings& settings, int32_t index, int32_t value);
 AdminOutcome FactoryResetCgi(const HttpSettings& settings);
 
 }  // namespace pv::http
