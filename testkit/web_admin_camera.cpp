@@ -2,36 +2,14 @@
 
 #include <string_view>
 
+#include "kit_base64.h"
+
 namespace pv::testkit {
 
 namespace {
 
 constexpr const char* kRefusal = "HTTP/1.0 401 Unauthorized\r\n\r\nPassword Error";
 constexpr const char* kNoContent = "HTTP/1.0 204 No Content\r\n\r\n";
-
-// The Base64 of a text (the kit checks the camera-side credentials itself).
-std::string Base64(std::string_view in) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                           (static_cast<unsigned char>(in[i + 1]) << 8) |
-                           static_cast<unsigned char>(in[i + 2]);
-        out += {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63],
-                kDigits[v & 63]};
-    }
-    if (i + 1 == in.size()) {
-        const unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        out += {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == in.size()) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                           (static_cast<unsigned char>(in[i + 1]) << 8);
-        out += {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], '='};
-    }
-    return out;
-}
 
 HttpResponse Reply(std::string bytes) {
     HttpResponse r;
@@ -62,7 +40,7 @@ WebAdminCamera::WebAdminCamera(HttpServer& server, WebAdminCameraConfig config)
 
 bool WebAdminCamera::Authorized(const std::string& request) const {
     const std::string expected =
-        "\r\nAuthorization: Basic " + Base64(config_.userName + ":" + config_.password) + "\r\n";
+        "\r\nAuthorization: Basic " + KitBase64(config_.userName + ":" + config_.password) + "\r\n";
     return request.find(expected) != std::string::npos;
 }
 
