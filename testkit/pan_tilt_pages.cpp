@@ -16,8 +16,7 @@ HttpResponse Answer(std::string bytes, std::chrono::milliseconds delay) {
 // The body of a text POST: what follows the header, without the blank line
 // the request ends with.
 std::string TextBody(const std::string& request) {
-    const std::size_t end = request.find("\r\n\r\n");
-    std::string body = end == std::string::npos ? std::string() : request.substr(end + 4);
+    std::string body = RequestBody(request);
     if (body.ends_with("\r\n\r\n")) {
         body.resize(body.size() - 4);
     }

@@ -14,17 +14,6 @@ namespace {
 constexpr std::size_t kPacket = 128;
 constexpr std::chrono::milliseconds kReadWait{5000};
 
-HttpResponse Reply(std::string bytes) {
-    HttpResponse r;
-    r.bytes = std::move(bytes);
-    return r;
-}
-
-std::string BodyOf(const std::string& request) {
-    const std::size_t end = request.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : request.substr(end + 4);
-}
-
 // The value of `name` in a form body "a=1&b=2".
 std::string FormValue(const std::string& body, const std::string& name) {
     const std::string key = name + "=";
@@ -96,10 +85,10 @@ std::vector<std::string> UlvondCamera::packets() const {
 
 void UlvondCamera::InstallPages(HttpServer& web) {
     web.handle("/goform/formLogin", [this](const std::string& request) {
-        const std::string body = BodyOf(request);
+        const std::string body = RequestBody(request);
         const std::string cookie = FormValue(body, "f_CookieValue");
         if (cookie.empty() || FormValue(body, "f_LOGIN") != config_.login) {
-            return Reply("HTTP/1.0 302 Redirect\r\nLocation: /error.asp\r\n\r\n");
+            return Respond("HTTP/1.0 302 Redirect\r\nLocation: /error.asp\r\n\r\n");
         }
         {
             std::lock_guard lock(mutex_);
@@ -109,26 +98,26 @@ void UlvondCamera::InstallPages(HttpServer& web) {
                     [this, cookie](const std::string&) {
                         std::lock_guard lock(mutex_);
                         const bool known = sessions_.erase(cookie) > 0;
-                        return Reply(known ? "HTTP/1.0 200 OK\r\n\r\nLogged out"
-                                           : "HTTP/1.0 404 Not Found\r\n\r\n");
+                        return Respond(known ? "HTTP/1.0 200 OK\r\n\r\nLogged out"
+                                             : "HTTP/1.0 404 Not Found\r\n\r\n");
                     });
-        return Reply("HTTP/1.0 302 Redirect\r\nLocation: /index.asp\r\n\r\n");
+        return Respond("HTTP/1.0 302 Redirect\r\nLocation: /index.asp\r\n\r\n");
     });
     web.handle("/goform/Play_Audio_On", [this](const std::string& request) {
-        const std::string cookie = FormValue(BodyOf(request), "f_CookieValue");
+        const std::string cookie = FormValue(RequestBody(request), "f_CookieValue");
         std::lock_guard lock(mutex_);
-        return Reply(sessions_.contains(cookie)
-                         ? "HTTP/1.0 302 Redirect\r\nLocation: /audio.asp\r\n\r\n"
-                         : "HTTP/1.0 302 Redirect\r\nLocation: /error.asp\r\n\r\n");
+        return Respond(sessions_.contains(cookie)
+                           ? "HTTP/1.0 302 Redirect\r\nLocation: /audio.asp\r\n\r\n"
+                           : "HTTP/1.0 302 Redirect\r\nLocation: /error.asp\r\n\r\n");
     });
     web.route("/getPort.asp",
-              Reply(config_.portPage
-                        ? "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + *config_.portPage
-                        : "HTTP/1.0 404 Not Found\r\n\r\nno such page"));
+              Respond(config_.portPage ? "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" +
+                                             *config_.portPage
+                                       : "HTTP/1.0 404 Not Found\r\n\r\nno such page"));
     web.route("/web/advanced/adv_video_image.asp",
-              Reply("HTTP/1.0 200 OK\r\n\r\n<form><input type=\"text\" name=\"f_ZEL_LOCATION\" "
-                    "value=\"" +
-                    config_.location + "\"></form>"));
+              Respond("HTTP/1.0 200 OK\r\n\r\n<form><input type=\"text\" name=\"f_ZEL_LOCATION\" "
+                      "value=\"" +
+                      config_.location + "\"></form>"));
 }
 
 void UlvondCamera::acceptLoop() {

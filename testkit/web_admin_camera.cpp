@@ -11,23 +11,12 @@ namespace {
 constexpr const char* kRefusal = "HTTP/1.0 401 Unauthorized\r\n\r\nPassword Error";
 constexpr const char* kNoContent = "HTTP/1.0 204 No Content\r\n\r\n";
 
-HttpResponse Reply(std::string bytes) {
-    HttpResponse r;
-    r.bytes = std::move(bytes);
-    return r;
-}
-
-std::string BodyOf(const std::string& request) {
-    const std::size_t end = request.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : request.substr(end + 4);
-}
-
 // A POST whose body has come up to its closing blank line.
 bool PostEndsWithBlankLine(std::string_view request) {
     if (!request.starts_with("POST")) {
         return true;
     }
-    const std::string body = BodyOf(std::string(request));
+    const std::string body = RequestBody(request);
     return body.size() >= 4 && body.ends_with("\r\n\r\n");
 }
 
@@ -49,21 +38,20 @@ void WebAdminCamera::Install(HttpServer& server) {
         "/CONFIG.CGI",
         [this](const std::string& request) {
             if (!Authorized(request)) {
-                return Reply(kRefusal);
+                return Respond(kRefusal);
             }
             std::lock_guard lock(mutex_);
             if (request.starts_with("POST")) {
-                const std::string body = BodyOf(request);
+                const std::string body = RequestBody(request);
                 block_ = body.substr(0, kImageBytes);
-                return Reply(kNoContent);
+                return Respond(kNoContent);
             }
             const std::string body = block_.substr(0, cut_.value_or(block_.size()));
-            return Reply("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                         "\r\n\r\n" + body);
+            return Respond("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body);
         },
         [](std::string_view request) {
-            return !request.starts_with("POST") ||
-                   BodyOf(std::string(request)).size() >= kImageBytes;
+            return !request.starts_with("POST") || RequestBody(request).size() >= kImageBytes;
         });
 
     const std::string io = "/IOCONTROL.CGI?CGIQUaere=";
@@ -71,14 +59,14 @@ void WebAdminCamera::Install(HttpServer& server) {
         io + "Image",
         [this](const std::string& request) {
             if (!Authorized(request)) {
-                return Reply(kRefusal);
+                return Respond(kRefusal);
             }
             std::lock_guard lock(mutex_);
             if (request.starts_with("POST")) {
-                imagePost_ = BodyOf(request);
-                return Reply(kNoContent);
+                imagePost_ = RequestBody(request);
+                return Respond(kNoContent);
             }
-            return Reply(
+            return Respond(
                 "HTTP/1.0 200 OK\r\n\r\nVideo_Mode=1&Compress=2&Frame_Rate=3&Bright_cntl=4&"
                 "Contrast_cntl=5&Hue_cntl=6&Light_Freq=7\r\n");
         },
@@ -88,14 +76,15 @@ void WebAdminCamera::Install(HttpServer& server) {
         io + "Datetime",
         [this](const std::string& request) {
             if (!Authorized(request)) {
-                return Reply(kRefusal);
+                return Respond(kRefusal);
             }
             std::lock_guard lock(mutex_);
             if (request.starts_with("POST")) {
-                clockPost_ = BodyOf(request);
-                return Reply(kNoContent);
+                clockPost_ = RequestBody(request);
+                return Respond(kNoContent);
             }
-            return Reply("HTTP/1.0 200 OK\r\n\r\nDate_manual=2026-12-17&Time_manual=11:58:07\r\n");
+            return Respond(
+                "HTTP/1.0 200 OK\r\n\r\nDate_manual=2026-12-17&Time_manual=11:58:07\r\n");
         },
         PostEndsWithBlankLine);
 
@@ -103,20 +92,20 @@ void WebAdminCamera::Install(HttpServer& server) {
         server.handle(io + (factory ? "Factory" : "Reset"),
                       [this, factory](const std::string& request) {
                           if (!Authorized(request)) {
-                              return Reply(kRefusal);
+                              return Respond(kRefusal);
                           }
                           std::lock_guard lock(mutex_);
                           ++(factory ? factoryResets_ : resets_);
-                          return Reply(kNoContent);
+                          return Respond(kNoContent);
                       });
     }
 
     server.handle("/DevInfo.CGI", [this](const std::string& request) {
         if (!Authorized(request)) {
-            return Reply(kRefusal);
+            return Respond(kRefusal);
         }
-        return Reply("HTTP/1.0 200 OK\r\nContent-Length: " +
-                     std::to_string(config_.devInfo.size()) + "\r\n\r\n" + config_.devInfo);
+        return Respond("HTTP/1.0 200 OK\r\nContent-Length: " +
+                       std::to_string(config_.devInfo.size()) + "\r\n\r\n" + config_.devInfo);
     });
 }
 
