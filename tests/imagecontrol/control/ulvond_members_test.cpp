@@ -157,6 +157,20 @@ TEST_F(UlvondMembersTest, CameraNameAndAudioOn) {
     EXPECT_EQ(Call(id::UlvondAudioON, {UlvondText(kCookie)}).i4(), -1);
 }
 
+TEST_F(UlvondMembersTest, ProbeOfTheInfoPageAloneKeepsTheFamily) {
+    HttpServer web;
+    web.route("/getInfo.asp", testkit::Respond("HTTP/1.0 200 OK\r\n\r\nxyzGarden gate"));
+    Put(id::RemoteHost, UlvondText("127.0.0.1"));
+    Put(id::RemotePort, Variant::I4(web.port()));
+    Put(id::Protocol, Variant::I4(1));
+    EXPECT_EQ(Call(id::ProbeCameraUlvond, {}).i4(), -1);
+    EXPECT_EQ(Long(id::Protocol), 1) << "the family stays";
+    Put(id::FoundIndex, Variant::I4(-1));
+    EXPECT_EQ(TextOf(id::FoundDeviceName), "Garden gate");
+    web.route("/getInfo.asp", testkit::Respond("HTTP/1.0 500 Internal Error\r\n\r\n"));
+    EXPECT_EQ(Call(id::ProbeCameraUlvond, {}).i4(), 0);
+}
+
 // ---- Tagged commands --------------------------------------------------------
 
 UlvondCameraConfig StatusCamera(uint8_t panTilt, uint8_t wireless) {
