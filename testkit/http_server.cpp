@@ -59,6 +59,17 @@ std::string TargetOf(std::string_view request) {
 
 }  // namespace
 
+HttpResponse Respond(std::string bytes) {
+    HttpResponse r;
+    r.bytes = std::move(bytes);
+    return r;
+}
+
+std::string RequestBody(std::string_view request) {
+    const std::size_t end = request.find("\r\n\r\n");
+    return end == std::string_view::npos ? std::string() : std::string(request.substr(end + 4));
+}
+
 std::string HttpText(std::string_view statusLine, std::initializer_list<std::string_view> headers,
                      std::string_view body) {
     std::string text(statusLine);

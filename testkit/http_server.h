@@ -36,6 +36,12 @@ struct HttpResponse {
 std::string HttpText(std::string_view statusLine, std::initializer_list<std::string_view> headers,
                      std::string_view body);
 
+// A response of exactly these bytes, sent at once.
+HttpResponse Respond(std::string bytes);
+
+// What follows a raw request's header block (its body), or "" without one.
+std::string RequestBody(std::string_view request);
+
 class HttpServer {
 public:
     HttpServer();

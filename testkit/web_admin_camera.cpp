@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "kit_base64.h"
+
 namespace pv::testkit {
 
 namespace {
@@ -10,47 +12,12 @@ namespace {
 constexpr const char* kRefusal = "HTTP/1.0 401 Unauthorized\r\n\r\nPassword Error";
 constexpr const char* kNoContent = "HTTP/1.0 204 No Content\r\n\r\n";
 
-// The Base64 of a text (the kit checks the camera-side credentials itself).
-std::string Base64(std::string_view in) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                           (static_cast<unsigned char>(in[i + 1]) << 8) |
-                           static_cast<unsigned char>(in[i + 2]);
-        out += {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63],
-                kDigits[v & 63]};
-    }
-    if (i + 1 == in.size()) {
-        const unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        out += {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == in.size()) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                           (static_cast<unsigned char>(in[i + 1]) << 8);
-        out += {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], '='};
-    }
-    return out;
-}
-
-HttpResponse Reply(std::string bytes) {
-    HttpResponse r;
-    r.bytes = std::move(bytes);
-    return r;
-}
-
-std::string BodyOf(const std::string& request) {
-    const std::size_t end = request.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : request.substr(end + 4);
-}
-
 // A POST whose body has come up to its closing blank line.
 bool PostEndsWithBlankLine(std::string_view request) {
     if (!request.starts_with("POST")) {
         return true;
     }
-    const std::string body = BodyOf(std::string(request));
+    const std::string body = RequestBody(request);
     return body.size() >= 4 && body.ends_with("\r\n\r\n");
 }
 
@@ -63,7 +30,7 @@ WebAdminCamera::WebAdminCamera(HttpServer& server, WebAdminCameraConfig config)
 
 bool WebAdminCamera::Authorized(const std::string& request) const {
     const std::string expected =
-        "\r\nAuthorization: Basic " + Base64(config_.userName + ":" + config_.password) + "\r\n";
+        "\r\nAuthorization: Basic " + KitBase64(config_.userName + ":" + config_.password) + "\r\n";
     return request.find(expected) != std::string::npos;
 }
 
@@ -72,21 +39,20 @@ void WebAdminCamera::Install(HttpServer& server) {
         "/CONFIG.CGI",
         [this](const std::string& request) {
             if (!Authorized(request)) {
-                return Reply(kRefusal);
+                return Respond(kRefusal);
             }
             std::lock_guard lock(mutex_);
             if (request.starts_with("POST")) {
-                const std::string body = BodyOf(request);
+                const std::string body = RequestBody(request);
                 block_ = body.substr(0, kImageBytes);
-                return Reply(kNoContent);
+                return Respond(kNoContent);
             }
             const std::string body = block_.substr(0, cut_.value_or(block_.size()));
-            return Reply("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                         "\r\n\r\n" + body);
+            return Respond("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body);
         },
         [](std::string_view request) {
-            return !request.starts_with("POST") ||
-                   BodyOf(std::string(request)).size() >= kImageBytes;
+            return !request.starts_with("POST") || RequestBody(request).size() >= kImageBytes;
         });
 
     const std::string io = "/IOCONTROL.CGI?CGIQUaere=";
@@ -94,14 +60,14 @@ void WebAdminCamera::Install(HttpServer& server) {
         io + "Image",
         [this](const std::string& request) {
             if (!Authorized(request)) {
-                return Reply(kRefusal);
+                return Respond(kRefusal);
             }
             std::lock_guard lock(mutex_);
             if (request.starts_with("POST")) {
-                imagePost_ = BodyOf(request);
-                return Reply(kNoContent);
+                imagePost_ = RequestBody(request);
+                return Respond(kNoContent);
             }
-            return Reply(
+            return Respond(
                 "HTTP/1.0 200 OK\r\n\r\nVideo_Mode=1&Compress=2&Frame_Rate=3&Bright_cntl=4&"
                 "Contrast_cntl=5&Hue_cntl=6&Light_Freq=7\r\n");
         },
@@ -111,14 +77,15 @@ void WebAdminCamera::Install(HttpServer& server) {
         io + "Datetime",
         [this](const std::string& request) {
             if (!Authorized(request)) {
-                return Reply(kRefusal);
+                return Respond(kRefusal);
             }
             std::lock_guard lock(mutex_);
             if (request.starts_with("POST")) {
-                clockPost_ = BodyOf(request);
-                return Reply(kNoContent);
+                clockPost_ = RequestBody(request);
+                return Respond(kNoContent);
             }
-            return Reply("HTTP/1.0 200 OK\r\n\r\nDate_manual=2026-12-17&Time_manual=11:58:07\r\n");
+            return Respond(
+                "HTTP/1.0 200 OK\r\n\r\nDate_manual=2026-12-17&Time_manual=11:58:07\r\n");
         },
         PostEndsWithBlankLine);
 
@@ -126,11 +93,11 @@ void WebAdminCamera::Install(HttpServer& server) {
         server.handle(io + (factory ? "Factory" : "Reset"),
                       [this, factory](const std::string& request) {
                           if (!Authorized(request)) {
-                              return Reply(kRefusal);
+                              return Respond(kRefusal);
                           }
                           std::lock_guard lock(mutex_);
                           ++(factory ? factoryResets_ : resets_);
-                          return Reply(kNoContent);
+                          return Respond(kNoContent);
                       });
     }
 
@@ -159,10 +126,10 @@ void WebAdminCamera::Install(HttpServer& server) {
 
     server.handle("/DevInfo.CGI", [this](const std::string& request) {
         if (!Authorized(request)) {
-            return Reply(kRefusal);
+            return Respond(kRefusal);
         }
-        return Reply("HTTP/1.0 200 OK\r\nContent-Length: " +
-                     std::to_string(config_.devInfo.size()) + "\r\n\r\n" + config_.devInfo);
+        return Respond("HTTP/1.0 200 OK\r\nContent-Length: " +
+                       std::to_string(config_.devInfo.size()) + "\r\n\r\n" + config_.devInfo);
     });
 }
 

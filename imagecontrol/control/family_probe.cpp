@@ -43,12 +43,14 @@ discovery::DeviceRecord ModelFamilyRecord(const std::string& host, const std::st
 
 }  // namespace
 
-bool CameraAdmin::ProbeModelFamily() {
+bool CameraAdmin::ProbeModelFamily(bool setFamily) {
     for (int attempt = 0; attempt < kModelProbeTries; ++attempt) {
         if (GetPage("/getInfo.asp", 0)) {
             r_.devices->CurrentDevice.set(ModelFamilyRecord(r_.connection->RemoteHost.get(),
                                                             r_.cgi->texts().CGIALLValue.get()));
-            r_.connection->Protocol = kFamilyUlvond;
+            if (setFamily) {
+                r_.connection->Protocol = kFamilyUlvond;
+            }
             return true;
         }
     }
@@ -90,7 +92,7 @@ void CameraAdmin::LocalTest() {
 }
 
 int32_t CameraAdmin::ProbeDevice() {
-    bool found = ProbeModelFamily();
+    bool found = ProbeModelFamily(true);
     if (!found && r_.connection->longErrCode->load() == http::kConnectFailed) {
         return kFailed;  // the web port is not reachable: nothing else is tried
     }
@@ -207,10 +209,8 @@ int32_t CameraAdmin::CheckPasswordBroadcast() {
 
 // ---- The login check.
 
-int32_t CameraAdmin::LoginModelFamily() {
-    // The host keeps the model family's session cookie in Password.
-    const std::string form = "f_CookieValue=" + r_.connection->Password.get() +
-                             "&f_LOGIN=" + r_.connection->UserName.get();
+int32_t CameraAdmin::LoginModelFamily(const std::string& user, const std::string& cookie) {
+    const std::string form = "f_CookieValue=" + cookie + "&f_LOGIN=" + user;
     r_.cgi->texts().CGIAPNAME.set("/goform/formLogin");
     for (int attempt = 0; attempt < kModelLoginTries; ++attempt) {
         r_.cgi->texts().CGIALLValue.set(form);
@@ -237,7 +237,8 @@ int32_t CameraAdmin::LoginCheck() {
         case kFamilyHttpMjpeg:
             return ClockQueryCheck();
         case kFamilyUlvond:
-            return LoginModelFamily();
+            // The host keeps the model family's session cookie in Password.
+            return LoginModelFamily(r_.connection->UserName.get(), r_.connection->Password.get());
         case kFamilyGoform:
         case kFamilySystemPages: {
             const bool goform = family() == kFamilyGoform;

@@ -19,7 +19,7 @@ void CgiSession::Apply(const CgiOutcome& outcome) {
 }
 
 int CgiSession::RunCgi(CgiOperation operation, int flag, std::string_view extraAccepted,
-                       int defaultLength, std::string* body) {
+                       int defaultLength, std::string* body, const std::string* path) {
     bool post = operation == CgiOperation::PostCgi || operation == CgiOperation::PostCgiEx;
     if (post && flag == 1 && !JoinChangedParameters(kLineSeparator)) {
         return 0;
@@ -31,7 +31,7 @@ int CgiSession::RunCgi(CgiOperation operation, int flag, std::string_view extraA
                                                                 : CgiRequestKind::PostCgi;
     std::string postBody = post ? texts_.CGIALLValue.get() : std::string();
     std::optional<std::string> request =
-        BuildCgiRequest(kind, settings, route.viaProxy, texts_.CGIAPNAME.get(),
+        BuildCgiRequest(kind, settings, route.viaProxy, path ? *path : texts_.CGIAPNAME.get(),
                         authorization_->ValueFor(settings.userName, settings.password), postBody);
     if (!request) {
         return 0;  // a text would have added lines of its own to the request
@@ -58,6 +58,11 @@ int CgiSession::HttpGetCgiEx(int parseFlag, std::string_view extraAccepted, int 
 
 int CgiSession::HttpGetCgiBytes(std::string& body) {
     return RunCgi(CgiOperation::GetCgi, 0, {}, 0, &body);
+}
+
+int CgiSession::HttpGetPath(const std::string& path) {
+    texts_.CGIAPNAME.set(path);
+    return RunCgi(CgiOperation::GetCgi, 0, {}, 0, nullptr, &path);
 }
 
 int CgiSession::HttpPostCgi(int rebuildFlag) {

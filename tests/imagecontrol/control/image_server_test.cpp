@@ -247,14 +247,20 @@ TEST_F(ImageServerTest, StoredNumbersAndBooleansReadBackAsPut) {
         dispid::PreviewLeft,       dispid::SplitFileTime,
         dispid::Protocol,          dispid::ProxyPort,         dispid::MailIntervalTime,
         dispid::BackColor,         dispid::ImageInterval,     dispid::ConnectCameraNoForServer,
-        dispid::PT_Support,        dispid::Wireless_Support,  dispid::UlvondSPort,
-        dispid::UlvondCPort,       dispid::UlvondIPort,       dispid::PreviewTargetTop,
-        dispid::PreviewTargetLeft, dispid::RemoteWebPort,     dispid::DisplayDelay,
-        dispid::WiFiAPNum,         dispid::ConnTimeOut,
+        dispid::UlvondSPort,       dispid::UlvondCPort,       dispid::UlvondIPort,
+        dispid::PreviewTargetTop,  dispid::PreviewTargetLeft, dispid::RemoteWebPort,
+        dispid::DisplayDelay,      dispid::ConnTimeOut,
     };
     for (DispId id : longs) {
         ASSERT_EQ(Put(id, Variant::I4(-70001)), S_OK) << id;
         EXPECT_EQ(Get(id), Variant::I4(-70001)) << id;
+    }
+    // The status flags are the camera's: their puts change nothing. The
+    // access-point selection with an empty list is the multicast information.
+    for (DispId id : {dispid::PT_Support, dispid::Wireless_Support, dispid::WiFiAPNum}) {
+        const Variant before = Get(id);
+        ASSERT_EQ(Put(id, Variant::I4(5)), S_OK) << id;
+        EXPECT_EQ(Get(id), before) << id;
     }
     // The rectangle count keeps 0 to 15 and ignores any other value.
     for (const int32_t count : {0, 15, 7}) {
@@ -369,9 +375,10 @@ TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {
     EXPECT_EQ(Put(dispid::Status, Variant::I4(2)), dispatch::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(dispatch::GetProperty(*server, dispid::FoundIndex, value),
               dispatch::DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(dispatch::InvokeMethod(
-                  *server, dispid::UlvondLogin,
-                  {Variant::BStr(dispatch::Text("u")), Variant::BStr(dispatch::Text("p"))}, &value),
+    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::TFTPServer,
+                                     {Variant::BStr(dispatch::Text("127.0.0.1")),
+                                      Variant::BStr(dispatch::Text("f"))},
+                                     &value),
               dispatch::E_NOTIMPL);
     dispatch::DispId id = 0;
     ASSERT_EQ(server->GetIDsOfNames("bktext", id), S_OK);

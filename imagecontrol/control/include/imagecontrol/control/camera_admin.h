@@ -67,6 +67,12 @@ public:
     int32_t IsRequireAuthenticationBroadcast();
     int32_t CheckPasswordBroadcast();
 
+    // The model family's "/getInfo.asp" probe (fills CurrentDevice; with
+    // setFamily also Protocol) and its web-form login with the session
+    // cookie: -1 accepted, 1 refused ("error.asp"), 0 no answer.
+    bool ProbeModelFamily(bool setFamily);
+    int32_t LoginModelFamily(const std::string& user, const std::string& cookie);
+
     // Where a request of port 62976 goes.
     discovery::ExchangeTarget UdpTarget() const;
 
@@ -86,11 +92,9 @@ private:
     int32_t PasswordCheck(bool broadcast);
     // The authenticated clock query of families 1 and 2 as a check.
     int32_t ClockQueryCheck();
-    bool ProbeModelFamily();
     bool ProbeDevInfo();
     bool ProbeUdp();
     void LocalTest();
-    int32_t LoginModelFamily();
     void RewriteUserTable(const std::vector<discovery::ConfigUser>& users);
 
     AdminRecords r_;

@@ -9,8 +9,8 @@ namespace pv::imagecontrol {
 
 struct PanTiltState {
     std::atomic<int32_t> PTCoordinatesX{0}, PTCoordinatesY{0};
-    std::atomic<int32_t> PTCommand{0};
-    std::atomic<int32_t> PTBusy{0};  // a pan/tilt worker runs
+    std::atomic<int32_t> PTCommand{0};  // the last command given (each worker keeps its own)
+    std::atomic<int32_t> PTBusy{0};     // the pan/tilt workers still running
 };
 
 }  // namespace pv::imagecontrol

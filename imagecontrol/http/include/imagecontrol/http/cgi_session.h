@@ -53,6 +53,9 @@ public:
     // HttpGetCgi(0) that also hands over the body as it came (binary pages,
     // whose zero bytes would end the reply store's text).
     int HttpGetCgiBytes(std::string& body);
+    // HttpGetCgi(0) of `path`, which also becomes CGIAPNAME; the request
+    // goes to `path` even when another thread changes CGIAPNAME meanwhile.
+    int HttpGetPath(const std::string& path);
     // POST of CGIALLValue; rebuildFlag 1 first joins the changed parameters
     // with CR LF into it. -1 success (longErrCode 20), 0 failure.
     int HttpPostCgi(int rebuildFlag);
@@ -81,7 +84,7 @@ public:
 
 private:
     int RunCgi(CgiOperation operation, int flag, std::string_view extraAccepted, int defaultLength,
-               std::string* body = nullptr);
+               std::string* body = nullptr, const std::string* path = nullptr);
     void Apply(const CgiOutcome& outcome);
 
     SettingsSource settings_;
