@@ -108,6 +108,10 @@ private:
 int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
                        PictureInfo* picture, ReaderWorkArea* workArea, int8_t code);
 
+// False when the writer of `code` cannot carry pictures of this size (the
+// fixed picture formats of H.261 and H.263); such a writer writes nothing.
+bool WriterCarriesSize(int8_t code, int widthMb, int heightMb);
+
 // Group-of-pictures time code: hours << 19 | minutes << 13 | marker << 12 |
 // seconds << 6 | pictures, from a picture number and rate.
 int32_t PackTimeCode(int32_t frameNumber, double frameRate);

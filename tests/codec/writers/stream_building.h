@@ -58,6 +58,7 @@ inline void FillRecords(const BuiltMacroblock& b, int column, int row, Macrobloc
     *work = ReaderWorkArea{};
     for (std::size_t k = 0; k < 6; ++k) {
         mb->dc[k] = b.dc[k];
+        mb->dcValue[k] = b.dc[k] * 8;  // the DC at step 8
         work->counts[k] = static_cast<int32_t>(b.blocks[k].size());
         for (std::size_t i = 0; i < b.blocks[k].size(); ++i) {
             work->runs[k][i] = static_cast<uint8_t>(b.blocks[k][i].run);
