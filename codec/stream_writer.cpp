@@ -4,6 +4,7 @@
 
 #include "codec/writers/h261_writer.h"
 #include "codec/writers/h263_writer.h"
+#include "codec/writers/jpeg_writer.h"
 #include "codec/writers/mpeg12_writer.h"
 #include "codec/writers/mpeg4_writer.h"
 #include "codec/writers/wrapper_writer.h"
@@ -96,6 +97,9 @@ int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* param
         case WriterKind::kMpeg1:
         case WriterKind::kMpeg2:
             out->reset(new (std::nothrow) Mpeg12Writer(params, picture, workArea, code));
+            return kDone;
+        case WriterKind::kJpeg:
+            out->reset(new (std::nothrow) JpegWriter(params, picture, workArea, code));
             return kDone;
         case WriterKind::kH261:
             out->reset(new (std::nothrow) H261Writer(params, picture, workArea, code));

@@ -116,8 +116,8 @@ void Mpeg12Writer::PutParameterBlock() {
                    (matrices ? 0x02u : 0));
     PutBits(8, 0x80);
     const double rate = p.rate > 0 ? p.rate : 1.0;
-    PutBits(16, 0x8000u + static_cast<uint32_t>(std::clamp(std::trunc(30000.0 / rate), 0.0,
-                                                           32767.0)));
+    PutBits(16,
+            0x8000u + static_cast<uint32_t>(std::clamp(std::trunc(30000.0 / rate), 0.0, 32767.0)));
     PutBits(8, static_cast<uint32_t>(p.widthMb));
     PutBits(8, static_cast<uint32_t>(p.heightMb));
     if (mode) {

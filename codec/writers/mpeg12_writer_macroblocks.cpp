@@ -137,8 +137,8 @@ void Mpeg12Writer::PutBlock(bool intra, int dc, int block) {
 int Mpeg12Writer::WriteMacroblock(const MacroblockRecord* /*aboveLeft*/,
                                   const MacroblockRecord* /*above*/,
                                   const MacroblockRecord* /*aboveRight*/,
-                                  const MacroblockRecord* /*left*/,
-                                  const MacroblockRecord* record, MacroblockIndexEntry* info) {
+                                  const MacroblockRecord* /*left*/, const MacroblockRecord* record,
+                                  MacroblockIndexEntry* info) {
     if (record == nullptr) {
         return static_cast<int>(bitsWritten());
     }

@@ -3,7 +3,9 @@
 // and their pictures stay close to our decode of the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "codec/elementary_stream_decode.h"
 #include "codec/elementary_stream_reemit.h"
 #include "codec/stream_writer.h"
+#include "codec/writers/mpeg12_writer.h"
 #include "ffmpeg_runner.h"
+#include "stream_building.h"
 #include "video_probe.h"
 
 namespace pv::codec {
@@ -29,8 +33,11 @@ struct WrittenFormat {
 };
 
 constexpr WrittenFormat kFormats[] = {
+    {0, "mpegvideo", "mpeg1video", "m1v", nullptr},
+    {1, "mpegvideo", "mpeg2video", "m2v", nullptr},
     {2, "h261", "h261", "h261", "first frame is no keyframe"},
     {3, "h263", "h263", "h263", nullptr},
+    {8, "mjpeg", "mjpeg", "mjpeg", nullptr},
 };
 
 const WrittenFormat& FormatOf(int code) {
@@ -78,6 +85,45 @@ std::filesystem::path Save(const std::vector<uint8_t>& bytes, const std::filesys
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+// The picture types ffprobe reads from a stream, in display order.
+std::string PictureTypes(const std::filesystem::path& stream, const std::filesystem::path& dir) {
+    const auto out = dir / "types.txt";
+    if (testing::RunProgramCapturing(
+            {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type",
+             "-of", "csv=p=0", stream.string()},
+            out, {}) != 0) {
+        return "ffprobe failed";
+    }
+    std::string types;
+    for (uint8_t c : testing::ReadFile(out)) {
+        if (c == 'I' || c == 'P' || c == 'B') {
+            types += static_cast<char>(c);
+        }
+    }
+    return types;
+}
+
+// ffprobe's frame rate of an MPEG frame_rate_code.
+std::string RateOfCode(int code) {
+    const char* rates[] = {"",     "24000/1001", "24/1",       "25/1", "30000/1001",
+                           "30/1", "50/1",       "60000/1001", "60/1"};
+    return code >= 1 && code <= 8 ? rates[code] : "";
+}
+
+// djpeg's complaints about one image, or a text saying it failed.
+std::string DjpegComplaints(std::span<const uint8_t> image, const std::filesystem::path& dir) {
+    const auto file = Save({image.begin(), image.end()}, dir / "picture.jpg");
+    const auto errors = dir / "djpeg.txt";
+    const int status = testing::RunProgramCapturing(
+        {"djpeg", "-outfile", (dir / "picture.ppm").string(), file.string()}, {}, errors);
+    const auto bytes = testing::ReadFile(errors);
+    std::string text(bytes.begin(), bytes.end());
+    if (status != 0) {
+        text += "djpeg exit status " + std::to_string(status);
+    }
+    return text;
 }
 
 struct FormatCase {
@@ -135,6 +181,25 @@ TEST_P(ReemitFormat, FfmpegReadsItCleanlyAndClose) {
 
     EXPECT_EQ(Complaints(stream, format, dir.path()), "");
 
+    const auto sourceFile = Save(source, dir.path() / "source.m4v");
+    const std::string sourceTypes = PictureTypes(sourceFile, dir.path());
+    if (tc.code == 0 || tc.code == 1) {
+        // The corpus streams have no fixed rate; the reader takes 29.97.
+        EXPECT_EQ(probe.streams[0].frameRate, RateOfCode(Mpeg12Writer::FrameRateCode(29.97)));
+        EXPECT_EQ(PictureTypes(stream, dir.path()), sourceTypes);
+    }
+    if (tc.code == 8) {
+        // One image per intra picture, each read cleanly by libjpeg.
+        const auto intra =
+            static_cast<std::size_t>(std::count(sourceTypes.begin(), sourceTypes.end(), 'I'));
+        EXPECT_EQ(written.pictures.size(), intra);
+        for (const PictureSpan& p : written.pictures) {
+            EXPECT_EQ(
+                DjpegComplaints(std::span(written.bytes).subspan(p.offset, p.size), dir.path()),
+                "");
+        }
+    }
+
     if (tc.floor < 0) {
         return;
     }
@@ -153,6 +218,37 @@ TEST_P(ReemitFormat, FfmpegReadsItCleanlyAndClose) {
         EXPECT_GE(testing::Psnr(ours.frames[i].data(), reference.data() + i * frameSize, frameSize),
                   tc.floor)
             << "picture " << i;
+    }
+}
+
+// A source with a fixed rate of 25 pictures a second (written from
+// macroblock records by the MPEG-4 writer): the MPEG headers carry it.
+TEST(ReemitMpegRate, TheSourcesFixedRateIsCarried) {
+    SequenceParams params = DefaultSequenceParams(kFormatMpeg4Visual, 0);
+    params.widthMb = 11;
+    params.heightMb = 9;
+    params.rate = 25.0;
+    params.pictureTypes = 2;
+    params.matricesPresent = 0;
+    test::BuiltMacroblock intra;
+    intra.flags = kMbIntra;
+    intra.dc.fill(100);
+    std::vector<test::BuiltPicture> pictures(3);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i].type = i == 0 ? kPictureI : kPictureP;
+        pictures[i].ticks = static_cast<double>(i);
+        pictures[i].macroblocks.assign(99, i == 0 ? intra : test::BuiltMacroblock{});
+    }
+    const auto source = test::BuildStream(params, pictures, 4);
+    testing::TempDir dir;
+    for (int code : {0, 1}) {
+        const ReemittedStream written = ReemitElementaryStream(source, static_cast<int8_t>(code));
+        ASSERT_TRUE(written.error.empty()) << written.error;
+        const auto stream = Save(written.bytes, dir.path() / "rate.mpg");
+        const testkit::ProbeResult probe = testkit::ProbeFile(stream);
+        ASSERT_EQ(probe.streams.size(), 1u) << code;
+        EXPECT_EQ(probe.streams[0].frameRate, "25/1") << code;
+        EXPECT_EQ(PictureTypes(stream, dir.path()), "IPP") << code;
     }
 }
 
