@@ -108,8 +108,7 @@ int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* param
             out->reset(new (std::nothrow) H263Writer(params, picture, workArea, code));
             return kDone;
         default:
-            // The MPEG-1/2, H.261, H.263, JPEG and compact MPEG-4 writers are
-            // not part of this library.
+            // The compact MPEG-4 writer is not part of this library.
             return kNeedMoreData;
     }
 }

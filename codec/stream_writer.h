@@ -102,7 +102,8 @@ private:
 };
 
 // Makes the writer for `code`: the wrapper stream writer for the codes
-// without a writer of their own, the MPEG-4 visual writer for 4. Returns
+// without a writer of their own, the MPEG-1/2 (0, 1), H.261 (2), H.263 (3),
+// MPEG-4 visual (4) and JPEG (8) writers. Returns
 // kNeedMoreData with nothing made when an argument is null or no writer for
 // the code is built in.
 int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
