@@ -73,15 +73,6 @@ const std::array<HuffmanSpec, 4>& StandardTables() {
     return tables;
 }
 
-int SizeOf(int magnitude) {
-    int size = 0;
-    while (magnitude > 0) {
-        ++size;
-        magnitude >>= 1;
-    }
-    return size;
-}
-
 }  // namespace
 
 JpegWriter::JpegWriter(SequenceParams* params, PictureInfo* picture, ReaderWorkArea* workArea,
@@ -208,7 +199,7 @@ void JpegWriter::PutBlock(int block, int dc) {
     const int v = dc - 128;
     const int diff = v - dcPredictor_[k];
     dcPredictor_[k] = v;
-    const int dcSize = SizeOf(std::abs(diff));
+    const int dcSize = SizeCategory(std::abs(diff));
     PutSymbol(dcCodes, dcSize);
     PutValueBits(dcSize, diff);
 
@@ -224,7 +215,7 @@ void JpegWriter::PutBlock(int block, int dc) {
             PutSymbol(acCodes, kZeroRun);
             run -= 16;
         }
-        const int size = SizeOf(std::abs(level));
+        const int size = SizeCategory(std::abs(level));
         PutSymbol(acCodes, run * 16 + size);
         PutValueBits(size, level);
     }

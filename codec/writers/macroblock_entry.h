@@ -1,6 +1,7 @@
-// Pieces the re-coding writers (MPEG-1/2, H.261, H.263, JPEG) share: the
-// macroblock index entry they fill, the blocks that really carry
-// coefficients, and an intra DC at the fixed scale of 8 those formats use.
+// Pieces the re-coding writers share: the macroblock index entry they fill,
+// the blocks that really carry coefficients, the size category of a value,
+// and an intra DC at the fixed scale of 8 that MPEG-1/2, H.261, H.263 and
+// JPEG use.
 #pragma once
 
 #include <algorithm>
@@ -45,6 +46,17 @@ inline uint8_t CoefficientPattern(const MacroblockRecord& mb, const ReaderWorkAr
         }
     }
     return pattern;
+}
+
+// The size category of a value: the bits of its magnitude (0 for 0), as
+// the DC and coefficient codes of MPEG and JPEG count them.
+inline int SizeCategory(int magnitude) {
+    int size = 0;
+    while (magnitude > 0) {
+        ++size;
+        magnitude >>= 1;
+    }
+    return size;
 }
 
 // An intra block's DC at the fixed DC step of 8 (MPEG-1, H.261, H.263,

@@ -48,8 +48,6 @@ private:
     bool FieldPictures() const { return params_->interlaced == 2; }
     void PutSequenceHeaderFields();
     void PutSequenceExtension();
-    void PutParameterBlock();
-    void PutQuantiserMatrix(const std::array<uint8_t, 64>& matrix);
     // Picture coding type of the macroblock's field or frame (0 I, 1 P, 2 B).
     int CodingTypeAt(int row) const;
     void StartSlice(int row, int quantiser);

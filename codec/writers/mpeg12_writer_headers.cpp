@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "codec/block_tables.h"
 #include "codec/writers/mpeg12_writer.h"
+#include "codec/writers/parameter_block.h"
 
 namespace pv::codec {
 namespace {
@@ -34,13 +34,6 @@ int Mpeg12Writer::FrameRateCode(double rate) {
     return 4;
 }
 
-void Mpeg12Writer::PutQuantiserMatrix(const std::array<uint8_t, 64>& matrix) {
-    // Entries are 1..255: a 0 would divide by zero in every reader.
-    for (uint8_t position : kZigzagScan) {
-        PutBits(8, std::max<uint8_t>(matrix[position], 1));
-    }
-}
-
 void Mpeg12Writer::PutSequenceHeaderFields() {
     const SequenceParams& p = *params_;
     PutBits(32, kSequenceHeader);
@@ -55,11 +48,11 @@ void Mpeg12Writer::PutSequenceHeaderFields() {
     const bool matrices = p.matricesPresent != 0;
     PutBits(1, matrices ? 1 : 0);
     if (matrices) {
-        PutQuantiserMatrix(p.intraMatrix);
+        PutZigzagMatrix(*this, p.intraMatrix);
     }
     PutBits(1, matrices ? 1 : 0);
     if (matrices) {
-        PutQuantiserMatrix(p.nonIntraMatrix);
+        PutZigzagMatrix(*this, p.nonIntraMatrix);
     }
 }
 
@@ -104,37 +97,6 @@ int Mpeg12Writer::WriteSequenceHeader() {
     return static_cast<int>(bitsWritten());
 }
 
-void Mpeg12Writer::PutParameterBlock() {
-    const SequenceParams& p = *params_;
-    const bool mode = !(p.pictureTypes == 3 && p.modeDetail == 1);
-    const bool codingFormat = p.codingFormat != 0;
-    const bool containerFormat = p.containerFormat != 0;
-    const bool matrices = p.matricesPresent != 0;
-    PutBits(8, 0xF0);
-    PutBits(8, 0xC0u | (mode ? 0x20u : 0) | (codingFormat ? 0x10u : 0) |
-                   (containerFormat ? 0x08u : 0) | (p.carriedFlag != 0 ? 0x04u : 0) |
-                   (matrices ? 0x02u : 0));
-    PutBits(8, 0x80);
-    const double rate = p.rate > 0 ? p.rate : 1.0;
-    PutBits(16,
-            0x8000u + static_cast<uint32_t>(std::clamp(std::trunc(30000.0 / rate), 0.0, 32767.0)));
-    PutBits(8, static_cast<uint32_t>(p.widthMb));
-    PutBits(8, static_cast<uint32_t>(p.heightMb));
-    if (mode) {
-        PutBits(8, 0x80u + (p.pictureTypes & 7u) * 16 + (p.modeDetail & 15u));
-    }
-    if (codingFormat) {
-        PutBits(8, 0x80u + (p.codingFormat & 0x7Fu));
-    }
-    if (containerFormat) {
-        PutBits(8, 0x80u + (p.containerFormat & 0x7Fu));
-    }
-    if (matrices) {
-        PutQuantiserMatrix(p.intraMatrix);
-        PutQuantiserMatrix(p.nonIntraMatrix);
-    }
-}
-
 int Mpeg12Writer::WriteGroupHeader(const char* /*text*/) {
     if (Mpeg2() && repeatSequenceHeader_ && picture_->pictureAux0 != 1) {
         PutSequenceHeaderFields();
@@ -149,7 +111,12 @@ int Mpeg12Writer::WriteGroupHeader(const char* /*text*/) {
     PutBits(5, 0);
     groupStartPicture_ = ticks;
     PutBits(32, kUserDataStart);
-    PutParameterBlock();
+    const SequenceParams& p = *params_;
+    ParameterBlockForm form;
+    form.mode = !(p.pictureTypes == 3 && p.modeDetail == 1);
+    form.codingFormat = p.codingFormat != 0;
+    form.containerFormat = p.containerFormat != 0;
+    PutParameterBlock(*this, p, form);
     return static_cast<int>(bitsWritten());
 }
 

@@ -22,15 +22,6 @@ void Put(StreamWriter& out, mpeg1::VlcCode code) {
     out.PutBits(code.length, code.code);
 }
 
-int SizeOf(int magnitude) {
-    int size = 0;
-    while (magnitude > 0) {
-        ++size;
-        magnitude >>= 1;
-    }
-    return size;
-}
-
 }  // namespace
 
 int Mpeg12Writer::CodingTypeAt(int row) const {
@@ -114,7 +105,7 @@ void Mpeg12Writer::PutBlock(bool intra, int dc, int block) {
         const int k = block < 4 ? 0 : block - 3;
         const int diff = dc - dcPredictor_[static_cast<std::size_t>(k)];
         dcPredictor_[static_cast<std::size_t>(k)] = dc;
-        const int size = SizeOf(std::abs(diff));
+        const int size = SizeCategory(std::abs(diff));
         Put(*this, k == 0 ? mpeg1::DcSizeLuminance(size) : mpeg1::DcSizeChrominance(size));
         if (size > 0) {
             PutBits(size, static_cast<uint32_t>(diff > 0 ? diff : diff + (1 << size) - 1));

@@ -19,15 +19,6 @@ using test::BuildStream;
 using test::BuiltMacroblock;
 using test::BuiltPicture;
 
-SequenceParams FixedFormatParams(int widthMb, int heightMb) {
-    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    p.widthMb = widthMb;
-    p.heightMb = heightMb;
-    p.rate = 25.0;
-    p.pictureTypes = 2;
-    return p;
-}
-
 BuiltPicture Uniform(int widthMb, int heightMb, uint8_t type, const BuiltMacroblock& mb) {
     BuiltPicture picture;
     picture.type = type;
@@ -81,7 +72,7 @@ TEST(FixedFormatSizes, OnlyTheFormatsPictureSizesAreCarried) {
     }
     // A writer handed such a size anyway writes nothing at all.
     for (int code : {2, 3}) {
-        EXPECT_TRUE(BuildStream(FixedFormatParams(20, 15),
+        EXPECT_TRUE(BuildStream(test::WriterParams(20, 15),
                                 {Uniform(20, 15, kPictureI, IntraMacroblock(100))},
                                 static_cast<int8_t>(code))
                         .empty())
@@ -93,7 +84,7 @@ TEST(FixedFormatPictures, BPicturesAreLeftOut) {
     BuiltMacroblock forward;
     forward.vx[0] = 2;
     for (const auto& [code, w, h] : {std::tuple{2, 11, 9}, std::tuple{3, 8, 6}}) {
-        EXPECT_TRUE(BuildStream(FixedFormatParams(w, h), {Uniform(w, h, kPictureB, forward)},
+        EXPECT_TRUE(BuildStream(test::WriterParams(w, h), {Uniform(w, h, kPictureB, forward)},
                                 static_cast<int8_t>(code))
                         .empty())
             << code;
@@ -101,8 +92,8 @@ TEST(FixedFormatPictures, BPicturesAreLeftOut) {
 }
 
 TEST(H263Writer, QcifHasAGroupHeaderBeforeEveryRowButTheFirst) {
-    const auto bytes =
-        BuildStream(FixedFormatParams(11, 9), {Uniform(11, 9, kPictureI, IntraMacroblock(100))}, 3);
+    const auto bytes = BuildStream(test::WriterParams(11, 9),
+                                   {Uniform(11, 9, kPictureI, IntraMacroblock(100))}, 3);
     const std::string bits = AllBits(bytes);
     EXPECT_EQ(bits.substr(0, 22), "0000000000000000100000");
     EXPECT_EQ(bits.substr(35, 3), "010");  // source format QCIF
@@ -111,7 +102,7 @@ TEST(H263Writer, QcifHasAGroupHeaderBeforeEveryRowButTheFirst) {
 }
 
 TEST(H263Writer, FourCifGroupsTakeTwoRows) {
-    const auto bytes = BuildStream(FixedFormatParams(44, 36),
+    const auto bytes = BuildStream(test::WriterParams(44, 36),
                                    {Uniform(44, 36, kPictureI, IntraMacroblock(100))}, 3);
     std::vector<int> expected;
     for (int gn = 1; gn < 18; ++gn) {
@@ -130,7 +121,7 @@ TEST(H263Writer, IntraDcBytes) {
     const Row rows[] = {{128, "11111111"}, {255, "11111110"}, {1, "00000001"},
                         {0, "00000001"},   {300, "11111110"}, {127, "01111111"}};
     for (const Row& r : rows) {
-        const auto bytes = BuildStream(FixedFormatParams(8, 6),
+        const auto bytes = BuildStream(test::WriterParams(8, 6),
                                        {Uniform(8, 6, kPictureI, IntraMacroblock(r.dc))}, 3);
         // MCBPC 1 and intra CBPY 0011 of the first macroblock, then its DC.
         EXPECT_EQ(Bits(bytes, kH263HeaderBits, 5), "10011") << r.dc;
@@ -140,7 +131,7 @@ TEST(H263Writer, IntraDcBytes) {
 
 TEST(H263Writer, SkippedMacroblocksCostOneBit) {
     BuiltMacroblock still;  // forward, zero vector, no coefficients
-    const auto bytes = BuildStream(FixedFormatParams(8, 6), {Uniform(8, 6, kPictureP, still)}, 3);
+    const auto bytes = BuildStream(test::WriterParams(8, 6), {Uniform(8, 6, kPictureP, still)}, 3);
     // The first row: eight COD bits, zero bits to the byte, the next group.
     EXPECT_EQ(Bits(bytes, kH263HeaderBits, 8), "11111111");
     EXPECT_EQ(Bits(bytes, kH263HeaderBits + 8, 6), "000000");
@@ -152,7 +143,7 @@ TEST(H263Writer, LevelsBeyondTheTableTakeTheEscape) {
     mb.blocks[0] = {{0, 13}, {0, -1}};
     BuiltPicture picture = Uniform(8, 6, kPictureP, BuiltMacroblock{});
     picture.macroblocks[0] = mb;
-    const auto bytes = BuildStream(FixedFormatParams(8, 6), {picture}, 3);
+    const auto bytes = BuildStream(test::WriterParams(8, 6), {picture}, 3);
     // COD 0, MCBPC 1, inter CBPY of block 0 alone (1011), two zero vector
     // differences.
     EXPECT_EQ(Bits(bytes, kH263HeaderBits, 8), "01101111");
@@ -174,7 +165,7 @@ TEST(H263Writer, QuantiserChangesTravelAsDquant) {
     BuiltPicture picture = Uniform(8, 6, kPictureP, BuiltMacroblock{});
     picture.macroblocks[0] = first;
     picture.macroblocks[1] = second;
-    const auto bytes = BuildStream(FixedFormatParams(8, 6), {picture}, 3);
+    const auto bytes = BuildStream(test::WriterParams(8, 6), {picture}, 3);
     // The first macroblock: COD, MCBPC, CBPY, two vectors, one event (0111
     // and the sign): 13 bits. The second: COD 0, MCBPC of inter + DQUANT
     // (cbpc 0: 011), CBPY 1011, DQUANT +2 (11).
@@ -186,8 +177,8 @@ TEST(H263Writer, QuantiserChangesTravelAsDquant) {
 }
 
 TEST(H261Writer, QcifGroupsAreOneThreeAndFive) {
-    const auto bytes =
-        BuildStream(FixedFormatParams(11, 9), {Uniform(11, 9, kPictureI, IntraMacroblock(100))}, 2);
+    const auto bytes = BuildStream(test::WriterParams(11, 9),
+                                   {Uniform(11, 9, kPictureI, IntraMacroblock(100))}, 2);
     const std::string bits = AllBits(bytes);
     EXPECT_EQ(bits.substr(0, 20), "00000000000000010000");
     EXPECT_EQ(NumbersAfter(bits.substr(20), kH261GroupStart, 4), (std::vector<int>{1, 3, 5}));
@@ -196,7 +187,7 @@ TEST(H261Writer, QcifGroupsAreOneThreeAndFive) {
 TEST(H261Writer, CifGroupsComeInTheirOwnOrder) {
     // Macroblocks arrive in raster order, where the two groups of a row of
     // groups interleave; the stream has group 1 whole, then 2, ... 12.
-    const auto bytes = BuildStream(FixedFormatParams(22, 18),
+    const auto bytes = BuildStream(test::WriterParams(22, 18),
                                    {Uniform(22, 18, kPictureI, IntraMacroblock(100))}, 2);
     const std::string bits = AllBits(bytes);
     std::vector<int> expected;
@@ -215,7 +206,7 @@ TEST(H261Writer, CifGroupsComeInTheirOwnOrder) {
 
 TEST(H261Writer, AStillPictureWritesTheLastMacroblockOfEachGroupRow) {
     const auto bytes =
-        BuildStream(FixedFormatParams(11, 9), {Uniform(11, 9, kPictureP, BuiltMacroblock{})}, 2);
+        BuildStream(test::WriterParams(11, 9), {Uniform(11, 9, kPictureP, BuiltMacroblock{})}, 2);
     const std::string bits = AllBits(bytes);
     // Each group: MBA difference 11 (00001010) to macroblocks 11, 22 and 33,
     // each motion compensated without coefficients (MTYPE 000000001) and
@@ -274,7 +265,7 @@ TEST(H261Writer, MacroblockSyntax) {
     for (const Row& r : rows) {
         BuiltPicture picture = Uniform(11, 9, kPictureP, BuiltMacroblock{});
         picture.macroblocks[0] = r.mb;
-        const std::string bits = AllBits(BuildStream(FixedFormatParams(11, 9), {picture}, 2));
+        const std::string bits = AllBits(BuildStream(test::WriterParams(11, 9), {picture}, 2));
         EXPECT_EQ(bits.substr(kH261HeaderBits + 16 + 4 + 5 + 1, r.bits.size()), r.bits) << r.what;
     }
 }

@@ -22,16 +22,6 @@ using test::BuildStream;
 using test::BuiltMacroblock;
 using test::BuiltPicture;
 
-SequenceParams JpegParams(int widthMb, int heightMb) {
-    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    p.widthMb = widthMb;
-    p.heightMb = heightMb;
-    p.rate = 25.0;
-    p.pictureTypes = 2;
-    p.matricesPresent = 0;
-    return p;
-}
-
 // The quantised coefficients of one image as libjpeg reads them: per
 // component, per block in raster order, 64 values in natural order. Empty
 // when libjpeg refuses the image.
@@ -132,7 +122,7 @@ TEST(JpegWriter, CoefficientsReadBackAsWritten) {
     picture.type = kPictureI;
     picture.quantiser = 8;
     picture.macroblocks = {first, second};
-    const auto bytes = BuildStream(JpegParams(2, 1), {picture}, 8);
+    const auto bytes = BuildStream(test::WriterParams(2, 1), {picture}, 8);
 
     const ReadImage image = ReadCoefficients(bytes);
     ASSERT_EQ(image.error, "");
@@ -179,7 +169,7 @@ TEST(JpegWriter, QuantisationTableEntriesFitOneByte) {
     BuiltPicture picture;
     picture.quantiser = 8;
     picture.macroblocks = {intra};
-    const ReadImage image = ReadCoefficients(BuildStream(JpegParams(1, 1), {picture}, 8));
+    const ReadImage image = ReadCoefficients(BuildStream(test::WriterParams(1, 1), {picture}, 8));
     ASSERT_EQ(image.error, "");
     EXPECT_EQ(image.table[0], 8);
     EXPECT_EQ(image.table[1], 16);
@@ -194,8 +184,8 @@ TEST(JpegWriter, OnlyIntraPicturesBecomeImages) {
     BuiltPicture p = i;
     p.type = kPictureP;
     p.macroblocks = {BuiltMacroblock{}};
-    const auto one = BuildStream(JpegParams(1, 1), {i}, 8);
-    EXPECT_EQ(BuildStream(JpegParams(1, 1), {i, p, p}, 8), one);
+    const auto one = BuildStream(test::WriterParams(1, 1), {i}, 8);
+    EXPECT_EQ(BuildStream(test::WriterParams(1, 1), {i, p, p}, 8), one);
     ASSERT_GE(one.size(), 4u);
     EXPECT_EQ(one[0], 0xFF);
     EXPECT_EQ(one[1], 0xD8);

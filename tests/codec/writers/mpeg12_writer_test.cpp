@@ -19,15 +19,7 @@ using test::BuiltMacroblock;
 using test::BuiltPicture;
 
 SequenceParams MpegParams(int widthMb, int heightMb, bool matrices) {
-    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    p.widthMb = widthMb;
-    p.heightMb = heightMb;
-    p.rate = 25.0;
-    p.pictureTypes = 2;
-    p.codingFormat = 4;
-    p.containerFormat = 4;
-    p.modeDetail = 1;
-    p.carriedFlag = 0;
+    SequenceParams p = test::WriterParams(widthMb, heightMb);
     p.matricesPresent = matrices ? 1 : 0;
     p.intraMatrix.fill(16);
     p.nonIntraMatrix.fill(16);

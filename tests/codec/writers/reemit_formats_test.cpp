@@ -224,12 +224,7 @@ TEST_P(ReemitFormat, FfmpegReadsItCleanlyAndClose) {
 // A source with a fixed rate of 25 pictures a second (written from
 // macroblock records by the MPEG-4 writer): the MPEG headers carry it.
 TEST(ReemitMpegRate, TheSourcesFixedRateIsCarried) {
-    SequenceParams params = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    params.widthMb = 11;
-    params.heightMb = 9;
-    params.rate = 25.0;
-    params.pictureTypes = 2;
-    params.matricesPresent = 0;
+    const SequenceParams params = test::WriterParams(11, 9);
     test::BuiltMacroblock intra;
     intra.flags = kMbIntra;
     intra.dc.fill(100);

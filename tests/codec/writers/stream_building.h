@@ -38,6 +38,22 @@ struct BuiltPicture {
     std::vector<BuiltMacroblock> macroblocks;  // raster order, widthMb x heightMb
 };
 
+// A sequence record of the given size and rate, with the parameter-block
+// fields at the MPEG-4 reader's values and no matrices.
+inline SequenceParams WriterParams(int widthMb, int heightMb, double rate = 25.0) {
+    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
+    p.widthMb = widthMb;
+    p.heightMb = heightMb;
+    p.rate = rate;
+    p.pictureTypes = 2;
+    p.codingFormat = 4;
+    p.containerFormat = 4;
+    p.modeDetail = 1;
+    p.carriedFlag = 0;
+    p.matricesPresent = 0;
+    return p;
+}
+
 // Fills the records of one macroblock (the run/level lists and the raster
 // positions are not needed by the writers).
 inline void FillRecords(const BuiltMacroblock& b, int column, int row, MacroblockRecord* mb,
