@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "codec/writers/macroblock_entry.h"
-#include "codec/writers/mpeg1_vlc_tables.h"
+#include "codec/mpeg1_vlc_tables.h"
 
 namespace pv::codec {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "codec/writers/macroblock_entry.h"
 #include "codec/writers/mpeg12_writer.h"
-#include "codec/writers/mpeg1_vlc_tables.h"
+#include "codec/mpeg1_vlc_tables.h"
 
 namespace pv::codec {
 namespace {

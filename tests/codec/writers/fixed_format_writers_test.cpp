@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "codec/writers/mpeg1_vlc_tables.h"
+#include "codec/mpeg1_vlc_tables.h"
 #include "stream_building.h"
 
 namespace pv::codec {

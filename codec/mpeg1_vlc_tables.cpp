@@ -1,4 +1,4 @@
-#include "codec/writers/mpeg1_vlc_tables.h"
+#include "codec/mpeg1_vlc_tables.h"
 
 #include <array>
 

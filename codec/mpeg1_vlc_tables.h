@@ -1,8 +1,8 @@
 // Variable-length codes of the MPEG-1 video macroblock layer (ISO/IEC
-// 11172-2 Annex B) that the MPEG-1/2 and H.261 writers share beyond those
-// of MPEG-4 visual: macroblock address increments (H.261's MBA), macroblock
-// types, coded block patterns (H.261's CBP) and the DC size codes. The
-// motion codes are MPEG-4's (codec/mpeg4_vlc_tables.h, |code| 0..16).
+// 11172-2 Annex B) beyond those of MPEG-4 visual, for the MPEG-1/2 and
+// H.261 writers and the wrapper stream's coefficients: macroblock address increments (H.261's MBA),
+// macroblock types, coded block patterns (H.261's CBP) and the DC size codes. The motion codes are
+// MPEG-4's (codec/mpeg4_vlc_tables.h, |code| 0..16).
 #pragma once
 
 #include <cstddef>
