@@ -1,5 +1,9 @@
 #include "camera_fleet.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <stdexcept>
 
 #include "picture_kit.h"
@@ -16,16 +20,39 @@ constexpr std::uint32_t kColours[16] = {
     0x004080, 0x800080, 0x808080, 0xFF8080, 0x80FF80, 0x8080FF, 0x202020, 0xFFA000,
 };
 
-}  // namespace
-
-std::int32_t FleetFamily(int i) {
-    static constexpr std::int32_t kFamilies[4] = {1, 2, 4, 50};
-    return kFamilies[(i - 1) % 4];
+// A TCP socket bound to 127.0.0.1:port that does not listen: connections
+// to the port are refused, and the port is not handed out to another
+// socket while it is held.
+base::UniqueFd HoldPort(std::uint16_t port) {
+    base::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) {
+        return fd;
+    }
+    const int on = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        return base::UniqueFd();
+    }
+    return fd;
 }
+
+}  // namespace
 
 CameraFleet::CameraFleet(FleetOptions options) : options_(options) {
     if (options_.count < 1 || options_.count > 16) {
         throw std::invalid_argument("a fleet has 1 to 16 cameras");
+    }
+    for (const std::int32_t family : options_.families) {
+        if (family != 1 && family != 2 && family != 4 && family != 50) {
+            throw std::invalid_argument("a fleet camera is of family 1, 2, 4 or 50");
+        }
+    }
+    if (options_.families.empty()) {
+        throw std::invalid_argument("a fleet needs a family");
     }
     for (int i = 1; i <= options_.count; ++i) {
         pictures_.push_back(MarkedPicture(options_.width, options_.height,
@@ -33,6 +60,7 @@ CameraFleet::CameraFleet(FleetOptions options) : options_(options) {
         jpegs_.push_back(EncodeJpeg(pictures_.back()));
         cameras_.push_back(std::make_unique<StreamCamera>(OptionsOf(i, 0)));
         ports_.push_back(cameras_.back()->port());
+        heldPorts_.emplace_back();
     }
 }
 
@@ -40,7 +68,7 @@ CameraFleet::~CameraFleet() = default;
 
 StreamCameraOptions CameraFleet::OptionsOf(int i, std::uint16_t port) const {
     StreamCameraOptions options;
-    const std::int32_t family = FleetFamily(i);
+    const std::int32_t family = Family(i);
     options.dialect = family == 4    ? StreamDialect::kGoform
                       : family == 50 ? StreamDialect::kPeer
                                      : StreamDialect::kCgi;
@@ -51,7 +79,7 @@ StreamCameraOptions CameraFleet::OptionsOf(int i, std::uint16_t port) const {
 }
 
 std::int32_t CameraFleet::Family(int i) const {
-    return FleetFamily(i);
+    return options_.families[static_cast<std::size_t>(i - 1) % options_.families.size()];
 }
 
 std::uint16_t CameraFleet::Port(int i) const {
@@ -75,12 +103,17 @@ StreamCamera& CameraFleet::Camera(int i) const {
 }
 
 void CameraFleet::Drop(int i) {
-    cameras_.at(static_cast<std::size_t>(i - 1)).reset();
+    auto& camera = cameras_.at(static_cast<std::size_t>(i - 1));
+    if (camera) {
+        camera.reset();
+        heldPorts_[static_cast<std::size_t>(i - 1)] = HoldPort(Port(i));
+    }
 }
 
 void CameraFleet::Restore(int i) {
     auto& camera = cameras_.at(static_cast<std::size_t>(i - 1));
     if (!camera) {
+        heldPorts_[static_cast<std::size_t>(i - 1)] = base::UniqueFd();
         camera = std::make_unique<StreamCamera>(OptionsOf(i, Port(i)));
     }
 }

@@ -1,5 +1,5 @@
 // Up to sixteen of the kit's loopback cameras side by side, in turn of the
-// HTTP families 1, 2, 4 and 50, each streaming its own picture (one colour
+// HTTP families 1, 2, 4 and 50 (or the families chosen), each streaming its own picture (one colour
 // per camera with a white square top left), and the viewer's camera profile
 // that points at them. A camera can be dropped (its connections end, nothing
 // answers) and brought back on the same port.
@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "pv/base/unique_fd.h"
 #include "stream_camera.h"
 
 namespace pv::testkit {
@@ -22,6 +23,8 @@ struct FleetOptions {
     int width = 320;
     int height = 240;
     std::chrono::milliseconds interval{100};
+    // The families the cameras take in turn.
+    std::vector<std::int32_t> families{1, 2, 4, 50};
 };
 
 class CameraFleet {
@@ -39,7 +42,9 @@ public:
     StreamCamera& Camera(int i) const;
     std::vector<QImage> Pictures() const;
 
-    // Camera i stops: its connections end and its port refuses.
+    // Camera i stops: its connections end and its port refuses. The port
+    // stays held (bound, not listening), so that no outgoing connection of
+    // this machine takes it as its own port meanwhile.
     void Drop(int i);
     // Camera i serves again on its port.
     void Restore(int i);
@@ -56,9 +61,7 @@ private:
     std::vector<std::string> jpegs_;
     std::vector<std::uint16_t> ports_;
     std::vector<std::unique_ptr<StreamCamera>> cameras_;
+    std::vector<base::UniqueFd> heldPorts_;
 };
-
-// The family of fleet camera i: 1, 2, 4, 50, 1, 2, ...
-std::int32_t FleetFamily(int i);
 
 }  // namespace pv::testkit

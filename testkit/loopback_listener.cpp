@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -21,8 +23,9 @@ int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort
     addr.sin_port = htons(port);
     socklen_t len = sizeof addr;
     // A camera started again on its old port (after a dropped one) must not
-    // wait for that port's closed connections to time out.
-    if (fd >= 0 && type == SOCK_STREAM && port != 0) {
+    // wait for that port's closed connections to time out; those connections
+    // were accepted from the first listener, so it too reuses its address.
+    if (fd >= 0 && type == SOCK_STREAM) {
         const int on = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     }
@@ -41,9 +44,11 @@ LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port) {
     listenFd_ = OpenLoopbackSocket(SOCK_STREAM, port, 64, port_);
     wakeFd_ = listenFd_ < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
+        const int error = errno;
         if (listenFd_ >= 0)
             ::close(listenFd_);
-        throw std::runtime_error(std::string(owner) + ": cannot listen on 127.0.0.1");
+        throw std::runtime_error(std::string(owner) + ": cannot listen on 127.0.0.1:" +
+                                 std::to_string(port) + " (" + std::strerror(error) + ")");
     }
 }
 

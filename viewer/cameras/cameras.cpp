@@ -1,5 +1,7 @@
 #include "viewer/cameras/cameras.h"
 
+#include <QTreeWidget>
+
 #include "platform/ui/entry_point.h"
 #include "viewer/core/forms/control_clients.h"
 #include "viewer/core/forms/control_event_router.h"
@@ -24,9 +26,29 @@ Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
                      const std::int32_t code = args.empty() ? 0 : args[0].toI4().value_or(-1);
                      events_.GetImageEvent(slot, code);
                  });
+    // A row's check box starts or stops the camera at that display position
+    // when its check state changes; other changes of the row do nothing.
+    if (auto* list = qobject_cast<QTreeWidget*>(form.Control("ListViewCamera"))) {
+        listCheck_ = QObject::connect(
+            list->model(), &QAbstractItemModel::dataChanged,
+            [this, list](const QModelIndex& first, const QModelIndex& last,
+                         const QList<int>& roles) {
+                if (!roles.contains(Qt::CheckStateRole) || first.column() != 0 ||
+                    first.parent().isValid()) {
+                    return;
+                }
+                for (int index = first.row(); index <= last.row(); ++index) {
+                    const QTreeWidgetItem* item = list->topLevelItem(index);
+                    const bool checked = item != nullptr && item->checkState(0) == Qt::Checked;
+                    ui::RunGuarded("ListViewCamera_ItemCheck",
+                                   [&] { watchdog_.CameraListCheck(index + 1, checked); });
+                }
+            });
+    }
 }
 
 Cameras::~Cameras() {
+    QObject::disconnect(listCheck_);
     c_.form.tmrStart.SetHandler(nullptr);
     c_.form.tmrCheck.SetHandler(nullptr);
     c_.router.On(ControlKind::Image, kGetImageEvent, nullptr);

@@ -1,9 +1,11 @@
 // The camera management subsystem, offered to the others as CameraServices:
 // the settings push, camera start and stop, the image events, the start-up
 // timer and the watchdog. It sets the handlers of the start-up and watchdog
-// timers and of the image controls' event. Adding cameras and the search are
-// not built yet: those members do nothing.
+// timers, of the image controls' event and of the camera list's check boxes. Adding cameras and the
+// search are not built yet: those members do nothing.
 #pragma once
+
+#include <QMetaObject>
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/cameras/camera_start.h"
@@ -36,6 +38,7 @@ private:
     SettingsPush push_;
     ImageEvents events_;
     Watchdog watchdog_;
+    QMetaObject::Connection listCheck_;
 };
 
 }  // namespace pv::viewer

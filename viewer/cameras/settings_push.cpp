@@ -1,5 +1,7 @@
 #include "viewer/cameras/settings_push.h"
 
+#include "platform/ui/entry_point.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -66,7 +68,8 @@ void SettingsPush::PutSettingToCamera(int slot) {
             throw std::out_of_range("camera slot out of range");
         }
         Push(slot);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        ui::LogUiProblem("PutSettingToCamera", error.what());
         c_.runtime.MsgBox("Error PutSettingToCam function", ui::vbOKOnly, c_.state.AppTitle);
     }
 }

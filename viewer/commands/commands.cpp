@@ -1,9 +1,23 @@
 #include "viewer/commands/commands.h"
 
+#include "platform/ui/entry_point.h"
+#include "viewer/core/forms/frm_main.h"
+
 namespace pv::viewer {
 
 Commands::Commands(ViewerContext& context, const ViewerServices& services)
-    : c_(context), services_(services) {}
+    : c_(context),
+      services_(services),
+      paging_(context, services),
+      skin_(context, services, paging_) {
+    c_.form.sknMain().SetOnClick([this](ui::SkinElement& element) {
+        ui::RunGuarded("sknMain_Click", [&] { skin_.sknMain_Click(element.Name()); });
+    });
+}
+
+Commands::~Commands() {
+    c_.form.sknMain().SetOnClick(nullptr);
+}
 
 void Commands::RefreshButtonStates() {}
 void Commands::PutActiveBorder(int) {}

@@ -1,9 +1,12 @@
 // The command dispatch subsystem, offered to the others as CommandServices.
-// The skin element looks, the tool tips, the status panel and the commands
-// are not built yet: these members do nothing.
+// It handles the main skin's clicks (so far the layout and page buttons).
+// The skin element looks, the tool tips, the status panel and the other
+// commands are not built yet: those members do nothing.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
+#include "viewer/commands/camera_paging.h"
+#include "viewer/commands/skin_commands.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
@@ -11,6 +14,9 @@ namespace pv::viewer {
 class Commands : public CommandServices {
 public:
     Commands(ViewerContext& context, const ViewerServices& services);
+    ~Commands() override;
+    Commands(const Commands&) = delete;
+    Commands& operator=(const Commands&) = delete;
 
     void RefreshButtonStates() override;
     void PutActiveBorder(int slot) override;
@@ -22,6 +28,8 @@ public:
 private:
     ViewerContext& c_;
     const ViewerServices& services_;
+    CameraPaging paging_;
+    SkinCommands skin_;
 };
 
 }  // namespace pv::viewer

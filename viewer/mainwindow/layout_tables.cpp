@@ -57,15 +57,8 @@ const Layout* MultiPanelLayout(std::int32_t mode) {
     return &kLayouts[static_cast<std::size_t>(mode - kViewFour)];
 }
 
-int CamerasPerPage(std::int32_t mode) {
-    if (mode < kViewFour || mode > kViewThirteen) {
-        return 0;
-    }
-    return static_cast<int>(MultiPanelLayout(mode)->places.size());
-}
-
 PageChoice PageOf(std::int32_t mode, int position) {
-    const int n = CamerasPerPage(mode);
+    const int n = mode >= kViewFour ? CamerasPerPage(mode) : 0;
     if (n == 0 || position < 1) {
         return {};
     }

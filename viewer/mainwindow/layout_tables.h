@@ -6,21 +6,9 @@
 #include <cstdint>
 #include <span>
 
-namespace pv::viewer {
+#include "pv/viewer/core/view_modes.h"
 
-// View modes.
-enum ViewModeValue : std::int32_t {
-    kViewScan = 0,
-    kViewSingle = 1,
-    kViewFour = 2,
-    kViewSix = 3,
-    kViewEight = 4,
-    kViewNine = 5,
-    kViewTen = 6,
-    kViewThirteen = 7,
-    kViewSixteen = 8,
-    kViewZoom = 9,
-};
+namespace pv::viewer {
 
 struct PanelRect {
     int left = 0;
@@ -47,9 +35,6 @@ struct Layout {
 
 // The layout of a multi-panel mode (2 to 8); null for any other mode.
 const Layout* MultiPanelLayout(std::int32_t mode);
-
-// Panels on a page: 4, 6, 8, 9, 10, 13 for modes 2 to 7; 0 for any other.
-int CamerasPerPage(std::int32_t mode);
 
 struct PageChoice {
     int page = 1;       // from 1

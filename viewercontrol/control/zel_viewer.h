@@ -105,6 +105,9 @@ private:
     // Plain values of the interface.
     int32_t ctrlIndex_ = 0;
     int32_t mainhWnd_ = 0;
+    // The motion action bits; the motion detection that acts on them is not
+    // built yet, so they are only kept.
+    int32_t motionDetectMode_ = 0;
     int32_t motionSensitivity_ = 0;
     bool recording_ = false;
     int32_t fileSize_ = 0;

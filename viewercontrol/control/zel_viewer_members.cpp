@@ -61,6 +61,7 @@ void ZelViewer::RegisterProperties() {
     };
     plainLong(dispid::CtrlIndex, &ZelViewer::ctrlIndex_);
     plainLong(dispid::MainhWnd, &ZelViewer::mainhWnd_);
+    plainLong(dispid::MotionDetectMode, &ZelViewer::motionDetectMode_);
     plainLong(dispid::MotionSensitivity, &ZelViewer::motionSensitivity_);
     plainLong(dispid::FileSize, &ZelViewer::fileSize_);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include <algorithm>
 
 #include "live_fixture.h"
@@ -130,21 +132,53 @@ TEST_F(WatchdogTest, FreeSlotLeavesItsCellAndOrderIsFollowed) {
     EXPECT_EQ(Runs(1), 0);
 }
 
-TEST_F(WatchdogTest, UncheckingARowStopsTheCameraAtThatPosition) {
+// Without a window manager nothing may ever report the main window's
+// activation: showing the window runs the first activation all the same, and
+// its start timer starts the saved cameras.
+TEST_F(WatchdogTest, AShownWindowThatIsNeverActivatedStartsItsCameras) {
+    WriteCameras(3, [](int slot, CameraRecord& rec) { rec.Enable = slot != 2; });
+    Program();
+    App().Form().OnActivate = nullptr;
+    ASSERT_EQ(Start(), StartOutcome::Running);
+    EXPECT_FALSE(App().Context().window.FirstActivationPending);
+    EXPECT_EQ(App().Context().window.UiState, kUiLive);
+    EXPECT_TRUE(App().Form().tmrCheck.Enabled());
+    EXPECT_FALSE(App().Form().tmrStart.Enabled());
+    EXPECT_EQ(Runs(1), 1);
+    EXPECT_EQ(Runs(2), 0);
+    EXPECT_EQ(Runs(3), 1);
+}
+
+// The camera list's check boxes, changed as the operator changes them: a
+// row's check box acts on the camera at that display position, not on the
+// slot of that number; a change of a row's text starts or stops nothing.
+TEST_F(WatchdogTest, TheCameraListsCheckBoxActsOnTheCameraAtThatPosition) {
     StartWith(3, [](int, CameraRecord& rec) { rec.Enable = true; });
     App().Form().tmrStart.SetEnabled(false);
     App().Form().tmrCheck.SetEnabled(false);
+    auto& list = App().Form().ControlAs<QTreeWidget>("ListViewCamera");
+    for (int row = 1; row <= 3; ++row) {
+        auto* item = new QTreeWidgetItem(QStringList{QString("camera %1").arg(row)});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked);
+        list.addTopLevelItem(item);
+    }
     State().CameraOrder(3) = 1;
     State().CameraOrder(1) = 3;
     ClearAllCalls();
-    Watch().CameraListCheck(3, false);
+    list.topLevelItem(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(State().Cameras(1).Enable);
     EXPECT_TRUE(State().Cameras(3).Enable);
     EXPECT_EQ(CamCalls(1), std::vector<std::string>{"Stop()"});
     EXPECT_TRUE(CamCalls(3).empty());
-    Watch().CameraListCheck(3, true);
+    list.topLevelItem(2)->setText(0, "renamed");
+    list.topLevelItem(0)->setText(1, "other column");
+    EXPECT_EQ(CamCalls(1), std::vector<std::string>{"Stop()"});
+    EXPECT_TRUE(CamCalls(3).empty());
+    list.topLevelItem(2)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(State().Cameras(1).Enable);
     EXPECT_EQ(Runs(1), 1);
+    EXPECT_EQ(Runs(3), 0);
 }
 
 }  // namespace

@@ -8,11 +8,17 @@
 namespace pv::viewer {
 namespace {
 
-TEST(CamerasPerPage, ByMode) {
-    const std::pair<std::int32_t, int> cases[] = {{0, 0}, {1, 0},  {2, 4},  {3, 6}, {4, 8},
+// The page size the paging commands use, and for the multi-panel modes that
+// page, the number of places their layouts have.
+TEST(CamerasPerPage, ByModeAndAsManyAsTheLayoutsPlaces) {
+    const std::pair<std::int32_t, int> cases[] = {{0, 0}, {1, 1},  {2, 4},  {3, 6}, {4, 8},
                                                   {5, 9}, {6, 10}, {7, 13}, {8, 0}, {9, 0}};
     for (const auto& [mode, n] : cases) {
         EXPECT_EQ(CamerasPerPage(mode), n) << mode;
+        if (mode >= kViewFour && mode <= kViewThirteen) {
+            ASSERT_NE(MultiPanelLayout(mode), nullptr) << mode;
+            EXPECT_EQ(static_cast<int>(MultiPanelLayout(mode)->places.size()), n) << mode;
+        }
     }
 }
 

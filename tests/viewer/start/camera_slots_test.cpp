@@ -1,5 +1,6 @@
 // The controls of the camera slots: made by ProgID, every DISPID a client
-// calls resolves through the registered control's names, the family-5
+// calls resolves through the registered control's names and every property
+// it uses is built there, the family-5
 // stand-in keeps what it is given, a missing viewer control leaves family 3
 // unavailable, and the router hands events to their handlers by slot.
 #include "viewer/core/forms/camera_slots.h"
@@ -20,6 +21,14 @@ void ExpectMembersResolve(ControlFactory& factory, std::string_view progId,
         dispatch::DispId id = -1;
         EXPECT_EQ(control->GetIDsOfNames(member.name, id), dispatch::S_OK) << member.name;
         EXPECT_EQ(id, member.id) << member.name;
+        // A property the viewer reads or writes is one the control has built:
+        // reading it does not answer "not implemented".
+        const dispatch::MemberInfo* info = control->GetTypeInfo().find(member.id);
+        if (info != nullptr && (info->kinds & dispatch::kPropertyGet) != 0) {
+            dispatch::Variant value;
+            EXPECT_NE(dispatch::GetProperty(*control, member.id, value), dispatch::E_NOTIMPL)
+                << progId << " " << member.name;
+        }
     }
 }
 

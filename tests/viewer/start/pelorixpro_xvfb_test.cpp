@@ -19,76 +19,13 @@
 #include "pv/viewer/core/password_hash.h"
 #include "temp_folder.h"
 #include "waits.h"
+#include "x_screen.h"
 #include "xvfb.h"
-
-// Last: X11's headers define macros (Status, Bool, None) that Qt's and the
-// test framework's headers must not meet.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace pv::viewer {
 namespace {
 
 using namespace std::chrono_literals;
-
-class XProgram {
-public:
-    explicit XProgram(std::vector<std::string> env) : env_(std::move(env)) {}
-
-    // xdotool with arguments; its output.
-    std::string Tool(const std::vector<std::string>& args, const std::filesystem::path& out) {
-        std::vector<std::string> argv = {"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        testkit::Run(argv, {.env = env_, .stdoutFile = out.string()}, testkit::kPatience);
-        return testkit::ReadText(out);
-    }
-    // The first window whose name is `name` (of `pid` when given), waited for.
-    std::string WaitForWindow(const std::string& name, const std::filesystem::path& out,
-                              pid_t pid = 0) {
-        std::vector<std::string> args = {"search", "--all", "--onlyvisible"};
-        if (pid > 0) {
-            args.insert(args.end(), {"--pid", std::to_string(pid)});
-        }
-        args.insert(args.end(), {"--name", "^" + name + "$"});
-        std::string window;
-        testkit::WaitUntil(
-            [&] {
-                const std::string found = Tool(args, out);
-                const auto line = found.find('\n');
-                if (line != std::string::npos) {
-                    window = found.substr(0, line);
-                }
-                return !window.empty();
-            },
-            3 * testkit::kPatience);
-        return window;
-    }
-
-private:
-    std::vector<std::string> env_;
-};
-
-// The screen's pixels in `area`.
-QImage Grab(const std::string& display, QRect area) {
-    Display* x = XOpenDisplay(display.c_str());
-    if (x == nullptr) {
-        return {};
-    }
-    XImage* image =
-        XGetImage(x, DefaultRootWindow(x), area.x(), area.y(), static_cast<unsigned>(area.width()),
-                  static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
-    QImage grabbed(area.size(), QImage::Format_RGB32);
-    for (int y = 0; image != nullptr && y < area.height(); ++y) {
-        for (int x0 = 0; x0 < area.width(); ++x0) {
-            grabbed.setPixel(x0, y, static_cast<QRgb>(XGetPixel(image, x0, y)) | 0xFF000000u);
-        }
-    }
-    if (image != nullptr) {
-        XDestroyImage(image);
-    }
-    XCloseDisplay(x);
-    return grabbed;
-}
 
 int DifferentPixels(const QImage& shown, const QImage& look) {
     int different = 0;
@@ -106,13 +43,10 @@ int DifferentPixels(const QImage& shown, const QImage& look) {
 TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
     testkit::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    testkit::ui::TempProgramFolder folder;
-    testkit::TempFolder runtimeDir;
-    const std::filesystem::path program = folder.Path() / "pelorixpro";
-    std::filesystem::copy_file(PV_PELORIXPRO, program);
-    std::filesystem::copy_file(
-        testkit::ui::TempProgramFolder::BuiltLanguageFolder() / ".." / "Version.ini",
-        folder.Path() / "Lang" / "Version.ini");
+    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_STUCK_REGISTRY);
+    const testkit::ui::TempProgramFolder& folder = setUp.folder;
+    const std::filesystem::path& program = setUp.program;
+    const std::vector<std::string>& env = setUp.env;
     {
         GlobalState state;
         InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
@@ -121,10 +55,6 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
         state.CheckPasswordAtStart = 1;
         ASSERT_TRUE(SaveLoginData(state));
     }
-    std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
-    std::vector<std::string> env = xvfb.Environment();
-    env.push_back("PV_CLASS_REGISTRY=" + std::string(PV_STUCK_REGISTRY));
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
     XProgram x(env);
     const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
 

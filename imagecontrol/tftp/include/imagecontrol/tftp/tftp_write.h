@@ -1,0 +1,54 @@
+// The TFTP write of one file to a camera: the write request, then the file
+// block by block, each sent to the camera's port 69 and acknowledged before
+// the next goes.
+//
+// Only the acknowledgement of the block just sent, from the camera's address,
+// moves the transfer on; a duplicated, late or stale acknowledgement and any
+// datagram from another address are passed over, so no block is skipped.
+// When no acknowledgement comes in time the block (or the request) is sent
+// again, up to the tries of the waits. A file that cannot be read to its end
+// never ends the transfer as if it were written.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "imagecontrol/tftp/tftp_packets.h"
+
+namespace pv::tftp {
+
+struct TftpWaits {
+    // The pause after each write request, before the wait for its answer.
+    std::chrono::milliseconds afterRequest{100};
+    // How long each send of the request or of a block waits for its
+    // acknowledgement.
+    std::chrono::milliseconds reply{10000};
+    int requestTries = 3;
+    int blockSends = 3;
+};
+
+struct TftpTarget {
+    std::string host;  // a dotted address or a name
+    uint16_t port = kTftpPort;
+};
+
+enum class TftpOutcome {
+    Written,         // every block was acknowledged
+    FileUnreadable,  // the file could not be opened, or a read failed
+    NoSocket,        // the socket could not be opened
+    SendFailed,
+    NoReply,  // the waits ran out, or a receive failed
+    Refused,  // the camera answered with something that is no acknowledgement
+};
+
+// The detail the control keeps in longErrCode: 1 file, 12 no socket, 14 send
+// failed, 15 no reply; nullopt for none.
+std::optional<int32_t> TftpErrorCode(TftpOutcome outcome);
+
+TftpOutcome WriteFile(const TftpTarget& target, const std::filesystem::path& file,
+                      const TftpWaits& waits = {});
+
+}  // namespace pv::tftp

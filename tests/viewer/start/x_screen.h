@@ -1,0 +1,58 @@
+// What tests of the programs under Xvfb use to drive and see a real window:
+// xdotool for finding windows and typing, and the screen's pixels.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program_folder.h"
+#include "temp_folder.h"
+
+namespace pv::viewer {
+
+// The viewer ready to run under an X server: a temporary program folder
+// with a copy of the built program, its language folder and version file, a
+// private runtime folder, and the environment that runs it on the server
+// with the class registry `registry`.
+struct ViewerOnX {
+    ViewerOnX(const std::filesystem::path& builtProgram, const std::vector<std::string>& xEnv,
+              const std::string& registry);
+
+    testkit::ui::TempProgramFolder folder;
+    testkit::TempFolder runtimeDir;
+    std::filesystem::path program;
+    std::vector<std::string> env;
+};
+
+class XProgram {
+public:
+    explicit XProgram(std::vector<std::string> env) : env_(std::move(env)) {}
+
+    // xdotool with arguments; its output.
+    std::string Tool(const std::vector<std::string>& args, const std::filesystem::path& out);
+    // The first window whose name is `name` (of `pid` when given), waited for.
+    std::string WaitForWindow(const std::string& name, const std::filesystem::path& out,
+                              pid_t pid = 0);
+    // A left click at `at` on the screen.
+    void Click(QPoint at, const std::filesystem::path& out);
+
+private:
+    std::vector<std::string> env_;
+};
+
+// The pixels of `area` on the screen of `display`; empty when the display
+// cannot be opened.
+QImage Grab(const std::string& display, QRect area);
+
+// The centre of a skin file's element in the skinned window's coordinates;
+// (-1, -1) when the file cannot be read or has no such element.
+QPoint SkinElementCentre(const std::filesystem::path& skinFile, std::string_view element);
+
+}  // namespace pv::viewer
