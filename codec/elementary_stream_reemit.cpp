@@ -1,6 +1,9 @@
 #include "codec/elementary_stream_reemit.h"
 
+#include <string>
+
 #include "codec/records.h"
+#include "codec/stream_writer.h"
 #include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
 
@@ -34,6 +37,12 @@ ReemittedStream ReemitElementaryStream(std::span<const uint8_t> stream, int8_t w
     SequenceParams params;
     if (decoder->FindSequenceHeader(&params, nullptr, {}, nullptr, first) != kDone) {
         out.error = "no sequence header in the first picture";
+        return out;
+    }
+    if (!WriterCarriesSize(writerFormat, params.widthMb, params.heightMb)) {
+        out.error = "writer format " + std::to_string(writerFormat) + " cannot carry pictures of " +
+                    std::to_string(params.widthMb * 16) + "x" +
+                    std::to_string(params.heightMb * 16);
         return out;
     }
     std::vector<uint8_t> buffer(PictureCapacity(params));

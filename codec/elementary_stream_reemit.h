@@ -21,8 +21,9 @@ struct ReemittedStream {
     std::string error;        // empty when the whole stream was written
 };
 
-// `writerFormat` is the writer format code (4 MPEG-4 visual, 6 and others
-// the wrapper stream).
+// `writerFormat` is the writer format code (0 MPEG-1, 1 MPEG-2, 2 H.261, 3
+// H.263, 4 MPEG-4 visual, 8 JPEG, 6 and others the wrapper stream). A
+// picture size the format cannot carry is refused with an error.
 ReemittedStream ReemitElementaryStream(std::span<const uint8_t> stream, int8_t writerFormat);
 
 }  // namespace pv::codec

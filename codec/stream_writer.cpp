@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "codec/writers/h261_writer.h"
+#include "codec/writers/h263_writer.h"
+#include "codec/writers/jpeg_writer.h"
+#include "codec/writers/mpeg12_writer.h"
 #include "codec/writers/mpeg4_writer.h"
 #include "codec/writers/wrapper_writer.h"
 
@@ -90,10 +94,33 @@ int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* param
         case WriterKind::kMpeg4Visual:
             out->reset(new (std::nothrow) Mpeg4VisualWriter(params, picture, workArea, code));
             return kDone;
+        case WriterKind::kMpeg1:
+        case WriterKind::kMpeg2:
+            out->reset(new (std::nothrow) Mpeg12Writer(params, picture, workArea, code));
+            return kDone;
+        case WriterKind::kJpeg:
+            out->reset(new (std::nothrow) JpegWriter(params, picture, workArea, code));
+            return kDone;
+        case WriterKind::kH261:
+            out->reset(new (std::nothrow) H261Writer(params, picture, workArea, code));
+            return kDone;
+        case WriterKind::kH263:
+            out->reset(new (std::nothrow) H263Writer(params, picture, workArea, code));
+            return kDone;
         default:
-            // The MPEG-1/2, H.261, H.263, JPEG and compact MPEG-4 writers are
-            // not part of this library.
+            // The compact MPEG-4 writer is not part of this library.
             return kNeedMoreData;
+    }
+}
+
+bool WriterCarriesSize(int8_t code, int widthMb, int heightMb) {
+    switch (WriterKindForCode(code)) {
+        case WriterKind::kH261:
+            return H261Writer::CarriesSize(widthMb, heightMb);
+        case WriterKind::kH263:
+            return H263Writer::SourceFormat(widthMb, heightMb) != 0;
+        default:
+            return true;
     }
 }
 

@@ -102,11 +102,16 @@ private:
 };
 
 // Makes the writer for `code`: the wrapper stream writer for the codes
-// without a writer of their own, the MPEG-4 visual writer for 4. Returns
+// without a writer of their own, the MPEG-1/2 (0, 1), H.261 (2), H.263 (3),
+// MPEG-4 visual (4) and JPEG (8) writers. Returns
 // kNeedMoreData with nothing made when an argument is null or no writer for
 // the code is built in.
 int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
                        PictureInfo* picture, ReaderWorkArea* workArea, int8_t code);
+
+// False when the writer of `code` cannot carry pictures of this size (the
+// fixed picture formats of H.261 and H.263); such a writer writes nothing.
+bool WriterCarriesSize(int8_t code, int widthMb, int heightMb);
 
 // Group-of-pictures time code: hours << 19 | minutes << 13 | marker << 12 |
 // seconds << 6 | pictures, from a picture number and rate.

@@ -12,8 +12,10 @@
 // ends, so a stream of N pictures gives N - 1.
 //
 // With --reemit the pictures are written again as a coded stream by the
-// writer of format CODE: 4 a standard MPEG-4 visual stream, 6 (or any code
-// without a writer of its own) the codec's wrapper stream.
+// writer of format CODE: 0 MPEG-1 video, 1 MPEG-2 video, 2 H.261, 3 H.263
+// (these two for their standard picture sizes only), 4 a standard MPEG-4
+// visual stream, 8 JPEG images (one per intra picture, concatenated), 6 (or
+// any code without a writer of its own) the codec's wrapper stream.
 //
 // Exit status: 0 when every picture was decoded whole, 1 when a picture
 // could not be decoded or its decoding ended early (damaged data), 2 for a

@@ -29,14 +29,6 @@ struct CoefficientCode {
 CoefficientCode CodeOf(int run, int magnitude);
 inline constexpr uint32_t kEndOfBlock = 0b10;  // 2 bits
 inline constexpr uint32_t kEscape = 0b000001;  // 6 bits
-// The source list, for the table checks: {run, level, code, length}.
-struct CoefficientEntry {
-    uint8_t run;
-    uint8_t level;
-    uint16_t code;
-    uint8_t length;
-};
-std::span<const CoefficientEntry> CoefficientEntries();
 
 // Writes one macroblock and its padding. `pictureType` is the picture's type
 // (every macroblock of an I picture takes the intra body). Levels above 255

@@ -7,6 +7,7 @@
 
 #include "codec/block_tables.h"
 #include "codec/writers/mpeg4_writer.h"
+#include "codec/writers/parameter_block.h"
 
 namespace pv::codec {
 namespace {
@@ -182,38 +183,12 @@ int Mpeg4VisualWriter::WriteGroupHeader(const char* text) {
         }
         PutBits(8, 0);
     }
-    const bool mode = !(p.pictureTypes == 3 && p.modeDetail == 1);
-    const bool codingFormat = p.codingFormat != 4;
-    const bool containerFormat = p.containerFormat != 4;
-    const bool matrices = p.matricesPresent != 0;
-    PutBits(8, 0xF0);
-    PutBits(8, 0xC0u | (mode ? 0x20u : 0) | (codingFormat ? 0x10u : 0) |
-                   (containerFormat ? 0x08u : 0) | (p.carriedFlag != 0 ? 0x04u : 0) |
-                   (matrices ? 0x02u : 0));
-    PutBits(8, 0x80);
-    const double rate = p.rate > 0 ? p.rate : 1.0;
-    const auto duration =
-        static_cast<uint32_t>(std::clamp(std::trunc(30000.0 / rate), 0.0, 32767.0));
-    PutBits(16, (p.compactMacroblocks != 0 ? 0x8000u : 0) | duration);
-    PutBits(8, static_cast<uint32_t>(p.widthMb));
-    PutBits(8, static_cast<uint32_t>(p.heightMb));
-    if (mode) {
-        PutBits(8, 0x80u + (p.pictureTypes & 7u) * 16 + (p.modeDetail & 15u));
-    }
-    if (codingFormat) {
-        PutBits(8, 0x80u + (p.codingFormat & 0x7Fu));
-    }
-    if (containerFormat) {
-        PutBits(8, 0x80u + (p.containerFormat & 0x7Fu));
-    }
-    if (matrices) {
-        for (uint8_t position : kZigzagScan) {
-            PutBits(8, p.intraMatrix[position]);
-        }
-        for (uint8_t position : kZigzagScan) {
-            PutBits(8, p.nonIntraMatrix[position]);
-        }
-    }
+    ParameterBlockForm form;
+    form.mode = !(p.pictureTypes == 3 && p.modeDetail == 1);
+    form.codingFormat = p.codingFormat != 4;
+    form.containerFormat = p.containerFormat != 4;
+    form.durationFlag = p.compactMacroblocks != 0 ? 0x8000u : 0;
+    PutParameterBlock(*this, p, form);
     return static_cast<int>(bitsWritten());
 }
 

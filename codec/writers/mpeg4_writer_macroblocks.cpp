@@ -6,6 +6,7 @@
 #include "codec/block_tables.h"
 #include "codec/mpeg4_vlc_tables.h"
 #include "codec/vector_prediction.h"
+#include "codec/writers/macroblock_entry.h"
 #include "codec/writers/mpeg4_writer.h"
 
 namespace pv::codec {
@@ -48,15 +49,6 @@ int SymbolOf(bool intra, bool last, int run, int magnitude) {
     }
     return IndexFor(intra)
         .symbol[last ? 1 : 0][static_cast<size_t>(run)][static_cast<size_t>(magnitude)];
-}
-
-int SizeOf(int magnitude) {
-    int size = 0;
-    while (magnitude > 0) {
-        ++size;
-        magnitude >>= 1;
-    }
-    return size;
 }
 
 bool AllVectorsZero(const MacroblockRecord& mb) {
@@ -115,7 +107,7 @@ void Mpeg4VisualWriter::PutVector(int fcode, int dx, int dy) {
 }
 
 void Mpeg4VisualWriter::PutIntraDc(bool luma, int difference) {
-    const int size = SizeOf(std::abs(difference));
+    const int size = SizeCategory(std::abs(difference));
     const auto codes = luma ? mpeg4::DcSizeLuminanceCodes() : mpeg4::DcSizeChrominanceCodes();
     const mpeg4::VlcCode c = codes[static_cast<size_t>(std::min(size, 12))];
     PutBits(c.length, c.code);

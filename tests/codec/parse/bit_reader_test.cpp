@@ -276,9 +276,11 @@ TEST(FactoryTest, FactoriesRefuseNullArgumentsAndUnbuiltFormats) {
     EXPECT_EQ(CreateStreamWriter(nullptr, &params, &info, &area, 4), kNeedMoreData);
     EXPECT_EQ(CreateStreamWriter(&writer, nullptr, &info, &area, 4), kNeedMoreData);
     EXPECT_EQ(writer, nullptr);
-    // The MPEG-1 writer is not built in; the MPEG-4 and wrapper writers are.
-    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 0), kNeedMoreData);
+    // The compact MPEG-4 writer is not built in; the others are.
+    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 5), kNeedMoreData);
     EXPECT_EQ(writer, nullptr);
+    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 0), kDone);
+    EXPECT_NE(writer, nullptr);
     EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 4), kDone);
     EXPECT_NE(writer, nullptr);
     EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, -1), kDone);

@@ -213,28 +213,40 @@ TEST(WrapperMacroblock, ReadBackAsWritten) {
     }
 }
 
-TEST(WrapperMacroblock, CoefficientCodesArePrefixFree) {
-    std::vector<std::pair<uint32_t, int>> codes = {{kEndOfBlock, 2}, {kEscape, 6}};
-    for (const CoefficientEntry& e : CoefficientEntries()) {
-        codes.emplace_back(e.code, e.length);
-        EXPECT_TRUE((e.run <= 1 && e.level <= 40) || (e.run <= 31 && e.level <= 5))
-            << int{e.run} << " " << int{e.level};
-        EXPECT_EQ(CodeOf(e.run, e.level).length, e.length);
+TEST(WrapperMacroblock, CoefficientCodesAreTableB14) {
+    // The codes of table zero (the whole table is checked with the MPEG-1
+    // tables); the short codes of runs 1 to 9 once stood in wrong rows.
+    struct Row {
+        int run;
+        int level;
+        uint32_t code;
+        int length;
+    };
+    const Row rows[] = {
+        {0, 1, 0b11, 2},
+        {1, 1, 0b011, 3},
+        {0, 2, 0b0100, 4},
+        {2, 1, 0b0101, 4},
+        {0, 3, 0b00101, 5},
+        {3, 1, 0b00111, 5},
+        {4, 1, 0b00110, 5},
+        {1, 2, 0b000110, 6},
+        {5, 1, 0b000111, 6},
+        {6, 1, 0b000101, 6},
+        {7, 1, 0b000100, 6},
+        {0, 4, 0b0000110, 7},
+        {2, 2, 0b0000100, 7},
+        {8, 1, 0b0000111, 7},
+        {9, 1, 0b0000101, 7},
+        {0, 40, 0b000000000010000, 15},
+        {31, 1, 0b0000000000011011, 16},
+        {2, 6, 0, 0},  // no code: escaped
+    };
+    for (const Row& r : rows) {
+        const CoefficientCode c = CodeOf(r.run, r.level);
+        EXPECT_EQ(c.length, r.length) << r.run << " " << r.level;
+        EXPECT_EQ(c.code, r.code) << r.run << " " << r.level;
     }
-    EXPECT_EQ(codes.size(), 113U);  // 111 pairs, the end of block and the escape
-    double kraft = 0;
-    for (const auto& [code, length] : codes) {
-        kraft += 1.0 / static_cast<double>(1u << length);
-        for (const auto& [other, otherLength] : codes) {
-            if (&other != &code && otherLength >= length) {
-                EXPECT_NE(other >> (otherLength - length), code)
-                    << "code " << code << "/" << length << " prefixes " << other;
-            }
-        }
-    }
-    // Only the 16-bit codes 0000 0000 0000 xxxx are unused.
-    EXPECT_DOUBLE_EQ(kraft, 1.0 - 1.0 / 4096);
-    EXPECT_EQ(CodeOf(2, 6).length, 0);  // no code: escaped
 }
 
 TEST(WrapperMacroblock, InnerFormatFiveKeepsTheCoefficientBytes) {

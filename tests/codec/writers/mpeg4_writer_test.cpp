@@ -20,16 +20,8 @@ using test::BuiltMacroblock;
 using test::BuiltPicture;
 
 SequenceParams Params(int widthMb, int heightMb, double rate, uint8_t pictureTypes) {
-    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    p.widthMb = widthMb;
-    p.heightMb = heightMb;
-    p.rate = rate;
+    SequenceParams p = test::WriterParams(widthMb, heightMb, rate);
     p.pictureTypes = pictureTypes;
-    p.codingFormat = 4;
-    p.containerFormat = 4;
-    p.modeDetail = 1;
-    p.carriedFlag = 0;
-    p.matricesPresent = 0;
     return p;
 }
 

@@ -38,6 +38,22 @@ struct BuiltPicture {
     std::vector<BuiltMacroblock> macroblocks;  // raster order, widthMb x heightMb
 };
 
+// A sequence record of the given size and rate, with the parameter-block
+// fields at the MPEG-4 reader's values and no matrices.
+inline SequenceParams WriterParams(int widthMb, int heightMb, double rate = 25.0) {
+    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
+    p.widthMb = widthMb;
+    p.heightMb = heightMb;
+    p.rate = rate;
+    p.pictureTypes = 2;
+    p.codingFormat = 4;
+    p.containerFormat = 4;
+    p.modeDetail = 1;
+    p.carriedFlag = 0;
+    p.matricesPresent = 0;
+    return p;
+}
+
 // Fills the records of one macroblock (the run/level lists and the raster
 // positions are not needed by the writers).
 inline void FillRecords(const BuiltMacroblock& b, int column, int row, MacroblockRecord* mb,
@@ -58,6 +74,7 @@ inline void FillRecords(const BuiltMacroblock& b, int column, int row, Macrobloc
     *work = ReaderWorkArea{};
     for (std::size_t k = 0; k < 6; ++k) {
         mb->dc[k] = b.dc[k];
+        mb->dcValue[k] = b.dc[k] * 8;  // the DC at step 8
         work->counts[k] = static_cast<int32_t>(b.blocks[k].size());
         for (std::size_t i = 0; i < b.blocks[k].size(); ++i) {
             work->runs[k][i] = static_cast<uint8_t>(b.blocks[k][i].run);
