@@ -105,20 +105,20 @@ void WebAdminCamera::Install(HttpServer& server) {
         "/IOCONTROL.CGI",
         [this](const std::string& request) {
             if (!Authorized(request)) {
-                return Reply(kRefusal);
+                return Respond(kRefusal);
             }
             std::lock_guard lock(mutex_);
             if (request.starts_with("POST")) {
-                const std::string body = BodyOf(request);
+                const std::string body = RequestBody(request);
                 for (std::size_t i = 0; i < triggers_.size(); ++i) {
                     const std::string name = "Trigger" + std::to_string(i + 1) + "=";
                     if (body.starts_with(name)) {
                         triggers_[i] = std::atoi(body.c_str() + name.size());
                     }
                 }
-                return Reply(config_.triggerSetReply);
+                return Respond(config_.triggerSetReply);
             }
-            return Reply("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nTrigger1=" +
+            return Respond("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nTrigger1=" +
                          std::to_string(triggers_[0]) +
                          "&Trigger2=" + std::to_string(triggers_[1]) + "&ImageUpload=0\r\n\r\n");
         },

@@ -117,9 +117,6 @@ private:
     // Plain values of the interface.
     int32_t ctrlIndex_ = 0;
     int32_t mainhWnd_ = 0;
-    // The motion action bits; the motion detection that acts on them is not
-    // built yet, so they are only kept.
-    int32_t motionDetectMode_ = 0;
     int32_t motionSensitivity_ = 0;
     int32_t motionDetectMode_ = 0;
     // Set by the first motion after a mode write, which is not acted on.

@@ -61,7 +61,6 @@ void ZelViewer::RegisterProperties() {
     };
     plainLong(dispid::CtrlIndex, &ZelViewer::ctrlIndex_);
     plainLong(dispid::MainhWnd, &ZelViewer::mainhWnd_);
-    plainLong(dispid::MotionDetectMode, &ZelViewer::motionDetectMode_);
     plainLong(dispid::MotionSensitivity, &ZelViewer::motionSensitivity_);
 
     const auto plainBool = [this](dispatch::DispId id, bool ZelViewer::*field) {
