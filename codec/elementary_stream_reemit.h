@@ -21,8 +21,14 @@ struct ReemittedStream {
     std::string error;        // empty when the whole stream was written
 };
 
-// `writerFormat` is the writer format code (4 MPEG-4 visual, 6 and others
-// the wrapper stream).
+// `writerFormat` is the writer format code (4 MPEG-4 visual, 5 its compact
+// variant, 6 and others the wrapper stream).
 ReemittedStream ReemitElementaryStream(std::span<const uint8_t> stream, int8_t writerFormat);
+
+// The same for the pictures of a stream of the reader format `readerFormat`
+// (4 MPEG-4 visual, any other the wrapper stream), each handed over whole;
+// the first holds the sequence header.
+ReemittedStream ReemitPictures(uint8_t readerFormat, std::span<const uint8_t> stream,
+                               std::span<const PictureSpan> pictures, int8_t writerFormat);
 
 }  // namespace pv::codec

@@ -88,10 +88,11 @@ int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* param
             out->reset(new (std::nothrow) WrapperStreamWriter(params, picture, workArea, code));
             return kDone;
         case WriterKind::kMpeg4Visual:
+        case WriterKind::kMpeg4Compact:
             out->reset(new (std::nothrow) Mpeg4VisualWriter(params, picture, workArea, code));
             return kDone;
         default:
-            // The MPEG-1/2, H.261, H.263, JPEG and compact MPEG-4 writers are
+            // The MPEG-1/2, H.261, H.263 and JPEG writers are
             // not part of this library.
             return kNeedMoreData;
     }

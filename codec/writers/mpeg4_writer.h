@@ -1,7 +1,9 @@
-// Writer of standard MPEG-4 visual (ISO/IEC 14496-2) simple-object streams
-// (writer format code 4): every re-emitted macroblock is coded again with the
-// standard's syntax (combined motion and texture, no resync markers, no AC
-// prediction, one quantiser per picture).
+// Writer of MPEG-4 visual (ISO/IEC 14496-2) streams. Writer format code 4:
+// standard simple-object streams, every re-emitted macroblock coded again
+// with the standard's syntax (combined motion and texture, no resync
+// markers). Writer format code 5: the codec's compact variant, with a short
+// video object layer header, the compact macroblock header, and the texture
+// of each macroblock as the wrapper stream's run/level codes, byte-aligned.
 #pragma once
 
 #include <array>
@@ -46,6 +48,16 @@ public:
     static TimeScale TimeScaleFor(double rate);
 
 private:
+    // The time scale this format writes: the compact variant's header has
+    // fixed fields for the 30000 resolution.
+    TimeScale StreamTimeScale(double rate) const;
+    void PutCompactSequenceHeader();
+    // Pending bits filled with 0 bits and a final 1; nothing when aligned.
+    void PutAlignment();
+    // The compact variant's texture: the wrapper stream's coefficient codes
+    // of the coded blocks, copied as the wrapper reader left them (inner
+    // code 5) or coded from the run/level lists, ending on a byte boundary.
+    void PutTexture(const MacroblockRecord& mb);
     struct Vector {
         int x = 0;
         int y = 0;
@@ -68,6 +80,7 @@ private:
     bool PutStandardB(const MacroblockRecord& mb, uint8_t pattern);
     void PutCompactHeader(const MacroblockRecord& mb, bool notCoded);
 
+    const bool compactFormat_;  // writer format code 5
     TimeScale time_;
     // Whole seconds of the last I or P picture and of the one before it: the
     // bases of modulo_time_base of I/P and of B pictures.

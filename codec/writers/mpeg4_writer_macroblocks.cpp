@@ -6,6 +6,7 @@
 #include "codec/block_tables.h"
 #include "codec/mpeg4_vlc_tables.h"
 #include "codec/vector_prediction.h"
+#include "codec/wrapper/wrapper_macroblock.h"
 #include "codec/writers/mpeg4_writer.h"
 
 namespace pv::codec {
@@ -322,12 +323,13 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
     const uint8_t type = picture_->type;
     const bool intra = (mb.flags & kMbIntra) != 0 || type == kPictureI;
     const bool four = !intra && type == kPictureP && (mb.flags & kMbFourVectors) != 0;
-    const bool compact =
-        params_->compactMacroblocks != 0 && params_->compactMacroblocks != kByteNotGiven;
+    const bool compact = compactFormat_ || (params_->compactMacroblocks != 0 &&
+                                            params_->compactMacroblocks != kByteNotGiven);
     // Blocks are coded only when they carry coefficients (an intra block's
-    // DC travels apart).
-    uint8_t pattern = 0;
-    for (int k = 0; k < 6; ++k) {
+    // DC travels apart). The compact variant's texture is the source's as it
+    // is, with its own pattern.
+    uint8_t pattern = compactFormat_ ? static_cast<uint8_t>(mb.codedBlockPattern & 0x3F) : 0;
+    for (int k = 0; k < 6 && !compactFormat_; ++k) {
         if (((mb.codedBlockPattern >> (5 - k)) & 1) != 0 &&
             workArea_->counts[static_cast<size_t>(k)] > 0) {
             pattern |= static_cast<uint8_t>(1 << (5 - k));
@@ -436,6 +438,14 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
         }
     }
 
+    if (compactFormat_) {
+        for (int k = 0; k < 6 && intra; ++k) {
+            PutIntraDc(k < 4, IntraDcDifference(mb, aboveLeft, above, left, k));
+        }
+        PutAlignment();
+        PutTexture(mb);
+        return finish();
+    }
     for (int k = 0; k < 6; ++k) {
         if (intra) {
             PutIntraDc(k < 4, IntraDcDifference(mb, aboveLeft, above, left, k));
@@ -445,6 +455,30 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
         }
     }
     return finish();
+}
+
+void Mpeg4VisualWriter::PutTexture(const MacroblockRecord& mb) {
+    const uint8_t format = params_->format;
+    const bool uncodedSource = format != kFormatMpeg4Visual && (format & 0x3F) == 5;
+    if (!uncodedSource) {
+        wrapper::WriteCoefficients(*this, *workArea_, mb.codedBlockPattern & 0x3F);
+        // The wrapper stream pads with 1 bits: a copied last byte ends so.
+        if (const int used = pendingBits() % 8; used != 0) {
+            PutBits(8 - used, 0xFF);
+        }
+        return;
+    }
+    // Where the wrapper reader found the coefficient bits: a byte offset in
+    // its input and a byte count, bounded by that input.
+    const int64_t offset = workArea_->levels[0][0];
+    const int64_t count = workArea_->counts[0];
+    const auto size = static_cast<int64_t>(readerInput_.size());
+    if (offset < 0 || count <= 0 || offset >= size) {
+        return;
+    }
+    for (int64_t i = offset; i < std::min(offset + count, size); ++i) {
+        PutBits(8, readerInput_[static_cast<size_t>(i)]);
+    }
 }
 
 }  // namespace pv::codec
