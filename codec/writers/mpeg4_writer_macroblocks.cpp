@@ -337,11 +337,12 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
     }
     // Every vector counts: a four-vector macroblock with a zero first vector
     // still moves.
-    // In a stream with B pictures a P macroblock is skipped only where the
-    // source skipped it: the B macroblocks at its place are then skipped
-    // too, without bits.
+    // In a stream with standard B pictures a P macroblock is skipped only
+    // where the source skipped it: the B macroblocks at its place are then
+    // skipped too, without bits. Compact B macroblocks say so themselves.
     const bool notCoded = !intra && pattern == 0 && AllVectorsZero(mb) &&
-                          (mb.notCoded || params_->pictureTypes != 3 || type != kPictureP) &&
+                          (compact || mb.notCoded || params_->pictureTypes != 3 ||
+                           type != kPictureP) &&
                           (mb.flags & kMbDirect) == 0;
 
     MacroblockIndexEntry entry;
