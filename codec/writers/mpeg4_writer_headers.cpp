@@ -114,6 +114,8 @@ int Mpeg4VisualWriter::WriteSequenceHeader() {
     colocated_.assign(static_cast<std::size_t>(std::max(p.widthMb, 0)) * std::max(p.heightMb, 0),
                       1);
     colocatedHeight_ = std::max(p.heightMb, 0);
+    sourceIntra_.Reset(p.widthMb, p.heightMb);
+    outputIntra_.Reset(p.widthMb, p.heightMb);
     if (compactFormat_) {
         PutCompactSequenceHeader();
         return static_cast<int>(bitsWritten());
@@ -175,7 +177,8 @@ int Mpeg4VisualWriter::WriteSequenceHeader() {
     }
     PutBits(1, 0);  // quarter_sample
     PutBits(1, 1);  // complexity_estimation_disable
-    PutBits(1, 1);  // resync_marker_disable
+    // Video packets may start where the quantiser jumps.
+    PutBits(1, 0);  // resync_marker_disable
     PutBits(4, 0);  // data_partitioned, newpred, reduced resolution, scalability
     PutStuffing();
     return static_cast<int>(bitsWritten());
@@ -285,7 +288,12 @@ int Mpeg4VisualWriter::WritePictureHeader() {
         PutBits(1, static_cast<uint32_t>(coding_.roundingType & 1));
     }
     PutBits(3, 0);  // intra_dc_vlc_thr: DC always coded separately
+    // The first macroblock's quantiser when the header follows its reading.
     vopQuantiser_ = std::clamp(static_cast<int>(picture_->quantSum), 1, 31);
+    runningQuantiser_ = vopQuantiser_;
+    packetStart_ = 0;
+    sourceIntra_.NewPicture();
+    outputIntra_.NewPicture();
     PutBits(5, static_cast<uint32_t>(vopQuantiser_));
     if (type != kPictureI) {
         PutBits(3, 4);

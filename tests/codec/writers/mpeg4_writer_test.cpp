@@ -46,9 +46,9 @@ TEST(Mpeg4WriterHeaders, SequenceHeadersWithoutMatrices) {
     const std::vector<uint8_t> prefix = {0,    0, 1, 0xB0, 0x01, 0, 0, 1, 0xB5,
                                          0x09, 0, 0, 1,    0x00, 0, 0, 1, 0x20};
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 18), prefix);
-    // quarter_sample 0, complexity estimation and resync markers disabled,
-    // four 0 bits, stuffing 0111.
-    EXPECT_EQ(Bits(bytes, bytes.size() * 8 - 11, 11), "01100000111");
+    // quarter_sample 0, complexity estimation disabled, resync markers
+    // enabled, four 0 bits, stuffing 0111.
+    EXPECT_EQ(Bits(bytes, bytes.size() * 8 - 11, 11), "01000000111");
     // Size and rate as a reader sees them.
     SequenceParams read = DefaultSequenceParams(kFormatMpeg4Visual, 0);
     PictureInfo info;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/block_tables.h"
 #include "codec/records.h"
 #include "codec/stream_writer.h"
 
@@ -38,8 +39,9 @@ struct BuiltPicture {
     std::vector<BuiltMacroblock> macroblocks;  // raster order, widthMb x heightMb
 };
 
-// Fills the records of one macroblock (the run/level lists and the raster
-// positions are not needed by the writers).
+// Fills the records of one macroblock: the run/level lists in zigzag order
+// and the same levels at their raster positions (an intra block's from
+// position 1 on, its DC apart).
 inline void FillRecords(const BuiltMacroblock& b, int column, int row, MacroblockRecord* mb,
                         ReaderWorkArea* work) {
     *mb = MacroblockRecord{};
@@ -59,9 +61,15 @@ inline void FillRecords(const BuiltMacroblock& b, int column, int row, Macrobloc
     for (std::size_t k = 0; k < 6; ++k) {
         mb->dc[k] = b.dc[k];
         work->counts[k] = static_cast<int32_t>(b.blocks[k].size());
+        std::size_t position = (b.flags & kMbIntra) != 0 ? 1 : 0;
         for (std::size_t i = 0; i < b.blocks[k].size(); ++i) {
             work->runs[k][i] = static_cast<uint8_t>(b.blocks[k][i].run);
             work->levels[k][i] = b.blocks[k][i].level;
+            position += static_cast<std::size_t>(b.blocks[k][i].run);
+            if (position < 64) {
+                work->coefficients[k][kZigzagScan[position]] = b.blocks[k][i].level;
+            }
+            ++position;
         }
         if (!b.blocks[k].empty()) {
             mb->codedBlockPattern |= static_cast<uint8_t>(1 << (5 - k));
