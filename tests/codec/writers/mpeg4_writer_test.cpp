@@ -432,5 +432,82 @@ TEST(Mpeg4WriterMacroblocks, BMacroblocksAtSkippedPlacesTakeNoBits) {
     EXPECT_EQ(pictures[2][3].vectorX[0], 2);
 }
 
+// Quantisers per macroblock: steps of up to two travel in the macroblock
+// header, a further jump (any jump in a four-vector macroblock) where the
+// levels need it starts a video packet that carries the quantiser whole, and
+// a macroblock without levels takes what step it can.
+TEST(Mpeg4WriterMacroblocks, QuantiserChangesReadBackPerMacroblock) {
+    auto intra = [](int q) {
+        BuiltMacroblock mb;
+        mb.flags = kMbIntra;
+        mb.quantiser = q;
+        mb.dc = {90, 91, 92, 93, 94, 95};
+        mb.blocks[0] = {{0, 3}, {4, -1}};
+        return mb;
+    };
+    auto inter = [](int q, bool coefficients, bool four = false) {
+        BuiltMacroblock mb;
+        mb.flags = four ? kMbForward | kMbFourVectors : kMbForward;
+        mb.quantiser = q;
+        mb.vx = {2, 4, 6, 8};
+        mb.vy = {-2, 0, 2, 4};
+        if (coefficients) {
+            mb.blocks[5] = {{1, 2}};
+        }
+        return mb;
+    };
+    BuiltMacroblock skipped = inter(10, false);
+    skipped.vx = {};
+    skipped.vy = {};
+    struct Case {
+        const char* name;
+        uint8_t type;
+        std::vector<BuiltMacroblock> macroblocks;
+        int packets;
+    };
+    const std::vector<Case> cases = {
+        {"steps", kPictureI, {intra(5), intra(7), intra(6), intra(4), intra(4), intra(2)}, 0},
+        {"jumps", kPictureI, {intra(5), intra(12), intra(12), intra(3), intra(31), intra(1)}, 4},
+        {"inter",
+         kPictureP,
+         {inter(5, true), inter(8, false), inter(8, true), inter(10, true, true), skipped,
+          intra(3)},
+         2},
+    };
+    for (const Case& c : cases) {
+        BuiltPicture first;
+        first.type = kPictureI;
+        first.macroblocks.assign(6, intra(5));
+        BuiltPicture picture;
+        picture.type = c.type;
+        picture.ticks = 1;
+        picture.quantiser = c.macroblocks[0].quantiser;
+        picture.macroblocks = c.macroblocks;
+        const auto bytes = BuildStream(Params(3, 2, 25.0, 2), {first, picture}, 4);
+        std::vector<ReaderWorkArea> work;
+        const auto pictures = ReadBack(bytes, &work);
+        ASSERT_EQ(pictures.size(), 2U) << c.name;
+        ASSERT_EQ(pictures[1].size(), c.macroblocks.size()) << c.name;
+        int packets = 0;
+        for (std::size_t m = 0; m < c.macroblocks.size(); ++m) {
+            const BuiltMacroblock& w = c.macroblocks[m];
+            const MacroblockRecord& r = pictures[1][m];
+            packets += r.startsPacket ? 1 : 0;
+            const bool levels =
+                (w.flags & kMbIntra) != 0 || !w.blocks[0].empty() || !w.blocks[5].empty();
+            if (levels) {
+                EXPECT_EQ(r.quantiser, w.quantiser) << c.name << " mb " << m;
+                const std::size_t block = w.blocks[0].empty() ? 5 : 0;
+                const ReaderWorkArea& a = work[6 + m];
+                ASSERT_EQ(a.counts[block], static_cast<int>(w.blocks[block].size()))
+                    << c.name << " mb " << m;
+                EXPECT_EQ(a.levels[block][0], w.blocks[block][0].level) << c.name << " mb " << m;
+            }
+        }
+        EXPECT_EQ(packets, c.packets) << c.name;
+        EXPECT_TRUE(pictures[1][4].notCoded || c.type == kPictureI) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace pv::codec
