@@ -21,17 +21,7 @@ using test::BuiltMacroblock;
 using test::BuiltPicture;
 
 SequenceParams CompactParams(int widthMb, int heightMb, double rate) {
-    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    p.widthMb = widthMb;
-    p.heightMb = heightMb;
-    p.rate = rate;
-    p.pictureTypes = 2;
-    p.codingFormat = 4;
-    p.containerFormat = 4;
-    p.modeDetail = 1;
-    p.carriedFlag = 0;
-    p.matricesPresent = 0;
-    return p;
+    return test::WriterParams(widthMb, heightMb, rate, 2);
 }
 
 std::string Binary(uint32_t value, int bits) {

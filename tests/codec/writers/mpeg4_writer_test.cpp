@@ -19,20 +19,6 @@ using test::BuildStream;
 using test::BuiltMacroblock;
 using test::BuiltPicture;
 
-SequenceParams Params(int widthMb, int heightMb, double rate, uint8_t pictureTypes) {
-    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    p.widthMb = widthMb;
-    p.heightMb = heightMb;
-    p.rate = rate;
-    p.pictureTypes = pictureTypes;
-    p.codingFormat = 4;
-    p.containerFormat = 4;
-    p.modeDetail = 1;
-    p.carriedFlag = 0;
-    p.matricesPresent = 0;
-    return p;
-}
-
 // The sequence headers alone.
 std::vector<uint8_t> SequenceHeader(const SequenceParams& params) {
     return BuildStream(params, {}, 4);
@@ -41,7 +27,7 @@ std::vector<uint8_t> SequenceHeader(const SequenceParams& params) {
 constexpr std::size_t kVolStart = 10;  // after the visual object sequence and object headers
 
 TEST(Mpeg4WriterHeaders, SequenceHeadersWithoutMatrices) {
-    const auto bytes = SequenceHeader(Params(11, 9, 29.97, 2));
+    const auto bytes = SequenceHeader(test::WriterParams(11, 9, 29.97, 2));
     ASSERT_EQ(bytes.size(), kVolStart + 21);
     const std::vector<uint8_t> prefix = {0,    0, 1, 0xB0, 0x01, 0, 0, 1, 0xB5,
                                          0x09, 0, 0, 1,    0x00, 0, 0, 1, 0x20};
@@ -69,7 +55,8 @@ TEST(Mpeg4WriterHeaders, ProfileLevelFollowsThePictureSize) {
     };
     for (const Case& c : {Case{11, 9, 0x01}, Case{22, 18, 0x03}, Case{40, 30, 0x04},
                           Case{45, 36, 0x05}, Case{80, 45, 0x06}}) {
-        EXPECT_EQ(SequenceHeader(Params(c.widthMb, c.heightMb, 25, 2))[4], c.level) << c.widthMb;
+        EXPECT_EQ(SequenceHeader(test::WriterParams(c.widthMb, c.heightMb, 25, 2))[4], c.level)
+            << c.widthMb;
     }
 }
 
@@ -90,7 +77,7 @@ TEST(Mpeg4WriterHeaders, FixedTimeIncrementPerRate) {
         EXPECT_EQ(scale.increment, c.written) << c.rate;
         EXPECT_EQ(scale.bits, c.bits) << c.rate;
         // The reader takes the same rate from the layer.
-        const auto bytes = SequenceHeader(Params(11, 9, c.rate, 2));
+        const auto bytes = SequenceHeader(test::WriterParams(11, 9, c.rate, 2));
         SequenceParams read = DefaultSequenceParams(kFormatMpeg4Visual, 0);
         PictureInfo info;
         ReaderWorkArea work;
@@ -101,14 +88,14 @@ TEST(Mpeg4WriterHeaders, FixedTimeIncrementPerRate) {
         EXPECT_EQ(reader.timeResolution(), c.resolution) << c.rate;
     }
     // 29.97: resolution 30000, marker, fixed_vop_rate, 1001 in 15 bits.
-    EXPECT_EQ(Bits(SequenceHeader(Params(11, 9, 29.97, 2)), kVolStart * 8 + 89, 33),
+    EXPECT_EQ(Bits(SequenceHeader(test::WriterParams(11, 9, 29.97, 2)), kVolStart * 8 + 89, 33),
               "0111010100110000"
               "11"
               "000001111101001");
 }
 
 TEST(Mpeg4WriterHeaders, MatricesAndBPicturesChangeTheLayer) {
-    SequenceParams p = Params(11, 9, 29.97, 3);
+    SequenceParams p = test::WriterParams(11, 9, 29.97, 3);
     p.matricesPresent = 1;
     for (int i = 0; i < 64; ++i) {
         p.intraMatrix[static_cast<std::size_t>(i)] = static_cast<uint8_t>(8 + i);
@@ -130,7 +117,7 @@ TEST(Mpeg4WriterHeaders, MatricesAndBPicturesChangeTheLayer) {
 }
 
 TEST(Mpeg4WriterHeaders, NotCodedPictureIsAnEmptyPVop) {
-    const SequenceParams p = Params(2, 2, 29.97, 2);
+    const SequenceParams p = test::WriterParams(2, 2, 29.97, 2);
     const auto header = SequenceHeader(p);
     BuiltPicture picture;
     picture.type = kPictureNotCoded;
@@ -150,7 +137,7 @@ TEST(Mpeg4WriterHeaders, NotCodedPictureIsAnEmptyPVop) {
 }
 
 TEST(Mpeg4WriterHeaders, FinishPictureWritesTheStandardStuffing) {
-    SequenceParams p = Params(2, 2, 25.0, 2);
+    SequenceParams p = test::WriterParams(2, 2, 25.0, 2);
     PictureInfo info;
     ReaderWorkArea work;
     Mpeg4VisualWriter writer(&p, &info, &work, 4);
@@ -195,7 +182,7 @@ TEST(Mpeg4WriterHeaders, VopTimesReadBackAcrossSeconds) {
         {30.0, {{kPictureI, 40000}, {kPictureP, 40001}, {kPictureP, 40030}}},
     };
     for (const Case& c : cases) {
-        const SequenceParams p = Params(2, 2, c.rate, 3);
+        const SequenceParams p = test::WriterParams(2, 2, c.rate, 3);
         std::vector<BuiltPicture> pictures;
         for (const auto& [type, ticks] : c.pictures) {
             BuiltPicture picture;
@@ -320,7 +307,7 @@ TEST(Mpeg4WriterMacroblocks, RecordsReadBackAsWritten) {
         inter({3, 3, 3, 3}, {-1, -1, -1, -1}, true, OneBlock(4, {{0, 1}})),
         inter({1}, {-1}, false, {}),
     };
-    const SequenceParams p = Params(3, 2, 25.0, 2);
+    const SequenceParams p = test::WriterParams(3, 2, 25.0, 2);
     const auto bytes = BuildStream(p, {i, pp}, 4);
     std::vector<ReaderWorkArea> work;
     const auto pictures = ReadBack(bytes, &work);
@@ -366,7 +353,7 @@ TEST(Mpeg4WriterMacroblocks, RecordsReadBackAsWritten) {
 }
 
 TEST(Mpeg4WriterMacroblocks, SkippedAndEscapedMacroblocksBitForBit) {
-    const SequenceParams p = Params(2, 2, 25.0, 2);
+    const SequenceParams p = test::WriterParams(2, 2, 25.0, 2);
     BuiltPicture header;
     header.type = kPictureP;
     header.ticks = 1;
@@ -395,7 +382,7 @@ TEST(Mpeg4WriterMacroblocks, SkippedAndEscapedMacroblocksBitForBit) {
 }
 
 TEST(Mpeg4WriterMacroblocks, BMacroblocksAtSkippedPlacesTakeNoBits) {
-    const SequenceParams p = Params(2, 2, 25.0, 3);
+    const SequenceParams p = test::WriterParams(2, 2, 25.0, 3);
     BuiltPicture i;
     i.type = kPictureI;
     BuiltMacroblock intra;
@@ -483,7 +470,7 @@ TEST(Mpeg4WriterMacroblocks, QuantiserChangesReadBackPerMacroblock) {
         picture.ticks = 1;
         picture.quantiser = c.macroblocks[0].quantiser;
         picture.macroblocks = c.macroblocks;
-        const auto bytes = BuildStream(Params(3, 2, 25.0, 2), {first, picture}, 4);
+        const auto bytes = BuildStream(test::WriterParams(3, 2, 25.0, 2), {first, picture}, 4);
         std::vector<ReaderWorkArea> work;
         const auto pictures = ReadBack(bytes, &work);
         ASSERT_EQ(pictures.size(), 2U) << c.name;

@@ -13,6 +13,22 @@
 
 namespace pv::codec::test {
 
+// The sequence record of a writer test: size, rate and picture types, the
+// parameter block's fields at their MPEG-4 values, no matrices.
+inline SequenceParams WriterParams(int widthMb, int heightMb, double rate, uint8_t pictureTypes) {
+    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
+    p.widthMb = widthMb;
+    p.heightMb = heightMb;
+    p.rate = rate;
+    p.pictureTypes = pictureTypes;
+    p.codingFormat = 4;
+    p.containerFormat = 4;
+    p.modeDetail = 1;
+    p.carriedFlag = 0;
+    p.matricesPresent = 0;
+    return p;
+}
+
 struct Coefficient {
     int run;
     int level;
