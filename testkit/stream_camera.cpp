@@ -75,6 +75,16 @@ bool StreamCamera::waitForPictures(std::size_t count, std::chrono::milliseconds 
     return changed_.wait_for(lock, timeout, [&] { return sent_.size() >= count; });
 }
 
+std::vector<int> StreamCamera::sentAudioPackets() const {
+    std::lock_guard lock(mutex_);
+    return sentAudio_;
+}
+
+bool StreamCamera::waitForAudioPackets(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return sentAudio_.size() >= count; });
+}
+
 void StreamCamera::setPanTilt(int x, int y) {
     std::lock_guard lock(mutex_);
     options_.panTilt = std::make_pair(x, y);
@@ -211,7 +221,12 @@ void StreamCamera::serve(int fd, int connection) {
             servePeer(fd);
             break;
         case StreamDialect::kGoform:
-            serveGoform(fd, std::move(pending));
+            if (!options_.audioPackets.empty() &&
+                request.starts_with("GET " + options_.audioPath + " ")) {
+                serveGoformAudio(fd, std::move(pending));
+            } else {
+                serveGoform(fd, std::move(pending));
+            }
             break;
     }
 }
@@ -325,6 +340,37 @@ void StreamCamera::serveGoform(int fd, std::string pending) {
         {
             std::lock_guard lock(mutex_);
             sent_.push_back(index);
+        }
+        changed_.notify_all();
+    }
+}
+
+void StreamCamera::serveGoformAudio(int fd, std::string pending) {
+    for (int requestNumber = 0;; ++requestNumber) {
+        if (requestNumber > 0) {
+            const std::string request = readRequest(fd, pending);
+            if (request.empty()) {
+                return;
+            }
+            recordRequest(request);
+        }
+        int index = 0;
+        {
+            std::lock_guard lock(mutex_);
+            index = nextAudio_;
+            nextAudio_ = (nextAudio_ + 1) % static_cast<int>(options_.audioPackets.size());
+        }
+        const std::string& packet = options_.audioPackets[static_cast<std::size_t>(index)];
+        const std::string reply =
+            "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n"
+            "Content-Length: " +
+            std::to_string(packet.size()) + "\r\n\r\n" + packet;
+        if (!pause(options_.audioInterval) || !sendAll(fd, reply)) {
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            sentAudio_.push_back(index);
         }
         changed_.notify_all();
     }

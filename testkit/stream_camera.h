@@ -10,7 +10,9 @@
 //               24-byte trailer.
 //   kGoform     family 4: pipelined keep-alive GETs of the video path, each
 //               answered by a reply with the multipart boundary and a
-//               "Content-Length:", the picture and the boundary line.
+//               "Content-Length:", the picture and the boundary line;
+//               pipelined GETs of the audio path are answered each with
+//               one audio packet (camera_sound.h makes them), in turn.
 //
 // Pictures are served in turn from the list given. Every raw request and the
 // index of every picture sent are recorded.
@@ -59,6 +61,11 @@ struct StreamCameraOptions {
     // used instead of the real length.
     int goform503First = 0;
     std::optional<std::string> goformLengthText;
+    // Family 4: the audio packets served at the audio path, one a request,
+    // `audioInterval` apart (the sound they hold, so they come in real time).
+    std::vector<std::string> audioPackets;
+    std::string audioPath = "/goform/audio2";
+    std::chrono::milliseconds audioInterval{64};
     // Replace the length line's value of every part (families 1, 2, 50).
     std::optional<std::string> lengthText;
     // The length header's name as this camera writes it, instead of the
@@ -90,6 +97,9 @@ public:
     // Indexes (into the picture list) of the pictures sent, in order.
     std::vector<int> sentPictures() const;
     bool waitForPictures(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Indexes (into the audio packet list) of the audio packets sent, in order.
+    std::vector<int> sentAudioPackets() const;
+    bool waitForAudioPackets(std::size_t count, std::chrono::milliseconds timeout) const;
     void setPanTilt(int x, int y);
     // Connections whose handler thread still exists (finished ones are
     // joined when the next connection comes).
@@ -103,6 +113,7 @@ private:
     void serveCgi(int fd);
     void servePeer(int fd);
     void serveGoform(int fd, std::string pending);
+    void serveGoformAudio(int fd, std::string pending);
     // The header text of picture n of a connection.
     using PartHead = std::function<std::string(int n, const std::string& picture)>;
     // Picture after picture on one connection, each as its header, the
@@ -128,7 +139,9 @@ private:
     mutable std::condition_variable changed_;
     std::vector<std::string> requests_;
     std::vector<int> sent_;
+    std::vector<int> sentAudio_;
     int next_ = 0;
+    int nextAudio_ = 0;
     struct Handler {
         std::thread thread;
         std::atomic<bool> finished{false};

@@ -20,6 +20,7 @@ std::unique_ptr<Feature> MakeRecordingFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeSnapshotFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeMailFeature(FeatureHost& host);
 std::unique_ptr<Feature> MakeFirmwareFeature(FeatureHost& host);
+std::unique_ptr<Feature> MakeAudioFeature(FeatureHost& host);
 
 std::vector<std::unique_ptr<Feature>> MakeFeatures(FeatureHost& host) {
     constexpr FeatureFactory kFeatures[] = {
@@ -39,6 +40,7 @@ std::vector<std::unique_ptr<Feature>> MakeFeatures(FeatureHost& host) {
         &MakeSnapshotFeature,
         &MakeMailFeature,
         &MakeFirmwareFeature,
+        &MakeAudioFeature,
     };
     std::vector<std::unique_ptr<Feature>> features;
     for (FeatureFactory make : kFeatures) {

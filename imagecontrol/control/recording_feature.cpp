@@ -3,6 +3,7 @@
 // start and stop it, and its stage of the frame pipeline.
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/fetch/camera_family.h"
 
 namespace pv::imagecontrol {
 
@@ -40,6 +41,19 @@ private:
     std::shared_ptr<frames::PictureState> picture_;
 };
 
+// A family-4 camera whose sound plays is recorded with it, in the format
+// the sound output plays.
+std::function<std::optional<avi::AudioFormat>()> SoundWhilePlaying(const ControlRecords& records) {
+    return [connection = records.connection,
+            audio = records.audio]() -> std::optional<avi::AudioFormat> {
+        if (connection->Protocol.load() != kFamilyGoform || audio->AudioOn.load() != 1 ||
+            audio->AudioRunning.load() == 0) {
+            return std::nullopt;
+        }
+        return media::SoundFormatOf(audio->PlayerFormat.get());
+    };
+}
+
 class RecordingFeature final : public Feature {
 public:
     explicit RecordingFeature(FeatureHost& host)
@@ -50,9 +64,10 @@ public:
                                    r.RecordOpening, session_->Status, r.LockRecord, r.SplitFileMode,
                                    r.SplitFileSpace, r.SplitFileTime, r.ReservedSpace,
                                    [&r] { return r.NormalFilePath.get(); }},
-            media::RecorderServices{host.records().clock, [poster = host.poster()](int32_t code) {
-                                        poster.PostImageEvent(code);
-                                    }});
+            media::RecorderServices{
+                .clock = host.records().clock,
+                .post = [poster = host.poster()](int32_t code) { poster.PostImageEvent(code); },
+                .soundFormat = SoundWhilePlaying(host.records())});
         host.records().frames->AddStage(
             std::make_shared<RecordingStage>(r_, session_, host.records().picture));
     }

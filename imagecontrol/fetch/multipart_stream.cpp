@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagecontrol/fetch/camera_family.h"
+#include "imagecontrol/fetch/goform_requests.h"
 #include "imagecontrol/fetch/http_fetchers.h"
 #include "imagecontrol/http/header_reader.h"
 #include "pv/base/debug_log.h"
@@ -19,8 +20,8 @@ namespace pv::imagecontrol::fetch {
 
 namespace {
 
-constexpr int kMaxOutstanding = 16;
-constexpr int kConnectAttempts = 4;
+constexpr int kMaxOutstanding = kMaxOutstandingRequests;
+constexpr int kConnectAttempts = kStreamConnectAttempts;
 constexpr std::size_t kAccumulation = 200000;
 constexpr std::size_t kOverflow = 150000;
 constexpr std::size_t kReadPiece = 1024;
@@ -41,22 +42,6 @@ constexpr std::string_view kBoundary = "multipart/x-mixed-replace;boundary=";
 
 void DebugLine(std::string_view text) {
     base::DebugLine("Pictavox", text);
-}
-
-// The extra delay between requests from the measured picture time `m` and
-// the count of requests outstanding `n`, in milliseconds (may be negative).
-int64_t ExtraDelay(int n, int64_t m) {
-    if (n > 10) {
-        const int64_t over = n - 10;
-        return over * over * std::max<int64_t>(m, 1000);
-    }
-    if (n >= 9) {
-        return (n - 8) * std::max<int64_t>(m, 30);
-    }
-    if (n >= 5) {
-        return m < 10 ? (n - 4) * 10 : (n - 4) * 2 * m;
-    }
-    return m < 10 ? (n - 4) * 10 : (n - 4) * m;
 }
 
 class MultipartStream {
@@ -104,22 +89,12 @@ private:
 
 bool MultipartStream::BuildRequest() {
     const StreamRequest request = c_.settings.Request();
-    const http::HttpSettings& settings = request.http;
-    const http::Route route = http::ChooseRoute(settings);
-    const std::string user = settings.userName.substr(0, 12);
-    const std::string password = settings.password.substr(0, 8);
-    std::optional<std::string> head =
-        http::RequestHead("GET", request.videoPath, settings, route.viaProxy, true);
-    if (!head || http::HasLineBreak(user)) {
+    std::optional<std::string> text =
+        GoformStreamRequest(request.http, request.videoPath, c_.authorization);
+    if (!text) {
         return false;
     }
-    const std::string authorization = c_.authorization.ValueFor(user, password);
-    if (http::HasLineBreak(authorization)) {
-        return false;
-    }
-    request_ = *head + "User-Agent: " + user + "\r\n" + "Authorization: Basic " + authorization +
-               "\r\n" + "Connection: Keep-Alive\r\n" + "Pragma: no-cache\r\n" +
-               "Cache-Control: no-cache\r\n\r\n";
+    request_ = std::move(*text);
     return true;
 }
 
@@ -238,7 +213,7 @@ MultipartStream::Pass MultipartStream::StreamPass() {
         } while (outstanding_ < 2);
     }
     if (measured_) {
-        extraDelay_ = ExtraDelay(outstanding_, pictureTime_);
+        extraDelay_ = RequestExtraDelay(outstanding_, pictureTime_);
     }
 
     // Receive.

@@ -41,6 +41,17 @@ void Debug(const std::string& text) {
 
 }  // namespace
 
+avi::AudioFormat SoundFormatOf(const audio::PcmFormat& format) {
+    avi::AudioFormat sound;
+    sound.formatTag = 1;
+    sound.channels = format.channels;
+    sound.samplesPerSecond = format.rate;
+    sound.blockAlign = static_cast<uint16_t>(format.bytesPerFrame());
+    sound.averageBytesPerSecond = format.bytesPerSecond();
+    sound.bitsPerSample = format.bitsPerSample;
+    return sound;
+}
+
 bool SplitDue(int32_t mode, int32_t limit, uint64_t bytes, int64_t seconds) {
     switch (mode) {
         case kSplitBySize:
@@ -112,6 +123,29 @@ void Recorder::CloseLocked() {
     }
 }
 
+bool Recorder::Sound(std::span<const uint8_t> pcm, const avi::AudioFormat& format) {
+    if (pcm.empty() || f_.RecordRequest.load() == 0) {
+        return false;
+    }
+    std::lock_guard lock(lock_);
+    if (!writer_.isOpen() || f_.RecordFileOpen.load() == 0 || !writer_.audioFormat()) {
+        return false;
+    }
+    if (!(*writer_.audioFormat() == format)) {
+        // Sound of another format would play as noise in this file.
+        Debug("Sound of another format than the recording's: not recorded");
+        return false;
+    }
+    const avi::WriteResult written = writer_.WriteAudio(pcm);
+    if (!written.ok()) {
+        // The next picture finds the full disk or file and acts on it.
+        Debug("Add audio error: " + written.error.message());
+        return false;
+    }
+    bytes_ += written.bytes;
+    return true;
+}
+
 bool Recorder::CloseFile(std::initializer_list<int32_t> events) {
     {
         std::lock_guard lock(lock_);
@@ -150,10 +184,15 @@ bool Recorder::Frame(const RecordedPicture& picture) {
 
 bool Recorder::CreateFile(const std::filesystem::path& folder, const std::tm& local,
                           const RecordedPicture& picture) {
+    const std::optional<avi::AudioFormat> sound =
+        services_.soundFormat ? services_.soundFormat() : std::nullopt;
+    if (sound) {
+        Debug("audio init");
+    }
     for (int suffix = 0; suffix <= kMaxNameSuffix; ++suffix) {
         const std::filesystem::path file = folder / RecordingFileName(local, suffix);
         const std::error_code error =
-            writer_.Create(file, {picture.width, picture.height, kFramesPerSecond});
+            writer_.Create(file, {picture.width, picture.height, kFramesPerSecond}, sound);
         if (!error) {
             return true;
         }

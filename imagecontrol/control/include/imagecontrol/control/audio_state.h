@@ -1,11 +1,12 @@
 // Camera audio of one image control: the audio thread's flags, the stream
-// path and socket of family 4, and the PlayMode bits.
+// path and socket of family 4, the PlayMode bits and the sound format.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "imagecontrol/net/socket_client.h"
+#include "pv/audio/pcm_output.h"
 #include "pv/base/guarded.h"
 
 namespace pv::imagecontrol {
@@ -16,6 +17,9 @@ struct AudioState {
     base::TextField<64> AudioPath{"/goform/audio2"};
     std::atomic<int32_t> VideoOn{1}, AudioOn{1};  // bits 0 and 1 of PlayMode
     net::SocketClient AudioSocket;
+    // The format of the sound output (the last packet's), which a recording
+    // opened while the sound plays takes for its audio stream.
+    base::Guarded<audio::PcmFormat> PlayerFormat{audio::PcmFormat{8000, 1, 16}};
 };
 
 }  // namespace pv::imagecontrol

@@ -4,7 +4,8 @@
 // (one position every 33 ms), files are split by size or by time and before
 // the format's limit, the disk keeps the host's reserve free, and the file
 // is closed when the request is cleared. The camera's JPEG pictures are
-// stored as they came.
+// stored as they came; the camera's sound, when it has one, goes to a second
+// stream in the order it arrives.
 //
 // Reports leave as image events through the poster: 8 opened, 9 closed,
 // 11 not opened, 12 split, 14 disk below the reserve.
@@ -23,11 +24,13 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "imagecontrol/media/media_clock.h"
+#include "pv/audio/pcm_output.h"
 #include "pv/avi/avi_writer.h"
 #include "pv/common/disk_queries.h"
 
@@ -58,6 +61,9 @@ struct RecorderServices {
     std::function<void(int32_t event)> post;
     FreeSpaceQuery freeSpace = common::DiskFreeSpace;
     uint64_t maxFileBytes = avi::kMaxFileBytes;
+    // The format of the camera sound to record beside the pictures, asked
+    // when a file opens; none (or no function): pictures only.
+    std::function<std::optional<avi::AudioFormat>()> soundFormat;
 };
 
 // One frame for the recording: the camera's JPEG and its size.
@@ -78,6 +84,9 @@ struct ClosedRecording {
 inline constexpr int32_t kSplitBySize = 0;
 inline constexpr int32_t kSplitByTime = 1;
 
+// The audio stream format that records PCM of `format`.
+avi::AudioFormat SoundFormatOf(const audio::PcmFormat& format);
+
 // True when a file opened with `mode` and `limit` (megabytes or minutes)
 // must be split after `bytes` written in `seconds` whole seconds.
 bool SplitDue(int32_t mode, int32_t limit, uint64_t bytes, int64_t seconds);
@@ -96,6 +105,11 @@ public:
     // The recording step of a frame, on the acquisition thread: false when
     // the frame is dropped.
     bool Frame(const RecordedPicture& picture);
+
+    // Appends the camera sound `pcm` of `format` to the open file (any
+    // thread): only while the recording is asked for, a file with sound is
+    // open and the sound has the file's format. True when it was written.
+    bool Sound(std::span<const uint8_t> pcm, const avi::AudioFormat& format);
 
     // Closes an open file at once (any thread), then posts `events` in
     // order; true when a file was open.

@@ -49,6 +49,7 @@ struct AudioFormat {
     uint32_t averageBytesPerSecond = 16000;
     uint16_t blockAlign = 2;
     uint16_t bitsPerSample = 16;
+    bool operator==(const AudioFormat&) const = default;
 };
 
 enum class WriteStatus {
@@ -98,6 +99,8 @@ public:
     // Bytes that may still be added before the format's limit.
     uint64_t roomLeft() const;
     uint32_t framesWritten() const { return framesWritten_; }
+    // The audio stream's format; none for a file of pictures only.
+    const std::optional<AudioFormat>& audioFormat() const { return audio_; }
     // Positions on the video timeline so far (the last picture's plus one).
     uint32_t videoLength() const { return nextPosition_; }
 
