@@ -20,14 +20,18 @@ std::size_t PictureCapacity(const SequenceParams& params) {
 }  // namespace
 
 ReemittedStream ReemitElementaryStream(std::span<const uint8_t> stream, int8_t writerFormat) {
+    return ReemitPictures(kFormatMpeg4Visual, stream, SplitPictures(stream), writerFormat);
+}
+
+ReemittedStream ReemitPictures(uint8_t readerFormat, std::span<const uint8_t> stream,
+                               std::span<const PictureSpan> pictures, int8_t writerFormat) {
     ReemittedStream out;
-    const std::vector<PictureSpan> pictures = SplitPictures(stream);
     if (pictures.empty()) {
         out.error = "no pictures in the stream";
         return out;
     }
     VideoDecoder* raw = nullptr;
-    CreateVideoDecoder(&raw, kFormatMpeg4Visual, static_cast<uint8_t>(writerFormat), 0, nullptr);
+    CreateVideoDecoder(&raw, readerFormat, static_cast<uint8_t>(writerFormat), 0, nullptr);
     VideoDecoderPtr decoder(raw);
     if (decoder == nullptr) {
         out.error = "decoder could not be made";

@@ -22,8 +22,15 @@ struct ReemittedStream {
 };
 
 // `writerFormat` is the writer format code (0 MPEG-1, 1 MPEG-2, 2 H.261, 3
-// H.263, 4 MPEG-4 visual, 8 JPEG, 6 and others the wrapper stream). A
-// picture size the format cannot carry is refused with an error.
+// H.263, 4 MPEG-4 visual, 5 its compact variant, 8 JPEG, 6 and others the
+// wrapper stream). A picture size the format cannot carry is refused with an
+// error.
 ReemittedStream ReemitElementaryStream(std::span<const uint8_t> stream, int8_t writerFormat);
+
+// The same for the pictures of a stream of the reader format `readerFormat`
+// (4 MPEG-4 visual, any other the wrapper stream), each handed over whole;
+// the first holds the sequence header.
+ReemittedStream ReemitPictures(uint8_t readerFormat, std::span<const uint8_t> stream,
+                               std::span<const PictureSpan> pictures, int8_t writerFormat);
 
 }  // namespace pv::codec

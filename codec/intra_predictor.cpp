@@ -41,30 +41,45 @@ const IntraPredictor::Entry* IntraPredictor::Find(int plane, int bx, int by) con
     return e != nullptr && e->stamp == stamp_ && e->macroblock >= packetStart_ ? e : nullptr;
 }
 
+void IntraPredictor::Predict(int plane, int bx, int by, int quantiser, Direction direction,
+                             int32_t predicted[8]) const {
+    const int q = std::clamp(quantiser, 1, 31);
+    const bool left = direction == Direction::Left;
+    const Entry* n = left ? Find(plane, bx - 1, by) : Find(plane, bx, by - 1);
+    for (int i = 0; i < 8; ++i) {
+        predicted[i] = 0;
+        if (n == nullptr || i == 0)
+            continue;
+        const int64_t v = left ? n->column[i] : n->row[i];
+        const int64_t scaled = n->quantiser == q ? v : RoundedDiv(v * n->quantiser, q);
+        // Levels stay well inside 32 bits: a level is at most 12 bits plus
+        // one prediction of the same size.
+        predicted[i] = static_cast<int32_t>(std::clamp<int64_t>(scaled, -(1 << 20), 1 << 20));
+    }
+}
+
 void IntraPredictor::ApplyAndStore(int plane, int bx, int by, int quantiser, bool acPrediction,
                                    Direction direction, int32_t levels[64]) {
-    const int q = std::clamp(quantiser, 1, 31);
     if (acPrediction) {
+        int32_t predicted[8];
+        Predict(plane, bx, by, quantiser, direction, predicted);
         const bool left = direction == Direction::Left;
-        const Entry* n = left ? Find(plane, bx - 1, by) : Find(plane, bx, by - 1);
-        if (n != nullptr) {
-            for (int i = 1; i < 8; ++i) {
-                const int64_t v = left ? n->column[i] : n->row[i];
-                const int64_t scaled = n->quantiser == q ? v : RoundedDiv(v * n->quantiser, q);
-                // Levels stay well inside 32 bits: a level is at most 12 bits
-                // plus one prediction of the same size.
-                const int64_t sum = std::clamp<int64_t>(int64_t{levels[left ? 8 * i : i]} + scaled,
-                                                        -(1 << 20), 1 << 20);
-                levels[left ? 8 * i : i] = static_cast<int32_t>(sum);
-            }
+        for (int i = 1; i < 8; ++i) {
+            int32_t& level = levels[left ? 8 * i : i];
+            level = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{level} + predicted[i], -(1 << 20), 1 << 20));
         }
     }
+    Store(plane, bx, by, quantiser, levels);
+}
+
+void IntraPredictor::Store(int plane, int bx, int by, int quantiser, const int32_t levels[64]) {
     Entry* e = Slot(plane, bx, by);
     if (e == nullptr)
         return;
     e->stamp = stamp_;
     e->macroblock = plane == 0 ? (by / 2) * widthMb_ + bx / 2 : by * widthMb_ + bx;
-    e->quantiser = static_cast<int16_t>(q);
+    e->quantiser = static_cast<int16_t>(std::clamp(quantiser, 1, 31));
     for (int i = 0; i < 8; ++i) {
         e->row[i] = levels[i];
         e->column[i] = levels[8 * i];

@@ -26,6 +26,14 @@ public:
     void ApplyAndStore(int plane, int bx, int by, int quantiser, bool acPrediction,
                        Direction direction, int32_t levels[64]);
 
+    // The predicted levels of the block's first column (from the left,
+    // `predicted[i]` for row i) or first row (from above, column i), i = 1..7,
+    // scaled to `quantiser`; all 0 when that neighbour is no source.
+    void Predict(int plane, int bx, int by, int quantiser, Direction direction,
+                 int32_t predicted[8]) const;
+    // Records the block's first row and first column for its neighbours.
+    void Store(int plane, int bx, int by, int quantiser, const int32_t levels[64]);
+
 private:
     struct Entry {
         uint32_t stamp = 0;      // picture in which the block was intra coded

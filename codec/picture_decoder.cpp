@@ -58,6 +58,8 @@ void PictureDecoder::DecodeMacroblocks(const Pass& pass) {
         BeginReconstruction();
     const int64_t bitLimit = reader_->BitLength();
     rows_.Reset(widthMb);
+    if (pass.writer != nullptr)
+        pass.writer->SetReaderInput(reader_->Input());
     bool more = true;
     int processed = 0;
     for (int row = 0; row < heightMb && more; ++row) {

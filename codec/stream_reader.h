@@ -91,6 +91,9 @@ public:
     bool Overrun() const { return bits_.Overrun(); }
 
     SequenceParams* params() const { return params_; }
+    // The attached buffer (the byte offsets a reader reports count from its
+    // first byte).
+    std::span<const uint8_t> Input() const { return input_; }
 
 protected:
     // The attached buffer.

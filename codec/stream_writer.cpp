@@ -92,6 +92,7 @@ int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* param
             out->reset(new (std::nothrow) WrapperStreamWriter(params, picture, workArea, code));
             return kDone;
         case WriterKind::kMpeg4Visual:
+        case WriterKind::kMpeg4Compact:
             out->reset(new (std::nothrow) Mpeg4VisualWriter(params, picture, workArea, code));
             return kDone;
         case WriterKind::kMpeg1:
@@ -108,7 +109,7 @@ int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* param
             out->reset(new (std::nothrow) H263Writer(params, picture, workArea, code));
             return kDone;
         default:
-            // The compact MPEG-4 writer is not part of this library.
+            // No writer has this code.
             return kNeedMoreData;
     }
 }

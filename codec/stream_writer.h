@@ -49,6 +49,11 @@ public:
         codedTicks_ = picture_ != nullptr ? picture_->ticks : 0.0;
     }
 
+    // The buffer the reader of the pictures being written reads from: a
+    // writer that copies coded data unchanged finds it there by the offsets
+    // the reader left in the work area.
+    void SetReaderInput(std::span<const uint8_t> input) { readerInput_ = input; }
+
     virtual int WriteSequenceHeader() { return 0; }
     virtual int WriteGroupHeader(const char* /*text*/) { return 0; }
     virtual int WritePictureHeader() = 0;
@@ -91,6 +96,7 @@ protected:
     SequenceParams* params_;
     PictureInfo* picture_;
     ReaderWorkArea* workArea_;
+    std::span<const uint8_t> readerInput_;
 
 private:
     uint64_t accumulator_ = 0;  // pending bits, most significant first at bit 63

@@ -206,15 +206,19 @@ void WriteMacroblock(StreamWriter& out, const MacroblockRecord& mb, const Reader
         out.PutBits(8, SignedByte(mb.vectorY[0]));
         out.PutBits(8, pattern);
     }
-    for (int k = 0; k < 6; ++k) {
-        if (BlockCoded(mb.codedBlockPattern, k)) {
-            WriteBlock(out, work, k);
-        }
-    }
+    WriteCoefficients(out, work, mb.codedBlockPattern);
     // 1 bits up to the next multiple of 32 of everything written so far.
     int padding = static_cast<int>((32 - out.BitCount() % 32) % 32);
     if (padding > 0) {
         out.PutBits(padding, 0xFFFFFFFFu);
+    }
+}
+
+void WriteCoefficients(StreamWriter& out, const ReaderWorkArea& work, uint8_t pattern) {
+    for (int k = 0; k < 6; ++k) {
+        if (BlockCoded(pattern, k)) {
+            WriteBlock(out, work, k);
+        }
     }
 }
 

@@ -37,6 +37,11 @@ inline constexpr uint32_t kEscape = 0b000001;  // 6 bits
 void WriteMacroblock(StreamWriter& out, const MacroblockRecord& mb, const ReaderWorkArea& work,
                      uint8_t pictureType, int innerFormat);
 
+// The run/level codes of the blocks whose bit is set in `pattern` (bit 5 =
+// block 0), each block's ended by the end-of-block code: the coefficient part
+// of a macroblock, which inner code 5 keeps uncoded.
+void WriteCoefficients(StreamWriter& out, const ReaderWorkArea& work, uint8_t pattern);
+
 // Reads one macroblock and skips its padding: the record (flags, quantiser,
 // dc, vectors, pattern; column and row kept) and the work area (run/level
 // lists, counts, coefficients at their zigzag positions). Inner code 5: the

@@ -1,13 +1,16 @@
-// Writer of standard MPEG-4 visual (ISO/IEC 14496-2) simple-object streams
-// (writer format code 4): every re-emitted macroblock is coded again with the
-// standard's syntax (combined motion and texture, no resync markers, no AC
-// prediction, one quantiser per picture).
+// Writer of MPEG-4 visual (ISO/IEC 14496-2) streams. Writer format code 4:
+// standard simple-object streams, every re-emitted macroblock coded again
+// with the standard's syntax (combined motion and texture; a video packet
+// only where the quantiser jumps further than a macroblock can step). Writer format code 5: the
+// codec's compact variant, with a short video object layer header, the compact macroblock header,
+// and the texture of each macroblock as the wrapper stream's run/level codes, byte-aligned.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "codec/intra_predictor.h"
 #include "codec/stream_writer.h"
 
 namespace pv::codec {
@@ -46,6 +49,16 @@ public:
     static TimeScale TimeScaleFor(double rate);
 
 private:
+    // The time scale this format writes: the compact variant's header has
+    // fixed fields for the 30000 resolution.
+    TimeScale StreamTimeScale(double rate) const;
+    void PutCompactSequenceHeader();
+    // Pending bits filled with 0 bits and a final 1; nothing when aligned.
+    void PutAlignment();
+    // The compact variant's texture: the wrapper stream's coefficient codes
+    // of the coded blocks, copied as the wrapper reader left them (inner
+    // code 5) or coded from the run/level lists, ending on a byte boundary.
+    void PutTexture(const MacroblockRecord& mb);
     struct Vector {
         int x = 0;
         int y = 0;
@@ -59,8 +72,25 @@ private:
     void PutIntraDc(bool luma, int difference);
     void PutBlock(bool intra, int block);
     void PutCoefficient(bool intra, bool last, int run, int level);
+    // The DC difference of an intra block and where this stream predicts
+    // it (and its AC levels) from.
     int IntraDcDifference(const MacroblockRecord& mb, const MacroblockRecord* aboveLeft,
-                          const MacroblockRecord* above, const MacroblockRecord* left, int block);
+                          const MacroblockRecord* above, const MacroblockRecord* left, int block,
+                          IntraPredictor::Direction* direction);
+    // An intra macroblock's levels as this stream codes them: raster order,
+    // the first row or column less this stream's AC prediction when the
+    // source predicted AC levels and the differences fit the escape.
+    struct IntraTexture {
+        std::array<std::array<int32_t, 64>, 6> levels{};
+        std::array<const std::array<uint8_t, 64>*, 6> scan{};
+        uint8_t pattern = 0;  // blocks with AC levels
+        bool acPredicted = false;
+    };
+    IntraTexture PrepareIntra(const MacroblockRecord& mb,
+                              const std::array<IntraPredictor::Direction, 6>& directions);
+    // A video packet starting at macroblock `index` with `quantiser`.
+    void PutVideoPacketHeader(int index, int quantiser);
+    void PutIntraBlock(const std::array<int32_t, 64>& levels, const std::array<uint8_t, 64>& scan);
     uint8_t& Colocated(int column, int row);
 
     // Standard B macroblock header and vectors; false when nothing is
@@ -68,12 +98,19 @@ private:
     bool PutStandardB(const MacroblockRecord& mb, uint8_t pattern);
     void PutCompactHeader(const MacroblockRecord& mb, bool notCoded);
 
+    const bool compactFormat_;  // writer format code 5
     TimeScale time_;
     // Whole seconds of the last I or P picture and of the one before it: the
     // bases of modulo_time_base of I/P and of B pictures.
     int64_t referenceSeconds_ = 0;
     int64_t previousSeconds_ = 0;
     int vopQuantiser_ = 1;
+    int runningQuantiser_ = 1;  // the quantiser of the next macroblock
+    int packetStart_ = 0;       // first macroblock of the current video packet
+    // First rows and columns of the picture's intra blocks: as the source
+    // predicted (its video packets) and as this stream predicts.
+    IntraPredictor sourceIntra_;
+    IntraPredictor outputIntra_;
     // Forward and backward vector predictors of B pictures.
     Vector forwardPredictor_;
     Vector backwardPredictor_;

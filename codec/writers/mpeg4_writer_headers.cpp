@@ -45,7 +45,8 @@ uint8_t SimpleProfileLevel(int widthMb, int heightMb) {
 
 Mpeg4VisualWriter::Mpeg4VisualWriter(SequenceParams* params, PictureInfo* picture,
                                      ReaderWorkArea* workArea, int8_t code)
-    : StreamWriter(params, picture, workArea, code) {}
+    : StreamWriter(params, picture, workArea, code),
+      compactFormat_(WriterKindForCode(code) == WriterKind::kMpeg4Compact) {}
 
 int Mpeg4VisualWriter::TimeIncrementPerPicture(double rate) {
     if (!(rate > 0.0)) {
@@ -70,6 +71,30 @@ Mpeg4VisualWriter::TimeScale Mpeg4VisualWriter::TimeScaleFor(double rate) {
     return scale;
 }
 
+Mpeg4VisualWriter::TimeScale Mpeg4VisualWriter::StreamTimeScale(double rate) const {
+    if (compactFormat_) {
+        return {kTimeResolution, TimeIncrementPerPicture(rate), 15};
+    }
+    return TimeScaleFor(rate);
+}
+
+void Mpeg4VisualWriter::PutCompactSequenceHeader() {
+    const SequenceParams& p = *params_;
+    // Only what the compact reader needs: time scale, rate and size.
+    PutBits(32, kVideoObjectStart);
+    PutBits(32, kVideoObjectLayerStart);
+    PutBits(1, 1);
+    PutBits(16, kTimeResolution);
+    PutBits(1, 1);
+    PutBits(1, 1);  // fixed_vop_rate
+    PutBits(15, static_cast<uint32_t>(time_.increment));
+    PutBits(1, 1);
+    PutBits(13, static_cast<uint32_t>(p.widthMb * 16));
+    PutBits(1, 1);
+    PutBits(13, static_cast<uint32_t>(p.heightMb * 16));
+    PutBits(2, 0b01);
+}
+
 int64_t Mpeg4VisualWriter::TimeOf(double ticks) const {
     // The source's own display time where it is known: picture numbers are
     // whole periods at the sequence rate, which a stream without a fixed
@@ -84,7 +109,18 @@ int64_t Mpeg4VisualWriter::TimeOf(double ticks) const {
 
 int Mpeg4VisualWriter::WriteSequenceHeader() {
     const SequenceParams& p = *params_;
-    time_ = TimeScaleFor(p.rate);
+    time_ = StreamTimeScale(p.rate);
+    // A new sequence starts the time bases again.
+    referenceSeconds_ = previousSeconds_ = 0;
+    colocated_.assign(static_cast<std::size_t>(std::max(p.widthMb, 0)) * std::max(p.heightMb, 0),
+                      1);
+    colocatedHeight_ = std::max(p.heightMb, 0);
+    sourceIntra_.Reset(p.widthMb, p.heightMb);
+    outputIntra_.Reset(p.widthMb, p.heightMb);
+    if (compactFormat_) {
+        PutCompactSequenceHeader();
+        return static_cast<int>(bitsWritten());
+    }
     // Visual object sequence (the profile) and visual object (video, no
     // signal type): a standard reader takes the profile from them.
     PutBits(32, kVisualObjectSequenceStart);
@@ -142,20 +178,16 @@ int Mpeg4VisualWriter::WriteSequenceHeader() {
     }
     PutBits(1, 0);  // quarter_sample
     PutBits(1, 1);  // complexity_estimation_disable
-    PutBits(1, 1);  // resync_marker_disable
+    // Video packets may start where the quantiser jumps.
+    PutBits(1, 0);  // resync_marker_disable
     PutBits(4, 0);  // data_partitioned, newpred, reduced resolution, scalability
     PutStuffing();
-    // A new sequence starts the time bases again.
-    referenceSeconds_ = previousSeconds_ = 0;
-    colocated_.assign(static_cast<std::size_t>(std::max(p.widthMb, 0)) * std::max(p.heightMb, 0),
-                      1);
-    colocatedHeight_ = std::max(p.heightMb, 0);
     return static_cast<int>(bitsWritten());
 }
 
 int Mpeg4VisualWriter::WriteGroupHeader(const char* text) {
     const SequenceParams& p = *params_;
-    time_ = TimeScaleFor(p.rate);
+    time_ = StreamTimeScale(p.rate);
     // The time code is that of the picture that follows, in the same time
     // base as its VOP header, so that modulo_time_base never goes back.
     const int64_t seconds = TimeOf(picture_->ticks) / time_.resolution;
@@ -164,13 +196,14 @@ int Mpeg4VisualWriter::WriteGroupHeader(const char* text) {
     PutBits(6, static_cast<uint32_t>((seconds / 60) % 60));
     PutBits(1, 1);
     PutBits(6, static_cast<uint32_t>(seconds % 60));
-    PutBits(1, 1);  // closed_gov
-    PutBits(1, 0);  // broken_link
+    PutBits(1, compactFormat_ ? 0 : 1);  // closed_gov
+    PutBits(1, 0);                       // broken_link
     PutStuffing();
     referenceSeconds_ = seconds;
 
     PutBits(32, kUserDataStart);
-    if (text != nullptr && text[0] != 0) {
+    // The compact variant carries no text.
+    if (!compactFormat_ && text != nullptr && text[0] != 0) {
         PutBits(8, 0xF1);
         std::size_t i = 0;
         if (static_cast<uint8_t>(text[0]) == 0xFF) {
@@ -184,10 +217,12 @@ int Mpeg4VisualWriter::WriteGroupHeader(const char* text) {
         PutBits(8, 0);
     }
     ParameterBlockForm form;
-    form.mode = !(p.pictureTypes == 3 && p.modeDetail == 1);
+    form.mode = !(p.pictureTypes == (compactFormat_ ? 2 : 3) && p.modeDetail == 1);
     form.codingFormat = p.codingFormat != 4;
     form.containerFormat = p.containerFormat != 4;
-    form.durationFlag = p.compactMacroblocks != 0 ? 0x8000u : 0;
+    const bool compactFlag =
+        compactFormat_ || (p.compactMacroblocks != 0 && p.compactMacroblocks != kByteNotGiven);
+    form.durationFlag = compactFlag ? 0x8000u : 0;
     PutParameterBlock(*this, p, form);
     return static_cast<int>(bitsWritten());
 }
@@ -228,7 +263,12 @@ int Mpeg4VisualWriter::WritePictureHeader() {
         PutBits(1, static_cast<uint32_t>(coding_.roundingType & 1));
     }
     PutBits(3, 0);  // intra_dc_vlc_thr: DC always coded separately
+    // The first macroblock's quantiser when the header follows its reading.
     vopQuantiser_ = std::clamp(static_cast<int>(picture_->quantSum), 1, 31);
+    runningQuantiser_ = vopQuantiser_;
+    packetStart_ = 0;
+    sourceIntra_.NewPicture();
+    outputIntra_.NewPicture();
     PutBits(5, static_cast<uint32_t>(vopQuantiser_));
     if (type != kPictureI) {
         PutBits(3, 4);
@@ -249,7 +289,20 @@ void Mpeg4VisualWriter::PutStuffing() {
     PutBits(8 - used, (1u << (7 - used)) - 1);
 }
 
+void Mpeg4VisualWriter::PutAlignment() {
+    const int used = pendingBits() % 8;
+    if (used != 0) {
+        PutBits(8 - used, 1);
+    }
+}
+
 int Mpeg4VisualWriter::FinishPicture() {
+    if (compactFormat_) {
+        // Macroblocks end on a byte boundary there, except a last one
+        // that was not coded.
+        PutAlignment();
+        return static_cast<int>(bitsWritten());
+    }
     // The standard's stuffing, which readers look for to find the end of
     // the last macroblock: 0 and then 1 bits, a whole 0x7F when aligned.
     PutStuffing();

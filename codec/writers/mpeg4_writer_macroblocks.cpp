@@ -7,6 +7,7 @@
 #include "codec/mpeg4_vlc_tables.h"
 #include "codec/vector_prediction.h"
 #include "codec/writers/macroblock_entry.h"
+#include "codec/wrapper/wrapper_macroblock.h"
 #include "codec/writers/mpeg4_writer.h"
 
 namespace pv::codec {
@@ -186,7 +187,8 @@ void Mpeg4VisualWriter::PutBlock(bool intra, int block) {
 int Mpeg4VisualWriter::IntraDcDifference(const MacroblockRecord& mb,
                                          const MacroblockRecord* aboveLeft,
                                          const MacroblockRecord* above,
-                                         const MacroblockRecord* left, int block) {
+                                         const MacroblockRecord* left, int block,
+                                         IntraPredictor::Direction* direction) {
     // DC values (level x dc_scaler) of the neighbouring blocks, as the
     // standard predicts from them: each with its own macroblock's scaler.
     auto valueOf = [](const MacroblockRecord* n, int k) {
@@ -227,7 +229,11 @@ int Mpeg4VisualWriter::IntraDcDifference(const MacroblockRecord& mb,
             c = valueOf(above, block);
             break;
     }
-    const int predicted = std::abs(a - b) < std::abs(b - c) ? c : a;
+    const bool fromAbove = std::abs(a - b) < std::abs(b - c);
+    if (direction != nullptr) {
+        *direction = fromAbove ? IntraPredictor::Direction::Above : IntraPredictor::Direction::Left;
+    }
+    const int predicted = fromAbove ? c : a;
     const int scaler = block < 4 ? LumaDcScaler(mb.quantiser) : ChromaDcScaler(mb.quantiser);
     return mb.dc[static_cast<size_t>(block)] - (predicted + scaler / 2) / scaler;
 }
@@ -280,7 +286,17 @@ bool Mpeg4VisualWriter::PutStandardB(const MacroblockRecord& mb, uint8_t pattern
     if (pattern != 0) {
         PutBits(6, pattern);
         if (!direct) {
-            PutBits(1, 0);  // dbquant: no change
+            // dbquant: 0, or two steps down (10) or up (11).
+            const int change = std::clamp<int>(mb.quantiser, 1, 31) - runningQuantiser_;
+            if (change <= -2) {
+                PutBits(2, 0b10);
+                runningQuantiser_ -= 2;
+            } else if (change >= 2) {
+                PutBits(2, 0b11);
+                runningQuantiser_ += 2;
+            } else {
+                PutBits(1, 0);
+            }
         }
     }
     if (direct) {
@@ -314,12 +330,13 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
     const uint8_t type = picture_->type;
     const bool intra = (mb.flags & kMbIntra) != 0 || type == kPictureI;
     const bool four = !intra && type == kPictureP && (mb.flags & kMbFourVectors) != 0;
-    const bool compact =
-        params_->compactMacroblocks != 0 && params_->compactMacroblocks != kByteNotGiven;
+    const bool compact = compactFormat_ || (params_->compactMacroblocks != 0 &&
+                                            params_->compactMacroblocks != kByteNotGiven);
     // Blocks are coded only when they carry coefficients (an intra block's
-    // DC travels apart).
-    uint8_t pattern = 0;
-    for (int k = 0; k < 6; ++k) {
+    // DC travels apart). The compact variant's texture is the source's as it
+    // is, with its own pattern.
+    uint8_t pattern = compactFormat_ ? static_cast<uint8_t>(mb.codedBlockPattern & 0x3F) : 0;
+    for (int k = 0; k < 6 && !compactFormat_; ++k) {
         if (((mb.codedBlockPattern >> (5 - k)) & 1) != 0 &&
             workArea_->counts[static_cast<size_t>(k)] > 0) {
             pattern |= static_cast<uint8_t>(1 << (5 - k));
@@ -327,12 +344,16 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
     }
     // Every vector counts: a four-vector macroblock with a zero first vector
     // still moves.
-    // In a stream with B pictures a P macroblock is skipped only where the
-    // source skipped it: the B macroblocks at its place are then skipped
-    // too, without bits.
-    const bool notCoded = !intra && pattern == 0 && AllVectorsZero(mb) &&
-                          (mb.notCoded || params_->pictureTypes != 3 || type != kPictureP) &&
-                          (mb.flags & kMbDirect) == 0;
+    // In a stream with standard B pictures a P macroblock is skipped only
+    // where the source skipped it: the B macroblocks at its place are then
+    // skipped too, without bits. Compact B macroblocks say so themselves.
+    // A macroblock that changes the quantiser is coded (with no blocks),
+    // so that the ones after it find the quantiser they need in reach.
+    const int quantiser = std::clamp<int>(mb.quantiser, 1, 31);
+    const bool notCoded =
+        !intra && pattern == 0 && AllVectorsZero(mb) &&
+        (compact || mb.notCoded || params_->pictureTypes != 3 || type != kPictureP) &&
+        (quantiser == runningQuantiser_ || compactFormat_) && (mb.flags & kMbDirect) == 0;
 
     MacroblockIndexEntry entry;
     entry.startByte = static_cast<int32_t>(BitCount() / 8);
@@ -351,6 +372,44 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
     if (mb.column == 0) {
         forwardPredictor_ = {};
         backwardPredictor_ = {};
+    }
+    const int index = mb.row * params_->widthMb + mb.column;
+    if (mb.startsPacket) {
+        sourceIntra_.SetPacketStart(index);
+    }
+    // A quantiser further than a macroblock can step (two, none with four
+    // vectors, only two either way in B pictures) starts a video packet,
+    // whose header carries it whole, where the macroblock's levels need it.
+    const int change = quantiser - runningQuantiser_;
+    const bool reachable =
+        type == kPictureB ? change == 0 || (std::abs(change) == 2 && (mb.flags & kMbDirect) == 0)
+        : four            ? change == 0
+                          : std::abs(change) <= 2;
+    if (!compact && (intra || pattern != 0) && !reachable) {
+        PutVideoPacketHeader(index, quantiser);
+    }
+    // Nothing is predicted across a packet's start.
+    auto inPacket = [&](const MacroblockRecord* n) {
+        return n != nullptr && n->row * params_->widthMb + n->column >= packetStart_ ? n : nullptr;
+    };
+    aboveLeft = inPacket(aboveLeft);
+    above = inPacket(above);
+    aboveRight = inPacket(aboveRight);
+    left = inPacket(left);
+    // Intra DC differences, and the AC levels predicted as this stream
+    // predicts them (the source's packets may have predicted otherwise).
+    std::array<int, 6> dcDifferences{};
+    IntraTexture texture;
+    if (intra) {
+        std::array<IntraPredictor::Direction, 6> directions{};
+        for (int k = 0; k < 6; ++k) {
+            dcDifferences[static_cast<size_t>(k)] = IntraDcDifference(
+                mb, aboveLeft, above, left, k, &directions[static_cast<size_t>(k)]);
+        }
+        if (!compactFormat_) {
+            texture = PrepareIntra(mb, directions);
+            pattern = texture.pattern;
+        }
     }
 
     if (type == kPictureP) {
@@ -378,22 +437,31 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
 
     const int cbpc = pattern & 3;
     const int cbpy = pattern >> 2;
+    // The quantiser moves at most two steps per macroblock, and not at all
+    // in a four-vector one; the compact variant keeps the picture's.
+    int dquant = compactFormat_ || four ? 0 : std::clamp(quantiser - runningQuantiser_, -2, 2);
+    runningQuantiser_ += dquant;
     if (type == kPictureI) {
-        const mpeg4::VlcCode c = mpeg4::IntraMcbpcCodes()[static_cast<size_t>(cbpc)];
+        const mpeg4::VlcCode c =
+            mpeg4::IntraMcbpcCodes()[static_cast<size_t>(cbpc + (dquant != 0 ? 4 : 0))];
         PutBits(c.length, c.code);
     } else {
         if (!compact) {
             PutBits(1, 0);  // not_coded
         }
-        const int mbType = intra ? 3 : (four ? 2 : 0);
+        const int mbType = intra ? (dquant != 0 ? 4 : 3) : four ? 2 : (dquant != 0 ? 1 : 0);
         const mpeg4::VlcCode c = mpeg4::InterMcbpcCodes()[static_cast<size_t>(mbType * 4 + cbpc)];
         PutBits(c.length, c.code);
     }
     if (intra) {
-        PutBits(1, 0);  // ac_pred_flag
+        PutBits(1, texture.acPredicted ? 1 : 0);  // ac_pred_flag
     }
     const mpeg4::VlcCode y = mpeg4::CbpyCodes()[static_cast<size_t>(intra ? cbpy : 15 - cbpy)];
     PutBits(y.length, y.code);
+    if (dquant != 0) {
+        // -1, -2, +1, +2: 00, 01, 10, 11.
+        PutBits(2, static_cast<uint32_t>(dquant < 0 ? -dquant - 1 : dquant + 1));
+    }
 
     if (!intra) {
         if (type == kPictureB) {
@@ -428,15 +496,144 @@ int Mpeg4VisualWriter::WriteMacroblock(const MacroblockRecord* aboveLeft,
         }
     }
 
-    for (int k = 0; k < 6; ++k) {
-        if (intra) {
-            PutIntraDc(k < 4, IntraDcDifference(mb, aboveLeft, above, left, k));
+    if (compactFormat_) {
+        for (int k = 0; k < 6 && intra; ++k) {
+            PutIntraDc(k < 4, dcDifferences[static_cast<size_t>(k)]);
         }
-        if (((pattern >> (5 - k)) & 1) != 0) {
-            PutBlock(intra, k);
+        PutAlignment();
+        PutTexture(mb);
+        return finish();
+    }
+    for (int k = 0; k < 6; ++k) {
+        const bool coded = ((pattern >> (5 - k)) & 1) != 0;
+        if (intra) {
+            PutIntraDc(k < 4, dcDifferences[static_cast<size_t>(k)]);
+            if (coded) {
+                PutIntraBlock(texture.levels[static_cast<size_t>(k)],
+                              *texture.scan[static_cast<size_t>(k)]);
+            }
+        } else if (coded) {
+            PutBlock(false, k);
         }
     }
     return finish();
+}
+
+void Mpeg4VisualWriter::PutVideoPacketHeader(int index, int quantiser) {
+    PutStuffing();
+    // The resync marker: 16 zeros in I pictures, 15 + f_code in others
+    // (both f_codes are 4), and a 1.
+    const int zeros = picture_->type == kPictureI ? 16 : 15 + kForwardFcode;
+    PutBits(zeros + 1, 1);
+    const int count = params_->widthMb * params_->heightMb;
+    int numberBits = 1;
+    while ((1 << numberBits) < count) {
+        ++numberBits;
+    }
+    PutBits(numberBits, static_cast<uint32_t>(index));
+    PutBits(5, static_cast<uint32_t>(quantiser));
+    PutBits(1, 0);  // header_extension_code
+    runningQuantiser_ = quantiser;
+    packetStart_ = index;
+    outputIntra_.SetPacketStart(index);
+    forwardPredictor_ = {};
+    backwardPredictor_ = {};
+}
+
+Mpeg4VisualWriter::IntraTexture Mpeg4VisualWriter::PrepareIntra(
+    const MacroblockRecord& mb, const std::array<IntraPredictor::Direction, 6>& directions) {
+    const int quantiser = std::clamp<int>(mb.quantiser, 1, 31);
+    IntraTexture texture;
+    texture.acPredicted = mb.acPredicted;
+    std::array<std::array<int32_t, 64>, 6> full{};
+    for (int k = 0; k < 6; ++k) {
+        const auto b = static_cast<size_t>(k);
+        const int plane = k < 4 ? 0 : k - 3;
+        const int bx = k < 4 ? 2 * mb.column + (k & 1) : mb.column;
+        const int by = k < 4 ? 2 * mb.row + (k >> 1) : mb.row;
+        // The levels as the source decodes them: its own prediction added.
+        full[b] = workArea_->coefficients[b];
+        full[b][0] = mb.dc[b];
+        const auto sourceDirection = mb.predictFrom[b] == PredictFrom::kAbove
+                                         ? IntraPredictor::Direction::Above
+                                         : IntraPredictor::Direction::Left;
+        sourceIntra_.ApplyAndStore(plane, bx, by, quantiser, mb.acPredicted, sourceDirection,
+                                   full[b].data());
+        texture.levels[b] = full[b];
+        if (texture.acPredicted) {
+            int32_t predicted[8];
+            outputIntra_.Predict(plane, bx, by, quantiser, directions[b], predicted);
+            const bool fromLeft = directions[b] == IntraPredictor::Direction::Left;
+            for (int i = 1; i < 8; ++i) {
+                int32_t& level = texture.levels[b][static_cast<size_t>(fromLeft ? 8 * i : i)];
+                level -= predicted[i];
+                // A difference the escape cannot carry: no prediction here.
+                texture.acPredicted = texture.acPredicted && std::abs(level) <= 2047;
+            }
+        }
+        outputIntra_.Store(plane, bx, by, quantiser, full[b].data());
+    }
+    if (!texture.acPredicted) {
+        texture.levels = full;
+    }
+    for (int k = 0; k < 6; ++k) {
+        const auto b = static_cast<size_t>(k);
+        const std::array<uint8_t, 64>* scan = &kZigzagScan;
+        if (texture.acPredicted) {
+            scan = directions[b] == IntraPredictor::Direction::Left ? &kAlternateVerticalScan
+                                                                    : &kAlternateHorizontalScan;
+        }
+        texture.scan[b] = scan;
+        for (int i = 1; i < 64; ++i) {
+            if (texture.levels[b][(*scan)[static_cast<size_t>(i)]] != 0) {
+                texture.pattern |= static_cast<uint8_t>(1 << (5 - k));
+                break;
+            }
+        }
+    }
+    return texture;
+}
+
+void Mpeg4VisualWriter::PutIntraBlock(const std::array<int32_t, 64>& levels,
+                                      const std::array<uint8_t, 64>& scan) {
+    int last = 63;
+    while (last > 0 && levels[scan[static_cast<size_t>(last)]] == 0) {
+        --last;
+    }
+    int run = 0;
+    for (int i = 1; i <= last; ++i) {
+        const int32_t level = levels[scan[static_cast<size_t>(i)]];
+        if (level == 0) {
+            ++run;
+            continue;
+        }
+        PutCoefficient(true, i == last, run, level);
+        run = 0;
+    }
+}
+
+void Mpeg4VisualWriter::PutTexture(const MacroblockRecord& mb) {
+    const uint8_t format = params_->format;
+    const bool uncodedSource = format != kFormatMpeg4Visual && (format & 0x3F) == 5;
+    if (!uncodedSource) {
+        wrapper::WriteCoefficients(*this, *workArea_, mb.codedBlockPattern & 0x3F);
+        // The wrapper stream pads with 1 bits: a copied last byte ends so.
+        if (const int used = pendingBits() % 8; used != 0) {
+            PutBits(8 - used, 0xFF);
+        }
+        return;
+    }
+    // Where the wrapper reader found the coefficient bits: a byte offset in
+    // its input and a byte count, bounded by that input.
+    const int64_t offset = workArea_->levels[0][0];
+    const int64_t count = workArea_->counts[0];
+    const auto size = static_cast<int64_t>(readerInput_.size());
+    if (offset < 0 || count <= 0 || offset >= size) {
+        return;
+    }
+    for (int64_t i = offset; i < std::min(offset + count, size); ++i) {
+        PutBits(8, readerInput_[static_cast<size_t>(i)]);
+    }
 }
 
 }  // namespace pv::codec

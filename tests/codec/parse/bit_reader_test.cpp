@@ -276,15 +276,13 @@ TEST(FactoryTest, FactoriesRefuseNullArgumentsAndUnbuiltFormats) {
     EXPECT_EQ(CreateStreamWriter(nullptr, &params, &info, &area, 4), kNeedMoreData);
     EXPECT_EQ(CreateStreamWriter(&writer, nullptr, &info, &area, 4), kNeedMoreData);
     EXPECT_EQ(writer, nullptr);
-    // The compact MPEG-4 writer is not built in; the others are.
-    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 5), kNeedMoreData);
-    EXPECT_EQ(writer, nullptr);
-    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 0), kDone);
-    EXPECT_NE(writer, nullptr);
-    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, 4), kDone);
-    EXPECT_NE(writer, nullptr);
-    EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, -1), kDone);
-    EXPECT_NE(writer, nullptr);
+    // Every code has a writer: 0 to 5 and 8 their own formats, the rest the
+    // wrapper stream.
+    for (const int8_t code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        EXPECT_EQ(CreateStreamWriter(&writer, &params, &info, &area, code), kDone);
+        EXPECT_NE(writer, nullptr);
+    }
 }
 
 TEST(RecordsTest, DefaultRecordMarksEverythingNotGiven) {

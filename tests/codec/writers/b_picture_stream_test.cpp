@@ -136,15 +136,7 @@ BuiltPicture BPicture(std::mt19937& random, double ticks, const std::vector<bool
 
 TEST(BPictureStream, DecodesTheSameInFfmpegAndOurs) {
     std::mt19937 random(20);
-    SequenceParams params = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    params.widthMb = kWidthMb;
-    params.heightMb = kHeightMb;
-    params.rate = 25.0;
-    params.pictureTypes = 3;
-    params.codingFormat = 4;
-    params.containerFormat = 4;
-    params.modeDetail = 1;
-    params.carriedFlag = 0;
+    SequenceParams params = test::WriterParams(kWidthMb, kHeightMb, 25.0, 3);
     // Decoding order I0 P3 B1 B2 P6 B4 B5 I9 B7 B8 (display order 0..9).
     std::vector<BuiltPicture> pictures;
     std::vector<bool> skipped;

@@ -19,12 +19,6 @@ using test::BuildStream;
 using test::BuiltMacroblock;
 using test::BuiltPicture;
 
-SequenceParams Params(int widthMb, int heightMb, double rate, uint8_t pictureTypes) {
-    SequenceParams p = test::WriterParams(widthMb, heightMb, rate);
-    p.pictureTypes = pictureTypes;
-    return p;
-}
-
 // The sequence headers alone.
 std::vector<uint8_t> SequenceHeader(const SequenceParams& params) {
     return BuildStream(params, {}, 4);
@@ -33,14 +27,14 @@ std::vector<uint8_t> SequenceHeader(const SequenceParams& params) {
 constexpr std::size_t kVolStart = 10;  // after the visual object sequence and object headers
 
 TEST(Mpeg4WriterHeaders, SequenceHeadersWithoutMatrices) {
-    const auto bytes = SequenceHeader(Params(11, 9, 29.97, 2));
+    const auto bytes = SequenceHeader(test::WriterParams(11, 9, 29.97, 2));
     ASSERT_EQ(bytes.size(), kVolStart + 21);
     const std::vector<uint8_t> prefix = {0,    0, 1, 0xB0, 0x01, 0, 0, 1, 0xB5,
                                          0x09, 0, 0, 1,    0x00, 0, 0, 1, 0x20};
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 18), prefix);
-    // quarter_sample 0, complexity estimation and resync markers disabled,
-    // four 0 bits, stuffing 0111.
-    EXPECT_EQ(Bits(bytes, bytes.size() * 8 - 11, 11), "01100000111");
+    // quarter_sample 0, complexity estimation disabled, resync markers
+    // enabled, four 0 bits, stuffing 0111.
+    EXPECT_EQ(Bits(bytes, bytes.size() * 8 - 11, 11), "01000000111");
     // Size and rate as a reader sees them.
     SequenceParams read = DefaultSequenceParams(kFormatMpeg4Visual, 0);
     PictureInfo info;
@@ -61,7 +55,8 @@ TEST(Mpeg4WriterHeaders, ProfileLevelFollowsThePictureSize) {
     };
     for (const Case& c : {Case{11, 9, 0x01}, Case{22, 18, 0x03}, Case{40, 30, 0x04},
                           Case{45, 36, 0x05}, Case{80, 45, 0x06}}) {
-        EXPECT_EQ(SequenceHeader(Params(c.widthMb, c.heightMb, 25, 2))[4], c.level) << c.widthMb;
+        EXPECT_EQ(SequenceHeader(test::WriterParams(c.widthMb, c.heightMb, 25, 2))[4], c.level)
+            << c.widthMb;
     }
 }
 
@@ -82,7 +77,7 @@ TEST(Mpeg4WriterHeaders, FixedTimeIncrementPerRate) {
         EXPECT_EQ(scale.increment, c.written) << c.rate;
         EXPECT_EQ(scale.bits, c.bits) << c.rate;
         // The reader takes the same rate from the layer.
-        const auto bytes = SequenceHeader(Params(11, 9, c.rate, 2));
+        const auto bytes = SequenceHeader(test::WriterParams(11, 9, c.rate, 2));
         SequenceParams read = DefaultSequenceParams(kFormatMpeg4Visual, 0);
         PictureInfo info;
         ReaderWorkArea work;
@@ -93,14 +88,14 @@ TEST(Mpeg4WriterHeaders, FixedTimeIncrementPerRate) {
         EXPECT_EQ(reader.timeResolution(), c.resolution) << c.rate;
     }
     // 29.97: resolution 30000, marker, fixed_vop_rate, 1001 in 15 bits.
-    EXPECT_EQ(Bits(SequenceHeader(Params(11, 9, 29.97, 2)), kVolStart * 8 + 89, 33),
+    EXPECT_EQ(Bits(SequenceHeader(test::WriterParams(11, 9, 29.97, 2)), kVolStart * 8 + 89, 33),
               "0111010100110000"
               "11"
               "000001111101001");
 }
 
 TEST(Mpeg4WriterHeaders, MatricesAndBPicturesChangeTheLayer) {
-    SequenceParams p = Params(11, 9, 29.97, 3);
+    SequenceParams p = test::WriterParams(11, 9, 29.97, 3);
     p.matricesPresent = 1;
     for (int i = 0; i < 64; ++i) {
         p.intraMatrix[static_cast<std::size_t>(i)] = static_cast<uint8_t>(8 + i);
@@ -122,7 +117,7 @@ TEST(Mpeg4WriterHeaders, MatricesAndBPicturesChangeTheLayer) {
 }
 
 TEST(Mpeg4WriterHeaders, NotCodedPictureIsAnEmptyPVop) {
-    const SequenceParams p = Params(2, 2, 29.97, 2);
+    const SequenceParams p = test::WriterParams(2, 2, 29.97, 2);
     const auto header = SequenceHeader(p);
     BuiltPicture picture;
     picture.type = kPictureNotCoded;
@@ -142,7 +137,7 @@ TEST(Mpeg4WriterHeaders, NotCodedPictureIsAnEmptyPVop) {
 }
 
 TEST(Mpeg4WriterHeaders, FinishPictureWritesTheStandardStuffing) {
-    SequenceParams p = Params(2, 2, 25.0, 2);
+    SequenceParams p = test::WriterParams(2, 2, 25.0, 2);
     PictureInfo info;
     ReaderWorkArea work;
     Mpeg4VisualWriter writer(&p, &info, &work, 4);
@@ -187,7 +182,7 @@ TEST(Mpeg4WriterHeaders, VopTimesReadBackAcrossSeconds) {
         {30.0, {{kPictureI, 40000}, {kPictureP, 40001}, {kPictureP, 40030}}},
     };
     for (const Case& c : cases) {
-        const SequenceParams p = Params(2, 2, c.rate, 3);
+        const SequenceParams p = test::WriterParams(2, 2, c.rate, 3);
         std::vector<BuiltPicture> pictures;
         for (const auto& [type, ticks] : c.pictures) {
             BuiltPicture picture;
@@ -312,7 +307,7 @@ TEST(Mpeg4WriterMacroblocks, RecordsReadBackAsWritten) {
         inter({3, 3, 3, 3}, {-1, -1, -1, -1}, true, OneBlock(4, {{0, 1}})),
         inter({1}, {-1}, false, {}),
     };
-    const SequenceParams p = Params(3, 2, 25.0, 2);
+    const SequenceParams p = test::WriterParams(3, 2, 25.0, 2);
     const auto bytes = BuildStream(p, {i, pp}, 4);
     std::vector<ReaderWorkArea> work;
     const auto pictures = ReadBack(bytes, &work);
@@ -358,7 +353,7 @@ TEST(Mpeg4WriterMacroblocks, RecordsReadBackAsWritten) {
 }
 
 TEST(Mpeg4WriterMacroblocks, SkippedAndEscapedMacroblocksBitForBit) {
-    const SequenceParams p = Params(2, 2, 25.0, 2);
+    const SequenceParams p = test::WriterParams(2, 2, 25.0, 2);
     BuiltPicture header;
     header.type = kPictureP;
     header.ticks = 1;
@@ -387,7 +382,7 @@ TEST(Mpeg4WriterMacroblocks, SkippedAndEscapedMacroblocksBitForBit) {
 }
 
 TEST(Mpeg4WriterMacroblocks, BMacroblocksAtSkippedPlacesTakeNoBits) {
-    const SequenceParams p = Params(2, 2, 25.0, 3);
+    const SequenceParams p = test::WriterParams(2, 2, 25.0, 3);
     BuiltPicture i;
     i.type = kPictureI;
     BuiltMacroblock intra;
@@ -422,6 +417,83 @@ TEST(Mpeg4WriterMacroblocks, BMacroblocksAtSkippedPlacesTakeNoBits) {
     EXPECT_EQ(pictures[2][1].vectorX[0], 2);
     EXPECT_EQ(pictures[2][1].flags & (kMbForward | kMbBackward), kMbForward);
     EXPECT_EQ(pictures[2][3].vectorX[0], 2);
+}
+
+// Quantisers per macroblock: steps of up to two travel in the macroblock
+// header, a further jump (any jump in a four-vector macroblock) where the
+// levels need it starts a video packet that carries the quantiser whole, and
+// a macroblock without levels takes what step it can.
+TEST(Mpeg4WriterMacroblocks, QuantiserChangesReadBackPerMacroblock) {
+    auto intra = [](int q) {
+        BuiltMacroblock mb;
+        mb.flags = kMbIntra;
+        mb.quantiser = q;
+        mb.dc = {90, 91, 92, 93, 94, 95};
+        mb.blocks[0] = {{0, 3}, {4, -1}};
+        return mb;
+    };
+    auto inter = [](int q, bool coefficients, bool four = false) {
+        BuiltMacroblock mb;
+        mb.flags = four ? kMbForward | kMbFourVectors : kMbForward;
+        mb.quantiser = q;
+        mb.vx = {2, 4, 6, 8};
+        mb.vy = {-2, 0, 2, 4};
+        if (coefficients) {
+            mb.blocks[5] = {{1, 2}};
+        }
+        return mb;
+    };
+    BuiltMacroblock skipped = inter(10, false);
+    skipped.vx = {};
+    skipped.vy = {};
+    struct Case {
+        const char* name;
+        uint8_t type;
+        std::vector<BuiltMacroblock> macroblocks;
+        int packets;
+    };
+    const std::vector<Case> cases = {
+        {"steps", kPictureI, {intra(5), intra(7), intra(6), intra(4), intra(4), intra(2)}, 0},
+        {"jumps", kPictureI, {intra(5), intra(12), intra(12), intra(3), intra(31), intra(1)}, 4},
+        {"inter",
+         kPictureP,
+         {inter(5, true), inter(8, false), inter(8, true), inter(10, true, true), skipped,
+          intra(3)},
+         2},
+    };
+    for (const Case& c : cases) {
+        BuiltPicture first;
+        first.type = kPictureI;
+        first.macroblocks.assign(6, intra(5));
+        BuiltPicture picture;
+        picture.type = c.type;
+        picture.ticks = 1;
+        picture.quantiser = c.macroblocks[0].quantiser;
+        picture.macroblocks = c.macroblocks;
+        const auto bytes = BuildStream(test::WriterParams(3, 2, 25.0, 2), {first, picture}, 4);
+        std::vector<ReaderWorkArea> work;
+        const auto pictures = ReadBack(bytes, &work);
+        ASSERT_EQ(pictures.size(), 2U) << c.name;
+        ASSERT_EQ(pictures[1].size(), c.macroblocks.size()) << c.name;
+        int packets = 0;
+        for (std::size_t m = 0; m < c.macroblocks.size(); ++m) {
+            const BuiltMacroblock& w = c.macroblocks[m];
+            const MacroblockRecord& r = pictures[1][m];
+            packets += r.startsPacket ? 1 : 0;
+            const bool levels =
+                (w.flags & kMbIntra) != 0 || !w.blocks[0].empty() || !w.blocks[5].empty();
+            if (levels) {
+                EXPECT_EQ(r.quantiser, w.quantiser) << c.name << " mb " << m;
+                const std::size_t block = w.blocks[0].empty() ? 5 : 0;
+                const ReaderWorkArea& a = work[6 + m];
+                ASSERT_EQ(a.counts[block], static_cast<int>(w.blocks[block].size()))
+                    << c.name << " mb " << m;
+                EXPECT_EQ(a.levels[block][0], w.blocks[block][0].level) << c.name << " mb " << m;
+            }
+        }
+        EXPECT_EQ(packets, c.packets) << c.name;
+        EXPECT_TRUE(pictures[1][4].notCoded || c.type == kPictureI) << c.name;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct Case {
     std::string name;
     bool wrapper = false;
     double threshold = 99;
+    bool compact = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -37,8 +38,10 @@ std::vector<Case> LoadCases() {
         std::istringstream words(line);
         Case c;
         std::string wrap;
-        if (words >> c.name >> wrap >> c.threshold) {
+        std::string compact;
+        if (words >> c.name >> wrap >> c.threshold >> compact) {
             c.wrapper = wrap == "wrap";
+            c.compact = compact == "compact";
             cases.push_back(c);
         }
     }
@@ -66,6 +69,28 @@ std::map<std::string, std::string> Probe(const std::filesystem::path& stream,
         }
     }
     return entries;
+}
+
+// The wrapper stream with its inner format code changed to 5 (macroblock
+// texture kept uncoded): the format bytes of the sequence record and of the
+// group records at the starts of the pictures.
+std::vector<uint8_t> WithUncodedTexture(std::vector<uint8_t> wrapped,
+                                        const std::vector<PictureSpan>& pictures) {
+    auto recordAt = [&](std::size_t at, uint8_t code) {
+        return at + 6 <= wrapped.size() && wrapped[at] == 0 && wrapped[at + 1] == 0 &&
+               wrapped[at + 2] == 1 && wrapped[at + 3] == code;
+    };
+    for (const PictureSpan& p : pictures) {
+        std::size_t at = p.offset;
+        if (recordAt(at, 0xF2)) {
+            wrapped[at + 5] = 0x45;
+            at += wrapped[at + 23] != 0 ? 152 : 24;
+        }
+        if (recordAt(at, 0xF1)) {
+            wrapped[at + 5] = 0x45;
+        }
+    }
+    return wrapped;
 }
 
 void ExpectSameFrames(const DecodedStream& expected, const DecodedStream& actual,
@@ -97,6 +122,23 @@ TEST_P(Reemit, DecodesAsTheSource) {
         ASSERT_TRUE(wrapped.error.empty()) << wrapped.error;
         EXPECT_EQ(wrapped.bytes[5], 0x44);  // MPEG-4 macroblocks, wrapped
         ExpectSameFrames(ours, DecodePictures(0x44, wrapped.bytes, wrapped.pictures), "wrapper");
+    }
+
+    if (tc.compact) {
+        // The compact variant of a wrapper stream: written from the texture
+        // the wrapper reader decoded (inner code 4), and copied from the
+        // texture it left uncoded (inner code 5), the same bytes.
+        const ReemittedStream wrapped = ReemitElementaryStream(source, 6);
+        ASSERT_TRUE(wrapped.error.empty()) << wrapped.error;
+        const ReemittedStream coded = ReemitPictures(0x44, wrapped.bytes, wrapped.pictures, 5);
+        ASSERT_TRUE(coded.error.empty()) << coded.error;
+        const auto uncoded = WithUncodedTexture(wrapped.bytes, wrapped.pictures);
+        const ReemittedStream copied = ReemitPictures(0x45, uncoded, wrapped.pictures, 5);
+        ASSERT_TRUE(copied.error.empty()) << copied.error;
+        EXPECT_EQ(copied.damagedPictures, 0);
+        EXPECT_EQ(copied.pictures.size(), wrapped.pictures.size());
+        ASSERT_EQ(copied.bytes.size(), coded.bytes.size());
+        EXPECT_TRUE(copied.bytes == coded.bytes);
     }
 
     const ReemittedStream written = ReemitElementaryStream(source, 4);

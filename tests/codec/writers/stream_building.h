@@ -7,10 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "codec/block_tables.h"
 #include "codec/records.h"
 #include "codec/stream_writer.h"
 
 namespace pv::codec::test {
+
+// The sequence record of a writer test: size, rate and picture types, the
+// parameter block's fields at their MPEG-4 values, no matrices.
+inline SequenceParams WriterParams(int widthMb, int heightMb, double rate = 25.0,
+                                   uint8_t pictureTypes = 2) {
+    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
+    p.widthMb = widthMb;
+    p.heightMb = heightMb;
+    p.rate = rate;
+    p.pictureTypes = pictureTypes;
+    p.codingFormat = 4;
+    p.containerFormat = 4;
+    p.modeDetail = 1;
+    p.carriedFlag = 0;
+    p.matricesPresent = 0;
+    return p;
+}
 
 struct Coefficient {
     int run;
@@ -38,24 +56,9 @@ struct BuiltPicture {
     std::vector<BuiltMacroblock> macroblocks;  // raster order, widthMb x heightMb
 };
 
-// A sequence record of the given size and rate, with the parameter-block
-// fields at the MPEG-4 reader's values and no matrices.
-inline SequenceParams WriterParams(int widthMb, int heightMb, double rate = 25.0) {
-    SequenceParams p = DefaultSequenceParams(kFormatMpeg4Visual, 0);
-    p.widthMb = widthMb;
-    p.heightMb = heightMb;
-    p.rate = rate;
-    p.pictureTypes = 2;
-    p.codingFormat = 4;
-    p.containerFormat = 4;
-    p.modeDetail = 1;
-    p.carriedFlag = 0;
-    p.matricesPresent = 0;
-    return p;
-}
-
-// Fills the records of one macroblock (the run/level lists and the raster
-// positions are not needed by the writers).
+// Fills the records of one macroblock: the run/level lists in zigzag order
+// and the same levels at their raster positions (an intra block's from
+// position 1 on, its DC apart).
 inline void FillRecords(const BuiltMacroblock& b, int column, int row, MacroblockRecord* mb,
                         ReaderWorkArea* work) {
     *mb = MacroblockRecord{};
@@ -76,9 +79,15 @@ inline void FillRecords(const BuiltMacroblock& b, int column, int row, Macrobloc
         mb->dc[k] = b.dc[k];
         mb->dcValue[k] = b.dc[k] * 8;  // the DC at step 8
         work->counts[k] = static_cast<int32_t>(b.blocks[k].size());
+        std::size_t position = (b.flags & kMbIntra) != 0 ? 1 : 0;
         for (std::size_t i = 0; i < b.blocks[k].size(); ++i) {
             work->runs[k][i] = static_cast<uint8_t>(b.blocks[k][i].run);
             work->levels[k][i] = b.blocks[k][i].level;
+            position += static_cast<std::size_t>(b.blocks[k][i].run);
+            if (position < 64) {
+                work->coefficients[k][kZigzagScan[position]] = b.blocks[k][i].level;
+            }
+            ++position;
         }
         if (!b.blocks[k].empty()) {
             mb->codedBlockPattern |= static_cast<uint8_t>(1 << (5 - k));
