@@ -1,6 +1,7 @@
 #include "viewercontrol/control/viewer_services.h"
 
 #include "platform/window/dialogs.h"
+#include "viewercontrol/audio/sound_device_output.h"
 #include "viewercontrol/control/window_recorder_environment.h"
 #include "viewercontrol/render/video_render.h"
 
@@ -30,6 +31,7 @@ ViewerServices ViewerServices::Defaults() {
     };
     services.clock = LocalNow;
     services.beep = window::Beep;
+    services.soundOutput = SoundDeviceOutput();
     return services;
 }
 
