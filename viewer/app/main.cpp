@@ -1,6 +1,9 @@
 // Pelorix Pro: the multi-camera viewer. It starts (one instance per user),
 // shows its main window and lives in the window's message loop until the
 // window closes.
+#include <QApplication>
+#include <QWidget>
+
 #include "platform/dispatch/registry.h"
 #include "platform/ui/display_modes.h"
 #include "platform/ui/qt_runtime.h"
@@ -25,8 +28,15 @@ int main(int argc, char** argv) {
     const std::unique_ptr<ui::DisplayModes> display = ui::SystemDisplayModes();
     viewer::ViewerApp viewer(
         {runtime, controls, *display, fs::ProgramFolder(), ui::SingleInstance::RuntimeFolder()});
-    viewer::TerminationSignals termination(
-        [&viewer] { viewer.Services().mainWindow->CloseMainWindow(); });
+    viewer::TerminationSignals termination([&viewer] {
+        // A modal window (the login, a message box) runs a loop of its own
+        // that the main window's close does not end: close it first, as its
+        // close box would, so that the program goes on to its end.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+        viewer.Services().mainWindow->CloseMainWindow();
+    });
 
     switch (viewer.Start()) {
         case viewer::StartOutcome::AlreadyRunning:

@@ -68,24 +68,11 @@ std::vector<std::size_t> Differences(const std::string& a, const std::string& b)
     return out;
 }
 
-class AdminMembersTest : public ::testing::Test {
+class AdminMembersTest : public foundation_test::MemberCallsTest {
 protected:
     AdminMembersTest() { control->events().Advise(sink); }
 
-    Variant Call(dispatch::DispId member, std::initializer_list<Variant> args,
-                 HRESULT expected = S_OK) {
-        Variant result;
-        EXPECT_EQ(dispatch::InvokeMethod(*control, member, args, &result), expected) << member;
-        return result;
-    }
-    Variant Get(dispatch::DispId member) {
-        Variant value;
-        EXPECT_EQ(dispatch::GetProperty(*control, member, value), S_OK) << member;
-        return value;
-    }
-    void Put(dispatch::DispId member, Variant value) {
-        EXPECT_EQ(dispatch::PutProperty(*control, member, std::move(value)), S_OK) << member;
-    }
+    dispatch::IDispatch& MemberTarget() override { return *control; }
     void Target(int32_t family, int port, const std::string& password = "secret") {
         Put(id::RemoteHost, Str("127.0.0.1"));
         Put(id::RemotePort, Variant::I4(port));

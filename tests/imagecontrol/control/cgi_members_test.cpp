@@ -10,6 +10,7 @@
 #include "http_server.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/image_server.h"
+#include "test_support.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -46,10 +47,8 @@ using http::test::kFamily4Page;
 class MembersTest : public ::testing::Test {
 protected:
     Variant Call(dispatch::DispId member, std::initializer_list<Variant> args,
-                 dispatch::HRESULT expected = S_OK) {
-        Variant result;
-        EXPECT_EQ(dispatch::InvokeMethod(object, member, args, &result), expected) << member;
-        return result;
+                 dispatch::HRESULT expected = dispatch::S_OK) {
+        return foundation_test::CallMember(object, member, args, expected);
     }
     int32_t CallLong(dispatch::DispId member, std::initializer_list<Variant> args) {
         return Call(member, args).i4();
@@ -57,11 +56,7 @@ protected:
     std::string CallText(dispatch::DispId member, std::initializer_list<Variant> args) {
         return Call(member, args).text().str();
     }
-    Variant Get(dispatch::DispId member) {
-        Variant value;
-        EXPECT_EQ(dispatch::GetProperty(object, member, value), S_OK);
-        return value;
-    }
+    Variant Get(dispatch::DispId member) { return foundation_test::GetMember(object, member); }
     void Put(dispatch::DispId member, Variant value) {
         EXPECT_EQ(dispatch::PutProperty(object, member, std::move(value)), S_OK);
     }

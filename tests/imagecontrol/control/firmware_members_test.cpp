@@ -37,22 +37,9 @@ Variant FwText(const std::string& text) {
     return Variant::BStr(Text(text));
 }
 
-class FirmwareMembersTest : public ::testing::Test {
+class FirmwareMembersTest : public foundation_test::MemberCallsTest {
 protected:
-    Variant Call(dispatch::DispId member, std::initializer_list<Variant> args,
-                 HRESULT expected = S_OK) {
-        Variant result;
-        EXPECT_EQ(dispatch::InvokeMethod(*control, member, args, &result), expected) << member;
-        return result;
-    }
-    Variant Get(dispatch::DispId member) {
-        Variant value;
-        EXPECT_EQ(dispatch::GetProperty(*control, member, value), S_OK) << member;
-        return value;
-    }
-    void Put(dispatch::DispId member, Variant value) {
-        EXPECT_EQ(dispatch::PutProperty(*control, member, std::move(value)), S_OK) << member;
-    }
+    dispatch::IDispatch& MemberTarget() override { return *control; }
     void Target(int32_t family, int port) {
         Put(id::RemoteHost, FwText("127.0.0.1"));
         Put(id::RemotePort, Variant::I4(port));

@@ -369,17 +369,12 @@ TEST_F(ImageServerTest, AddressPutsAndTheirReturnCodes) {
     }
 }
 
-TEST_F(ImageServerTest, UnknownAndNotYetBuiltMembers) {
+TEST_F(ImageServerTest, UnknownMembersAndNamesInAnyLetterCase) {
     Variant value;
     EXPECT_EQ(dispatch::GetProperty(*server, 0x11, value), dispatch::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(Put(dispid::Status, Variant::I4(2)), dispatch::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(dispatch::GetProperty(*server, dispid::FoundIndex, value),
               dispatch::DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(dispatch::InvokeMethod(*server, dispid::TFTPServer,
-                                     {Variant::BStr(dispatch::Text("127.0.0.1")),
-                                      Variant::BStr(dispatch::Text("f"))},
-                                     &value),
-              dispatch::E_NOTIMPL);
     dispatch::DispId id = 0;
     ASSERT_EQ(server->GetIDsOfNames("bktext", id), S_OK);
     EXPECT_EQ(id, dispid::BKText);

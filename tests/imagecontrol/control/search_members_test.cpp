@@ -36,23 +36,10 @@ using dispatch::VarType;
 namespace id = dispid;
 using namespace std::chrono_literals;
 
-class SearchMembersTest : public ::testing::Test {
+class SearchMembersTest : public foundation_test::MemberCallsTest {
 protected:
-    Variant Call(dispatch::DispId member, std::initializer_list<Variant> args,
-                 HRESULT expected = S_OK) {
-        Variant result;
-        EXPECT_EQ(dispatch::InvokeMethod(control, member, args, &result), expected) << member;
-        return result;
-    }
-    Variant Get(dispatch::DispId member) {
-        Variant value;
-        EXPECT_EQ(dispatch::GetProperty(control, member, value), S_OK) << member;
-        return value;
-    }
+    dispatch::IDispatch& MemberTarget() override { return control; }
     std::string GetText(dispatch::DispId member) { return Get(member).text().str(); }
-    void Put(dispatch::DispId member, Variant value) {
-        EXPECT_EQ(dispatch::PutProperty(control, member, std::move(value)), S_OK) << member;
-    }
     static Variant Str(const std::string& text) { return Variant::BStr(Text(text)); }
     static Variant Null() { return Variant::BStr(Text::Null()); }
 

@@ -23,4 +23,22 @@ bool PumpUntilImageEvents(const RecordingSink& sink, std::size_t count,
     return window::PumpUntil([&] { return sink.imageEvents().size() >= count; }, timeout);
 }
 
+dispatch::Variant CallMember(dispatch::IDispatch& object, dispatch::DispId member,
+                             std::initializer_list<dispatch::Variant> args,
+                             dispatch::HRESULT expected) {
+    dispatch::Variant result;
+    EXPECT_EQ(dispatch::InvokeMethod(object, member, args, &result), expected) << member;
+    return result;
+}
+
+dispatch::Variant GetMember(dispatch::IDispatch& object, dispatch::DispId member) {
+    dispatch::Variant value;
+    EXPECT_EQ(dispatch::GetProperty(object, member, value), dispatch::S_OK) << member;
+    return value;
+}
+
+void PutMember(dispatch::IDispatch& object, dispatch::DispId member, dispatch::Variant value) {
+    EXPECT_EQ(dispatch::PutProperty(object, member, std::move(value)), dispatch::S_OK) << member;
+}
+
 }  // namespace pv::foundation_test

@@ -36,22 +36,9 @@ Variant UlvondText(const std::string& text) {
     return Variant::BStr(Text(text));
 }
 
-class UlvondMembersTest : public ::testing::Test {
+class UlvondMembersTest : public foundation_test::MemberCallsTest {
 protected:
-    Variant Call(dispatch::DispId member, std::initializer_list<Variant> args,
-                 HRESULT expected = S_OK) {
-        Variant result;
-        EXPECT_EQ(dispatch::InvokeMethod(*control, member, args, &result), expected) << member;
-        return result;
-    }
-    Variant Get(dispatch::DispId member) {
-        Variant value;
-        EXPECT_EQ(dispatch::GetProperty(*control, member, value), S_OK) << member;
-        return value;
-    }
-    void Put(dispatch::DispId member, Variant value) {
-        EXPECT_EQ(dispatch::PutProperty(*control, member, std::move(value)), S_OK) << member;
-    }
+    dispatch::IDispatch& MemberTarget() override { return *control; }
     // The control aimed at the kit camera's web port and packet port.
     void Target(const HttpServer& web, const UlvondCamera& camera) {
         Put(id::RemoteHost, UlvondText("127.0.0.1"));

@@ -107,5 +107,33 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
               std::string::npos);
 }
 
+TEST(PelorixProOnX, SigtermAtTheLoginEndsTheProgram) {
+    // The login dialog runs its own loop; a stop signal must still end the
+    // program (a session that logs out while nobody has logged in).
+    testkit::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_STUCK_REGISTRY);
+    const testkit::ui::TempProgramFolder& folder = setUp.folder;
+    {
+        GlobalState state;
+        InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+        state.OperatorUser = "guard";
+        state.OperatorPassword = HashPassword("s3cret").value();
+        state.CheckPasswordAtStart = 1;
+        ASSERT_TRUE(SaveLoginData(state));
+    }
+    XProgram x(setUp.env);
+    const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
+    testkit::ChildProcess viewer(
+        {setUp.program.string()},
+        {.env = setUp.env, .stderrFile = (folder.Path() / "err.txt").string()});
+    ASSERT_TRUE(viewer.started());
+    ASSERT_FALSE(x.WaitForWindow("Login", toolOut).empty())
+        << testkit::ReadText(folder.Path() / "err.txt");
+    kill(viewer.pid(), SIGTERM);
+    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0)
+        << testkit::ReadText(folder.Path() / "err.txt");
+}
+
 }  // namespace
 }  // namespace pv::viewer
