@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "scripted_smtp_peer.h"
 #include "smtp_fixture.h"
 #include "temp_folder.h"
+#include "waits.h"
 
 namespace pv::mail {
 namespace {
@@ -234,8 +236,15 @@ TEST(SmtpDialogue, CloseFromAnotherThreadEndsAWaitingMail) {
     MailInput in;
     in.replyTimeOutSeconds = 60;
     SmtpMailer client;
-    auto mail = std::async(std::launch::async, [&] { return SendOnce(client, peer.port(), in); });
+    std::atomic<pid_t> mailThread{0};
+    auto mail = std::async(std::launch::async, [&] {
+        mailThread = testkit::ThisThreadId();
+        return SendOnce(client, peer.port(), in);
+    });
     ASSERT_TRUE(peer.waitForLine("RCPT", 20s));
+    // Closed while the mail waits for the reply, not while it still sends
+    // (a running send is ended without the QUIT).
+    ASSERT_TRUE(testkit::WaitUntilBlocked(mailThread.load()));
     client.SMTPClose();
     ASSERT_EQ(mail.wait_for(20s), std::future_status::ready) << "the close did not end the wait";
     EXPECT_EQ(mail.get(), kConnectionFailed);
