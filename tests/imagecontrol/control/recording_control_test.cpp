@@ -20,6 +20,7 @@
 #include "recording_checks.h"
 #include "small_disk.h"
 #include "stream_camera.h"
+#include "waits.h"
 
 namespace pv::imagecontrol {
 namespace {
@@ -80,7 +81,7 @@ protected:
                   Variant::BStr(folder.empty() ? dir.path().string() : folder.string()));
         host->Put("MinReservedSpace", Variant::I4(1));
         EXPECT_NE(host->Call("Run").toI4().value_or(0), 0);
-        ASSERT_TRUE(WaitFor(kEventFirstConnection, 1, 10s));
+        ASSERT_TRUE(WaitFor(kEventFirstConnection, 1, testkit::kPatience));
     }
 
     void TearDown() override {
@@ -124,7 +125,7 @@ TEST_F(RecordingControlTest, ARecordingSplitInThreeByTime) {
         }
     }
     host->Call("Stop");
-    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 0; }, 10s));
+    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 0; }, testkit::kPatience));
     EXPECT_EQ(events->count(kEventRecordOpened), 3u);
     EXPECT_EQ(events->count(kEventRecordClosed), 0u);
     EXPECT_EQ(events->count(kEventRecordOpenFailed), 0u);
@@ -146,10 +147,10 @@ TEST_F(RecordingControlTest, TwoRecordingsWithinOneSecondAreBothKept) {
     Start(std::make_shared<CalendarClock>(0));
     for (std::size_t round = 1; round <= 2; ++round) {
         host->Call("StartRecording");
-        ASSERT_TRUE(WaitFor(kEventRecordOpened, round, 10s));
+        ASSERT_TRUE(WaitFor(kEventRecordOpened, round, testkit::kPatience));
         live_test::PumpUntil([] { return false; }, 300ms);
         host->Call("StopRecording");
-        ASSERT_TRUE(WaitFor(kEventRecordClosed, round, 10s));
+        ASSERT_TRUE(WaitFor(kEventRecordClosed, round, testkit::kPatience));
     }
     const std::vector<media::ClosedRecording> closed = Closed();
     ASSERT_EQ(closed.size(), 2u);
@@ -162,14 +163,16 @@ TEST_F(RecordingControlTest, TwoRecordingsWithinOneSecondAreBothKept) {
 TEST_F(RecordingControlTest, AnUnusablePathIsReported) {
     Start({}, dir.path() / "missing");
     host->Call("StartRecording");
-    ASSERT_TRUE(WaitFor(kEventRecordOpenFailed, 2, 10s)) << "reported with every frame";
+    ASSERT_TRUE(WaitFor(kEventRecordOpenFailed, 2, testkit::kPatience))
+        << "reported with every frame";
     EXPECT_EQ(host->Get("Status"), kStatusRecordRequested);
     host->Put("NormalFilePath", Variant::BStr(""));
     const std::size_t before = events->count(kEventRecordOpenFailed);
-    ASSERT_TRUE(WaitFor(kEventRecordOpenFailed, before + 2, 10s)) << "an empty path too";
+    ASSERT_TRUE(WaitFor(kEventRecordOpenFailed, before + 2, testkit::kPatience))
+        << "an empty path too";
     // A usable folder: the next frame opens the file.
     host->Put("NormalFilePath", Variant::BStr(dir.path().string()));
-    ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, 10s));
+    ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, testkit::kPatience));
     EXPECT_EQ(host->Get("Status"), kStatusRecording);
 }
 
@@ -178,15 +181,15 @@ TEST_F(RecordingControlTest, ADroppedCameraLeavesAWholeFile) {
     options.picturesPerConnection = 40;  // then the camera holds the line silent
     Start({}, {}, options);
     host->Call("StartRecording");
-    ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, 10s));
-    ASSERT_TRUE(camera->waitForPictures(40, 10s));
+    ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, testkit::kPatience));
+    ASSERT_TRUE(camera->waitForPictures(40, testkit::kPatience));
     live_test::PumpUntil([] { return false; }, 300ms);
     // The host gives up on the camera: the file is closed once, by the
     // thread's end or by a last frame still on its way (which decides
     // whether event 13 comes first).
     host->Call("Stop");
-    ASSERT_TRUE(WaitFor(kEventRecordClosed, 1, 10s));
-    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 0; }, 10s));
+    ASSERT_TRUE(WaitFor(kEventRecordClosed, 1, testkit::kPatience));
+    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 0; }, testkit::kPatience));
     EXPECT_EQ(events->count(kEventRecordClosed), 1u);
     const std::vector<media::ClosedRecording> closed = Closed();
     ASSERT_EQ(closed.size(), 1u);
@@ -204,11 +207,11 @@ TEST_F(RecordingControlTest, TheReserveStopsWritingOnASmallDisk) {
     Start({}, disk->path());
     host->Put("MinReservedSpace", Variant::I4(2));
     host->Call("StartRecording");
-    ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, 10s));
+    ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, testkit::kPatience));
     ASSERT_TRUE(WaitFor(kEventDiskLow, 3, 60s));
     EXPECT_EQ(host->Get("Status"), kStatusRecording) << "the file stays open";
     host->Call("StopRecording");
-    ASSERT_TRUE(WaitFor(kEventRecordClosed, 1, 10s));
+    ASSERT_TRUE(WaitFor(kEventRecordClosed, 1, testkit::kPatience));
     const std::vector<media::ClosedRecording> closed = Closed();
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_GT(closed[0].frames, 50u);
@@ -222,7 +225,9 @@ TEST_F(RecordingControlTest, SnapshotsAndCapturesReportWhatWasWritten) {
     // Every served request posts one event; Snapshot returns before the
     // window has delivered it, so each step waits for its own.
     std::size_t served = 0;
-    const auto waitServed = [&] { return WaitFor(kEventSnapshotWritten, ++served, 10s); };
+    const auto waitServed = [&] {
+        return WaitFor(kEventSnapshotWritten, ++served, testkit::kPatience);
+    };
     const auto sizeOf = [](const fs::path& file) {
         return QImage(QString::fromStdString(file.string()), "JPEG").size();
     };
@@ -261,12 +266,12 @@ TEST_F(RecordingControlTest, SnapshotsAndCapturesReportWhatWasWritten) {
     // A snapshot while no camera runs ends after the bound without a file;
     // the first frame after the start serves it.
     host->Call("Stop");
-    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 0; }, 10s));
+    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 0; }, testkit::kPatience));
     const fs::path late = dir.path() / "late.jpg";
     EXPECT_EQ(host->Call("Snapshot", {Variant::BStr(late.string())}).toI4(), 0);
     EXPECT_FALSE(fs::exists(late));
     host->Call("Run");
-    EXPECT_TRUE(live_test::PumpUntil([&] { return fs::exists(late); }, 10s));
+    EXPECT_TRUE(live_test::PumpUntil([&] { return fs::exists(late); }, testkit::kPatience));
 }
 
 TEST_F(RecordingControlTest, MotionOfTheCameraIsReported) {
@@ -282,12 +287,13 @@ TEST_F(RecordingControlTest, MotionOfTheCameraIsReported) {
                                   Variant::I4(120)});
     host->Put("MotionBlockCount", Variant::I4(1));
     host->Put("MotionDetectMode", Variant::I4(1));
-    ASSERT_TRUE(WaitFor(kEventMotion, 1, 10s));
+    ASSERT_TRUE(WaitFor(kEventMotion, 1, testkit::kPatience));
     EXPECT_EQ(server->records().motion->MotionReferenceValid.load(), 1);
     // Switched off: the reference is forgotten.
     host->Put("MotionDetectMode", Variant::I4(0));
     EXPECT_TRUE(live_test::PumpUntil(
-        [&] { return server->records().motion->MotionReferenceValid.load() == 0; }, 10s));
+        [&] { return server->records().motion->MotionReferenceValid.load() == 0; },
+        testkit::kPatience));
 }
 
 TEST_F(RecordingControlTest, PictureFilesAreResizedForTheHost) {
