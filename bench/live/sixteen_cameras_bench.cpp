@@ -1,5 +1,5 @@
-// Sixteen image controls, each fed by its own loopback family-2 camera at 30
-// pictures a second (640 x 480), drawing into sixteen host panels: pictures
+// Sixteen image controls, each fed by its own loopback family-2 camera (640 x
+// 480, 30 pictures a second unless asked otherwise), drawing into sixteen host panels: pictures
 // handed to the pipeline and drawn per camera and second, pictures dropped,
 // and the processor time the whole program used (in cores).
 //
@@ -7,7 +7,8 @@
 // in a temporary folder, measured in the same run: pictures written per
 // camera and second, and the processor time against the live pictures alone.
 //
-//   sixteen_cameras_bench [seconds=10] [cameras=16] [quality=5] [record]
+//   sixteen_cameras_bench [seconds=10] [cameras=16] [quality=5] [live|record]
+//                         [pictures-per-second=30]
 //   (quality: ffmpeg's -q:v, 1 best; 5 gives about 20 KB pictures, 1 about 29 KB)
 #include <sys/resource.h>
 
@@ -114,6 +115,11 @@ int main(int argc, char** argv) {
     const int count = argc > 2 ? std::atoi(argv[2]) : 16;
     const int quality = argc > 3 ? std::atoi(argv[3]) : 5;
     const bool record = argc > 4 && std::string(argv[4]) == "record";
+    const int rate = argc > 5 ? std::atoi(argv[5]) : 30;
+    if (rate < 1 || rate > 100) {
+        std::fprintf(stderr, "1 to 100 pictures a second\n");
+        return 2;
+    }
     window::Application app;
     const std::vector<std::string> pictures = testkit::PatternJpegs(30, 640, 480, quality);
     if (pictures.empty()) {
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         testkit::StreamCameraOptions o;
         o.pictures = pictures;
-        o.interval = 33ms;
+        o.interval = std::chrono::milliseconds(1000 / rate);
         cameras.push_back(std::make_unique<testkit::StreamCamera>(o));
         panels.push_back(std::make_unique<window::Panel>());
         panels.back()->widget()->resize(320, 240);
