@@ -138,4 +138,21 @@ double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {
     return std::min(99.0, 10.0 * std::log10(255.0 * 255.0 / mse));
 }
 
+std::string FfmpegComplaints(const std::filesystem::path& stream, const std::string& demuxer) {
+    TempDir dir;
+    const auto errors = dir.path() / "errors.txt";
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-err_detect", "explode"};
+    if (!demuxer.empty()) {
+        args.insert(args.end(), {"-f", demuxer});
+    }
+    args.insert(args.end(), {"-i", stream.string(), "-f", "null", "-"});
+    const int status = RunProgramCapturing(args, {}, errors);
+    const auto bytes = ReadFile(errors);
+    std::string said(bytes.begin(), bytes.end());
+    if (status != 0) {
+        said += "exit status " + std::to_string(status) + "\n";
+    }
+    return said;
+}
+
 }  // namespace pv::codec::testing

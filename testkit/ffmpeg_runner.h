@@ -48,6 +48,12 @@ bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem
 // -benchmark line reports it; -1 when it failed.
 double FfmpegDecodeSeconds(const std::filesystem::path& stream, const std::string& filter = {});
 
+// What ffmpeg says while it decodes `stream` into nothing with every error
+// check on (-err_detect explode), the demuxer `demuxer` forced unless empty:
+// its error output, and a line with its exit status when that is not 0.
+// Empty for a stream it reads without a complaint.
+std::string FfmpegComplaints(const std::filesystem::path& stream, const std::string& demuxer = {});
+
 // PSNR in dB of two equally sized sample arrays (99 when identical).
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size);
 

@@ -163,13 +163,7 @@ TEST(BPictureStream, DecodesTheSameInFfmpegAndOurs) {
     std::ofstream(stream, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    const auto errors = dir.path() / "errors.txt";
-    EXPECT_EQ(testing::RunProgramCapturing({"ffmpeg", "-nostdin", "-v", "error", "-err_detect",
-                                            "explode", "-i", stream.string(), "-f", "null", "-"},
-                                           {}, errors),
-              0);
-    const auto messages = testing::ReadFile(errors);
-    EXPECT_TRUE(messages.empty()) << std::string(messages.begin(), messages.end());
+    EXPECT_EQ(testing::FfmpegComplaints(stream), "");
     const auto decoded = dir.path() / "ffmpeg.yuv";
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, decoded, true));
     const auto reference = testing::ReadFile(decoded);

@@ -158,13 +158,7 @@ TEST_P(Reemit, DecodesAsTheSource) {
     EXPECT_EQ(probe.count("nb_read_frames") ? probe.at("nb_read_frames") : "",
               std::to_string(ours.frames.size() + 1));
 
-    const auto errors = dir.path() / "errors.txt";
-    EXPECT_EQ(testing::RunProgramCapturing({"ffmpeg", "-nostdin", "-v", "error", "-err_detect",
-                                            "explode", "-i", stream.string(), "-f", "null", "-"},
-                                           {}, errors),
-              0);
-    const auto messages = testing::ReadFile(errors);
-    EXPECT_TRUE(messages.empty()) << std::string(messages.begin(), messages.end());
+    EXPECT_EQ(testing::FfmpegComplaints(stream), "");
 
     const auto decoded = dir.path() / "ffmpeg.yuv";
     ASSERT_TRUE(testing::DecodeWithFfmpeg(stream, decoded, true));
