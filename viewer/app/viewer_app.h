@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch/control_factory.h"
 #include "platform/ui/display_modes.h"
 #include "platform/ui/runtime.h"
 #include "viewer/cameras/cameras.h"
 #include "viewer/commands/commands.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/control_event_router.h"
-#include "viewer/core/forms/control_factory.h"
 #include "viewer/core/forms/frm_lock.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/core/forms/program_start.h"
@@ -27,6 +27,9 @@
 #include "viewer/settings/settings.h"
 
 namespace pv::viewer {
+
+using dispatch::ControlFactory;
+using dispatch::RegistryControlFactory;
 
 struct ViewerAppSetup {
     ui::Runtime& runtime;

@@ -17,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch/control_factory.h"
 #include "platform/window/window.h"
 #include "viewer/core/forms/control_clients.h"
 #include "viewer/core/forms/control_event_router.h"
-#include "viewer/core/forms/control_factory.h"
 
 namespace pv::viewer {
+
+using dispatch::ControlFactory;
+using dispatch::RegistryControlFactory;
 
 class CameraSlots {
 public:

@@ -8,9 +8,13 @@
 #include <span>
 #include <string>
 
-#include "viewer/core/forms/control_client.h"
+#include "platform/dispatch/control_client.h"
 
 namespace pv::viewer {
+
+using dispatch::ClientMember;
+using dispatch::ControlCallError;
+using dispatch::ControlClient;
 
 // The ProgIDs the viewer creates its controls by.
 inline constexpr std::string_view kImageControlProgId = "Pictavox.Image.1";

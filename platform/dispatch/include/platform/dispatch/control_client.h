@@ -1,4 +1,4 @@
-// Typed clients of the controls the viewer hosts: each member is a C++ call
+// The base of a program's typed control clients: each member is a C++ call
 // that goes to the control by its DISPID through the dispatch layer
 // (cam.PreviewWidth(320)). A call the control fails is a run-time error: the
 // client throws ControlCallError, and the entry point of the event or timer
@@ -13,21 +13,21 @@
 
 #include "platform/dispatch/control.h"
 
-namespace pv::viewer {
+namespace pv::dispatch {
 
 class ControlCallError : public std::runtime_error {
 public:
-    ControlCallError(std::string_view member, dispatch::HRESULT hr);
-    dispatch::HRESULT Result() const { return hr_; }
+    ControlCallError(std::string_view member, HRESULT hr);
+    HRESULT Result() const { return hr_; }
 
 private:
-    dispatch::HRESULT hr_;
+    HRESULT hr_;
 };
 
 // A member a client calls: its name in the control's interface and its DISPID.
 struct ClientMember {
     std::string_view name;
-    dispatch::DispId id;
+    DispId id;
 };
 
 class ControlClient {
@@ -41,10 +41,9 @@ public:
     const std::shared_ptr<dispatch::Control>& Shared() const { return control_; }
 
 protected:
-    dispatch::Variant Get(const ClientMember& member) const;
-    void Put(const ClientMember& member, dispatch::Variant value) const;
-    dispatch::Variant Call(const ClientMember& member,
-                           std::initializer_list<dispatch::Variant> args) const;
+    Variant Get(const ClientMember& member) const;
+    void Put(const ClientMember& member, Variant value) const;
+    Variant Call(const ClientMember& member, std::initializer_list<Variant> args) const;
 
     std::int32_t GetLong(const ClientMember& member) const;
 
@@ -52,4 +51,4 @@ private:
     std::shared_ptr<dispatch::Control> control_;
 };
 
-}  // namespace pv::viewer
+}  // namespace pv::dispatch
