@@ -8,10 +8,10 @@
 
 #include <QImage>
 
-#include <cstdlib>
 #include <memory>
 
 #include "camera_fleet.h"
+#include "picture_kit.h"
 #include "platform/dispatch/registry.h"
 #include "platform/window/qt_host.h"
 #include "platform/window/window.h"
@@ -25,14 +25,6 @@ namespace {
 
 constexpr int kPeerCameras = 4;
 
-// Within a JPEG's and a scaler's error of `colour`.
-bool NearColour(QRgb pixel, QRgb colour) {
-    constexpr int kTolerance = 24;
-    return std::abs(qRed(pixel) - qRed(colour)) <= kTolerance &&
-           std::abs(qGreen(pixel) - qGreen(colour)) <= kTolerance &&
-           std::abs(qBlue(pixel) - qBlue(colour)) <= kTolerance;
-}
-
 // True when most of the lower right quarter of `shown` (the camera's own
 // colour, away from its white mark) is `colour`.
 bool ShowsColour(const QImage& shown, QRgb colour) {
@@ -44,7 +36,7 @@ bool ShowsColour(const QImage& shown, QRgb colour) {
     for (int y = rgb.height() / 2; y < rgb.height(); y += 2) {
         for (int x = rgb.width() / 2; x < rgb.width(); x += 2) {
             ++all;
-            near += NearColour(rgb.pixel(x, y), colour) ? 1 : 0;
+            near += testkit::NearColour(rgb.pixel(x, y), colour) ? 1 : 0;
         }
     }
     return near * 10 >= all * 9;
