@@ -1,0 +1,347 @@
+// Reading a camera through the real image control against the kit's cameras,
+// one per family: a family-0 camera of UDP port 62976 inside a namespace the
+// test makes, the Ulvond camera's web pages and tagged packets, and the two
+// web-form families' configuration pages on loopback. The search row the read
+// starts from is given by the test (the search itself is tested elsewhere);
+// every other call goes to the control and from it to the camera.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app_environment.h"
+#include "discovery_camera.h"
+#include "http_server.h"
+#include "imagecontrol/control/iimage_members.h"
+#include "netns_pair.h"
+#include "platform/dispatch/control_factory.h"
+#include "platform/dispatch/registry.h"
+#include "platform/ui/fake_runtime.h"
+#include "ulvond_camera.h"
+#include "wizard/access/read_camera_config.h"
+
+namespace pv::wizard {
+namespace {
+
+using dispatch::Variant;
+using testkit::HttpResponse;
+using testkit::HttpServer;
+using testkit::HttpText;
+
+// The real image control with the chosen search row in front of it: the
+// row's getters answer the row, everything else goes to the control.
+class SearchRowInFront : public dispatch::Control {
+public:
+    SearchRowInFront(std::shared_ptr<dispatch::Control> control,
+                     const std::map<std::string, Variant>& row)
+        : Control(control->GetTypeInfo(), imagecontrol::ImageEventsInterface()),
+          control_(std::move(control)) {
+        for (const auto& [name, value] : row) {
+            row_[*GetTypeInfo().idOfName(name)] = value;
+        }
+    }
+    dispatch::HRESULT Invoke(dispatch::DispId id, dispatch::InvokeKind kind,
+                             std::span<Variant> args, Variant* result) override {
+        if (const auto answer = row_.find(id);
+            kind == dispatch::kPropertyGet && answer != row_.end()) {
+            if (result != nullptr) {
+                *result = answer->second;
+            }
+            return dispatch::S_OK;
+        }
+        return control_->Invoke(id, kind, args, result);
+    }
+    void Activate(int32_t parent, int width, int height,
+                  const dispatch::Ambient& ambient) override {
+        control_->Activate(parent, width, height, ambient);
+    }
+    int32_t WindowHandle() const override { return control_->WindowHandle(); }
+
+private:
+    std::shared_ptr<dispatch::Control> control_;
+    std::map<dispatch::DispId, Variant> row_;
+};
+
+Variant RowText(const std::string& text) {
+    return Variant::BStr(dispatch::Text(text));
+}
+
+class KitCameraReadTest : public ::testing::Test {
+protected:
+    // Reads the camera of the given search row (row 1 of the list).
+    bool ReadRow(std::int32_t family, int webPort, const std::string& mac = "0.17.34.51.68.85") {
+        dispatch::RegistryControlFactory factory(dispatch::DefaultRegistryPath().path);
+        std::shared_ptr<dispatch::Control> control;
+        EXPECT_EQ(factory.Create(kImageControlProgId, control), dispatch::S_OK);
+        if (!control) {
+            return false;
+        }
+        const std::map<std::string, Variant> row = {{"FoundIPAddress", RowText("127.0.0.1")},
+                                                    {"FoundMACAddress", RowText(mac)},
+                                                    {"FoundDeviceName", RowText("Kit camera")},
+                                                    {"FoundProtocol", Variant::I4(family)},
+                                                    {"RemoteWebPort", Variant::I4(webPort)}};
+        cam = std::make_unique<ImageControlClient>(
+            std::make_shared<SearchRowInFront>(std::move(control), row));
+        state.SelectedCamera = 1;
+        messages.Set(22, "Reading failed.");
+        ReadCameraAccess access{*cam,  runtime,  messages,
+                                state, settings, [this] { ++repairChoicesShown; }};
+        return ReadCameraConfig(access, ReadMode::ChosenCamera);
+    }
+    void ExpectNothingShown() const {
+        for (const auto& box : runtime.Boxes()) {
+            ADD_FAILURE() << "box shown: " << box.prompt;
+        }
+        EXPECT_EQ(repairChoicesShown, 0);
+    }
+
+    std::unique_ptr<ImageControlClient> cam;
+    ui::FakeRuntime runtime;
+    MessageTable messages;
+    WizardState state;
+    CameraSettings settings;
+    int repairChoicesShown = 0;
+};
+
+// ---- Family 0: the configuration block in UDP pages ------------------------
+
+// Field values written at the block's offsets, little-endian, as the
+// camera's firmware keeps them.
+class BlockImage {
+public:
+    BlockImage() : bytes_(8192, 0) {}
+    void Word(std::size_t at, std::uint16_t value) {
+        bytes_[at] = value & 0xFF;
+        bytes_[at + 1] = value >> 8;
+    }
+    void Long(std::size_t at, std::uint32_t value) {
+        Word(at, value & 0xFFFF);
+        Word(at + 2, value >> 16);
+    }
+    void Text(std::size_t at, const std::string& text) {
+        std::memcpy(bytes_.data() + at, text.data(), text.size());
+    }
+    void Address(std::size_t at, std::array<std::uint8_t, 4> address) {
+        std::memcpy(bytes_.data() + at, address.data(), 4);
+    }
+    const discovery::Bytes& bytes() const { return bytes_; }
+
+private:
+    discovery::Bytes bytes_;
+};
+
+TEST_F(KitCameraReadTest, BlockCameraWithWirelessOverUdp) {
+    BlockImage block;
+    block.Long(40, 1u << 29);  // wireless interface present
+    block.Word(160, 0x0001);   // fixed address
+    block.Text(140, "admin");
+    block.Text(152, "pw");
+    block.Address(162, {10, 213, 1, 2});
+    block.Address(166, {255, 255, 255, 0});
+    block.Address(170, {10, 213, 1, 254});
+    block.Address(174, {10, 213, 1, 53});
+    block.Address(178, {0, 0, 0, 0});
+    block.Word(2320, 2);
+    block.Text(2322, "kitnet");
+    block.Word(2358, 11);
+    block.Word(2360, 0x8000 | 0x0400 | 0x0200 | 13);  // WEP on, default key 3, ASCII, 13 bytes
+    block.Text(2362, "thirteen-key1");
+    block.Long(2376, 0x0D0D0D);
+    block.Text(2380, "thirteen-key2");
+    block.Text(2408, "thirteen-key4");
+    block.Word(2436, 0x0001);
+    block.Text(2438, "pre-shared");
+    block.Word(3866, 1);
+
+    testkit::NetnsPair pair;
+    testkit::ScopedNetns inside(pair.nameA());
+    testkit::DiscoveryCameraConfig config;
+    config.netns = pair.nameA();
+    testkit::DiscoveryCamera camera(config);
+    camera.setConfigBlock(block.bytes());
+
+    ASSERT_TRUE(ReadRow(0, 80));
+    ExpectNothingShown();
+    EXPECT_EQ(settings.DeviceName, "Kit camera");
+    EXPECT_EQ(settings.AddressPolicy, "True");
+    EXPECT_EQ(settings.IPAddress, "10.213.1.2");
+    EXPECT_EQ(settings.SubnetMask, "255.255.255.0");
+    EXPECT_EQ(settings.DefaultGateway, "10.213.1.254");
+    EXPECT_EQ(settings.MacAddress, "0.17.34.51.68.85");
+    EXPECT_EQ(settings.AdminID, "admin");
+    EXPECT_EQ(settings.AdminPassword, "pw");
+    EXPECT_EQ(settings.PrimaryDNS, "10.213.1.53");
+    EXPECT_EQ(settings.SecondaryDNS, "0.0.0.0");
+    EXPECT_EQ(settings.WirelessSupport, "True");
+    EXPECT_EQ(settings.ConnectionMode, 2);
+    EXPECT_EQ(settings.SSID, "kitnet");
+    EXPECT_EQ(settings.Channel, 11);
+    EXPECT_EQ(settings.WpaCapable, -1);
+    EXPECT_EQ(settings.PreSharedKey, "pre-shared");
+    EXPECT_EQ(settings.KeyFormat, 1) << "ASCII on the newer pages";
+    EXPECT_EQ(settings.SecurityMode, 1);
+    EXPECT_EQ(settings.EncryptionMode, 1) << "four keys of 13 bytes";
+    EXPECT_EQ(settings.DefaultKey, 3);
+    EXPECT_EQ(settings.Authentication, 1);
+    EXPECT_EQ(settings.WepKey1, "thirteen-key1");
+    EXPECT_EQ(settings.WepKey2, "thirteen-key2");
+    EXPECT_EQ(settings.WepKey3, "");
+    EXPECT_EQ(settings.WepKey4, "thirteen-key4");
+    EXPECT_EQ(cam->Protocol(), 0);
+    EXPECT_EQ(cam->RemotePort(), 8481);
+    EXPECT_EQ(cam->RemoteHost(), "127.0.0.1");
+}
+
+// ---- Family 3: tagged commands --------------------------------------------
+
+TEST_F(KitCameraReadTest, UlvondCameraAnswersEveryCommand) {
+    HttpServer web;
+    testkit::UlvondCameraConfig config;
+    config.status[81] = 1;  // a wireless interface
+    config.values = {{30, "0"},         {31, "10.1.2.3"},   {32, "00-0F-7C-A1-B2-C3"},
+                     {33, "255.0.0.0"}, {34, "10.1.2.254"}, {35, "10.1.2.53"},
+                     {36, "10.1.2.54"}, {65, "1"},          {66, "2"},
+                     {67, "kitnet"},    {68, "6"},          {69, "1"},
+                     {70, "1"},         {71, "2"},          {72, "0"},
+                     {73, ""},          {74, "k1"},         {75, "k2"},
+                     {76, "k3"},        {77, "k4"},         {78, "psk"},
+                     {79, "0"}};
+    testkit::UlvondCamera camera(web, config);
+    // The port page names the camera's packet port as its server port.
+    web.route("/getPort.asp",
+              {HttpText("HTTP/1.0 200 OK", {"Content-Type: text/plain"},
+                        "MD-CONTROL-PORT=6000@MD-STREAM-PORT=6001@PLX-SERVER-PORT=" +
+                            std::to_string(camera.packetPort()) + "@")});
+
+    ASSERT_TRUE(ReadRow(3, web.port()));
+    ExpectNothingShown();
+    EXPECT_EQ(settings.AddressPolicy, "0");
+    EXPECT_EQ(settings.IPAddress, "10.1.2.3");
+    EXPECT_EQ(settings.DefaultGateway, "10.1.2.254");
+    EXPECT_EQ(settings.SubnetMask, "255.0.0.0");
+    EXPECT_EQ(settings.MacAddress, "00-0F-7C-A1-B2-C3");
+    EXPECT_EQ(settings.PrimaryDNS, "10.1.2.53");
+    EXPECT_EQ(settings.SecondaryDNS, "10.1.2.54");
+    EXPECT_EQ(settings.WirelessSupport, "1") << "from the status block that command 83 fetched";
+    EXPECT_EQ(settings.WirelessEnable, "1");
+    EXPECT_EQ(settings.ConnectionMode, 2);
+    EXPECT_EQ(settings.SSID, "kitnet");
+    EXPECT_EQ(settings.Channel, 6);
+    EXPECT_EQ(settings.Authentication, 1);
+    EXPECT_EQ(settings.SecurityMode, 1);
+    EXPECT_EQ(settings.EncryptionMode, 2);
+    EXPECT_EQ(settings.KeyFormat, 0);
+    EXPECT_EQ(settings.DefaultKey, 0) << "an empty default key";
+    EXPECT_EQ(settings.WepKey1, "k1");
+    EXPECT_EQ(settings.WepKey4, "k4");
+    EXPECT_EQ(settings.PreSharedKey, "psk");
+    EXPECT_EQ(camera.packets().size(), 23u);
+    EXPECT_EQ(cam->RemotePort(), web.port());
+}
+
+// ---- Families 4 and 5: configuration pages -------------------------------
+
+HttpResponse Page(const std::string& body) {
+    return {HttpText("HTTP/1.0 200 OK", {}, body)};
+}
+
+TEST_F(KitCameraReadTest, GoformCameraFromItsConfigurationPage) {
+    HttpServer web;
+    web.route("/goform/serial", Page("c2VyaWFs"));
+    web.route("/cgi-bin/devinfo.cgi", Page(std::string(228, '\0')));
+    web.route("/cgi-bin/config.cgi",
+              Page("[Network]\r\nPolicy=1\r\nStaticIp=10.4.0.9\r\nGateway=10.4.0.1\r\n"
+                   "SubnetMask=255.255.0.0\r\nSecond=10.4.0.3\r\n[Wireless]\r\nWlanEnabled=1\r\n"
+                   "Mode=1\r\nESSID=kitnet\r\nChannel=0\r\nEncryption=2\r\nKey=a2l0LWtleQ==\r\n"
+                   "KeyFormat=1\r\n"));
+    ASSERT_TRUE(ReadRow(4, web.port()));
+    ExpectNothingShown();
+    EXPECT_EQ(settings.DeviceName, "Kit camera");
+    EXPECT_EQ(settings.AddressPolicy, "1");
+    EXPECT_EQ(settings.IPAddress, "10.4.0.9");
+    EXPECT_EQ(settings.DefaultGateway, "10.4.0.1");
+    EXPECT_EQ(settings.SubnetMask, "255.255.0.0");
+    EXPECT_EQ(settings.PrimaryDNS, "") << "the page has no primary name server";
+    EXPECT_EQ(settings.SecondaryDNS, "10.4.0.3");
+    EXPECT_EQ(settings.WirelessSupport, "1");
+    EXPECT_EQ(settings.ConnectionMode, 1);
+    EXPECT_EQ(settings.SSID, "kitnet");
+    EXPECT_EQ(settings.Channel, 1);
+    EXPECT_EQ(settings.EncryptionMode, 2);
+    EXPECT_EQ(settings.WepKey1, "kit-key");
+    EXPECT_EQ(settings.KeyFormat, 1);
+    EXPECT_EQ(cam->Protocol(), 4);
+    EXPECT_EQ(cam->RemotePort(), web.port());
+}
+
+TEST_F(KitCameraReadTest, SystemPagesCameraFromItsNetworkAndWirelessPages) {
+    HttpServer web;
+    web.route("/goform/serial.cgi", Page("c2VyaWFs"));
+    web.route("/system_information.cgi", Page("f_Model=KIT\r\n"));
+    web.route("/system_network.cgi",
+              Page("f_IpFrom=0\r\nf_Ip1=10\r\nf_Ip2=5\r\nf_Ip3=0\r\nf_Ip4=7\r\n"
+                   "f_Gateway1=10\r\nf_Gateway2=5\r\nf_Gateway3=0\r\nf_Gateway4=1\r\n"
+                   "f_Netmask1=255\r\nf_Netmask2=255\r\nf_Netmask3=255\r\nf_Netmask4=0\r\n"
+                   "f_Mac=00:0F:7C:00:00:05\r\n"
+                   "f_Dns1_1=10\r\nf_Dns1_2=5\r\nf_Dns1_3=0\r\nf_Dns1_4=2\r\n"
+                   "f_Dns2_1=0\r\nf_Dns2_2=0\r\nf_Dns2_3=0\r\nf_Dns2_4=0\r\n"));
+    web.route("/wireless.cgi",
+              Page("f_WlanExist=1\r\nf_WlanEnable=0\r\nf_WlanConnMode=2\r\n"
+                   "f_WlanESSID=kitnet\r\nf_WlanChannel=9\r\nf_WlanAuth=1\r\n"
+                   "f_WlanSecMethod=2\r\nf_WlanKeyLength=1\r\nf_WlanKeyFormat=0\r\n"
+                   "f_WlanDefaultWepKey=4\r\nf_WlanWepKey1=w1\r\nf_WlanWepKey2=w2\r\n"
+                   "f_WlanWepKey3=w3\r\nf_WlanWepKey4=w4\r\nf_WlanWpaKey=wpa\r\n"));
+    ASSERT_TRUE(ReadRow(5, web.port()));
+    ExpectNothingShown();
+    EXPECT_EQ(settings.IPAddress, "10.5.0.7");
+    EXPECT_EQ(settings.DefaultGateway, "10.5.0.1");
+    EXPECT_EQ(settings.SubnetMask, "255.255.255.0");
+    EXPECT_EQ(settings.MacAddress, "00:0F:7C:00:00:05");
+    EXPECT_EQ(settings.PrimaryDNS, "10.5.0.2");
+    EXPECT_EQ(settings.SecondaryDNS, "0.0.0.0");
+    EXPECT_EQ(settings.WirelessSupport, "1");
+    EXPECT_EQ(settings.WirelessEnable, "0");
+    EXPECT_EQ(settings.ConnectionMode, 2);
+    EXPECT_EQ(settings.SSID, "kitnet");
+    EXPECT_EQ(settings.Channel, 9);
+    EXPECT_EQ(settings.Authentication, 1);
+    EXPECT_EQ(settings.SecurityMode, 2);
+    EXPECT_EQ(settings.EncryptionMode, 1);
+    EXPECT_EQ(settings.KeyFormat, 0);
+    EXPECT_EQ(settings.DefaultKey, 4);
+    EXPECT_EQ(settings.WepKey1, "w1");
+    EXPECT_EQ(settings.WepKey4, "w4");
+    EXPECT_EQ(settings.PreSharedKey, "wpa");
+    EXPECT_EQ(cam->Protocol(), 5);
+}
+
+TEST_F(KitCameraReadTest, WebCameraWhosePagesFailGetsTheRepairChoice) {
+    HttpServer web;
+    web.setFallback({"HTTP/1.0 500 Internal Error\r\n\r\n"});
+    for (const std::int32_t family : {4, 5}) {
+        SCOPED_TRACE(family);
+        repairChoicesShown = 0;
+        EXPECT_FALSE(ReadRow(family, web.port()));
+        EXPECT_EQ(repairChoicesShown, 1);
+        EXPECT_TRUE(runtime.Boxes().empty());
+    }
+}
+
+TEST_F(KitCameraReadTest, WebCameraPageWithoutAGuardedValueShowsTheFailure) {
+    HttpServer web;
+    web.route("/goform/serial.cgi", Page("c2VyaWFs"));
+    web.route("/system_information.cgi", Page("f_Model=KIT\r\n"));
+    web.route("/system_network.cgi", Page("f_IpFrom=1\r\n"));
+    web.route("/wireless.cgi", Page("f_WlanExist=0\r\n"));
+    EXPECT_FALSE(ReadRow(5, web.port()));
+    ASSERT_EQ(runtime.Boxes().size(), 1u);
+    EXPECT_EQ(runtime.Boxes()[0].prompt, "Reading failed.\r\n(IP:127.0.0.1)");
+    EXPECT_EQ(settings.IPAddress, "127.0.0.1") << "the address of the search answer";
+    EXPECT_EQ(repairChoicesShown, 0);
+}
+}  // namespace
+}  // namespace pv::wizard
