@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "read_fixture.h"
+#include "settings_fields.h"
 
 namespace pv::wizard::test {
 namespace {
@@ -53,18 +54,18 @@ TEST_F(BlockReadTest, WiredCameraOfEitherFamilyFillsTheCopyAndLeavesTheControlAi
         control->ClearCalls();
         settings = {};
         ASSERT_TRUE(Read(BlockCamera(family)));
-        EXPECT_EQ(settings.Protocol, family);
-        EXPECT_EQ(settings.DeviceName, "Porch");
-        EXPECT_EQ(settings.AddressPolicy, "True") << "bit 0 of the address mode word";
-        EXPECT_EQ(settings.IPAddress, "192.168.5.20");
-        EXPECT_EQ(settings.SubnetMask, "255.255.255.0");
-        EXPECT_EQ(settings.DefaultGateway, "192.168.5.1");
-        EXPECT_EQ(settings.MacAddress, "0.17.34.51.68.85");
-        EXPECT_EQ(settings.AdminID, "admin");
-        EXPECT_EQ(settings.AdminPassword, "pw");
-        EXPECT_EQ(settings.PrimaryDNS, "192.168.5.2");
-        EXPECT_EQ(settings.SecondaryDNS, "0.0.0.0");
-        EXPECT_EQ(settings.WirelessSupport, "False");
+        ExpectFields(settings, {{"Protocol", std::to_string(family)},
+                                {"DeviceName", "Porch"},
+                                {"AddressPolicy", "True"},  // bit 0 of the address mode word
+                                {"IPAddress", "192.168.5.20"},
+                                {"SubnetMask", "255.255.255.0"},
+                                {"DefaultGateway", "192.168.5.1"},
+                                {"MacAddress", "0.17.34.51.68.85"},
+                                {"AdminID", "admin"},
+                                {"AdminPassword", "pw"},
+                                {"PrimaryDNS", "192.168.5.2"},
+                                {"SecondaryDNS", "0.0.0.0"},
+                                {"WirelessSupport", "False"}});
         EXPECT_TRUE(runtime.Boxes().empty());
 
         EXPECT_EQ(LastPut("TimeOut"), Variant::I4(150));
@@ -118,22 +119,22 @@ TEST_F(BlockReadTest, WirelessSecurityFromTheFlagWords) {
         settings.SecurityMode = settings.DefaultKey = settings.Authentication = -7;
         ASSERT_TRUE(
             Read(WirelessBlockCamera(c.wepFlags, c.keyLengths, c.wpaFlags, c.preSharedKey)));
-        EXPECT_EQ(settings.WirelessSupport, "True");
-        EXPECT_EQ(settings.ConnectionMode, 2);
-        EXPECT_EQ(settings.SSID, "kitnet");
-        EXPECT_EQ(settings.Channel, 11);
-        EXPECT_EQ(settings.WepFlags, static_cast<std::int16_t>(c.wepFlags));
-        EXPECT_EQ(settings.KeyLengths, c.keyLengths);
-        EXPECT_EQ(settings.WpaFlags, c.wpaFlags);
-        EXPECT_EQ(settings.PreSharedKey, c.preSharedKey);
-        EXPECT_EQ(settings.WpaCapable, c.wpaCapable);
-        EXPECT_EQ(settings.KeyFormat, c.keyFormat);
-        EXPECT_EQ(settings.EncryptionMode, c.encryptionMode);
-        EXPECT_EQ(settings.SecurityMode, c.securityMode);
-        EXPECT_EQ(settings.DefaultKey, c.defaultKey);
-        EXPECT_EQ(settings.Authentication, c.wpaCapable != 0 ? 3 : -7);
-        EXPECT_EQ(settings.WepKey1, c.key1);
-        EXPECT_EQ(settings.WepKey4, c.key4);
+        ExpectFields(settings, {{"WirelessSupport", "True"},
+                                {"ConnectionMode", "2"},
+                                {"SSID", "kitnet"},
+                                {"Channel", "11"},
+                                {"WepFlags", std::to_string(static_cast<std::int16_t>(c.wepFlags))},
+                                {"KeyLengths", std::to_string(c.keyLengths)},
+                                {"WpaFlags", std::to_string(c.wpaFlags)},
+                                {"PreSharedKey", c.preSharedKey},
+                                {"WpaCapable", std::to_string(c.wpaCapable)},
+                                {"KeyFormat", std::to_string(c.keyFormat)},
+                                {"EncryptionMode", std::to_string(c.encryptionMode)},
+                                {"SecurityMode", std::to_string(c.securityMode)},
+                                {"DefaultKey", std::to_string(c.defaultKey)},
+                                {"Authentication", std::to_string(c.wpaCapable != 0 ? 3 : -7)},
+                                {"WepKey1", c.key1},
+                                {"WepKey4", c.key4}});
     }
 }
 
@@ -143,12 +144,10 @@ TEST_F(BlockReadTest, CameraWithoutWirelessKeepsWhatTheEarlierCameraLeft) {
 
     control->ClearCalls();
     ASSERT_TRUE(Read(BlockCamera(1)));
-    EXPECT_EQ(settings.WirelessSupport, "False");
-    EXPECT_EQ(settings.WpaCapable, -1);
-    EXPECT_EQ(settings.SSID, wireless.SSID);
-    EXPECT_EQ(settings.PreSharedKey, wireless.PreSharedKey);
-    EXPECT_EQ(settings.SecurityMode, wireless.SecurityMode);
-    EXPECT_EQ(settings.WepKey1, wireless.WepKey1);
+    ExpectFields(settings, {{"WirelessSupport", "False"}, {"WpaCapable", "-1"}});
+    for (const char* name : {"SSID", "PreSharedKey", "SecurityMode", "WepKey1", "KeyFormat"}) {
+        EXPECT_EQ(FieldText(settings, name), FieldText(wireless, name)) << name;
+    }
     EXPECT_EQ(FirstArguments("GetConfigValue"), (std::vector{Variant::I4(2), Variant::I4(1)}))
         << "no wireless field is read";
 }

@@ -18,16 +18,7 @@ Variant TextVariant(const std::string& text) {
 ReadFixture::ReadFixture()
     : control(std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
                                                          imagecontrol::ImageEventsInterface())),
-      cam(std::make_unique<ImageControlClient>(control)) {
-    messages.Set(22, "The camera's settings could not be read.");
-    messages.Set(23, "Check the camera and try again.");
-    state.SelectedCamera = 2;
-}
-
-ReadFixture::~ReadFixture() {
-    EXPECT_TRUE(runtime.ScriptProblems().empty());
-    EXPECT_EQ(runtime.Pointer(), ui::PointerShape::Default) << "the pointer is back to normal";
-}
+      cam(std::make_unique<ImageControlClient>(control)) {}
 
 dispatch::DispId ReadFixture::Id(std::string_view member) const {
     const auto id = control->GetTypeInfo().idOfName(member);
@@ -67,11 +58,7 @@ bool ReadFixture::Read(const ScriptedCamera& camera, ReadMode mode) {
     control->SetAnswer(Id("Base64De"), [](const std::vector<Variant>& args) {
         return TextVariant("decoded " + args.at(0).text().str());
     });
-    ReadCameraAccess access{*cam, runtime, messages, state, settings, [this] {
-                                ++repairChoicesShown;
-                                EXPECT_EQ(runtime.Pointer(), ui::PointerShape::Default);
-                            }};
-    return ReadCameraConfig(access, mode);
+    return ReadThrough(*cam, mode);
 }
 
 Variant ReadFixture::LastPut(std::string_view member) const {
@@ -109,11 +96,6 @@ std::vector<std::int32_t> ReadFixture::CommandsSent() const {
         commands.push_back(command.i4());
     }
     return commands;
-}
-
-std::string ReadFixture::FailureBox(const std::string& address) const {
-    return "The camera's settings could not be read.\r\nCheck the camera and try again.(IP:" +
-           address + ")";
 }
 
 }  // namespace pv::wizard::test

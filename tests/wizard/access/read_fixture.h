@@ -12,8 +12,7 @@
 #include <string>
 
 #include "fake_control.h"
-#include "platform/ui/fake_runtime.h"
-#include "wizard/access/read_camera_config.h"
+#include "read_setup.h"
 
 namespace pv::wizard::test {
 
@@ -37,10 +36,9 @@ struct ScriptedCamera {
     std::map<std::string, std::string> parameters;
 };
 
-class ReadFixture : public ::testing::Test {
+class ReadFixture : public ReadSetUp {
 protected:
     ReadFixture();
-    ~ReadFixture() override;
 
     // Scripts the fake control with the camera, then reads it.
     bool Read(const ScriptedCamera& camera, ReadMode mode = ReadMode::ChosenCamera);
@@ -53,15 +51,9 @@ protected:
     // The parameter names the reader asked for, in order.
     std::vector<std::string> ParametersAsked() const;
     std::vector<std::int32_t> CommandsSent() const;
-    std::string FailureBox(const std::string& address) const;
 
     std::shared_ptr<testkit::ui::FakeControl> control;
     std::unique_ptr<ImageControlClient> cam;
-    ui::FakeRuntime runtime;
-    MessageTable messages;
-    WizardState state;
-    CameraSettings settings;
-    int repairChoicesShown = 0;
 };
 
 }  // namespace pv::wizard::test

@@ -6,6 +6,7 @@
 // every other call goes to the control and from it to the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,18 +14,23 @@
 #include <string>
 
 #include "app_environment.h"
+#include "camera_tables.h"
 #include "discovery_camera.h"
 #include "http_server.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "netns_pair.h"
 #include "platform/dispatch/control_factory.h"
 #include "platform/dispatch/registry.h"
-#include "platform/ui/fake_runtime.h"
+#include "read_setup.h"
+#include "settings_fields.h"
 #include "ulvond_camera.h"
 #include "wizard/access/read_camera_config.h"
 
 namespace pv::wizard {
 namespace {
+
+using test::ExpectFields;
+using test::FieldValues;
 
 using dispatch::Variant;
 using testkit::HttpResponse;
@@ -69,9 +75,10 @@ Variant RowText(const std::string& text) {
     return Variant::BStr(dispatch::Text(text));
 }
 
-class KitCameraReadTest : public ::testing::Test {
+class KitCameraReadTest : public test::ReadSetUp {
 protected:
-    // Reads the camera of the given search row (row 1 of the list).
+    // Reads the camera of the given search row (row 1 of the list) through
+    // the control registered for the wizard.
     bool ReadRow(std::int32_t family, int webPort, const std::string& mac = "0.17.34.51.68.85") {
         dispatch::RegistryControlFactory factory(dispatch::DefaultRegistryPath().path);
         std::shared_ptr<dispatch::Control> control;
@@ -87,24 +94,10 @@ protected:
         cam = std::make_unique<ImageControlClient>(
             std::make_shared<SearchRowInFront>(std::move(control), row));
         state.SelectedCamera = 1;
-        messages.Set(22, "Reading failed.");
-        ReadCameraAccess access{*cam,  runtime,  messages,
-                                state, settings, [this] { ++repairChoicesShown; }};
-        return ReadCameraConfig(access, ReadMode::ChosenCamera);
-    }
-    void ExpectNothingShown() const {
-        for (const auto& box : runtime.Boxes()) {
-            ADD_FAILURE() << "box shown: " << box.prompt;
-        }
-        EXPECT_EQ(repairChoicesShown, 0);
+        return ReadThrough(*cam, ReadMode::ChosenCamera);
     }
 
     std::unique_ptr<ImageControlClient> cam;
-    ui::FakeRuntime runtime;
-    MessageTable messages;
-    WizardState state;
-    CameraSettings settings;
-    int repairChoicesShown = 0;
 };
 
 // ---- Family 0: the configuration block in UDP pages ------------------------
@@ -166,31 +159,31 @@ TEST_F(KitCameraReadTest, BlockCameraWithWirelessOverUdp) {
 
     ASSERT_TRUE(ReadRow(0, 80));
     ExpectNothingShown();
-    EXPECT_EQ(settings.DeviceName, "Kit camera");
-    EXPECT_EQ(settings.AddressPolicy, "True");
-    EXPECT_EQ(settings.IPAddress, "10.213.1.2");
-    EXPECT_EQ(settings.SubnetMask, "255.255.255.0");
-    EXPECT_EQ(settings.DefaultGateway, "10.213.1.254");
-    EXPECT_EQ(settings.MacAddress, "0.17.34.51.68.85");
-    EXPECT_EQ(settings.AdminID, "admin");
-    EXPECT_EQ(settings.AdminPassword, "pw");
-    EXPECT_EQ(settings.PrimaryDNS, "10.213.1.53");
-    EXPECT_EQ(settings.SecondaryDNS, "0.0.0.0");
-    EXPECT_EQ(settings.WirelessSupport, "True");
-    EXPECT_EQ(settings.ConnectionMode, 2);
-    EXPECT_EQ(settings.SSID, "kitnet");
-    EXPECT_EQ(settings.Channel, 11);
-    EXPECT_EQ(settings.WpaCapable, -1);
-    EXPECT_EQ(settings.PreSharedKey, "pre-shared");
-    EXPECT_EQ(settings.KeyFormat, 1) << "ASCII on the newer pages";
-    EXPECT_EQ(settings.SecurityMode, 1);
-    EXPECT_EQ(settings.EncryptionMode, 1) << "four keys of 13 bytes";
-    EXPECT_EQ(settings.DefaultKey, 3);
-    EXPECT_EQ(settings.Authentication, 1);
-    EXPECT_EQ(settings.WepKey1, "thirteen-key1");
-    EXPECT_EQ(settings.WepKey2, "thirteen-key2");
-    EXPECT_EQ(settings.WepKey3, "");
-    EXPECT_EQ(settings.WepKey4, "thirteen-key4");
+    ExpectFields(settings, {{"DeviceName", "Kit camera"},
+                            {"AddressPolicy", "True"},
+                            {"IPAddress", "10.213.1.2"},
+                            {"SubnetMask", "255.255.255.0"},
+                            {"DefaultGateway", "10.213.1.254"},
+                            {"MacAddress", "0.17.34.51.68.85"},
+                            {"AdminID", "admin"},
+                            {"AdminPassword", "pw"},
+                            {"PrimaryDNS", "10.213.1.53"},
+                            {"SecondaryDNS", "0.0.0.0"},
+                            {"WirelessSupport", "True"},
+                            {"ConnectionMode", "2"},
+                            {"SSID", "kitnet"},
+                            {"Channel", "11"},
+                            {"WpaCapable", "-1"},
+                            {"PreSharedKey", "pre-shared"},
+                            {"KeyFormat", "1"},  // ASCII on the newer pages
+                            {"SecurityMode", "1"},
+                            {"EncryptionMode", "1"},  // four keys of 13 bytes
+                            {"DefaultKey", "3"},
+                            {"Authentication", "1"},
+                            {"WepKey1", "thirteen-key1"},
+                            {"WepKey2", "thirteen-key2"},
+                            {"WepKey3", ""},
+                            {"WepKey4", "thirteen-key4"}});
     EXPECT_EQ(cam->Protocol(), 0);
     EXPECT_EQ(cam->RemotePort(), 8481);
     EXPECT_EQ(cam->RemoteHost(), "127.0.0.1");
@@ -202,14 +195,8 @@ TEST_F(KitCameraReadTest, UlvondCameraAnswersEveryCommand) {
     HttpServer web;
     testkit::UlvondCameraConfig config;
     config.status[81] = 1;  // a wireless interface
-    config.values = {{30, "0"},         {31, "10.1.2.3"},   {32, "00-0F-7C-A1-B2-C3"},
-                     {33, "255.0.0.0"}, {34, "10.1.2.254"}, {35, "10.1.2.53"},
-                     {36, "10.1.2.54"}, {65, "1"},          {66, "2"},
-                     {67, "kitnet"},    {68, "6"},          {69, "1"},
-                     {70, "1"},         {71, "2"},          {72, "0"},
-                     {73, ""},          {74, "k1"},         {75, "k2"},
-                     {76, "k3"},        {77, "k4"},         {78, "psk"},
-                     {79, "0"}};
+    config.values = test::UlvondReplies();
+    config.values[73] = "";  // no default key
     testkit::UlvondCamera camera(web, config);
     // The port page names the camera's packet port as its server port.
     web.route("/getPort.asp",
@@ -219,26 +206,10 @@ TEST_F(KitCameraReadTest, UlvondCameraAnswersEveryCommand) {
 
     ASSERT_TRUE(ReadRow(3, web.port()));
     ExpectNothingShown();
-    EXPECT_EQ(settings.AddressPolicy, "0");
-    EXPECT_EQ(settings.IPAddress, "10.1.2.3");
-    EXPECT_EQ(settings.DefaultGateway, "10.1.2.254");
-    EXPECT_EQ(settings.SubnetMask, "255.0.0.0");
-    EXPECT_EQ(settings.MacAddress, "00-0F-7C-A1-B2-C3");
-    EXPECT_EQ(settings.PrimaryDNS, "10.1.2.53");
-    EXPECT_EQ(settings.SecondaryDNS, "10.1.2.54");
-    EXPECT_EQ(settings.WirelessSupport, "1") << "from the status block that command 83 fetched";
-    EXPECT_EQ(settings.WirelessEnable, "1");
-    EXPECT_EQ(settings.ConnectionMode, 2);
-    EXPECT_EQ(settings.SSID, "kitnet");
-    EXPECT_EQ(settings.Channel, 6);
-    EXPECT_EQ(settings.Authentication, 1);
-    EXPECT_EQ(settings.SecurityMode, 1);
-    EXPECT_EQ(settings.EncryptionMode, 2);
-    EXPECT_EQ(settings.KeyFormat, 0);
-    EXPECT_EQ(settings.DefaultKey, 0) << "an empty default key";
-    EXPECT_EQ(settings.WepKey1, "k1");
-    EXPECT_EQ(settings.WepKey4, "k4");
-    EXPECT_EQ(settings.PreSharedKey, "psk");
+    FieldValues expected = test::kUlvondFields;
+    // An empty default key reads as none.
+    std::ranges::find(expected, "DefaultKey", &FieldValues::value_type::first)->second = "0";
+    ExpectFields(settings, expected);
     EXPECT_EQ(camera.packets().size(), 23u);
     EXPECT_EQ(cam->RemotePort(), web.port());
 }
@@ -260,20 +231,20 @@ TEST_F(KitCameraReadTest, GoformCameraFromItsConfigurationPage) {
                    "KeyFormat=1\r\n"));
     ASSERT_TRUE(ReadRow(4, web.port()));
     ExpectNothingShown();
-    EXPECT_EQ(settings.DeviceName, "Kit camera");
-    EXPECT_EQ(settings.AddressPolicy, "1");
-    EXPECT_EQ(settings.IPAddress, "10.4.0.9");
-    EXPECT_EQ(settings.DefaultGateway, "10.4.0.1");
-    EXPECT_EQ(settings.SubnetMask, "255.255.0.0");
-    EXPECT_EQ(settings.PrimaryDNS, "") << "the page has no primary name server";
-    EXPECT_EQ(settings.SecondaryDNS, "10.4.0.3");
-    EXPECT_EQ(settings.WirelessSupport, "1");
-    EXPECT_EQ(settings.ConnectionMode, 1);
-    EXPECT_EQ(settings.SSID, "kitnet");
-    EXPECT_EQ(settings.Channel, 1);
-    EXPECT_EQ(settings.EncryptionMode, 2);
-    EXPECT_EQ(settings.WepKey1, "kit-key");
-    EXPECT_EQ(settings.KeyFormat, 1);
+    ExpectFields(settings, {{"DeviceName", "Kit camera"},
+                            {"AddressPolicy", "1"},
+                            {"IPAddress", "10.4.0.9"},
+                            {"DefaultGateway", "10.4.0.1"},
+                            {"SubnetMask", "255.255.0.0"},
+                            {"PrimaryDNS", ""},  // the page has no primary name server
+                            {"SecondaryDNS", "10.4.0.3"},
+                            {"WirelessSupport", "1"},
+                            {"ConnectionMode", "1"},
+                            {"SSID", "kitnet"},
+                            {"Channel", "1"},
+                            {"EncryptionMode", "2"},
+                            {"WepKey1", "kit-key"},
+                            {"KeyFormat", "1"}});
     EXPECT_EQ(cam->Protocol(), 4);
     EXPECT_EQ(cam->RemotePort(), web.port());
 }
@@ -282,40 +253,11 @@ TEST_F(KitCameraReadTest, SystemPagesCameraFromItsNetworkAndWirelessPages) {
     HttpServer web;
     web.route("/goform/serial.cgi", Page("c2VyaWFs"));
     web.route("/system_information.cgi", Page("f_Model=KIT\r\n"));
-    web.route("/system_network.cgi",
-              Page("f_IpFrom=0\r\nf_Ip1=10\r\nf_Ip2=5\r\nf_Ip3=0\r\nf_Ip4=7\r\n"
-                   "f_Gateway1=10\r\nf_Gateway2=5\r\nf_Gateway3=0\r\nf_Gateway4=1\r\n"
-                   "f_Netmask1=255\r\nf_Netmask2=255\r\nf_Netmask3=255\r\nf_Netmask4=0\r\n"
-                   "f_Mac=00:0F:7C:00:00:05\r\n"
-                   "f_Dns1_1=10\r\nf_Dns1_2=5\r\nf_Dns1_3=0\r\nf_Dns1_4=2\r\n"
-                   "f_Dns2_1=0\r\nf_Dns2_2=0\r\nf_Dns2_3=0\r\nf_Dns2_4=0\r\n"));
-    web.route("/wireless.cgi",
-              Page("f_WlanExist=1\r\nf_WlanEnable=0\r\nf_WlanConnMode=2\r\n"
-                   "f_WlanESSID=kitnet\r\nf_WlanChannel=9\r\nf_WlanAuth=1\r\n"
-                   "f_WlanSecMethod=2\r\nf_WlanKeyLength=1\r\nf_WlanKeyFormat=0\r\n"
-                   "f_WlanDefaultWepKey=4\r\nf_WlanWepKey1=w1\r\nf_WlanWepKey2=w2\r\n"
-                   "f_WlanWepKey3=w3\r\nf_WlanWepKey4=w4\r\nf_WlanWpaKey=wpa\r\n"));
+    web.route("/system_network.cgi", Page(test::PageBody(test::kSystemNetworkPage)));
+    web.route("/wireless.cgi", Page(test::PageBody(test::kSystemWirelessPage)));
     ASSERT_TRUE(ReadRow(5, web.port()));
     ExpectNothingShown();
-    EXPECT_EQ(settings.IPAddress, "10.5.0.7");
-    EXPECT_EQ(settings.DefaultGateway, "10.5.0.1");
-    EXPECT_EQ(settings.SubnetMask, "255.255.255.0");
-    EXPECT_EQ(settings.MacAddress, "00:0F:7C:00:00:05");
-    EXPECT_EQ(settings.PrimaryDNS, "10.5.0.2");
-    EXPECT_EQ(settings.SecondaryDNS, "0.0.0.0");
-    EXPECT_EQ(settings.WirelessSupport, "1");
-    EXPECT_EQ(settings.WirelessEnable, "0");
-    EXPECT_EQ(settings.ConnectionMode, 2);
-    EXPECT_EQ(settings.SSID, "kitnet");
-    EXPECT_EQ(settings.Channel, 9);
-    EXPECT_EQ(settings.Authentication, 1);
-    EXPECT_EQ(settings.SecurityMode, 2);
-    EXPECT_EQ(settings.EncryptionMode, 1);
-    EXPECT_EQ(settings.KeyFormat, 0);
-    EXPECT_EQ(settings.DefaultKey, 4);
-    EXPECT_EQ(settings.WepKey1, "w1");
-    EXPECT_EQ(settings.WepKey4, "w4");
-    EXPECT_EQ(settings.PreSharedKey, "wpa");
+    ExpectFields(settings, test::kSystemPagesFields);
     EXPECT_EQ(cam->Protocol(), 5);
 }
 
@@ -339,7 +281,7 @@ TEST_F(KitCameraReadTest, WebCameraPageWithoutAGuardedValueShowsTheFailure) {
     web.route("/wireless.cgi", Page("f_WlanExist=0\r\n"));
     EXPECT_FALSE(ReadRow(5, web.port()));
     ASSERT_EQ(runtime.Boxes().size(), 1u);
-    EXPECT_EQ(runtime.Boxes()[0].prompt, "Reading failed.\r\n(IP:127.0.0.1)");
+    EXPECT_EQ(runtime.Boxes()[0].prompt, FailureBox("127.0.0.1"));
     EXPECT_EQ(settings.IPAddress, "127.0.0.1") << "the address of the search answer";
     EXPECT_EQ(repairChoicesShown, 0);
 }

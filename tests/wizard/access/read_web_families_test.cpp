@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "camera_tables.h"
 #include "read_fixture.h"
+#include "settings_fields.h"
 
 namespace pv::wizard::test {
 namespace {
@@ -17,29 +19,9 @@ using dispatch::Variant;
 ScriptedCamera UlvondCamera() {
     ScriptedCamera camera;
     camera.family = 3;
-    camera.commands = {{30, "0"},
-                       {31, "10.1.2.3"},
-                       {32, "00-0F-7C-A1-B2-C3"},
-                       {33, "255.0.0.0"},
-                       {34, "10.1.2.254"},
-                       {35, "10.1.2.53"},
-                       {36, "none"},
-                       {83, ""},
-                       {65, "1"},
-                       {66, "2"},
-                       {67, "kitnet"},
-                       {68, "6"},
-                       {69, "1"},
-                       {70, "1"},
-                       {71, "2"},
-                       {72, "0"},
-                       {73, "3"},
-                       {74, "k1"},
-                       {75, "k2"},
-                       {76, "k3"},
-                       {77, "k4"},
-                       {78, "psk"},
-                       {79, ""}};
+    for (const auto& [command, reply] : UlvondReplies()) {
+        camera.commands[static_cast<std::int32_t>(command)] = reply;
+    }
     return camera;
 }
 
@@ -59,29 +41,8 @@ ScriptedCamera GoformCamera() {
 ScriptedCamera SystemPagesCamera() {
     ScriptedCamera camera;
     camera.family = 5;
-    camera.parameters = {{"f_IpFrom", "0"},        {"f_Mac", "00:0F:7C:00:00:05"},
-                         {"f_WlanExist", "1"},     {"f_WlanEnable", "1"},
-                         {"f_WlanConnMode", "2"},  {"f_WlanESSID", "kitnet"},
-                         {"f_WlanChannel", "9"},   {"f_WlanAuth", "1"},
-                         {"f_WlanSecMethod", "2"}, {"f_WlanKeyLength", "1"},
-                         {"f_WlanKeyFormat", "0"}, {"f_WlanDefaultWepKey", "4"},
-                         {"f_WlanWepKey1", "w1"},  {"f_WlanWepKey2", "w2"},
-                         {"f_WlanWepKey3", "w3"},  {"f_WlanWepKey4", "w4"},
-                         {"f_WlanWpaKey", "wpa"}};
-    const std::pair<const char*, const char*> addresses[] = {{"f_Ip", "10.5.0.7"},
-                                                             {"f_Gateway", "10.5.0.1"},
-                                                             {"f_Netmask", "255.255.255.0"},
-                                                             {"f_Dns1_", "10.5.0.2"},
-                                                             {"f_Dns2_", "10.5.1.3"}};
-    for (const auto& [prefix, address] : addresses) {
-        // One parameter per part: <prefix>1 to <prefix>4.
-        std::string_view rest = address;
-        for (int part = 1; part <= 4; ++part) {
-            const auto dot = rest.find('.');
-            camera.parameters[prefix + std::to_string(part)] = std::string(rest.substr(0, dot));
-            rest.remove_prefix(dot == std::string_view::npos ? rest.size() : dot + 1);
-        }
-    }
+    AddParameters(camera.parameters, kSystemNetworkPage);
+    AddParameters(camera.parameters, kSystemWirelessPage);
     return camera;
 }
 
@@ -93,39 +54,21 @@ TEST_F(WebReadTest, UlvondCameraReadsEveryCommandInOrder) {
     EXPECT_EQ(CommandsSent(),
               (std::vector<std::int32_t>{30, 31, 34, 33, 32, 35, 36, 83, 65, 66, 67, 68,
                                          69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79}));
-    EXPECT_EQ(settings.Protocol, 3);
-    EXPECT_EQ(settings.AddressPolicy, "0");
-    EXPECT_EQ(settings.IPAddress, "10.1.2.3");
-    EXPECT_EQ(settings.DefaultGateway, "10.1.2.254");
-    EXPECT_EQ(settings.SubnetMask, "255.0.0.0");
-    EXPECT_EQ(settings.MacAddress, "00-0F-7C-A1-B2-C3");
-    EXPECT_EQ(settings.PrimaryDNS, "10.1.2.53");
-    EXPECT_EQ(settings.SecondaryDNS, "") << "a name server that is no address";
-    EXPECT_EQ(settings.WirelessSupport, "1");
-    EXPECT_EQ(settings.WirelessEnable, "1");
-    EXPECT_EQ(settings.ConnectionMode, 2);
-    EXPECT_EQ(settings.SSID, "kitnet");
-    EXPECT_EQ(settings.Channel, 6);
-    EXPECT_EQ(settings.Authentication, 1);
-    EXPECT_EQ(settings.SecurityMode, 1);
-    EXPECT_EQ(settings.EncryptionMode, 2);
-    EXPECT_EQ(settings.KeyFormat, 0);
-    EXPECT_EQ(settings.DefaultKey, 3);
-    EXPECT_EQ(settings.WepKey1, "k1");
-    EXPECT_EQ(settings.WepKey4, "k4");
-    EXPECT_EQ(settings.PreSharedKey, "psk");
-    EXPECT_EQ(settings.DeviceName, "earlier") << "not set for this family";
+    ExpectFields(settings, kUlvondFields);
+    ExpectFields(settings,
+                 {{"Protocol", "3"}, {"DeviceName", "earlier"}});  // not set for this family
     EXPECT_EQ(LastPut("Protocol"), Variant::I4(3));
     EXPECT_EQ(LastPut("RemotePort"), Variant::I4(8080)) << "the camera's web port";
     EXPECT_EQ(control->CallsTo("MACAddress").size(), 2u) << "put again after the port query";
     EXPECT_TRUE(control->CallsTo("GetConfig").empty());
 }
 
-TEST_F(WebReadTest, UlvondEmptyDefaultKeyReadsAsNone) {
+TEST_F(WebReadTest, UlvondEmptyDefaultKeyAndNameServerThatIsNoAddress) {
     ScriptedCamera camera = UlvondCamera();
     camera.commands[73] = "";
+    camera.commands[36] = "none";
     ASSERT_TRUE(Read(camera));
-    EXPECT_EQ(settings.DefaultKey, 0);
+    ExpectFields(settings, {{"DefaultKey", "0"}, {"SecondaryDNS", ""}});
 }
 
 TEST_F(WebReadTest, GoformCameraReadsItsParametersAndAdministrator) {
@@ -134,24 +77,24 @@ TEST_F(WebReadTest, GoformCameraReadsItsParametersAndAdministrator) {
               (std::vector<std::string>{"Policy", "StaticIp", "Gateway", "SubnetMask", "Primary",
                                         "Second", "WlanEnabled", "Mode", "ESSID", "Channel",
                                         "Encryption", "Key", "KeyFormat"}));
-    EXPECT_EQ(settings.Protocol, 4);
-    EXPECT_EQ(settings.DeviceName, "Porch");
-    EXPECT_EQ(settings.AdminID, "admin");
-    EXPECT_EQ(settings.AdminPassword, "secret");
-    EXPECT_EQ(settings.AddressPolicy, "1");
-    EXPECT_EQ(settings.IPAddress, "10.4.0.9");
-    EXPECT_EQ(settings.DefaultGateway, "10.4.0.1");
-    EXPECT_EQ(settings.SubnetMask, "255.255.0.0");
-    EXPECT_EQ(settings.MacAddress, "0.17.34.51.68.85");
-    EXPECT_EQ(settings.PrimaryDNS, "10.4.0.2");
-    EXPECT_EQ(settings.SecondaryDNS, "10.4.0.3");
-    EXPECT_EQ(settings.WirelessSupport, "1");
-    EXPECT_EQ(settings.ConnectionMode, 1);
-    EXPECT_EQ(settings.SSID, "kitnet");
-    EXPECT_EQ(settings.Channel, 1) << "channel 0 becomes 1";
-    EXPECT_EQ(settings.EncryptionMode, 2);
-    EXPECT_EQ(settings.WepKey1, "decoded a2V5");
-    EXPECT_EQ(settings.KeyFormat, 1);
+    ExpectFields(settings, {{"Protocol", "4"},
+                            {"DeviceName", "Porch"},
+                            {"AdminID", "admin"},
+                            {"AdminPassword", "secret"},
+                            {"AddressPolicy", "1"},
+                            {"IPAddress", "10.4.0.9"},
+                            {"DefaultGateway", "10.4.0.1"},
+                            {"SubnetMask", "255.255.0.0"},
+                            {"MacAddress", "0.17.34.51.68.85"},
+                            {"PrimaryDNS", "10.4.0.2"},
+                            {"SecondaryDNS", "10.4.0.3"},
+                            {"WirelessSupport", "1"},
+                            {"ConnectionMode", "1"},
+                            {"SSID", "kitnet"},
+                            {"Channel", "1"},  // channel 0 becomes 1
+                            {"EncryptionMode", "2"},
+                            {"WepKey1", "decoded a2V5"},
+                            {"KeyFormat", "1"}});
     EXPECT_EQ(LastPut("Protocol"), Variant::I4(4));
     EXPECT_EQ(LastPut("DeviceSerialNo").text().str(), "");
     EXPECT_EQ(LastPut("RemotePort"), Variant::I4(8080));
@@ -163,10 +106,8 @@ TEST_F(WebReadTest, GoformValuesThePageLacksReadAsEmpty) {
         camera.parameters.erase(name);
     }
     ASSERT_TRUE(Read(camera));
-    EXPECT_EQ(settings.PrimaryDNS, "");
-    EXPECT_EQ(settings.SecondaryDNS, "");
-    EXPECT_EQ(settings.SSID, "");
-    EXPECT_EQ(settings.WepKey1, "");
+    ExpectFields(settings,
+                 {{"PrimaryDNS", ""}, {"SecondaryDNS", ""}, {"SSID", ""}, {"WepKey1", ""}});
     EXPECT_TRUE(control->CallsTo("Base64De").empty()) << "nothing to decode";
 }
 
@@ -175,30 +116,12 @@ TEST_F(WebReadTest, SystemPagesCameraJoinsTheAddressParts) {
     settings.AdminPassword = "kept-password";
     settings.AddressPolicy = "kept";
     ASSERT_TRUE(Read(SystemPagesCamera()));
-    EXPECT_EQ(settings.Protocol, 5);
-    EXPECT_EQ(settings.DeviceName, "Porch");
-    EXPECT_EQ(settings.IPAddress, "10.5.0.7");
-    EXPECT_EQ(settings.DefaultGateway, "10.5.0.1");
-    EXPECT_EQ(settings.SubnetMask, "255.255.255.0");
-    EXPECT_EQ(settings.MacAddress, "00:0F:7C:00:00:05");
-    EXPECT_EQ(settings.PrimaryDNS, "10.5.0.2");
-    EXPECT_EQ(settings.SecondaryDNS, "10.5.1.3");
-    EXPECT_EQ(settings.WirelessSupport, "1");
-    EXPECT_EQ(settings.WirelessEnable, "1");
-    EXPECT_EQ(settings.ConnectionMode, 2);
-    EXPECT_EQ(settings.SSID, "kitnet");
-    EXPECT_EQ(settings.Channel, 9);
-    EXPECT_EQ(settings.Authentication, 1);
-    EXPECT_EQ(settings.SecurityMode, 2);
-    EXPECT_EQ(settings.EncryptionMode, 1);
-    EXPECT_EQ(settings.KeyFormat, 0);
-    EXPECT_EQ(settings.DefaultKey, 4);
-    EXPECT_EQ(settings.WepKey1, "w1");
-    EXPECT_EQ(settings.WepKey4, "w4");
-    EXPECT_EQ(settings.PreSharedKey, "wpa");
-    EXPECT_EQ(settings.AdminID, "kept-id") << "not read for this family";
-    EXPECT_EQ(settings.AdminPassword, "kept-password");
-    EXPECT_EQ(settings.AddressPolicy, "kept");
+    ExpectFields(settings, kSystemPagesFields);
+    ExpectFields(settings, {{"Protocol", "5"},
+                            {"DeviceName", "Porch"},
+                            {"AdminID", "kept-id"},  // not read for this family
+                            {"AdminPassword", "kept-password"},
+                            {"AddressPolicy", "kept"}});
     EXPECT_EQ(LastPut("Protocol"), Variant::I4(5));
     EXPECT_EQ(LastPut("DeviceSerialNo").text().str(), "");
 }
@@ -339,9 +262,9 @@ TEST_F(WebReadTest, FamiliesWithNothingToReadChangeOnlyTheFamily) {
         ScriptedCamera camera;
         camera.family = family;
         EXPECT_FALSE(Read(camera));
-        EXPECT_EQ(settings.Protocol, family);
-        EXPECT_EQ(settings.IPAddress, "192.168.5.9");
-        EXPECT_EQ(settings.SSID, "kept");
+        ExpectFields(
+            settings,
+            {{"Protocol", std::to_string(family)}, {"IPAddress", "192.168.5.9"}, {"SSID", "kept"}});
         EXPECT_TRUE(runtime.Boxes().empty());
         EXPECT_EQ(repairChoicesShown, 0);
         EXPECT_TRUE(control->CallsTo("GetConfig").empty());
