@@ -164,9 +164,7 @@ TEST_F(BlockReadTest, NameServerThatIsNoAddressReadsAsEmpty) {
 TEST_F(BlockReadTest, ControlFaultShowsTheReadFailure) {
     control->SetFailure(Id("GetConfigValueBSTR"), dispatch::DISP_E_TYPEMISMATCH);
     EXPECT_FALSE(Read(BlockCamera(0)));
-    ASSERT_EQ(runtime.Boxes().size(), 1u);
-    EXPECT_EQ(runtime.Boxes()[0].prompt, FailureBox("192.168.5.20"));
-    EXPECT_EQ(runtime.Boxes()[0].style, ui::vbOKOnly);
+    ExpectFailureBox("192.168.5.20");
     EXPECT_EQ(settings.AddressPolicy, "True") << "what was read before the fault stays";
 }
 

@@ -127,7 +127,7 @@ private:
     discovery::Bytes bytes_;
 };
 
-TEST_F(KitCameraReadTest, BlockCameraWithWirelessOverUdp) {
+TEST_F(KitCameraReadTest, BlockCamerasWithWirelessOverUdp) {
     BlockImage block;
     block.Long(40, 1u << 29);  // wireless interface present
     block.Word(160, 0x0001);   // fixed address
@@ -157,36 +157,43 @@ TEST_F(KitCameraReadTest, BlockCameraWithWirelessOverUdp) {
     testkit::DiscoveryCamera camera(config);
     camera.setConfigBlock(block.bytes());
 
-    ASSERT_TRUE(ReadRow(0, 80));
-    ExpectNothingShown();
-    ExpectFields(settings, {{"DeviceName", "Kit camera"},
-                            {"AddressPolicy", "True"},
-                            {"IPAddress", "10.213.1.2"},
-                            {"SubnetMask", "255.255.255.0"},
-                            {"DefaultGateway", "10.213.1.254"},
-                            {"MacAddress", "0.17.34.51.68.85"},
-                            {"AdminID", "admin"},
-                            {"AdminPassword", "pw"},
-                            {"PrimaryDNS", "10.213.1.53"},
-                            {"SecondaryDNS", "0.0.0.0"},
-                            {"WirelessSupport", "True"},
-                            {"ConnectionMode", "2"},
-                            {"SSID", "kitnet"},
-                            {"Channel", "11"},
-                            {"WpaCapable", "-1"},
-                            {"PreSharedKey", "pre-shared"},
-                            {"KeyFormat", "1"},  // ASCII on the newer pages
-                            {"SecurityMode", "1"},
-                            {"EncryptionMode", "1"},  // four keys of 13 bytes
-                            {"DefaultKey", "3"},
-                            {"Authentication", "1"},
-                            {"WepKey1", "thirteen-key1"},
-                            {"WepKey2", "thirteen-key2"},
-                            {"WepKey3", ""},
-                            {"WepKey4", "thirteen-key4"}});
-    EXPECT_EQ(cam->Protocol(), 0);
-    EXPECT_EQ(cam->RemotePort(), 8481);
-    EXPECT_EQ(cam->RemoteHost(), "127.0.0.1");
+    // Family 1 cameras keep the same block and are read the same way.
+    for (const std::int32_t family : {0, 1}) {
+        SCOPED_TRACE(family);
+        settings = {};
+        runtime.ClearRecords();
+        ASSERT_TRUE(ReadRow(family, 80));
+        ExpectNothingShown();
+        ExpectFields(settings, {{"Protocol", std::to_string(family)},
+                                {"DeviceName", "Kit camera"},
+                                {"AddressPolicy", "True"},
+                                {"IPAddress", "10.213.1.2"},
+                                {"SubnetMask", "255.255.255.0"},
+                                {"DefaultGateway", "10.213.1.254"},
+                                {"MacAddress", "0.17.34.51.68.85"},
+                                {"AdminID", "admin"},
+                                {"AdminPassword", "pw"},
+                                {"PrimaryDNS", "10.213.1.53"},
+                                {"SecondaryDNS", "0.0.0.0"},
+                                {"WirelessSupport", "True"},
+                                {"ConnectionMode", "2"},
+                                {"SSID", "kitnet"},
+                                {"Channel", "11"},
+                                {"WpaCapable", "-1"},
+                                {"PreSharedKey", "pre-shared"},
+                                {"KeyFormat", "1"},  // ASCII on the newer pages
+                                {"SecurityMode", "1"},
+                                {"EncryptionMode", "1"},  // four keys of 13 bytes
+                                {"DefaultKey", "3"},
+                                {"Authentication", "1"},
+                                {"WepKey1", "thirteen-key1"},
+                                {"WepKey2", "thirteen-key2"},
+                                {"WepKey3", ""},
+                                {"WepKey4", "thirteen-key4"}});
+        EXPECT_EQ(cam->Protocol(), 0);
+        EXPECT_EQ(cam->RemotePort(), 8481);
+        EXPECT_EQ(cam->RemoteHost(), "127.0.0.1");
+    }
 }
 
 // ---- Family 3: tagged commands --------------------------------------------
@@ -280,10 +287,8 @@ TEST_F(KitCameraReadTest, WebCameraPageWithoutAGuardedValueShowsTheFailure) {
     web.route("/system_network.cgi", Page("f_IpFrom=1\r\n"));
     web.route("/wireless.cgi", Page("f_WlanExist=0\r\n"));
     EXPECT_FALSE(ReadRow(5, web.port()));
-    ASSERT_EQ(runtime.Boxes().size(), 1u);
-    EXPECT_EQ(runtime.Boxes()[0].prompt, FailureBox("127.0.0.1"));
+    ExpectFailureBox("127.0.0.1");
     EXPECT_EQ(settings.IPAddress, "127.0.0.1") << "the address of the search answer";
-    EXPECT_EQ(repairChoicesShown, 0);
 }
 }  // namespace
 }  // namespace pv::wizard

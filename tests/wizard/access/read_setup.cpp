@@ -13,6 +13,7 @@ ReadSetUp::ReadSetUp() {
     messages.Set(22, kFailureText);
     messages.Set(23, kFailureAdvice);
     state.SelectedCamera = 2;
+    runtime.SetAppTitle("Calderin");
 }
 
 ReadSetUp::~ReadSetUp() {
@@ -20,16 +21,25 @@ ReadSetUp::~ReadSetUp() {
     EXPECT_EQ(runtime.Pointer(), ui::PointerShape::Default) << "the pointer is back to normal";
 }
 
+void ReadSetUp::ExpectFailureBox(const std::string& address) const {
+    ASSERT_EQ(runtime.Boxes().size(), 1u);
+    EXPECT_EQ(runtime.Boxes()[0].prompt,
+              std::string(kFailureText) + "\r\n" + kFailureAdvice + "(IP:" + address + ")");
+    EXPECT_EQ(runtime.Boxes()[0].style, ui::vbOKOnly);
+    EXPECT_EQ(runtime.Boxes()[0].title, "Calderin");
+    EXPECT_EQ(repairChoicesShown, 0);
+}
+
 bool ReadSetUp::ReadThrough(ImageControlClient& cam, ReadMode mode) {
     ReadCameraAccess access{cam, runtime, messages, state, settings, [this] {
                                 ++repairChoicesShown;
                                 EXPECT_EQ(runtime.Pointer(), ui::PointerShape::Default);
                             }};
-    return ReadCameraConfig(access, mode);
-}
-
-std::string ReadSetUp::FailureBox(const std::string& address) {
-    return std::string(kFailureText) + "\r\n" + kFailureAdvice + "(IP:" + address + ")";
+    const bool read = ReadCameraConfig(access, mode);
+    const auto& changes = runtime.PointerChanges();
+    EXPECT_TRUE(!changes.empty() && changes.front().shape == ui::PointerShape::Hourglass)
+        << "the hourglass while the camera is read";
+    return read;
 }
 
 void ReadSetUp::ExpectNothingShown() const {

@@ -19,8 +19,8 @@ protected:
 
     // Reads through `cam`; the repair choice only counts.
     bool ReadThrough(ImageControlClient& cam, ReadMode mode);
-    // The read-failure box for a camera found at `address`.
-    static std::string FailureBox(const std::string& address);
+    // The read-failure box alone came, for a camera found at `address`.
+    void ExpectFailureBox(const std::string& address) const;
     // No box and no repair choice came.
     void ExpectNothingShown() const;
 

@@ -203,10 +203,7 @@ TEST_F(WebReadTest, UnusableValueEndsTheReadWithTheFailureBox) {
         runtime.ClearRecords();
         settings = {};
         EXPECT_FALSE(Read(c.camera));
-        ASSERT_EQ(runtime.Boxes().size(), 1u);
-        EXPECT_EQ(runtime.Boxes()[0].prompt, FailureBox("192.168.5.20"));
-        EXPECT_EQ(runtime.Boxes()[0].style, ui::vbOKOnly);
-        EXPECT_EQ(repairChoicesShown, 0);
+        ExpectFailureBox("192.168.5.20");
         for (const std::string* text :
              {&settings.IPAddress, &settings.SubnetMask, &settings.SSID, &settings.WepKey1}) {
             EXPECT_NE(*text, "ERROR");
