@@ -493,7 +493,7 @@ void ZelViewerClient::ViewerOpen() {
     Call(zel::ViewerOpen, {});
 }
 void ZelViewerClient::CaptureEx(const std::string& buffer, std::int32_t length) {
-    Call(zel::CaptureEx, {Str(buffer), Long(length)});
+    Call(zel::CaptureEx, {dispatch::ArgText(buffer), dispatch::ArgLong(length)});
 }
 std::int32_t ZelViewerClient::ImageWidth() const {
     return GetLong(zel::ImageWidth);
