@@ -9,7 +9,10 @@ Commands::Commands(ViewerContext& context, const ViewerServices& services)
     : c_(context),
       services_(services),
       paging_(context, services),
-      skin_(context, services, paging_) {
+      zoom_(context, services),
+      edgeCursors_(context),
+      skin_(context, services, paging_, zoom_) {
+    c_.form.tmrZoom.SetHandler([this] { edgeCursors_.tmrZoom_Timer(); });
     c_.form.sknMain().SetOnClick([this](ui::SkinElement& element) {
         ui::RunGuarded("sknMain_Click", [&] { skin_.sknMain_Click(element.Name()); });
     });
@@ -17,13 +20,16 @@ Commands::Commands(ViewerContext& context, const ViewerServices& services)
 
 Commands::~Commands() {
     c_.form.sknMain().SetOnClick(nullptr);
+    c_.form.tmrZoom.SetHandler(nullptr);
 }
 
 void Commands::RefreshButtonStates() {}
 void Commands::PutActiveBorder(int) {}
 void Commands::SkinToolTips() {}
 void Commands::RefreshStatusPanel() {}
-void Commands::ZoomCommand() {}
+void Commands::ZoomCommand() {
+    zoom_.ZoomCommand();
+}
 void Commands::ExitCommand() {}
 
 }  // namespace pv::viewer

@@ -1,5 +1,6 @@
 // The command dispatch subsystem, offered to the others as CommandServices.
-// It handles the main skin's clicks (so far the layout and page buttons).
+// It handles the main skin's clicks (so far the layout and page buttons,
+// full screen and zoom) and the zoom view's edge cursors.
 // The skin element looks, the tool tips, the status panel and the other
 // commands are not built yet: those members do nothing.
 #pragma once
@@ -7,6 +8,8 @@
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_commands.h"
+#include "viewer/commands/zoom_edge_cursors.h"
+#include "viewer/commands/zoom_switch.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
@@ -25,10 +28,14 @@ public:
     void ZoomCommand() override;
     void ExitCommand() override;
 
+    ZoomEdgeCursors& EdgeCursors() { return edgeCursors_; }
+
 private:
     ViewerContext& c_;
     const ViewerServices& services_;
     CameraPaging paging_;
+    ZoomSwitch zoom_;
+    ZoomEdgeCursors edgeCursors_;
     SkinCommands skin_;
 };
 

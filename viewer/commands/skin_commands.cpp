@@ -5,6 +5,7 @@
 
 #include "platform/ui/runtime.h"
 #include "pv/viewer/core/view_modes.h"
+#include "viewer/core/forms/frm_main.h"
 
 namespace pv::viewer {
 
@@ -15,6 +16,8 @@ constexpr int kPageUp = 7;
 constexpr int kPageDown = 8;
 constexpr int kFirstLayout = 9;  // "Mode-1"; "Mode-8" is 16
 constexpr int kLastLayout = 16;
+constexpr int kFullScreen = 17;
+constexpr int kZoom = 34;
 
 struct SkinCommandName {
     std::string_view name;
@@ -22,7 +25,7 @@ struct SkinCommandName {
 };
 
 // Names are compared exactly, letter case included.
-constexpr std::array<SkinCommandName, 10> kCommandNames{{
+constexpr std::array<SkinCommandName, 12> kCommandNames{{
     {"Up", kPageUp},
     {"Down", kPageDown},
     {"Mode-1", 9},
@@ -33,6 +36,8 @@ constexpr std::array<SkinCommandName, 10> kCommandNames{{
     {"Mode-6", 14},
     {"Mode-7", 15},
     {"Mode-8", 16},
+    {"Mode-FullScreen", kFullScreen},
+    {"Zoom", kZoom},
 }};
 
 constexpr ui::Milliseconds kSixteenPanelsSettle{500};
@@ -69,6 +74,12 @@ bool SkinCommands::GuardHolds(int id) const {
         return (uiState == kUiLive || uiState == kUiScan) &&
                c_.state.ViewMode != id - kFirstLayout + kViewSingle;
     }
+    if (id == kFullScreen) {
+        return uiState == kUiLive || uiState == kUiScan;
+    }
+    if (id == kZoom) {
+        return zoom_.Allowed();
+    }
     return false;
 }
 
@@ -77,6 +88,10 @@ void SkinCommands::Run(int id) {
         paging_.PrevCameraPage();
     } else if (id == kPageDown) {
         paging_.NextCameraPage();
+    } else if (id == kFullScreen) {
+        ShowFullScreen();
+    } else if (id == kZoom) {
+        zoom_.ZoomCommand();
     } else {
         ShowLayout(id - kFirstLayout + kViewSingle);
     }
@@ -91,6 +106,17 @@ void SkinCommands::ShowLayout(std::int32_t mode) {
         c_.runtime.DoEvents();
         services_.mainWindow->ChangeViewMode(mode, 1, false);
     }
+}
+
+void SkinCommands::ShowFullScreen() {
+    if (c_.state.ViewMode == kViewZoom) {
+        // The full-screen window shows the layout that was on before the
+        // zoom; the zoom's edge cursors stop with the zoom view.
+        c_.state.ViewMode = c_.window.ModeBeforeZoom;
+        c_.form.tmrZoom.SetEnabled(false);
+    }
+    c_.form.hide();
+    services_.mainWindow->ShowFullScreen();
 }
 
 }  // namespace pv::viewer

@@ -1,21 +1,23 @@
 // The main skin's click handler: the clicked element's name chooses a
 // command, the command's guard is checked against the window's state, and
-// the command runs to its end. Built so far: the eight layout buttons and
-// the two page buttons; any other name does nothing.
+// the command runs to its end. Built so far: the eight layout buttons, the
+// two page buttons, full screen and zoom; any other name does nothing.
 #pragma once
 
 #include <string_view>
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
+#include "viewer/commands/zoom_switch.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
 
 class SkinCommands {
 public:
-    SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging)
-        : c_(context), services_(services), paging_(paging) {}
+    SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging,
+                 ZoomSwitch& zoom)
+        : c_(context), services_(services), paging_(paging), zoom_(zoom) {}
 
     void sknMain_Click(std::string_view elementName);
 
@@ -23,10 +25,12 @@ private:
     bool GuardHolds(int id) const;
     void Run(int id);
     void ShowLayout(std::int32_t mode);
+    void ShowFullScreen();
 
     ViewerContext& c_;
     const ViewerServices& services_;
     CameraPaging& paging_;
+    ZoomSwitch& zoom_;
 };
 
 }  // namespace pv::viewer

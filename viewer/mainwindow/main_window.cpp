@@ -6,7 +6,11 @@
 namespace pv::viewer {
 
 MainWindow::MainWindow(ViewerContext& context, const ViewerServices& services, UnloadWait wait)
-    : c_(context), life_(context, services, wait), layouts_(context, services) {
+    : c_(context),
+      life_(context, services, wait),
+      layouts_(context, services),
+      zoom_(context),
+      fullScreen_(context, services, layouts_) {
     frmMain& form = c_.form;
     form.OnActivate = [this] { ui::RunGuarded("Form_Activate", [this] { life_.Activate(); }); };
     form.OnQueryUnload = [this] {
@@ -70,10 +74,14 @@ void MainWindow::ChangeViewMode(std::int32_t mode, std::int16_t position, bool f
 void MainWindow::LayoutSingleView() {
     layouts_.LayoutSingleView();
 }
-void MainWindow::LayoutZoomView(std::int16_t, std::int32_t, std::int32_t, std::int32_t,
-                                std::int32_t) {}
+void MainWindow::LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y, std::int32_t dx,
+                                std::int32_t dy) {
+    zoom_.LayoutZoomView(level, x, y, dx, dy);
+}
 void MainWindow::ToggleSettingMode() {}
 void MainWindow::ToggleStatusPanel() {}
-void MainWindow::ShowFullScreen() {}
+void MainWindow::ShowFullScreen() {
+    fullScreen_.Open();
+}
 
 }  // namespace pv::viewer

@@ -5,6 +5,8 @@
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
+#include "viewer/mainwindow/digital_zoom.h"
+#include "viewer/mainwindow/full_screen_window.h"
 #include "viewer/mainwindow/main_window_life.h"
 #include "viewer/mainwindow/view_layouts.h"
 
@@ -27,10 +29,13 @@ public:
 
     void ChangeViewMode(std::int32_t mode, std::int16_t position, bool force) override;
     void LayoutSingleView() override;
-    // The zoom, setting mode, status panel mode and the full-screen window are
-    // not built yet: these do nothing.
+    DigitalZoom& Zoom() { return zoom_; }
+    FullScreenWindow& FullScreen() { return fullScreen_; }
+
     void LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y, std::int32_t dx,
                         std::int32_t dy) override;
+    // The setting mode and the status panel mode are not built yet: these
+    // do nothing.
     void ToggleSettingMode() override;
     void ToggleStatusPanel() override;
     void ShowFullScreen() override;
@@ -39,6 +44,8 @@ private:
     ViewerContext& c_;
     MainWindowLife life_;
     ViewLayouts layouts_;
+    DigitalZoom zoom_;
+    FullScreenWindow fullScreen_;
 };
 
 }  // namespace pv::viewer

@@ -17,7 +17,10 @@ void ViewLayouts::Place(int panel, const PanelRect& rect) {
 }
 
 void ViewLayouts::PanelHandOver(int slot, int panel, int width, int height) {
-    const window::Handle handle = c_.form.PicCam(panel).handle();
+    HandOver(slot, c_.form.PicCam(panel).handle(), width, height);
+}
+
+void ViewLayouts::HandOver(int slot, window::Handle handle, int width, int height) {
     const std::int32_t family = c_.state.Cameras(slot).Protocol;
     if (family == 3 && c_.cameraSlots.HasZelViewer(slot)) {
         c_.cameraSlots.ZelViewer(slot).SetImageSizeEx(handle, static_cast<std::int16_t>(width),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/window/window.h"
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
 #include "viewer/mainwindow/layout_tables.h"
@@ -24,6 +25,8 @@ public:
     void LayoutMultiView(std::int32_t mode);
     // Makes the control that shows `slot` draw into panel `panel` at that size.
     void PanelHandOver(int slot, int panel, int width, int height);
+    // The same into any window that can take a control's pictures.
+    void HandOver(int slot, window::Handle handle, int width, int height);
 
 private:
     void Place(int panel, const PanelRect& rect);

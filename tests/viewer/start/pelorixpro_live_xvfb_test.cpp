@@ -23,8 +23,8 @@
 
 #include "camera_fleet.h"
 #include "child_process.h"
-#include "picture_kit.h"
 #include "program_folder.h"
+#include "screen_colours.h"
 #include "temp_folder.h"
 #include "viewer/mainwindow/layout_tables.h"
 #include "waits.h"
@@ -41,18 +41,6 @@ constexpr int kCameras = 16;
 // layout.
 constexpr int kDropped = 12;
 constexpr QRect kScreen(0, 0, 1024, 768);
-
-// Pixels of `shown` near `colour`.
-int PixelsOfColour(const QImage& shown, QRgb colour) {
-    int count = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        for (int x = 0; x < shown.width(); ++x) {
-            count += testkit::NearColour(line[x], colour) ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 // The events of a camera's log files, oldest first: the last field of each
 // line ("date     address     event").
@@ -97,66 +85,6 @@ std::string Joined(const std::vector<std::string>& events) {
     std::string text;
     for (const std::string& event : events) {
         text += event + "; ";
-    }
-    return text;
-}
-
-// The smallest rectangle around the pixels of `colour` in `shown`.
-QRect AreaOfColour(const QImage& shown, QRgb colour) {
-    int left = shown.width(), top = shown.height(), right = -1, bottom = -1;
-    for (int y = 0; y < shown.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        for (int x = 0; x < shown.width(); ++x) {
-            if (testkit::NearColour(line[x], colour)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-QRgb ColourOf(const testkit::CameraFleet& fleet, int i) {
-    const QImage& picture = fleet.Picture(i);
-    return picture.pixel(picture.width() - 1, picture.height() - 1);
-}
-
-// The panels of a page, in screen coordinates: display position -> rectangle.
-using PagePanels = std::vector<std::pair<int, QRect>>;
-
-PagePanels PanelsOf(std::int32_t mode, int pageStart, QPoint viewOrigin) {
-    PagePanels panels;
-    const Layout* layout = MultiPanelLayout(mode);
-    for (std::size_t k = 0; layout != nullptr && k < layout->places.size(); ++k) {
-        const PanelRect& r = layout->places[k].panel;
-        const int position = pageStart + static_cast<int>(k);
-        if (position <= kCameras) {
-            panels.emplace_back(
-                position, QRect(viewOrigin + QPoint(r.left, r.top), QSize(r.width, r.height)));
-        }
-    }
-    return panels;
-}
-
-// The positions whose panel does not show most of its camera's colour.
-std::vector<int> PanelsWithoutTheirCamera(const testkit::CameraFleet& fleet, const QImage& screen,
-                                          const PagePanels& panels) {
-    std::vector<int> missing;
-    for (const auto& [position, rect] : panels) {
-        const QImage panel = screen.copy(rect);
-        if (PixelsOfColour(panel, ColourOf(fleet, position)) * 2 < rect.width() * rect.height()) {
-            missing.push_back(position);
-        }
-    }
-    return missing;
-}
-
-std::string Positions(const std::vector<int>& positions) {
-    std::string text;
-    for (const int position : positions) {
-        text += std::to_string(position) + " ";
     }
     return text;
 }
@@ -212,7 +140,7 @@ TEST(PelorixProLiveOnX, SixteenKitCamerasLiveOnEveryPageAndADroppedCameraBackInI
     // Sixteen panels, each with its own camera.
     std::vector<int> missing;
     auto pageShown = [&](std::int32_t mode, int pageStart) {
-        const PagePanels panels = PanelsOf(mode, pageStart, view);
+        const PagePanels panels = PanelsOf(mode, pageStart, view, kCameras);
         testkit::WaitUntil([&] {
             missing = PanelsWithoutTheirCamera(fleet, Grab(xvfb.display(), kScreen), panels);
             return missing.empty();

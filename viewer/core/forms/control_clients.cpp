@@ -148,6 +148,9 @@ constexpr ClientMember SetStreamPortNumber{"SetStreamPortNumber", 35};
 constexpr ClientMember SetFirmwareVer{"SetFirmwareVer", 47};
 constexpr ClientMember SetImageSizeEx{"SetImageSizeEx", 60};
 constexpr ClientMember SetMotionBlock{"SetMotionBlock", 61};
+constexpr ClientMember ImageHeight{"ImageHeight", 13};
+constexpr ClientMember ImageWidth{"ImageWidth", 14};
+constexpr ClientMember CaptureEx{"CaptureEx", 59};
 constexpr std::array kAll = {CtrlIndex,
                              MainhWnd,
                              PreviewhWnd,
@@ -169,7 +172,10 @@ constexpr std::array kAll = {CtrlIndex,
                              SetStreamPortNumber,
                              SetFirmwareVer,
                              SetImageSizeEx,
-                             SetMotionBlock};
+                             SetMotionBlock,
+                             ImageHeight,
+                             ImageWidth,
+                             CaptureEx};
 }  // namespace zel
 
 namespace im4 {
@@ -223,6 +229,12 @@ void ImageControlClient::PreviewLeft(std::int32_t value) {
 }
 void ImageControlClient::PreviewTop(std::int32_t value) {
     Put(image::PreviewTop, Variant::I4(value));
+}
+std::int32_t ImageControlClient::PreviewLeft() const {
+    return GetLong(image::PreviewLeft);
+}
+std::int32_t ImageControlClient::PreviewTop() const {
+    return GetLong(image::PreviewTop);
 }
 void ImageControlClient::PreviewTargetLeft(std::int32_t value) {
     Put(image::PreviewTargetLeft, Variant::I4(value));
@@ -479,6 +491,15 @@ void ZelViewerClient::SetStreamPortNumber(const std::string& port) {
 }
 void ZelViewerClient::ViewerOpen() {
     Call(zel::ViewerOpen, {});
+}
+void ZelViewerClient::CaptureEx(const std::string& buffer, std::int32_t length) {
+    Call(zel::CaptureEx, {dispatch::ArgText(buffer), dispatch::ArgLong(length)});
+}
+std::int32_t ZelViewerClient::ImageWidth() const {
+    return GetLong(zel::ImageWidth);
+}
+std::int32_t ZelViewerClient::ImageHeight() const {
+    return GetLong(zel::ImageHeight);
 }
 void ZelViewerClient::SetImageSizeEx(std::int32_t window, std::int16_t width, std::int16_t height) {
     Call(zel::SetImageSizeEx, {dispatch::ArgLong(window), Variant::I2(width), Variant::I2(height)});

@@ -35,6 +35,9 @@ public:
     void PreviewDC(std::int32_t value);
     void PreviewLeft(std::int32_t value);
     void PreviewTop(std::int32_t value);
+    // The scroll offsets as the control holds them now.
+    std::int32_t PreviewLeft() const;
+    std::int32_t PreviewTop() const;
     void PreviewTargetLeft(std::int32_t value);
     void PreviewTargetTop(std::int32_t value);
     void DrawImage(bool value);
@@ -125,6 +128,12 @@ public:
     void SetStreamPortNumber(const std::string& port);
     void ViewerOpen();
     void SetImageSizeEx(std::int32_t window, std::int16_t width, std::int16_t height);
+    // Copies the current picture into the control's own buffer, which brings
+    // ImageWidth and ImageHeight up to date; the control ignores both
+    // arguments.
+    void CaptureEx(const std::string& buffer, std::int32_t length);
+    std::int32_t ImageWidth() const;
+    std::int32_t ImageHeight() const;
     void MotionFileName(const std::string& file);
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionBlockCount(std::int32_t count);
