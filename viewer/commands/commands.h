@@ -1,12 +1,15 @@
-// The command dispatch subsystem, offered to the others as CommandServices.
-// It handles the main skin's clicks (so far the layout and page buttons).
-// The skin element looks, the tool tips, the status panel and the other
-// commands are not built yet: those members do nothing.
+// The command dispatch subsystem, offered to the others as CommandServices:
+// the main skin's clicks and the looks its mouse events give the elements,
+// the tool tips, the status panel and clock, the active border, paging and
+// the automatic scan. The zoom and exit commands are not built yet: those
+// members do nothing.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_commands.h"
+#include "viewer/commands/skin_looks.h"
+#include "viewer/commands/status_panel.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
@@ -25,9 +28,15 @@ public:
     void ZoomCommand() override;
     void ExitCommand() override;
 
+    SkinLooks& Looks() { return looks_; }
+    StatusPanel& Status() { return statusPanel_; }
+    CameraPaging& Paging() { return paging_; }
+
 private:
     ViewerContext& c_;
     const ViewerServices& services_;
+    StatusPanel statusPanel_;
+    SkinLooks looks_;
     CameraPaging paging_;
     SkinCommands skin_;
 };

@@ -1,21 +1,30 @@
 // The main skin's click handler: the clicked element's name chooses a
-// command, the command's guard is checked against the window's state, and
-// the command runs to its end. Built so far: the eight layout buttons and
-// the two page buttons; any other name does nothing.
+// command, the command's guard is checked against the window's state and
+// the current camera, and the command runs to its end. Built so far: the
+// eight layout buttons, the two page buttons, the automatic scan, and the
+// current camera's start or stop and picture rotation; any other name does
+// nothing.
 #pragma once
 
 #include <string_view>
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
+#include "viewer/commands/skin_looks.h"
+#include "viewer/commands/status_panel.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
 
 class SkinCommands {
 public:
-    SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging)
-        : c_(context), services_(services), paging_(paging) {}
+    SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging,
+                 SkinLooks& looks, StatusPanel& statusPanel)
+        : c_(context),
+          services_(services),
+          paging_(paging),
+          looks_(looks),
+          statusPanel_(statusPanel) {}
 
     void sknMain_Click(std::string_view elementName);
 
@@ -23,10 +32,15 @@ private:
     bool GuardHolds(int id) const;
     void Run(int id);
     void ShowLayout(std::int32_t mode);
+    void StartScan();
+    void ConnectCamera();
+    void RotatePicture();
 
     ViewerContext& c_;
     const ViewerServices& services_;
     CameraPaging& paging_;
+    SkinLooks& looks_;
+    StatusPanel& statusPanel_;
 };
 
 }  // namespace pv::viewer
