@@ -28,10 +28,6 @@ public:
     void ZoomCommand() override;
     void ExitCommand() override;
 
-    SkinLooks& Looks() { return looks_; }
-    StatusPanel& Status() { return statusPanel_; }
-    CameraPaging& Paging() { return paging_; }
-
 private:
     ViewerContext& c_;
     const ViewerServices& services_;

@@ -4,10 +4,10 @@
 // failing.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <map>
 #include <string>
 
+#include "local_clock.h"
 #include "operate_fixture.h"
 #include "pv/viewer/core/view_modes.h"
 #include "temp_folder.h"
@@ -15,18 +15,7 @@
 namespace pv::viewer::test {
 namespace {
 
-std::chrono::system_clock::time_point LocalClock(int year, int month, int day, int hour, int minute,
-                                                 int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local));
-}
+using testkit::LocalClock;
 
 class StatusPanelTest : public OperateFixture {
 protected:
