@@ -8,25 +8,66 @@ namespace pv::viewer {
 Commands::Commands(ViewerContext& context, const ViewerServices& services)
     : c_(context),
       services_(services),
-      paging_(context, services),
+      statusPanel_(context),
+      looks_(context, statusPanel_),
+      paging_(context, services, looks_, statusPanel_),
       zoom_(context, services),
       edgeCursors_(context),
-      skin_(context, services, paging_, zoom_) {
+      skin_(context, services, paging_, looks_, statusPanel_, zoom_) {
     c_.form.tmrZoom.SetHandler([this] { edgeCursors_.tmrZoom_Timer(); });
-    c_.form.sknMain().SetOnClick([this](ui::SkinElement& element) {
+    ui::SkinForm& skin = c_.form.sknMain();
+    skin.SetOnClick([this](ui::SkinElement& element) {
         ui::RunGuarded("sknMain_Click", [&] { skin_.sknMain_Click(element.Name()); });
     });
+    // A mouse handler that fails ends without a change of look.
+    skin.SetOnElementDown([this](ui::SkinElement& element, const ui::SkinMouse& mouse) {
+        ui::RunGuarded("sknMain_ElementDown",
+                       [&] { looks_.sknMain_ElementDown(element, mouse.button); });
+    });
+    skin.SetOnElementOver([this](ui::SkinElement& element, const ui::SkinMouse&) {
+        ui::RunGuarded("sknMain_ElementOver", [&] { looks_.sknMain_ElementOver(element); });
+    });
+    skin.SetOnElementLeave([this](ui::SkinElement& element, const ui::SkinMouse&) {
+        ui::RunGuarded("sknMain_ElementLeave", [&] { looks_.sknMain_ElementLeave(element); });
+    });
+    skin.SetOnElementUp([this](ui::SkinElement& element, const ui::SkinMouse& mouse) {
+        ui::RunGuarded("sknMain_ElementUp",
+                       [&] { looks_.sknMain_ElementUp(element, mouse.button); });
+    });
+    c_.form.tmrTime.SetHandler([this] { statusPanel_.tmrTime_Timer(); });
+    // A scan tick that fails is reported by the timer, once until a tick
+    // succeeds again.
+    c_.form.tmrScan.SetHandler([this] { paging_.tmrScan_Timer(); });
 }
 
 Commands::~Commands() {
-    c_.form.sknMain().SetOnClick(nullptr);
+    ui::SkinForm& skin = c_.form.sknMain();
+    skin.SetOnClick(nullptr);
+    skin.SetOnElementDown(nullptr);
+    skin.SetOnElementOver(nullptr);
+    skin.SetOnElementLeave(nullptr);
+    skin.SetOnElementUp(nullptr);
+    c_.form.tmrTime.SetHandler(nullptr);
+    c_.form.tmrScan.SetHandler(nullptr);
     c_.form.tmrZoom.SetHandler(nullptr);
 }
 
-void Commands::RefreshButtonStates() {}
-void Commands::PutActiveBorder(int) {}
-void Commands::SkinToolTips() {}
-void Commands::RefreshStatusPanel() {}
+void Commands::RefreshButtonStates() {
+    looks_.RefreshButtonStates();
+}
+
+void Commands::PutActiveBorder(int slot) {
+    paging_.PutActiveBorder(slot);
+}
+
+void Commands::SkinToolTips() {
+    looks_.SkinToolTips();
+}
+
+void Commands::RefreshStatusPanel() {
+    statusPanel_.RefreshStatusPanel();
+}
+
 void Commands::ZoomCommand() {
     zoom_.ZoomCommand();
 }

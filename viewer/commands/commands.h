@@ -1,13 +1,15 @@
-// The command dispatch subsystem, offered to the others as CommandServices.
-// It handles the main skin's clicks (so far the layout and page buttons,
-// full screen and zoom) and the zoom view's edge cursors.
-// The skin element looks, the tool tips, the status panel and the other
-// commands are not built yet: those members do nothing.
+// The command dispatch subsystem, offered to the others as CommandServices:
+// the main skin's clicks and the looks its mouse events give the elements,
+// the tool tips, the status panel and clock, the active border, paging and
+// the automatic scan, full screen and zoom with the zoom view's edge
+// cursors. The exit command is not built yet: its member does nothing.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_commands.h"
+#include "viewer/commands/skin_looks.h"
+#include "viewer/commands/status_panel.h"
 #include "viewer/commands/zoom_edge_cursors.h"
 #include "viewer/commands/zoom_switch.h"
 #include "viewer/core/forms/viewer_context.h"
@@ -33,6 +35,8 @@ public:
 private:
     ViewerContext& c_;
     const ViewerServices& services_;
+    StatusPanel statusPanel_;
+    SkinLooks looks_;
     CameraPaging paging_;
     ZoomSwitch zoom_;
     ZoomEdgeCursors edgeCursors_;

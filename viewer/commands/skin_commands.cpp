@@ -1,46 +1,27 @@
 #include "viewer/commands/skin_commands.h"
 
-#include <array>
 #include <exception>
 
 #include "platform/ui/runtime.h"
 #include "pv/viewer/core/view_modes.h"
+#include "viewer/commands/skin_element_ids.h"
+#include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
 
 namespace pv::viewer {
 
 namespace {
 
-// The skin element ids of the commands built here.
-constexpr int kPageUp = 7;
-constexpr int kPageDown = 8;
-constexpr int kFirstLayout = 9;  // "Mode-1"; "Mode-8" is 16
-constexpr int kLastLayout = 16;
-constexpr int kFullScreen = 17;
-constexpr int kZoom = 34;
-
-struct SkinCommandName {
-    std::string_view name;
-    int id;
-};
-
-// Names are compared exactly, letter case included.
-constexpr std::array<SkinCommandName, 12> kCommandNames{{
-    {"Up", kPageUp},
-    {"Down", kPageDown},
-    {"Mode-1", 9},
-    {"Mode-2", 10},
-    {"Mode-3", 11},
-    {"Mode-4", 12},
-    {"Mode-5", 13},
-    {"Mode-6", 14},
-    {"Mode-7", 15},
-    {"Mode-8", 16},
-    {"Mode-FullScreen", kFullScreen},
-    {"Zoom", kZoom},
-}};
-
 constexpr ui::Milliseconds kSixteenPanelsSettle{500};
+constexpr ui::Milliseconds kConnectSettle{1000};
+// Where the panels wait, shrunk to a point, while the scan starts.
+constexpr QRect kScanParking{325, 245, 1, 1};
+// [frmSetting] Message9: the scan needs at least two cameras.
+constexpr std::size_t kScanNeedsTwoCameras = 8;
+
+bool IsLayoutButton(int id) {
+    return id >= kSkinMode1 && id <= kSkinMode8;
+}
 
 }  // namespace
 
@@ -48,13 +29,7 @@ void SkinCommands::sknMain_Click(std::string_view elementName) {
     if (c_.window.UiState == kUiLoading) {
         return;
     }
-    int id = -1;
-    for (const SkinCommandName& command : kCommandNames) {
-        if (command.name == elementName) {
-            id = command.id;
-            break;
-        }
-    }
+    const int id = SkinElementIdOf(elementName);
     if (id < 0 || !GuardHolds(id)) {
         return;
     }
@@ -67,33 +42,47 @@ void SkinCommands::sknMain_Click(std::string_view elementName) {
 
 bool SkinCommands::GuardHolds(int id) const {
     const std::int16_t uiState = c_.window.UiState;
-    if (id == kPageUp || id == kPageDown) {
-        return uiState == kUiLive;
+    const bool live = uiState == kUiLive;
+    if (id == kSkinUp || id == kSkinDown) {
+        return live;
     }
-    if (id >= kFirstLayout && id <= kLastLayout) {
-        return (uiState == kUiLive || uiState == kUiScan) &&
-               c_.state.ViewMode != id - kFirstLayout + kViewSingle;
+    if (IsLayoutButton(id)) {
+        return (live || uiState == kUiScan) && c_.state.ViewMode != id - kSkinMode1 + kViewSingle;
     }
-    if (id == kFullScreen) {
-        return uiState == kUiLive || uiState == kUiScan;
+    if (id == kSkinModeScan || id == kSkinModeFullScreen) {
+        return live || uiState == kUiScan;
     }
-    if (id == kZoom) {
+    if (id == kSkinZoom) {
         return zoom_.Allowed();
     }
-    return false;
+    const CameraRecord& camera = c_.state.Cameras(c_.state.CurrentCamera);
+    switch (id) {
+        case kSkinConnect:
+            return live && camera.Assign;
+        case kSkinRotate:
+            return live && camera.Assign && !camera.IsRecording;
+        default:
+            return false;
+    }
 }
 
 void SkinCommands::Run(int id) {
-    if (id == kPageUp) {
+    if (id == kSkinUp) {
         paging_.PrevCameraPage();
-    } else if (id == kPageDown) {
+    } else if (id == kSkinDown) {
         paging_.NextCameraPage();
-    } else if (id == kFullScreen) {
+    } else if (IsLayoutButton(id)) {
+        ShowLayout(id - kSkinMode1 + kViewSingle);
+    } else if (id == kSkinModeScan) {
+        StartScan();
+    } else if (id == kSkinModeFullScreen) {
         ShowFullScreen();
-    } else if (id == kZoom) {
+    } else if (id == kSkinZoom) {
         zoom_.ZoomCommand();
-    } else {
-        ShowLayout(id - kFirstLayout + kViewSingle);
+    } else if (id == kSkinConnect) {
+        ConnectCamera();
+    } else if (id == kSkinRotate) {
+        RotatePicture();
     }
 }
 
@@ -117,6 +106,59 @@ void SkinCommands::ShowFullScreen() {
     }
     c_.form.hide();
     services_.mainWindow->ShowFullScreen();
+}
+
+void SkinCommands::StartScan() {
+    GlobalState& state = c_.state;
+    frmMain& form = c_.form;
+    if (state.CamCount < 2) {
+        form.tmrScan.SetEnabled(false);
+        c_.runtime.MsgBox(c_.texts.SettingMessages.at(kScanNeedsTwoCameras),
+                          ui::vbExclamation + ui::vbOKOnly, state.AppTitle);
+        return;
+    }
+    form.tabMain().SelectKey("Mask");
+    for (int panel = 1; panel <= main_geometry::kCameraPanels; ++panel) {
+        form.PicCam(panel).widget()->setGeometry(kScanParking);
+    }
+    state.PageStart = 1;
+    state.CurrentCamera = state.CameraOrder(1);
+    c_.window.UiState = kUiScan;
+    state.ViewMode = kViewScan;
+    looks_.RefreshButtonStates();
+    form.tmrScan.SetInterval(ui::Milliseconds((state.ScanDelay + 1) * 1000));
+    form.tmrScan.SetEnabled(true);
+    services_.mainWindow->LayoutSingleView();
+    if (form.pvlbPanel().RowCount() > 0) {
+        form.pvlbPanel().SetSelectedRow(0);
+    }
+    form.tabMain().SelectKey("View");
+}
+
+void SkinCommands::ConnectCamera() {
+    const int slot = c_.state.CurrentCamera;
+    CameraRecord& camera = c_.state.Cameras(slot);
+    if (camera.Enable) {
+        camera.Enable = false;
+        services_.cameras->CamStop(slot);
+        camera.RecordMode = 0;
+    } else {
+        camera.Enable = true;
+        services_.cameras->CamStart(slot, true);
+    }
+    statusPanel_.RefreshStatusPanel();
+    c_.runtime.SetPointer(ui::PointerShape::Hourglass);
+    c_.runtime.Sleep(kConnectSettle);
+    c_.runtime.SetPointer(ui::PointerShape::Default);
+}
+
+void SkinCommands::RotatePicture() {
+    const int slot = c_.state.CurrentCamera;
+    ImageControlClient& cam = c_.cameraSlots.Cam(slot);
+    const std::int32_t angle = cam.RotateAngle() == 180 ? 0 : 180;
+    cam.RotateAngle(angle);
+    c_.state.Cameras(slot).RotateAngle = angle;
+    statusPanel_.RefreshStatusPanel();
 }
 
 }  // namespace pv::viewer

@@ -1,13 +1,17 @@
 // The main skin's click handler: the clicked element's name chooses a
-// command, the command's guard is checked against the window's state, and
-// the command runs to its end. Built so far: the eight layout buttons, the
-// two page buttons, full screen and zoom; any other name does nothing.
+// command, the command's guard is checked against the window's state and
+// the current camera, and the command runs to its end. Built so far: the
+// eight layout buttons, the two page buttons, the automatic scan, full
+// screen and zoom, and the current camera's start or stop and picture
+// rotation; any other name does nothing.
 #pragma once
 
 #include <string_view>
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
+#include "viewer/commands/skin_looks.h"
+#include "viewer/commands/status_panel.h"
 #include "viewer/commands/zoom_switch.h"
 #include "viewer/core/forms/viewer_context.h"
 
@@ -16,8 +20,13 @@ namespace pv::viewer {
 class SkinCommands {
 public:
     SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging,
-                 ZoomSwitch& zoom)
-        : c_(context), services_(services), paging_(paging), zoom_(zoom) {}
+                 SkinLooks& looks, StatusPanel& statusPanel, ZoomSwitch& zoom)
+        : c_(context),
+          services_(services),
+          paging_(paging),
+          looks_(looks),
+          statusPanel_(statusPanel),
+          zoom_(zoom) {}
 
     void sknMain_Click(std::string_view elementName);
 
@@ -26,10 +35,15 @@ private:
     void Run(int id);
     void ShowLayout(std::int32_t mode);
     void ShowFullScreen();
+    void StartScan();
+    void ConnectCamera();
+    void RotatePicture();
 
     ViewerContext& c_;
     const ViewerServices& services_;
     CameraPaging& paging_;
+    SkinLooks& looks_;
+    StatusPanel& statusPanel_;
     ZoomSwitch& zoom_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "pv/common/ansi_code_page.h"
 #include "pv/common/utf.h"
+#include "pv/viewer/core/date_text.h"
 
 namespace pv::viewer {
 
@@ -29,10 +30,7 @@ std::string OneLine(const std::string& field) {
 }  // namespace
 
 std::string EventDateText(std::chrono::system_clock::time_point when) {
-    const std::tm local = LocalTime(when);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    return LocalDateTimeText(when);
 }
 
 std::string TwoDigits(int value) {

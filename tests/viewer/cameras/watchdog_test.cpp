@@ -99,6 +99,9 @@ TEST_F(WatchdogTest, Mpeg4CameraIsShownButNeverStartedHere) {
 TEST_F(WatchdogTest, FamilyFiveByItsConnectedMember) {
     StartWith(2, [](int, CameraRecord& rec) { rec.Protocol = 5; });
     App().Form().tmrStart.SetEnabled(false);
+    // A camera start redraws the status panel from the records; locked, the
+    // window leaves the panel alone, so the cells show what the watchdog wrote.
+    App().Context().window.UiState = kUiLocked;
     State().Cameras(1).Enable = false;
     State().Cameras(1).Connected = true;
     State().Cameras(2).Enable = true;
@@ -120,6 +123,9 @@ TEST_F(WatchdogTest, FamilyFiveByItsConnectedMember) {
 TEST_F(WatchdogTest, FreeSlotLeavesItsCellAndOrderIsFollowed) {
     StartWith(3, [](int slot, CameraRecord& rec) { rec.Enable = slot == 3; });
     App().Form().tmrStart.SetEnabled(false);
+    // A camera start redraws the status panel from the records; locked, the
+    // window leaves the panel alone, so the cells show what the watchdog wrote.
+    App().Context().window.UiState = kUiLocked;
     State().Cameras(2).Assign = false;
     App().Form().pvlbPanel().SetCell(1, 1, "untouched");
     // Position 1 shows slot 3.

@@ -1,24 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
-
+#include "local_clock.h"
 #include "viewer/recording/event_log_lines.h"
 
 namespace pv::viewer {
 namespace {
 
-std::chrono::system_clock::time_point Local(int year, int month, int day, int hour, int minute,
-                                            int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local));
-}
+using testkit::LocalClock;
 
 TEST(EventLogLine, FieldsJoinedByFiveBlanks) {
     EXPECT_EQ(EventLogLine("2026-12-17 11:20:00", "127.0.0.1", "Connected"),
@@ -48,9 +36,9 @@ TEST(TwoDigits, LeadingZeroOnlyForOneToNine) {
 }
 
 TEST(EventLogFile, NameAndFolderByDateAndPosition) {
-    EXPECT_EQ(EventLogFileName(Local(2026, 3, 7, 23, 59, 59)), "20260307.Log");
-    EXPECT_EQ(EventLogFileName(Local(2026, 12, 17, 0, 0, 0)), "20261217.Log");
-    EXPECT_EQ(EventDateText(Local(2026, 3, 7, 8, 5, 9)), "2026-03-07 08:05:09");
+    EXPECT_EQ(EventLogFileName(LocalClock(2026, 3, 7, 23, 59, 59)), "20260307.Log");
+    EXPECT_EQ(EventLogFileName(LocalClock(2026, 12, 17, 0, 0, 0)), "20261217.Log");
+    EXPECT_EQ(EventDateText(LocalClock(2026, 3, 7, 8, 5, 9)), "2026-03-07 08:05:09");
     EXPECT_EQ(EventLogFolder("/opt/pv", 3), std::filesystem::path("/opt/pv/Log/Cam3Log"));
     EXPECT_EQ(EventLogFolder("/opt/pv", 12), std::filesystem::path("/opt/pv/Log/Cam12Log"));
 }

@@ -66,6 +66,8 @@ constexpr ClientMember RunAudio{"RunAudio", 0x9e};
 constexpr ClientMember DeviceSerialNo{"DeviceSerialNo", 0xa3};
 constexpr ClientMember UlvondFWVERSION{"UlvondFWVERSION", 0xc5};
 constexpr ClientMember Ulvond_Logout{"Ulvond_Logout", 0xc7};
+constexpr ClientMember PTCoordinatesX{"PTCoordinatesX", 0x7a};
+constexpr ClientMember PTCoordinatesY{"PTCoordinatesY", 0x7b};
 constexpr std::array kAll = {RemoteHost,
                              RemotePort,
                              Run,
@@ -122,7 +124,9 @@ constexpr std::array kAll = {RemoteHost,
                              DisplayDelay,
                              TimeOut,
                              Status,
-                             RotateAngle};
+                             RotateAngle,
+                             PTCoordinatesX,
+                             PTCoordinatesY};
 }  // namespace image
 
 namespace zel {
@@ -271,6 +275,15 @@ std::int32_t ImageControlClient::Status() const {
 }
 void ImageControlClient::RotateAngle(std::int32_t degrees) {
     Put(image::RotateAngle, Variant::I4(degrees));
+}
+std::int32_t ImageControlClient::RotateAngle() const {
+    return GetLong(image::RotateAngle);
+}
+std::int32_t ImageControlClient::PTCoordinatesX() const {
+    return GetLong(image::PTCoordinatesX);
+}
+std::int32_t ImageControlClient::PTCoordinatesY() const {
+    return GetLong(image::PTCoordinatesY);
 }
 
 std::span<const ClientMember> ZelViewerClient::Members() {

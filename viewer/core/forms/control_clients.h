@@ -51,6 +51,10 @@ public:
     // 0 once the control's acquisition thread has ended.
     std::int32_t Status() const;
     void RotateAngle(std::int32_t degrees);
+    std::int32_t RotateAngle() const;
+    // The pan/tilt head's position.
+    std::int32_t PTCoordinatesX() const;
+    std::int32_t PTCoordinatesY() const;
 
     // The camera's address, account and family.
     void RemoteHost(const std::string& host);
