@@ -9,7 +9,8 @@ Commands::Commands(ViewerContext& context, const ViewerServices& services)
     : c_(context),
       services_(services),
       paging_(context, services),
-      skin_(context, services, paging_) {
+      snapshotAndLock_(context, services),
+      skin_(context, services, paging_, snapshotAndLock_) {
     c_.form.sknMain().SetOnClick([this](ui::SkinElement& element) {
         ui::RunGuarded("sknMain_Click", [&] { skin_.sknMain_Click(element.Name()); });
     });

@@ -7,6 +7,7 @@
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_commands.h"
+#include "viewer/commands/snapshot_and_lock.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
@@ -25,10 +26,13 @@ public:
     void ZoomCommand() override;
     void ExitCommand() override;
 
+    SnapshotAndLock& Snapshots() { return snapshotAndLock_; }
+
 private:
     ViewerContext& c_;
     const ViewerServices& services_;
     CameraPaging paging_;
+    SnapshotAndLock snapshotAndLock_;
     SkinCommands skin_;
 };
 

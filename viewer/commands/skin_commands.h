@@ -1,21 +1,24 @@
 // The main skin's click handler: the clicked element's name chooses a
 // command, the command's guard is checked against the window's state, and
-// the command runs to its end. Built so far: the eight layout buttons and
-// the two page buttons; any other name does nothing.
+// the command runs to its end. Built so far: the eight layout buttons, the
+// two page buttons, the pan/tilt elements, "Snapshot" and "Lock"; any other
+// name does nothing.
 #pragma once
 
 #include <string_view>
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
+#include "viewer/commands/snapshot_and_lock.h"
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
 
 class SkinCommands {
 public:
-    SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging)
-        : c_(context), services_(services), paging_(paging) {}
+    SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging,
+                 SnapshotAndLock& snapshotAndLock)
+        : c_(context), services_(services), paging_(paging), snapshotAndLock_(snapshotAndLock) {}
 
     void sknMain_Click(std::string_view elementName);
 
@@ -23,10 +26,13 @@ private:
     bool GuardHolds(int id) const;
     void Run(int id);
     void ShowLayout(std::int32_t mode);
+    // "PT-S" is sent only while its element does not show the disabled image.
+    bool SwingElementEnabled() const;
 
     ViewerContext& c_;
     const ViewerServices& services_;
     CameraPaging& paging_;
+    SnapshotAndLock& snapshotAndLock_;
 };
 
 }  // namespace pv::viewer

@@ -6,6 +6,7 @@
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
 #include "viewer/mainwindow/main_window_life.h"
+#include "viewer/mainwindow/panel_events.h"
 #include "viewer/mainwindow/view_layouts.h"
 
 namespace pv::viewer {
@@ -24,6 +25,7 @@ public:
     void CloseMainWindow() override;
 
     ViewLayouts& Layouts() { return layouts_; }
+    PanelEvents& Panels() { return panels_; }
 
     void ChangeViewMode(std::int32_t mode, std::int16_t position, bool force) override;
     void LayoutSingleView() override;
@@ -39,6 +41,7 @@ private:
     ViewerContext& c_;
     MainWindowLife life_;
     ViewLayouts layouts_;
+    PanelEvents panels_;
 };
 
 }  // namespace pv::viewer

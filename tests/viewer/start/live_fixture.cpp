@@ -85,6 +85,9 @@ testkit::ui::FakeControl& LiveFixture::Made(std::string_view progId, int index) 
     int seen = 0;
     for (const auto& [id, control] : Program().controls.made) {
         if (id == progId && ++seen == index) {
+            if (!control) {
+                throw std::out_of_range("that control is a real one");
+            }
             return *control;
         }
     }
@@ -116,7 +119,9 @@ std::vector<std::string> LiveFixture::Im4Calls(int slot) {
 
 void LiveFixture::ClearAllCalls() {
     for (const auto& [id, control] : Program().controls.made) {
-        control->ClearCalls();
+        if (control) {
+            control->ClearCalls();
+        }
     }
 }
 

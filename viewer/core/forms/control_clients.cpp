@@ -66,6 +66,12 @@ constexpr ClientMember RunAudio{"RunAudio", 0x9e};
 constexpr ClientMember DeviceSerialNo{"DeviceSerialNo", 0xa3};
 constexpr ClientMember UlvondFWVERSION{"UlvondFWVERSION", 0xc5};
 constexpr ClientMember Ulvond_Logout{"Ulvond_Logout", 0xc7};
+constexpr ClientMember CGIAPNAME{"CGIAPNAME", 0x9f};
+constexpr ClientMember GetCGIConfig{"GetCGIConfig", 0xa0};
+constexpr ClientMember GetParameterValue{"GetParameterValue", 0xa6};
+constexpr ClientMember GetOutputTriggerValue{"GetOutputTriggerValue", 0x59};
+constexpr ClientMember PT_CMD{"PT_CMD", 0x74};
+constexpr ClientMember Capture{"Capture", 0x46};
 constexpr std::array kAll = {RemoteHost,
                              RemotePort,
                              Run,
@@ -122,7 +128,13 @@ constexpr std::array kAll = {RemoteHost,
                              DisplayDelay,
                              TimeOut,
                              Status,
-                             RotateAngle};
+                             RotateAngle,
+                             CGIAPNAME,
+                             GetCGIConfig,
+                             GetParameterValue,
+                             GetOutputTriggerValue,
+                             PT_CMD,
+                             Capture};
 }  // namespace image
 
 namespace zel {
@@ -148,6 +160,7 @@ constexpr ClientMember SetStreamPortNumber{"SetStreamPortNumber", 35};
 constexpr ClientMember SetFirmwareVer{"SetFirmwareVer", 47};
 constexpr ClientMember SetImageSizeEx{"SetImageSizeEx", 60};
 constexpr ClientMember SetMotionBlock{"SetMotionBlock", 61};
+constexpr ClientMember Capture{"Capture", 58};
 constexpr std::array kAll = {CtrlIndex,
                              MainhWnd,
                              PreviewhWnd,
@@ -169,7 +182,8 @@ constexpr std::array kAll = {CtrlIndex,
                              SetStreamPortNumber,
                              SetFirmwareVer,
                              SetImageSizeEx,
-                             SetMotionBlock};
+                             SetMotionBlock,
+                             Capture};
 }  // namespace zel
 
 namespace im4 {
@@ -193,12 +207,38 @@ constexpr ClientMember SetMotionBlock{"SetMotionBlock", 103};
 constexpr ClientMember Connected{"Connected", 104};
 constexpr ClientMember MailingMotionPicture{"MailingMotionPicture", 105};
 constexpr ClientMember MotionPictureFile{"MotionPictureFile", 106};
-constexpr std::array kAll = {
-    DrawInto,       PictureWidth,      PictureHeight,        PlayMode,
-    ApplyPlayMode,  RemoteHost,        RemotePort,           Password,
-    UserName,       SettingsPushed,    SplitFileSize,        MinReservedSpace,
-    SplitFileMode,  MotionSensitivity, MotionDetectMode,     MotionBlockCount,
-    SetMotionBlock, Connected,         MailingMotionPicture, MotionPictureFile};
+constexpr ClientMember FormPath{"FormPath", 30};
+constexpr ClientMember ReadForm{"ReadForm", 60};
+constexpr ClientMember SendForm{"SendForm", 83};
+constexpr ClientMember OutputStates{"OutputStates", 84};
+constexpr ClientMember SnapshotFile{"SnapshotFile", 71};
+constexpr ClientMember TakeSnapshot{"TakeSnapshot", 86};
+constexpr std::array kAll = {DrawInto,
+                             PictureWidth,
+                             PictureHeight,
+                             PlayMode,
+                             ApplyPlayMode,
+                             RemoteHost,
+                             RemotePort,
+                             Password,
+                             UserName,
+                             SettingsPushed,
+                             SplitFileSize,
+                             MinReservedSpace,
+                             SplitFileMode,
+                             MotionSensitivity,
+                             MotionDetectMode,
+                             MotionBlockCount,
+                             SetMotionBlock,
+                             Connected,
+                             MailingMotionPicture,
+                             MotionPictureFile,
+                             FormPath,
+                             ReadForm,
+                             SendForm,
+                             OutputStates,
+                             SnapshotFile,
+                             TakeSnapshot};
 }  // namespace im4
 
 Variant Bool(bool value) {
@@ -564,6 +604,64 @@ void Im4ViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std:
 }
 std::int32_t Im4ViewerClient::Connected() const {
     return GetLong(im4::Connected);
+}
+
+std::int32_t ImageControlClient::RotateAngle() const {
+    return GetLong(image::RotateAngle);
+}
+void ImageControlClient::CGIAPNAME(const std::string& path) {
+    Put(image::CGIAPNAME, Str(path));
+}
+std::int32_t ImageControlClient::GetCGIConfig(std::int32_t flag) {
+    return LongOf(Call(image::GetCGIConfig, {Long(flag)}), "GetCGIConfig");
+}
+std::string ImageControlClient::GetParameterValue(const std::string& name) {
+    return TextOf(Call(image::GetParameterValue, {Str(name)}), "GetParameterValue");
+}
+std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std::int32_t& second) {
+    Variant firstValue = Variant::I4(first);
+    Variant secondValue = Variant::I4(second);
+    std::array<Variant, 2> args = {Variant::Ref(firstValue), Variant::Ref(secondValue)};
+    Variant result;
+    const dispatch::HRESULT hr =
+        Control().Invoke(image::GetOutputTriggerValue.id, dispatch::kMethod, args, &result);
+    if (dispatch::Failed(hr)) {
+        throw ControlCallError(image::GetOutputTriggerValue.name, hr);
+    }
+    // A family the control does not serve leaves the result unset.
+    if (result.isEmpty()) {
+        return 0;
+    }
+    first = LongOf(firstValue, image::GetOutputTriggerValue.name);
+    second = LongOf(secondValue, image::GetOutputTriggerValue.name);
+    return LongOf(result, image::GetOutputTriggerValue.name);
+}
+std::int32_t ImageControlClient::PT_CMD(std::int32_t command) {
+    return LongOf(Call(image::PT_CMD, {Long(command)}), "PT_CMD");
+}
+void ImageControlClient::Capture(const std::string& file, std::int32_t resize) {
+    Call(image::Capture, {Str(file), Long(resize)});
+}
+void ZelViewerClient::Capture(const std::string& file) {
+    Call(zel::Capture, {Str(file)});
+}
+void Im4ViewerClient::FormPath(const std::string& path) {
+    Put(im4::FormPath, Str(path));
+}
+void Im4ViewerClient::ReadForm() {
+    Call(im4::ReadForm, {});
+}
+void Im4ViewerClient::SendForm() {
+    Call(im4::SendForm, {});
+}
+std::int32_t Im4ViewerClient::OutputStates() const {
+    return GetLong(im4::OutputStates);
+}
+void Im4ViewerClient::SnapshotFile(const std::string& file) {
+    Put(im4::SnapshotFile, Str(file));
+}
+void Im4ViewerClient::TakeSnapshot() {
+    Call(im4::TakeSnapshot, {});
 }
 
 }  // namespace pv::viewer
