@@ -15,6 +15,30 @@ std::string ErrorText(std::string_view member, HRESULT hr) {
 
 }  // namespace
 
+std::int32_t LongOf(const Variant& value, std::string_view member) {
+    const std::optional<std::int32_t> number = value.toI4();
+    if (!number) {
+        throw ControlCallError(member, DISP_E_TYPEMISMATCH);
+    }
+    return *number;
+}
+
+std::string TextOf(const Variant& value, std::string_view member) {
+    const std::optional<Text> text = value.toText();
+    if (!text) {
+        throw ControlCallError(member, DISP_E_TYPEMISMATCH);
+    }
+    return text->str();
+}
+
+bool BoolOf(const Variant& value, std::string_view member) {
+    const std::optional<VariantBool> flag = value.toBool();
+    if (!flag) {
+        throw ControlCallError(member, DISP_E_TYPEMISMATCH);
+    }
+    return *flag != VARIANT_FALSE;
+}
+
 ControlCallError::ControlCallError(std::string_view member, HRESULT hr)
     : std::runtime_error(ErrorText(member, hr)), hr_(hr) {}
 

@@ -4,6 +4,7 @@
 // stand-in keeps what it is given, a missing viewer control leaves family 3
 // unavailable, and the router hands events to their handlers by slot.
 #include "viewer/core/forms/camera_slots.h"
+#include "client_members.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/dispatch/registry.h"
 #include "platform/im4viewer/im4viewer.h"
@@ -13,24 +14,7 @@
 namespace pv::viewer::test {
 namespace {
 
-void ExpectMembersResolve(ControlFactory& factory, std::string_view progId,
-                          std::span<const ClientMember> members) {
-    std::shared_ptr<dispatch::Control> control;
-    ASSERT_EQ(factory.Create(progId, control), dispatch::S_OK) << progId;
-    for (const ClientMember& member : members) {
-        dispatch::DispId id = -1;
-        EXPECT_EQ(control->GetIDsOfNames(member.name, id), dispatch::S_OK) << member.name;
-        EXPECT_EQ(id, member.id) << member.name;
-        // A property the viewer reads or writes is one the control has built:
-        // reading it does not answer "not implemented".
-        const dispatch::MemberInfo* info = control->GetTypeInfo().find(member.id);
-        if (info != nullptr && (info->kinds & dispatch::kPropertyGet) != 0) {
-            dispatch::Variant value;
-            EXPECT_NE(dispatch::GetProperty(*control, member.id, value), dispatch::E_NOTIMPL)
-                << progId << " " << member.name;
-        }
-    }
-}
+using testkit::ui::ExpectMembersResolve;
 
 TEST(ControlClients, EveryDispidResolvesThroughTheRegisteredControl) {
     RegistryControlFactory factory(dispatch::DefaultRegistryPath().path);

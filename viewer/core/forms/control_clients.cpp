@@ -241,42 +241,6 @@ constexpr std::array kAll = {DrawInto,
                              TakeSnapshot};
 }  // namespace im4
 
-Variant Bool(bool value) {
-    return Variant::Bool(value ? dispatch::VARIANT_TRUE : dispatch::VARIANT_FALSE);
-}
-
-Variant Str(const std::string& value) {
-    return Variant::BStr(dispatch::Text(value));
-}
-
-Variant Long(std::int32_t value) {
-    return Variant::I4(value);
-}
-
-std::int32_t LongOf(const Variant& value, std::string_view member) {
-    const std::optional<std::int32_t> number = value.toI4();
-    if (!number) {
-        throw ControlCallError(member, dispatch::DISP_E_TYPEMISMATCH);
-    }
-    return *number;
-}
-
-std::string TextOf(const Variant& value, std::string_view member) {
-    const std::optional<dispatch::Text> text = value.toText();
-    if (!text) {
-        throw ControlCallError(member, dispatch::DISP_E_TYPEMISMATCH);
-    }
-    return text->str();
-}
-
-bool BoolOf(const Variant& value, std::string_view member) {
-    const std::optional<dispatch::VariantBool> flag = value.toBool();
-    if (!flag) {
-        throw ControlCallError(member, dispatch::DISP_E_TYPEMISMATCH);
-    }
-    return *flag != dispatch::VARIANT_FALSE;
-}
-
 }  // namespace
 
 std::span<const ClientMember> ImageControlClient::Members() {
@@ -307,10 +271,10 @@ void ImageControlClient::PreviewTargetTop(std::int32_t value) {
     Put(image::PreviewTargetTop, Variant::I4(value));
 }
 void ImageControlClient::DrawImage(bool value) {
-    Put(image::DrawImage, Bool(value));
+    Put(image::DrawImage, dispatch::ArgBool(value));
 }
 void ImageControlClient::OtherDC(bool value) {
-    Put(image::OtherDC, Bool(value));
+    Put(image::OtherDC, dispatch::ArgBool(value));
 }
 std::int32_t ImageControlClient::ImageWidth() const {
     return GetLong(image::ImageWidth);
@@ -373,86 +337,88 @@ void Im4ViewerClient::ApplyPlayMode() {
 }
 
 void ImageControlClient::RemoteHost(const std::string& value) {
-    Put(image::RemoteHost, Str(value));
+    Put(image::RemoteHost, dispatch::ArgText(value));
 }
 void ImageControlClient::UserName(const std::string& value) {
-    Put(image::UserName, Str(value));
+    Put(image::UserName, dispatch::ArgText(value));
 }
 void ImageControlClient::Password(const std::string& value) {
-    Put(image::Password, Str(value));
+    Put(image::Password, dispatch::ArgText(value));
 }
 void ImageControlClient::DeviceSerialNo(const std::string& value) {
-    Put(image::DeviceSerialNo, Str(value));
+    Put(image::DeviceSerialNo, dispatch::ArgText(value));
 }
 void ImageControlClient::MACAddress(const std::string& value) {
-    Put(image::MACAddress, Str(value));
+    Put(image::MACAddress, dispatch::ArgText(value));
 }
 void ImageControlClient::ProxyServerAddress(const std::string& value) {
-    Put(image::ProxyServerAddress, Str(value));
+    Put(image::ProxyServerAddress, dispatch::ArgText(value));
 }
 void ImageControlClient::EMailFileName(const std::string& value) {
-    Put(image::EMailFileName, Str(value));
+    Put(image::EMailFileName, dispatch::ArgText(value));
 }
 void ImageControlClient::SendMailID(const std::string& value) {
-    Put(image::SendMailID, Str(value));
+    Put(image::SendMailID, dispatch::ArgText(value));
 }
 void ImageControlClient::SendMailPWD(const std::string& value) {
-    Put(image::SendMailPWD, Str(value));
+    Put(image::SendMailPWD, dispatch::ArgText(value));
 }
 void ImageControlClient::RemotePort(std::int32_t value) {
-    Put(image::RemotePort, Long(value));
+    Put(image::RemotePort, dispatch::ArgLong(value));
 }
 void ImageControlClient::Protocol(std::int32_t value) {
-    Put(image::Protocol, Long(value));
+    Put(image::Protocol, dispatch::ArgLong(value));
 }
 void ImageControlClient::ProxyPort(std::int32_t value) {
-    Put(image::ProxyPort, Long(value));
+    Put(image::ProxyPort, dispatch::ArgLong(value));
 }
 void ImageControlClient::MotionDetectMode(std::int32_t value) {
-    Put(image::MotionDetectMode, Long(value));
+    Put(image::MotionDetectMode, dispatch::ArgLong(value));
 }
 void ImageControlClient::MotionBlockCount(std::int32_t value) {
-    Put(image::MotionBlockCount, Long(value));
+    Put(image::MotionBlockCount, dispatch::ArgLong(value));
 }
 void ImageControlClient::MotionSensitivity(std::int32_t value) {
-    Put(image::MotionSensitivity, Long(value));
+    Put(image::MotionSensitivity, dispatch::ArgLong(value));
 }
 void ImageControlClient::ImageInterval(std::int32_t value) {
-    Put(image::ImageInterval, Long(value));
+    Put(image::ImageInterval, dispatch::ArgLong(value));
 }
 void ImageControlClient::SplitFileMode(std::int32_t value) {
-    Put(image::SplitFileMode, Long(value));
+    Put(image::SplitFileMode, dispatch::ArgLong(value));
 }
 void ImageControlClient::SplitFileSpace(std::int32_t value) {
-    Put(image::SplitFileSpace, Long(value));
+    Put(image::SplitFileSpace, dispatch::ArgLong(value));
 }
 void ImageControlClient::SplitFileTime(std::int32_t value) {
-    Put(image::SplitFileTime, Long(value));
+    Put(image::SplitFileTime, dispatch::ArgLong(value));
 }
 void ImageControlClient::MinReservedSpace(std::int32_t value) {
-    Put(image::MinReservedSpace, Long(value));
+    Put(image::MinReservedSpace, dispatch::ArgLong(value));
 }
 void ImageControlClient::MailIntervalTime(std::int32_t value) {
-    Put(image::MailIntervalTime, Long(value));
+    Put(image::MailIntervalTime, dispatch::ArgLong(value));
 }
 void ImageControlClient::PlayMode(std::int32_t value) {
-    Put(image::PlayMode, Long(value));
+    Put(image::PlayMode, dispatch::ArgLong(value));
 }
 void ImageControlClient::LocalCamera(bool value) {
-    Put(image::LocalCamera, Bool(value));
+    Put(image::LocalCamera, dispatch::ArgBool(value));
 }
 void ImageControlClient::EnableProxy(bool value) {
-    Put(image::EnableProxy, Bool(value));
+    Put(image::EnableProxy, dispatch::ArgBool(value));
 }
 void ImageControlClient::BypassProxyServer(bool value) {
-    Put(image::BypassProxyServer, Bool(value));
+    Put(image::BypassProxyServer, dispatch::ArgBool(value));
 }
 bool ImageControlClient::IsLocalIP(const std::string& address) {
-    return BoolOf(Call(image::IsLocalIP, {Str(address)}), "IsLocalIP");
+    return BoolOf(Call(image::IsLocalIP, {dispatch::ArgText(address)}), "IsLocalIP");
 }
 void ImageControlClient::SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
                                         std::int32_t right, std::int32_t bottom) {
-    Call(image::SetMotionBlock, {Long(index), Long(left), Long(top), Long(right), Long(bottom)});
+    Call(image::SetMotionBlock,
+         {dispatch::ArgLong(index), dispatch::ArgLong(left), dispatch::ArgLong(top),
+          dispatch::ArgLong(right), dispatch::ArgLong(bottom)});
 }
 void ImageControlClient::StartRecording() {
     Call(image::StartRecording, {});
@@ -465,7 +431,8 @@ bool ImageControlClient::DuringInitRec() const {
 }
 void ImageControlClient::SetEMailProperty(const std::string& server, const std::string& to,
                                           const std::string& from, const std::string& subject) {
-    Call(image::SetEMailProperty, {Str(server), Str(to), Str(from), Str(subject)});
+    Call(image::SetEMailProperty, {dispatch::ArgText(server), dispatch::ArgText(to),
+                                   dispatch::ArgText(from), dispatch::ArgText(subject)});
 }
 void ImageControlClient::Run() {
     Call(image::Run, {});
@@ -477,7 +444,8 @@ void ImageControlClient::RunAudio() {
     Call(image::RunAudio, {});
 }
 std::int32_t ImageControlClient::UlvondLogin(const std::string& user, const std::string& password) {
-    return LongOf(Call(image::UlvondLogin, {Str(user), Str(password)}), "UlvondLogin");
+    return LongOf(Call(image::UlvondLogin, {dispatch::ArgText(user), dispatch::ArgText(password)}),
+                  "UlvondLogin");
 }
 std::int32_t ImageControlClient::GetUlvondPort() {
     return LongOf(Call(image::GetUlvondPort, {}), "GetUlvondPort");
@@ -495,31 +463,31 @@ std::string ImageControlClient::UlvondFWVERSION() const {
     return TextOf(Get(image::UlvondFWVERSION), "UlvondFWVERSION");
 }
 std::int32_t ImageControlClient::Ulvond_Logout(const std::string& cookie) {
-    return LongOf(Call(image::Ulvond_Logout, {Str(cookie)}), "Ulvond_Logout");
+    return LongOf(Call(image::Ulvond_Logout, {dispatch::ArgText(cookie)}), "Ulvond_Logout");
 }
 void ZelViewerClient::SetID(const std::string& value) {
-    Put(zel::SetID, Str(value));
+    Put(zel::SetID, dispatch::ArgText(value));
 }
 void ZelViewerClient::SetPwd(const std::string& value) {
-    Put(zel::SetPwd, Str(value));
+    Put(zel::SetPwd, dispatch::ArgText(value));
 }
 void ZelViewerClient::MotionFileName(const std::string& value) {
-    Put(zel::MotionFileName, Str(value));
+    Put(zel::MotionFileName, dispatch::ArgText(value));
 }
 void ZelViewerClient::MotionSensitivity(std::int32_t value) {
-    Put(zel::MotionSensitivity, Long(value));
+    Put(zel::MotionSensitivity, dispatch::ArgLong(value));
 }
 void ZelViewerClient::MotionBlockCount(std::int32_t value) {
-    Put(zel::MotionBlockCount, Long(value));
+    Put(zel::MotionBlockCount, dispatch::ArgLong(value));
 }
 void ZelViewerClient::MotionDetectMode(std::int32_t value) {
-    Put(zel::MotionDetectMode, Long(value));
+    Put(zel::MotionDetectMode, dispatch::ArgLong(value));
 }
 void ZelViewerClient::FileSize(std::int32_t value) {
-    Put(zel::FileSize, Long(value));
+    Put(zel::FileSize, dispatch::ArgLong(value));
 }
 void ZelViewerClient::LockEmailFile(bool value) {
-    Put(zel::LockEmailFile, Bool(value));
+    Put(zel::LockEmailFile, dispatch::ArgBool(value));
 }
 std::int32_t ZelViewerClient::Status() {
     Variant word = Variant::I4(0);
@@ -532,75 +500,79 @@ std::int32_t ZelViewerClient::Status() {
     return LongOf(result, zel::Status.name);
 }
 void ZelViewerClient::SetRemoteIP(const std::string& address) {
-    Call(zel::SetRemoteIP, {Str(address)});
+    Call(zel::SetRemoteIP, {dispatch::ArgText(address)});
 }
 std::string ZelViewerClient::encode() {
     return TextOf(Call(zel::encode, {}), "encode");
 }
 void ZelViewerClient::SetFirmwareVer(const std::string& version) {
-    Call(zel::SetFirmwareVer, {Str(version)});
+    Call(zel::SetFirmwareVer, {dispatch::ArgText(version)});
 }
 void ZelViewerClient::SetClientCookie(const std::string& cookie) {
-    Call(zel::SetClientCookie, {Str(cookie)});
+    Call(zel::SetClientCookie, {dispatch::ArgText(cookie)});
 }
 void ZelViewerClient::SetBasePortNumber(const std::string& port) {
-    Call(zel::SetBasePortNumber, {Str(port)});
+    Call(zel::SetBasePortNumber, {dispatch::ArgText(port)});
 }
 void ZelViewerClient::SetStreamPortNumber(const std::string& port) {
-    Call(zel::SetStreamPortNumber, {Str(port)});
+    Call(zel::SetStreamPortNumber, {dispatch::ArgText(port)});
 }
 void ZelViewerClient::ViewerOpen() {
     Call(zel::ViewerOpen, {});
 }
 void ZelViewerClient::SetImageSizeEx(std::int32_t window, std::int16_t width, std::int16_t height) {
-    Call(zel::SetImageSizeEx, {Long(window), Variant::I2(width), Variant::I2(height)});
+    Call(zel::SetImageSizeEx, {dispatch::ArgLong(window), Variant::I2(width), Variant::I2(height)});
 }
 void ZelViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
                                      std::int32_t right, std::int32_t bottom) {
-    Call(zel::SetMotionBlock, {Long(index), Long(left), Long(top), Long(right), Long(bottom)});
+    Call(zel::SetMotionBlock,
+         {dispatch::ArgLong(index), dispatch::ArgLong(left), dispatch::ArgLong(top),
+          dispatch::ArgLong(right), dispatch::ArgLong(bottom)});
 }
 void Im4ViewerClient::RemoteHost(const std::string& value) {
-    Put(im4::RemoteHost, Str(value));
+    Put(im4::RemoteHost, dispatch::ArgText(value));
 }
 void Im4ViewerClient::UserName(const std::string& value) {
-    Put(im4::UserName, Str(value));
+    Put(im4::UserName, dispatch::ArgText(value));
 }
 void Im4ViewerClient::Password(const std::string& value) {
-    Put(im4::Password, Str(value));
+    Put(im4::Password, dispatch::ArgText(value));
 }
 void Im4ViewerClient::MotionPictureFile(const std::string& value) {
-    Put(im4::MotionPictureFile, Str(value));
+    Put(im4::MotionPictureFile, dispatch::ArgText(value));
 }
 void Im4ViewerClient::RemotePort(std::int32_t value) {
-    Put(im4::RemotePort, Long(value));
+    Put(im4::RemotePort, dispatch::ArgLong(value));
 }
 void Im4ViewerClient::SplitFileMode(std::int32_t value) {
-    Put(im4::SplitFileMode, Long(value));
+    Put(im4::SplitFileMode, dispatch::ArgLong(value));
 }
 void Im4ViewerClient::SplitFileSize(std::int32_t value) {
-    Put(im4::SplitFileSize, Long(value));
+    Put(im4::SplitFileSize, dispatch::ArgLong(value));
 }
 void Im4ViewerClient::MinReservedSpace(std::int32_t value) {
-    Put(im4::MinReservedSpace, Long(value));
+    Put(im4::MinReservedSpace, dispatch::ArgLong(value));
 }
 void Im4ViewerClient::MotionSensitivity(std::int32_t value) {
-    Put(im4::MotionSensitivity, Long(value));
+    Put(im4::MotionSensitivity, dispatch::ArgLong(value));
 }
 void Im4ViewerClient::MotionDetectMode(std::int32_t value) {
-    Put(im4::MotionDetectMode, Long(value));
+    Put(im4::MotionDetectMode, dispatch::ArgLong(value));
 }
 void Im4ViewerClient::MotionBlockCount(std::int32_t value) {
-    Put(im4::MotionBlockCount, Long(value));
+    Put(im4::MotionBlockCount, dispatch::ArgLong(value));
 }
 void Im4ViewerClient::SettingsPushed(bool value) {
-    Put(im4::SettingsPushed, Bool(value));
+    Put(im4::SettingsPushed, dispatch::ArgBool(value));
 }
 void Im4ViewerClient::MailingMotionPicture(bool value) {
-    Put(im4::MailingMotionPicture, Bool(value));
+    Put(im4::MailingMotionPicture, dispatch::ArgBool(value));
 }
 void Im4ViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top,
                                      std::int32_t right, std::int32_t bottom) {
-    Call(im4::SetMotionBlock, {Long(index), Long(left), Long(top), Long(right), Long(bottom)});
+    Call(im4::SetMotionBlock,
+         {dispatch::ArgLong(index), dispatch::ArgLong(left), dispatch::ArgLong(top),
+          dispatch::ArgLong(right), dispatch::ArgLong(bottom)});
 }
 std::int32_t Im4ViewerClient::Connected() const {
     return GetLong(im4::Connected);
@@ -610,13 +582,13 @@ std::int32_t ImageControlClient::RotateAngle() const {
     return GetLong(image::RotateAngle);
 }
 void ImageControlClient::CGIAPNAME(const std::string& path) {
-    Put(image::CGIAPNAME, Str(path));
+    Put(image::CGIAPNAME, dispatch::ArgText(path));
 }
 std::int32_t ImageControlClient::GetCGIConfig(std::int32_t flag) {
-    return LongOf(Call(image::GetCGIConfig, {Long(flag)}), "GetCGIConfig");
+    return LongOf(Call(image::GetCGIConfig, {dispatch::ArgLong(flag)}), "GetCGIConfig");
 }
 std::string ImageControlClient::GetParameterValue(const std::string& name) {
-    return TextOf(Call(image::GetParameterValue, {Str(name)}), "GetParameterValue");
+    return TextOf(Call(image::GetParameterValue, {dispatch::ArgText(name)}), "GetParameterValue");
 }
 std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std::int32_t& second) {
     Variant firstValue = Variant::I4(first);
@@ -637,16 +609,16 @@ std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std:
     return LongOf(result, image::GetOutputTriggerValue.name);
 }
 std::int32_t ImageControlClient::PT_CMD(std::int32_t command) {
-    return LongOf(Call(image::PT_CMD, {Long(command)}), "PT_CMD");
+    return LongOf(Call(image::PT_CMD, {dispatch::ArgLong(command)}), "PT_CMD");
 }
 void ImageControlClient::Capture(const std::string& file, std::int32_t resize) {
-    Call(image::Capture, {Str(file), Long(resize)});
+    Call(image::Capture, {dispatch::ArgText(file), dispatch::ArgLong(resize)});
 }
 void ZelViewerClient::Capture(const std::string& file) {
-    Call(zel::Capture, {Str(file)});
+    Call(zel::Capture, {dispatch::ArgText(file)});
 }
 void Im4ViewerClient::FormPath(const std::string& path) {
-    Put(im4::FormPath, Str(path));
+    Put(im4::FormPath, dispatch::ArgText(path));
 }
 void Im4ViewerClient::ReadForm() {
     Call(im4::ReadForm, {});
@@ -658,7 +630,7 @@ std::int32_t Im4ViewerClient::OutputStates() const {
     return GetLong(im4::OutputStates);
 }
 void Im4ViewerClient::SnapshotFile(const std::string& file) {
-    Put(im4::SnapshotFile, Str(file));
+    Put(im4::SnapshotFile, dispatch::ArgText(file));
 }
 void Im4ViewerClient::TakeSnapshot() {
     Call(im4::TakeSnapshot, {});

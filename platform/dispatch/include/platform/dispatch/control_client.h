@@ -30,6 +30,23 @@ struct ClientMember {
     DispId id;
 };
 
+// Arguments of a member call.
+inline Variant ArgText(const std::string& value) {
+    return Variant::BStr(Text(value));
+}
+inline Variant ArgLong(std::int32_t value) {
+    return Variant::I4(value);
+}
+inline Variant ArgBool(bool value) {
+    return Variant::Bool(value ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+// The result of a member as the type the client expects; a control that
+// answers with another type fails the call (DISP_E_TYPEMISMATCH).
+std::int32_t LongOf(const Variant& value, std::string_view member);
+std::string TextOf(const Variant& value, std::string_view member);
+bool BoolOf(const Variant& value, std::string_view member);
+
 class ControlClient {
 public:
     explicit ControlClient(std::shared_ptr<dispatch::Control> control);
