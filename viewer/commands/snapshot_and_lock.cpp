@@ -1,6 +1,5 @@
 #include "viewer/commands/snapshot_and_lock.h"
 
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -38,11 +37,7 @@ std::filesystem::path SnapshotAndLock::SnapshotFolder() const {
 }
 
 void SnapshotAndLock::SaveSnapshot() {
-    try {
-        Snapshot();
-    } catch (const std::exception& error) {
-        ui::LogUiProblem("SaveSnapshot", error.what());
-    }
+    ui::RunGuarded("SaveSnapshot", [this] { Snapshot(); });
 }
 
 void SnapshotAndLock::Snapshot() {
@@ -77,11 +72,7 @@ void SnapshotAndLock::Snapshot() {
 }
 
 void SnapshotAndLock::ToggleLock() {
-    try {
-        Lock();
-    } catch (const std::exception& error) {
-        ui::LogUiProblem("ToggleLock", error.what());
-    }
+    ui::RunGuarded("ToggleLock", [this] { Lock(); });
 }
 
 void SnapshotAndLock::Lock() {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "live_fixture.h"
-#include "ui_driver.h"
 #include "viewer/core/forms/frm_main.h"
 
 namespace pv::viewer::test {
@@ -19,9 +18,6 @@ constexpr dispatch::DispId kPanTiltCommandId = 0x74;
 
 class PanTiltTest : public LiveFixture {
 protected:
-    void Click(std::string_view element) {
-        testkit::ui::ClickElement(App().Form().sknMain(), element, &Runtime());
-    }
     // The commands the slot's image control was given, in order.
     std::vector<std::string> Commands(int slot) {
         std::vector<std::string> sent;
@@ -83,7 +79,7 @@ TEST_F(PanTiltTest, EachElementSendsItsCommandsByFamily) {
         State().Cameras(2).Protocol = c.family;
         ClearAllCalls();
         Runtime().ClearRecords();
-        Click(c.element);
+        ClickSkin(c.element);
         EXPECT_EQ(Commands(2), c.commands);
         EXPECT_TRUE(Commands(1).empty());
         const std::int64_t waited = WaitPointerTime();
@@ -136,7 +132,7 @@ TEST_F(PanTiltTest, TheElementsGuards) {
         State().CurrentCamera = static_cast<std::int16_t>(c.current);
         App().Context().window.UiState = c.uiState;
         ClearAllCalls();
-        Click(c.element);
+        ClickSkin(c.element);
         EXPECT_EQ(Commands(c.current).size(), c.sent ? 1u : 0u);
     }
     App().Context().window.UiState = kUiLive;
@@ -145,10 +141,10 @@ TEST_F(PanTiltTest, TheElementsGuards) {
     ASSERT_NE(swing, nullptr);
     swing->ApplyLook(State().SkinButtonTable[23].StateTexts[3]);
     ClearAllCalls();
-    Click("PT-S");
+    ClickSkin("PT-S");
     EXPECT_TRUE(Commands(1).empty());
     swing->ApplyLook(State().SkinButtonTable[23].StateTexts[0]);
-    Click("PT-S");
+    ClickSkin("PT-S");
     EXPECT_EQ(Commands(1), std::vector<std::string>{"52"});
 }
 
@@ -160,7 +156,7 @@ TEST_F(PanTiltTest, AFailingCommandShowsTheClicksBoxAndRestoresThePointer) {
         rec.Protocol = 3;
     });
     CamOf(1).SetFailure(kPanTiltCommandId, dispatch::E_FAIL);
-    Click("PT-RD");
+    ClickSkin("PT-RD");
     ASSERT_EQ(Runtime().Boxes().size(), 1u);
     EXPECT_EQ(Runtime().Boxes()[0].prompt, "Err_sknMain_Click");
     EXPECT_EQ(Runtime().Pointer(), ui::PointerShape::Default);

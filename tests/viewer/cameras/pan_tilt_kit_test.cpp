@@ -11,7 +11,6 @@
 #include "http_server.h"
 #include "live_fixture.h"
 #include "pan_tilt_pages.h"
-#include "ui_driver.h"
 #include "viewer/core/forms/frm_main.h"
 #include "waits.h"
 
@@ -20,20 +19,9 @@ namespace {
 
 class PanTiltKitTest : public LiveFixture {
 protected:
-    // Slot 1 holds the real image control, aimed at the kit's pages.
     void StartAimed(std::int32_t family, const std::string& password) {
-        Program().controls.realImageSlots = {1};
-        StartQuiet(1, [&](int, CameraRecord& rec) {
-            rec.Protocol = family;
-            rec.SupplyPT = true;
-            rec.IPAddress = testkit::HttpServer::kHost;
-            rec.Port = server.port();
-            rec.UserName = "admin";
-            rec.Password = password;
-        });
-    }
-    void Click(std::string_view element) {
-        testkit::ui::ClickElement(App().Form().sknMain(), element, &Runtime());
+        StartWithRealImageControl(family, server.port(), password,
+                                  [](CameraRecord& rec) { rec.SupplyPT = true; });
     }
     bool PumpUntil(const std::function<bool()>& condition) {
         return testkit::WaitUntil([&] {
@@ -48,12 +36,12 @@ protected:
 
 TEST_F(PanTiltKitTest, AFamily1CameraReceivesTheDiagonalStep) {
     StartAimed(1, "secret");
-    Click("PT-RD");
+    ClickSkin("PT-RD");
     ASSERT_TRUE(pages.waitForCommands(2, testkit::kPatience));
     EXPECT_EQ(pages.commands().back(),
               "POST /pantiltcontrol.cgi "
               "PanSingleMoveDegree=1&TiltSingleMoveDegree=1&PanTiltSingleMove=8");
-    Click("PT-S");
+    ClickSkin("PT-S");
     ASSERT_TRUE(pages.waitForCommands(4, testkit::kPatience));
     EXPECT_EQ(pages.commands().back(), "POST /pantiltcontrol.cgi PanTiltSwingMode=2");
     // Ends that succeed show nothing.
@@ -65,7 +53,7 @@ TEST_F(PanTiltKitTest, AFamily1CameraReceivesTheDiagonalStep) {
 
 TEST_F(PanTiltKitTest, AFamily3CameraReceivesADiagonalAsTwoDirections) {
     StartAimed(3, "secret");
-    Click("PT-LD");
+    ClickSkin("PT-LD");
     ASSERT_TRUE(pages.waitForCommands(2, testkit::kPatience));
     // Each command runs on a worker of its own, so the two may overlap on the
     // camera and arrive in either order.
@@ -77,7 +65,7 @@ TEST_F(PanTiltKitTest, AFamily3CameraReceivesADiagonalAsTwoDirections) {
 
 TEST_F(PanTiltKitTest, ARefusedCommandShowsTheCamerasHttpError) {
     StartAimed(1, "wrong");
-    Click("PT-U");
+    ClickSkin("PT-U");
     ASSERT_TRUE(PumpUntil([&] { return !Runtime().Boxes().empty(); }));
     EXPECT_EQ(Runtime().Boxes()[0].prompt,
               "HTTP 401: Not authorised: check the user name and password : Camera 1");

@@ -14,7 +14,6 @@
 
 #include "live_fixture.h"
 #include "pv/viewer/core/view_modes.h"
-#include "ui_driver.h"
 #include "viewer/core/forms/frm_login_wnd.h"
 #include "viewer/core/forms/frm_main.h"
 
@@ -25,9 +24,6 @@ constexpr dispatch::DispId kCaptureId = 0x46;
 
 class SnapshotAndLockTest : public LiveFixture {
 protected:
-    void Click(std::string_view element) {
-        testkit::ui::ClickElement(App().Form().sknMain(), element, &Runtime());
-    }
     std::filesystem::path SnapshotFolder() const { return folder.Path() / "tmp"; }
     std::int16_t& UiState() { return App().Context().window.UiState; }
     // The calls that took a picture, on every control of the slot.
@@ -76,7 +72,7 @@ TEST_F(SnapshotAndLockTest, TheSaveDialogAndTheControlThatTakesThePicture) {
             Runtime().ClearRecords();
             Runtime().AnswerNextFileDialog(cancel ? std::nullopt
                                                   : std::optional<std::filesystem::path>(chosen));
-            Click("Snapshot");
+            ClickSkin("Snapshot");
             ASSERT_EQ(Runtime().FileDialogs().size(), 1u);
             const ui::FakeRuntime::FileDialogShown& shown = Runtime().FileDialogs()[0];
             EXPECT_TRUE(shown.save);
@@ -107,11 +103,11 @@ TEST_F(SnapshotAndLockTest, TheSaveDialogAndTheControlThatTakesThePicture) {
 TEST_F(SnapshotAndLockTest, TheSnapshotFolderIsMadeWhenMissing) {
     StartQuiet(1, nullptr);
     ASSERT_FALSE(std::filesystem::exists(SnapshotFolder()));
-    Click("Snapshot");
+    ClickSkin("Snapshot");
     EXPECT_TRUE(std::filesystem::is_directory(SnapshotFolder()));
     const std::filesystem::path kept = SnapshotFolder() / "kept.jpg";
     std::ofstream(kept) << "earlier";
-    Click("Snapshot");
+    ClickSkin("Snapshot");
     EXPECT_EQ(Runtime().FileDialogs().size(), 2u);
     std::ifstream in(kept);
     std::string text;
@@ -139,7 +135,7 @@ TEST_F(SnapshotAndLockTest, SnapshotGuardsAndAFailingCapture) {
         Runtime().ClearRecords();
         State().CurrentCamera = static_cast<std::int16_t>(c.current);
         UiState() = c.uiState;
-        Click("Snapshot");
+        ClickSkin("Snapshot");
         EXPECT_EQ(Runtime().FileDialogs().size(), c.dialog ? 1u : 0u);
         UiState() = kUiLive;
     }
@@ -147,7 +143,7 @@ TEST_F(SnapshotAndLockTest, SnapshotGuardsAndAFailingCapture) {
     CamOf(1).SetFailure(kCaptureId, dispatch::E_FAIL);
     Runtime().ClearRecords();
     Runtime().AnswerNextFileDialog(SnapshotFolder() / "x.jpg");
-    Click("Snapshot");
+    ClickSkin("Snapshot");
     EXPECT_EQ(CamOf(1).CallsTo(kCaptureId).size(), 1u);
     EXPECT_TRUE(Runtime().Boxes().empty());
 }
@@ -202,7 +198,7 @@ TEST_F(SnapshotAndLockTest, LockAndUnlock) {
         if (c.login) {
             Runtime().OnNextModal(c.login);
         }
-        Click("Lock");
+        ClickSkin("Lock");
         EXPECT_EQ(UiState(), c.after);
         EXPECT_EQ(Runtime().ModalForms(),
                   c.login ? std::vector<std::string>{"frmLoginWnd"} : std::vector<std::string>{});
@@ -213,15 +209,15 @@ TEST_F(SnapshotAndLockTest, LockAndUnlock) {
 // While locked, no other element does anything.
 TEST_F(SnapshotAndLockTest, LockedTheOtherElementsAreRefused) {
     StartQuiet(4, [](int, CameraRecord& rec) { rec.SupplyPT = true; });
-    Click("Lock");
+    ClickSkin("Lock");
     ASSERT_EQ(UiState(), kUiLocked);
     for (const char* element : {"Snapshot", "PT-U", "Mode-2", "Down"}) {
-        Click(element);
+        ClickSkin(element);
     }
     EXPECT_TRUE(Runtime().FileDialogs().empty());
     EXPECT_TRUE(CamOf(1).CallsTo(0x74).empty());
     EXPECT_EQ(State().ViewMode, kViewSingle);
-    Click("Lock");
+    ClickSkin("Lock");
     EXPECT_EQ(UiState(), kUiLive);
 }
 

@@ -10,7 +10,6 @@
 #include "camera_fleet.h"
 #include "live_fixture.h"
 #include "picture_kit.h"
-#include "ui_driver.h"
 #include "viewer/core/forms/frm_main.h"
 #include "waits.h"
 
@@ -34,7 +33,7 @@ TEST_F(SnapshotKitTest, ASnapshotIsAJpegOfTheCurrentCamerasPicture) {
         const std::filesystem::path file =
             folder.Path() / "tmp" / ("camera" + std::to_string(slot) + ".jpg");
         Runtime().AnswerNextFileDialog(file);
-        testkit::ui::ClickElement(App().Form().sknMain(), "Snapshot", &Runtime());
+        ClickSkin("Snapshot");
         // The control writes the file on its own time: wait until it reads
         // back whole as the camera's picture.
         const QImage& sent = fleet.Picture(slot);

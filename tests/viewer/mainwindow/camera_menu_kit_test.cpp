@@ -20,14 +20,7 @@ namespace {
 class CameraMenuKitTest : public LiveFixture {
 protected:
     void StartAimed(std::int32_t family, const std::string& password) {
-        Program().controls.realImageSlots = {1};
-        StartQuiet(1, [&](int, CameraRecord& rec) {
-            rec.Protocol = family;
-            rec.IPAddress = testkit::HttpServer::kHost;
-            rec.Port = server.port();
-            rec.UserName = "admin";
-            rec.Password = password;
-        });
+        StartWithRealImageControl(family, server.port(), password);
         State().Cameras(1).Connected = true;
         State().Cameras(1).SupplyTrig = true;
     }

@@ -210,6 +210,17 @@ std::string Connected(const std::string& rotate, const std::string& audio, const
 void Triggers(PanelEventsTest& t, int slot, std::int32_t result, std::int32_t first,
               std::int32_t second);
 
+// A connected family-1 camera without output triggers.
+const std::string kNoTriggers = Connected("on", "off", "off 'Trig1 before'", "off 'Trig2 before'");
+
+std::function<void(CameraRecord&)> RecordModeOf(std::int32_t mode, bool recording) {
+    return [mode, recording](CameraRecord& r) {
+        r.SupplyTrig = false;
+        r.RecordMode = mode;
+        r.IsRecording = recording;
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, CameraMenuTest,
     ::testing::Values(
@@ -219,20 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
                      r.RecordMode = 2;
                  },
                  nullptr, kNotConnected, "111"},
-        MenuCase{"Family1TriggersReadAndRotated",
-                 [](CameraRecord& r) { r.Protocol = 1; },
+        MenuCase{"Family1TriggersReadAndRotated", [](CameraRecord& r) { r.Protocol = 1; },
                  [](PanelEventsTest& t, int slot) {
                      static_cast<CameraMenuTest&>(t).Cam(slot).SetResult(kRotateAngleId,
                                                                          Variant::I4(180));
                      Triggers(t, slot, -1, 1, 0);
                  },
                  Connected("on checked", "off", "on 'Output 1 Off'", "on 'Output 2 On'"), "000"},
-        MenuCase{"Family0SecondTriggerOn",
-                 [](CameraRecord& r) { r.Protocol = 0; },
+        MenuCase{"Family0SecondTriggerOn", [](CameraRecord& r) { r.Protocol = 0; },
                  [](PanelEventsTest& t, int slot) { Triggers(t, slot, -1, 0, 3); },
                  Connected("on", "off", "on 'Output 1 On'", "on 'Output 2 Off'"), "000"},
-        MenuCase{"Family2TriggersNotRead",
-                 [](CameraRecord& r) { r.Protocol = 2; },
+        MenuCase{"Family2TriggersNotRead", [](CameraRecord& r) { r.Protocol = 2; },
                  [](PanelEventsTest& t, int slot) { Triggers(t, slot, 0, 1, 1); },
                  Connected("on", "off", "on 'Trig1 before'", "on 'Trig2 before'"), "000"},
         MenuCase{"Family50WithoutTriggers",
@@ -248,10 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                      r.AudioOn = true;
                  },
                  nullptr,
-                 Connected("off", "on checked", "off 'Trig1 before'", "off 'Trig2 before'"),
-                 "000"},
-        MenuCase{"Family4ActivatedOne",
-                 [](CameraRecord& r) { r.Protocol = 4; },
+                 Connected("off", "on checked", "off 'Trig1 before'", "off 'Trig2 before'"), "000"},
+        MenuCase{"Family4ActivatedOne", [](CameraRecord& r) { r.Protocol = 4; },
                  [](PanelEventsTest& t, int slot) {
                      auto& cam = static_cast<CameraMenuTest&>(t).Cam(slot);
                      cam.SetResult(kCgiConfigId, Variant::I4(-1));
@@ -269,64 +275,31 @@ INSTANTIATE_TEST_SUITE_P(
                      cam.SetResult(kParameterValueId, Variant::BStr(" 0 "));
                  },
                  Connected("on", "on checked", "on 'Output 1 On'", "off 'Trig2 before'"), "000"},
-        MenuCase{"Family4PageNotRead",
-                 [](CameraRecord& r) { r.Protocol = 4; },
+        MenuCase{"Family4PageNotRead", [](CameraRecord& r) { r.Protocol = 4; },
                  [](PanelEventsTest& t, int slot) {
                      auto& cam = static_cast<CameraMenuTest&>(t).Cam(slot);
                      cam.SetResult(kCgiConfigId, Variant::I4(0));
                      cam.SetResult(kParameterValueId, Variant::BStr("not read"));
                  },
                  Connected("on", "on", "on 'Trig1 before'", "off 'Trig2 before'"), "000"},
-        MenuCase{"Family5OutputBits",
-                 [](CameraRecord& r) { r.Protocol = 5; },
+        MenuCase{"Family5OutputBits", [](CameraRecord& r) { r.Protocol = 5; },
                  [](PanelEventsTest& t, int slot) {
                      static_cast<CameraMenuTest&>(t).Im4(slot).SetResult(kOutputStatesId,
                                                                          Variant::I4(2));
                  },
                  Connected("off", "on", "on 'Output 1 On'", "on 'Output 2 Off'"), "000"},
-        MenuCase{"Family5BothOutputsOn",
-                 [](CameraRecord& r) { r.Protocol = 5; },
+        MenuCase{"Family5BothOutputsOn", [](CameraRecord& r) { r.Protocol = 5; },
                  [](PanelEventsTest& t, int slot) {
                      static_cast<CameraMenuTest&>(t).Im4(slot).SetResult(kOutputStatesId,
                                                                          Variant::I4(6));
                  },
                  Connected("off", "on", "on 'Output 1 On'", "on 'Output 2 On'"), "000"},
         // The record submenu's checks by the record mode.
-        MenuCase{"ManualRecordNotRecording",
-                 [](CameraRecord& r) {
-                     r.SupplyTrig = false;
-                     r.RecordMode = 1;
-                 },
-                 nullptr, Connected("on", "off", "off 'Trig1 before'", "off 'Trig2 before'"),
-                 "000"},
-        MenuCase{"ManualRecordRecording",
-                 [](CameraRecord& r) {
-                     r.SupplyTrig = false;
-                     r.RecordMode = 1;
-                     r.IsRecording = true;
-                 },
-                 nullptr, Connected("on", "off", "off 'Trig1 before'", "off 'Trig2 before'"),
-                 "100"},
-        MenuCase{"ScheduleRecord",
-                 [](CameraRecord& r) {
-                     r.SupplyTrig = false;
-                     r.RecordMode = 2;
-                 },
-                 nullptr, Connected("on", "off", "off 'Trig1 before'", "off 'Trig2 before'"),
-                 "010"},
-        MenuCase{"MotionRecord",
-                 [](CameraRecord& r) {
-                     r.SupplyTrig = false;
-                     r.RecordMode = 3;
-                 },
-                 nullptr, Connected("on", "off", "off 'Trig1 before'", "off 'Trig2 before'"),
-                 "001"},
-        MenuCase{"UnknownRecordModeLeavesTheChecks",
-                 [](CameraRecord& r) {
-                     r.SupplyTrig = false;
-                     r.RecordMode = 7;
-                 },
-                 nullptr, Connected("on", "off", "off 'Trig1 before'", "off 'Trig2 before'"),
+        MenuCase{"ManualRecordNotRecording", RecordModeOf(1, false), nullptr, kNoTriggers, "000"},
+        MenuCase{"ManualRecordRecording", RecordModeOf(1, true), nullptr, kNoTriggers, "100"},
+        MenuCase{"ScheduleRecord", RecordModeOf(2, false), nullptr, kNoTriggers, "010"},
+        MenuCase{"MotionRecord", RecordModeOf(3, false), nullptr, kNoTriggers, "001"},
+        MenuCase{"UnknownRecordModeLeavesTheChecks", RecordModeOf(7, false), nullptr, kNoTriggers,
                  "111"}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
 

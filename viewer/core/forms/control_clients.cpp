@@ -593,13 +593,8 @@ std::string ImageControlClient::GetParameterValue(const std::string& name) {
 std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std::int32_t& second) {
     Variant firstValue = Variant::I4(first);
     Variant secondValue = Variant::I4(second);
-    std::array<Variant, 2> args = {Variant::Ref(firstValue), Variant::Ref(secondValue)};
-    Variant result;
-    const dispatch::HRESULT hr =
-        Control().Invoke(image::GetOutputTriggerValue.id, dispatch::kMethod, args, &result);
-    if (dispatch::Failed(hr)) {
-        throw ControlCallError(image::GetOutputTriggerValue.name, hr);
-    }
+    const Variant result =
+        Call(image::GetOutputTriggerValue, {Variant::Ref(firstValue), Variant::Ref(secondValue)});
     // A family the control does not serve leaves the result unset.
     if (result.isEmpty()) {
         return 0;
