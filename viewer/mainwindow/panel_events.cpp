@@ -259,6 +259,7 @@ void PanelEvents::SelectChange() {
     if (w.UiState == kUiLoading) {
         list.SetSelectedRow(1);
     }
+    // No row selected is taken as a row beyond the cameras.
     const int row = list.SelectedRow();
     if (row >= 0 && row < state.CamCount && w.UiState == kUiLive) {
         state.CurrentCamera = state.CameraOrder(row + 1);

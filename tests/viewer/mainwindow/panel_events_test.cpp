@@ -439,7 +439,7 @@ TEST_F(PanelEventsTest, ADoubleClickShowsTheCameraAlone) {
 // A list selection makes the camera at that display position current and
 // shows its page; the scan only moves the current camera; the zoom view goes
 // back to the layout before it at its first position; a row beyond the
-// cameras, or a selection outside the live view, selects the current
+// cameras, no row, or a selection outside the live view selects the current
 // camera's row again.
 TEST_F(PanelEventsTest, AListSelectionShowsTheCamerasPage) {
     StartQuiet(8, nullptr);
@@ -471,6 +471,13 @@ TEST_F(PanelEventsTest, AListSelectionShowsTheCamerasPage) {
         EXPECT_EQ(State().CurrentCamera, 3);
         EXPECT_EQ(list.SelectedRow(), 2);
         EXPECT_EQ(State().PageStart, 1);
+    }
+    {
+        SCOPED_TRACE("no row selected");
+        Show(kViewFour, 2);
+        list.SetSelectedRow(-1);
+        EXPECT_EQ(State().CurrentCamera, 2);
+        EXPECT_EQ(list.SelectedRow(), 1);
     }
     {
         SCOPED_TRACE("the scan");
