@@ -20,6 +20,9 @@ constexpr std::uint32_t kColours[16] = {
     0x004080, 0x800080, 0x808080, 0xFF8080, 0x80FF80, 0x8080FF, 0x202020, 0xFFA000,
 };
 
+// The length of the test pattern series a patterned fleet serves.
+constexpr int kPatternPictures = 30;
+
 // A TCP socket bound to 127.0.0.1:port that does not listen: connections
 // to the port are refused, and the port is not handed out to another
 // socket while it is held.
@@ -54,10 +57,20 @@ CameraFleet::CameraFleet(FleetOptions options) : options_(options) {
     if (options_.families.empty()) {
         throw std::invalid_argument("a fleet needs a family");
     }
+    if (options_.patterned) {
+        jpegs_ = PatternJpegs(kPatternPictures, options_.width, options_.height);
+        if (jpegs_.empty()) {
+            throw std::runtime_error("no test pattern pictures (ffmpeg)");
+        }
+    }
     for (int i = 1; i <= options_.count; ++i) {
-        pictures_.push_back(MarkedPicture(options_.width, options_.height,
-                                          kColours[static_cast<std::size_t>(i - 1)]));
-        jpegs_.push_back(EncodeJpeg(pictures_.back()));
+        if (options_.patterned) {
+            pictures_.push_back(DecodeReference(jpegs_.front()));
+        } else {
+            pictures_.push_back(MarkedPicture(options_.width, options_.height,
+                                              kColours[static_cast<std::size_t>(i - 1)]));
+            jpegs_.push_back(EncodeJpeg(pictures_.back()));
+        }
         cameras_.push_back(std::make_unique<StreamCamera>(OptionsOf(i, 0)));
         ports_.push_back(cameras_.back()->port());
         heldPorts_.emplace_back();
@@ -73,7 +86,9 @@ StreamCameraOptions CameraFleet::OptionsOf(int i, std::uint16_t port) const {
                       : family == 50 ? StreamDialect::kPeer
                                      : StreamDialect::kCgi;
     options.port = port;
-    options.pictures = {jpegs_[static_cast<std::size_t>(i - 1)]};
+    options.pictures = options_.patterned
+                           ? jpegs_
+                           : std::vector<std::string>{jpegs_[static_cast<std::size_t>(i - 1)]};
     options.interval = options_.interval;
     return options;
 }

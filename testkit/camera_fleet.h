@@ -1,6 +1,7 @@
 // Up to sixteen of the kit's loopback cameras side by side, in turn of the
 // HTTP families 1, 2, 4 and 50 (or the families chosen), each streaming its own picture (one colour
-// per camera with a white square top left), and the viewer's camera profile
+// per camera with a white square top left) or all the same test pattern
+// series, and the viewer's camera profile
 // that points at them. A camera can be dropped (its connections end, nothing
 // answers) and brought back on the same port.
 #pragma once
@@ -25,6 +26,10 @@ struct FleetOptions {
     std::chrono::milliseconds interval{100};
     // The families the cameras take in turn.
     std::vector<std::int32_t> families{1, 2, 4, 50};
+    // Every camera serves the same series of ffmpeg's test pattern (the
+    // pictures of a real scene's size and detail, for benchmarks) instead of
+    // its own colour.
+    bool patterned = false;
 };
 
 class CameraFleet {
@@ -35,7 +40,8 @@ public:
     CameraFleet& operator=(const CameraFleet&) = delete;
 
     int Count() const { return static_cast<int>(cameras_.size()); }
-    // Camera i (1-based): its family, port, picture and stream.
+    // Camera i (1-based): its family, port, picture (the first of the
+    // series when patterned) and stream.
     std::int32_t Family(int i) const;
     std::uint16_t Port(int i) const;
     const QImage& Picture(int i) const;
@@ -58,7 +64,7 @@ private:
 
     FleetOptions options_;
     std::vector<QImage> pictures_;
-    std::vector<std::string> jpegs_;
+    std::vector<std::string> jpegs_;  // camera i's pictures: jpegs_[i - 1], or all when patterned
     std::vector<std::uint16_t> ports_;
     std::vector<std::unique_ptr<StreamCamera>> cameras_;
     std::vector<base::UniqueFd> heldPorts_;

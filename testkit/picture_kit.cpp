@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <jpeglib.h>
@@ -135,6 +136,12 @@ std::pair<int, double> ClosestPicture(const QImage& shown, int x, int y, int w, 
         }
     }
     return best;
+}
+
+bool NearColour(QRgb pixel, QRgb colour, int tolerance) {
+    return std::abs(qRed(pixel) - qRed(colour)) <= tolerance &&
+           std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
 }
 
 }  // namespace pv::testkit

@@ -32,4 +32,7 @@ double MeanDifference(const QImage& shown, int x, int y, int w, int h, const QIm
 std::pair<int, double> ClosestPicture(const QImage& shown, int x, int y, int w, int h,
                                       const std::vector<QImage>& references);
 
+// Whether a shown pixel is `colour` within a JPEG's and a scaler's error.
+bool NearColour(QRgb pixel, QRgb colour, int tolerance = 24);
+
 }  // namespace pv::testkit

@@ -236,6 +236,10 @@ void StreamCamera::serve(int fd, int connection) {
 
 void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::string& tail) {
     for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
+        if (silent_) {
+            hold(fd);
+            return;
+        }
         const bool unusable = options_.unusablePartsFrom && n >= *options_.unusablePartsFrom;
         const int index = unusable ? -1 : nextPicture();
         const std::string& picture = unusable ? options_.unusablePicture

@@ -111,6 +111,9 @@ public:
     std::vector<int> sentAudioPackets() const;
     bool waitForAudioPackets(std::size_t count, std::chrono::milliseconds timeout) const;
     void setPanTilt(int x, int y);
+    // From now on no more pictures: every connection is held open silent
+    // (a picture already being sent is finished).
+    void silence() { silent_ = true; }
     // Connections whose handler thread still exists (finished ones are
     // joined when the next connection comes).
     std::size_t handlerCount() const;
@@ -144,6 +147,7 @@ private:
     LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
+    std::atomic<bool> silent_{false};
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

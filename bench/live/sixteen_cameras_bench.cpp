@@ -8,7 +8,9 @@
 // camera and second, and the processor time against the live pictures alone.
 //
 //   sixteen_cameras_bench [seconds=10] [cameras=16] [quality=5] [live|record]
-//                         [pictures-per-second=30]
+//                         [pictures-per-second=30] [display-delay-ms=0]
+//   (display delay: the least time between pictures a control hands to its
+//   pipeline, as a host sets it; 0 hands on every picture)
 //   (quality: ffmpeg's -q:v, 1 best; 5 gives about 20 KB pictures, 1 about 29 KB)
 #include <sys/resource.h>
 
@@ -120,6 +122,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "1 to 100 pictures a second\n");
         return 2;
     }
+    const int displayDelay = argc > 6 ? std::atoi(argv[6]) : 0;
+    if (displayDelay < 0) {
+        std::fprintf(stderr, "a display delay of 0 ms or more\n");
+        return 2;
+    }
     window::Application app;
     const std::vector<std::string> pictures = testkit::PatternJpegs(30, 640, 480, quality);
     if (pictures.empty()) {
@@ -142,7 +149,7 @@ int main(int argc, char** argv) {
         s.connection->RemoteHost.set("127.0.0.1");
         s.connection->RemotePort = cameras.back()->port();
         s.connection->Protocol = imagecontrol::kFamilyHttpMjpeg;
-        s.connection->DisplayDelay = 0;  // every picture to the pipeline
+        s.connection->DisplayDelay = displayDelay;
         s.picture->OtherDC = 1;
         s.picture->PreviewhWnd = panels.back()->handle();
         s.picture->PreviewDC = window::GetDC(panels.back()->handle());

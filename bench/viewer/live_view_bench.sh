@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Sixteen live cameras three ways, one after the other in one run, each for
-# the same measured stretch: sixteen of the kit's loopback cameras at 640 x 480
-# and 25 pictures a second
+# the same measured stretch. Every camera is one of the kit's loopback
+# family-2 cameras serving the same series of ffmpeg's test pattern at
+# 640 x 480 and 25 pictures a second as a multipart stream with its boundary
+# declared in the reply header, so all three get the very same bytes:
 #
-#   (a) shown by the viewer, Pelorix Pro, in its 16-panel layout under Xvfb:
-#       pictures its cameras sent per camera and second (the viewer counts
-#       no shown pictures it could report), its processor time in cores
-#       (utime + stime of /proc/PID/stat over the stretch) and its peak RSS;
+#   (a) shown by the viewer, Pelorix Pro, in its 16-panel layout under Xvfb
+#       (a screen grab confirms the layout, a picture in every panel):
+#       pictures its cameras sent per camera and second, the pictures its
+#       image controls drew and dropped (their debug output at the exit)
+#       against those sent, its processor time in cores (utime + stime of
+#       /proc/PID/stat over the stretch) and its peak RSS;
 #   (b) fetched and decoded by sixteen image controls alone (the live-pictures
 #       benchmark, bench/live/sixteen_cameras_bench), which reports its own
-#       figures, plus its peak RSS;
-#   (c) watched by Debian's motion, 16 cameras with "netcam_url" on the kit's
-#       multipart cameras (boundary declared in the reply header), no output
-#       files: processor time in cores and peak RSS;
+#       figures, plus its peak RSS: at the viewer's display delay (the
+#       window's own share) and handing on every picture (as motion decodes
+#       every picture); its cameras run in its own process, so their
+#       processor time (that of the kit's fleet serving motion the same
+#       pictures in (c)) is taken off as well;
+#   (c) watched by Debian's motion, 16 cameras with "netcam_url", no output
+#       files: pictures sent to it, processor time in cores and peak RSS;
 #
 # then the ratios of the three.
 #
@@ -26,10 +33,10 @@ rate=25
 cameras=16
 
 for need in "$build/viewer/pelorixpro" "$build/tools/kitfleet" \
-  "$build/bench/live/sixteen_cameras_bench"; do
+  "$build/bench/live/sixteen_cameras_bench" "$build/bench/viewer/live_panels_check"; do
   [[ -x "$need" ]] || { echo "missing $need (build it first)" >&2; exit 1; }
 done
-for tool in Xvfb xdotool motion; do
+for tool in Xvfb xdotool motion ffmpeg; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -76,11 +83,11 @@ wait_for_file() {
   echo "timed out waiting for $1" >&2
   return 1
 }
-# Starts kit cameras in folder $1 (families $2); prints nothing, the fleet's
-# pid is in $fleet_pid and its output in $1/fleet.out.
+# Starts the kit's patterned family-2 cameras in folder $1; prints nothing,
+# the fleet's pid is in $fleet_pid and its output in $1/fleet.out.
 start_fleet() {
   mkdir -p "$1"
-  "$build/tools/kitfleet" "$1" "$cameras" "$size" "$rate" "$2" >"$1/fleet.out" &
+  "$build/tools/kitfleet" "$1" "$cameras" "$size" "$rate" 2 pattern >"$1/fleet.out" &
   fleet_pid=$!
   started+=("$fleet_pid")
   wait_for_file "$1/pelorixpro.ini"
@@ -104,13 +111,15 @@ until [[ -e /tmp/.X11-unix/X$display ]]; do sleep 0.1; done
 export DISPLAY=":$display"
 
 program="$work/viewer"
-start_fleet "$program" 1,2,4,50
+start_fleet "$program"
 cp "$build/viewer/pelorixpro" "$program/"
 cp -r "$build/viewer/Lang" "$program/"
 [[ -f "$build/viewer/Version.ini" ]] && cp "$build/viewer/Version.ini" "$program/Lang/"
 mkdir -m 700 "$work/runtime"
-PV_CLASS_REGISTRY="$build/classes.reg" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-  "$program/pelorixpro" >"$work/viewer.out" 2>&1 &
+# The debug output carries each image control's count of pictures drawn and
+# dropped when its thread ends (a few lines per connection, none per picture).
+PV_DEBUG_OUTPUT=1 PV_CLASS_REGISTRY="$build/classes.reg" XDG_RUNTIME_DIR="$work/runtime" \
+  QT_QPA_PLATFORM=xcb "$program/pelorixpro" >"$work/viewer.out" 2>&1 &
 viewer=$!
 started+=("$viewer")
 window=""
@@ -133,33 +142,59 @@ warmup=0
 read -r viewer_cores viewer_mb < <(measure "$viewer")
 warmup=$warmup_saved
 sent_after=$(fleet_sent "$program/fleet.out")
-kill "$viewer" "$fleet_pid"
-wait "$viewer" "$fleet_pid" 2>/dev/null || true
+# The screen as the stretch ends: sixteen panels, each with a picture.
+ffmpeg -nostdin -loglevel error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 \
+  "$work/screen.png"
+layout_line=$("$build/bench/viewer/live_panels_check" "$work/screen.png" "$X" "$Y" "$size") ||
+  { echo "$layout_line" >&2; echo "the viewer does not show sixteen live panels" >&2; exit 1; }
+# The exit ends every image control's thread, which then tells its counts.
+kill -TERM "$viewer"
+wait "$viewer" 2>/dev/null || true
+sent_total=$(fleet_sent "$program/fleet.out")
+kill "$fleet_pid"
+wait "$fleet_pid" 2>/dev/null || true
+read -r viewer_drawn viewer_dropped < <(
+  sed -nE 's/.*pictures drawn ([0-9]+), dropped ([0-9]+).*/\1 \2/p' "$work/viewer.out" |
+    awk '{ d += $1; x += $2 } END { printf "%d %d\n", d, x }')
 viewer_fetched=$(awk -v n=$((sent_after - sent_before)) -v s="$seconds" -v c="$cameras" \
   'BEGIN { printf "%.1f", n / s / c }')
-echo "viewer (16 panels, Xvfb): fetched ${viewer_fetched}/s per camera," \
-  "processor ${viewer_cores} cores, peak RSS ${viewer_mb} MB"
+viewer_shown=$(awk -v f="$viewer_fetched" -v d="$viewer_drawn" -v t="$sent_total" \
+  'BEGIN { printf "%.1f", (t > 0 ? f * d / t : 0) }')
+echo "viewer (16 panels, Xvfb): fetched ${viewer_fetched}/s per camera, shown ${viewer_shown}/s" \
+  "per camera (drew ${viewer_drawn} of ${sent_total} pictures sent over its run, dropped" \
+  "${viewer_dropped}), processor ${viewer_cores} cores, peak RSS ${viewer_mb} MB"
+echo "  ${layout_line}"
 
 # (b) The image controls alone; they measure themselves after their own
-# two-second warm-up.
-"$build/bench/live/sixteen_cameras_bench" "$seconds" "$cameras" 5 live "$rate" \
-  >"$work/controls.out" 2>&1 &
-controls=$!
-started+=("$controls")
-controls_mb=0
-while kill -0 "$controls" 2>/dev/null; do
-  mb=$(peak_rss_mb "$controls" 2>/dev/null || echo 0)
-  [[ -n "$mb" && "$mb" -gt "$controls_mb" ]] && controls_mb=$mb
-  sleep 1
-done
-wait "$controls"
-controls_line=$(grep -m1 'processor' "$work/controls.out")
-controls_cores=$(sed -E 's/.*processor ([0-9.]+) cores.*/\1/' <<<"$controls_line")
-echo "image controls alone: ${controls_line}, peak RSS ${controls_mb} MB"
-
-# (c) motion on the same pictures, as standard multipart streams.
+# two-second warm-up. Once handing every picture to the pipeline, as motion
+# decodes every picture, and once at the viewer's display delay for sixteen
+# cameras, so that the window's own share shows.
+viewer_delay=120  # the viewer's DisplayDelay for 13 to 16 cameras
+# Runs the controls with display delay $1; sets controls_line, controls_cores
+# and controls_mb.
+run_controls() {
+  "$build/bench/live/sixteen_cameras_bench" "$seconds" "$cameras" 5 live "$rate" "$1" \
+    >"$work/controls.out" 2>&1 &
+  local controls=$!
+  started+=("$controls")
+  controls_mb=0
+  while kill -0 "$controls" 2>/dev/null; do
+    mb=$(peak_rss_mb "$controls" 2>/dev/null || echo 0)
+    [[ -n "$mb" && "$mb" -gt "$controls_mb" ]] && controls_mb=$mb
+    sleep 1
+  done
+  wait "$controls"
+  controls_line=$(grep -m1 'processor' "$work/controls.out")
+  controls_cores=$(sed -E 's/.*processor ([0-9.]+) cores.*/\1/' <<<"$controls_line")
+}
+run_controls "$viewer_delay"
+paced_cores=$controls_cores
+echo "image controls alone, ${viewer_delay} ms display delay: ${controls_line}, peak RSS ${controls_mb} MB"
+run_controls 0
+echo "image controls alone, every picture: ${controls_line}, peak RSS ${controls_mb} MB"
+# (c) motion on the same pictures.
 mdir="$work/motion"
-start_fleet "$mdir" 2
+start_fleet "$mdir"
 {
   echo "daemon off"
   echo "setup_mode off"
@@ -190,18 +225,31 @@ done < <(sed -nE 's/.*on 127\.0\.0\.1:([0-9]+)$/\1/p' "$mdir/fleet.out")
 motion -n -c "$mdir/motion.conf" >"$mdir/motion.log" 2>&1 &
 motion_pid=$!
 started+=("$motion_pid")
+sleep "$warmup"
 sent_before=$(fleet_sent "$mdir/fleet.out")
+fleet_before=$(cpu_ticks "$fleet_pid")
+warmup_saved=$warmup
+warmup=0
 read -r motion_cores motion_mb < <(measure "$motion_pid")
+warmup=$warmup_saved
+fleet_after=$(cpu_ticks "$fleet_pid")
 sent_after=$(fleet_sent "$mdir/fleet.out")
+fleet_cores=$(awk -v t=$((fleet_after - fleet_before)) -v hz="$ticks_per_second" -v s="$seconds" \
+  'BEGIN { printf "%.3f", t / hz / s }')
 kill -0 "$motion_pid" 2>/dev/null || { echo "motion ended early:" >&2; tail "$mdir/motion.log" >&2; exit 1; }
-motion_fetched=$(awk -v n=$((sent_after - sent_before)) -v s=$((seconds + warmup)) -v c="$cameras" \
+motion_fetched=$(awk -v n=$((sent_after - sent_before)) -v s="$seconds" -v c="$cameras" \
   'BEGIN { printf "%.1f", n / s / c }')
-echo "motion: fetched ${motion_fetched}/s per camera, processor ${motion_cores} cores," \
+echo "motion: fetched and decoded ${motion_fetched}/s per camera, processor ${motion_cores} cores," \
   "peak RSS ${motion_mb} MB"
+controls_only=$(awk -v c="$controls_cores" -v f="$fleet_cores" 'BEGIN { printf "%.3f", c - f }')
+paced_only=$(awk -v c="$paced_cores" -v f="$fleet_cores" 'BEGIN { printf "%.3f", c - f }')
+echo "image controls alone without their cameras: processor ${controls_only} cores every picture," \
+  "${paced_only} cores at ${viewer_delay} ms (the kit's sixteen cameras use ${fleet_cores} cores" \
+  "serving motion the same pictures)"
 
-awk -v v="$viewer_cores" -v c="$controls_cores" -v m="$motion_cores" \
+awk -v v="$viewer_cores" -v c="$controls_only" -v p="$paced_only" -v m="$motion_cores" \
   -v vm="$viewer_mb" -v cm="$controls_mb" -v mm="$motion_mb" 'BEGIN {
   printf "ratios: viewer/motion processor %.2f, memory %.2f\n", v / m, vm / mm
-  printf "        image controls alone/motion processor %.2f, memory %.2f\n", c / m, cm / mm
-  printf "        viewer/image controls alone processor %.2f\n", v / c
+  printf "        image controls alone (every picture)/motion processor %.2f, memory %.2f\n", c / m, cm / mm
+  printf "        viewer/image controls alone at the same display delay processor %.2f\n", v / p
 }'

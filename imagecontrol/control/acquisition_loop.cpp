@@ -163,6 +163,7 @@ AcquisitionContext::AcquisitionContext(const ControlRecords& records, const Wind
       mail(records.mail),
       connection(records.connection),
       appearance(records.appearance),
+      frames(records.frames),
       poster(poster),
       link(records, poster) {}
 
@@ -170,6 +171,8 @@ void RunAcquisition(AcquisitionContext& context, std::stop_token stop,
                     const FetcherLookup& fetchers, const AcquisitionTiming& timing) {
     SessionState& s = *context.session;
     DebugLine("Thread Run!!");
+    const uint64_t drawnBefore = context.frames->drawnFrames();
+    const uint64_t droppedBefore = context.frames->droppedFrames();
     context.mail->LastMailTime = 0;
     s.FirstImagePending = 1;
     s.FailedPasses = 0;
@@ -192,6 +195,13 @@ void RunAcquisition(AcquisitionContext& context, std::stop_token stop,
     context.recording->CloseFile(context.poster, {kEventRecordStopped, kEventRecordClosed});
     context.recording->RecordRequest = 0;
     DebugLine(context.appearance->BKText.get() + "  Close GetImage Thread OK");
+    if (base::DebugOutputOn()) {
+        // Over this run of the thread: what a developer compares with what
+        // the camera sent.
+        DebugLine(context.appearance->BKText.get() + "  pictures drawn " +
+                  std::to_string(context.frames->drawnFrames() - drawnBefore) + ", dropped " +
+                  std::to_string(context.frames->droppedFrames() - droppedBefore));
+    }
     DebugLine("Thread Stop!!");
     // Status is 0 before event 0 goes out, and the thread lets go of the
     // session before it, so a Run on event 0 is never refused.

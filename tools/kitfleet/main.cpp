@@ -3,9 +3,12 @@
 // 127.0.0.1, writes the viewer's camera profile of them into a program
 // folder, and serves until SIGINT or SIGTERM. On SIGUSR1 it prints the
 // pictures its cameras have sent so far ("kitfleet: sent N"), for benchmarks.
+// With "pattern", every camera serves the same series of ffmpeg's test
+// pattern instead of its own colour (benchmarks that compare with another
+// program serve both the same pictures).
 //
 //   kitfleet PROGRAM_FOLDER [count=16] [WxH=320x240] [pictures-per-second=10]
-//            [families=1,2,4,50]
+//            [families=1,2,4,50] [pattern]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: kitfleet PROGRAM_FOLDER [count] [WxH] [pictures-per-second] "
-                     "[families]\n");
+                     "[families] [pattern]\n");
         return 2;
     }
     pv::testkit::FleetOptions options;
@@ -73,6 +76,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kitfleet: families as 1,2,4,50, not %s\n", argv[5]);
             return 2;
         }
+    }
+    if (argc > 6) {
+        if (std::string(argv[6]) != "pattern") {
+            std::fprintf(stderr, "kitfleet: the last argument is \"pattern\", not %s\n", argv[6]);
+            return 2;
+        }
+        options.patterned = true;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

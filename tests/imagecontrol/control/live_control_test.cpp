@@ -1,7 +1,8 @@
 // The control as a host meets it: ImageServer created by ProgID through the
 // class registry (the library is loaded, never linked), set up and run by
 // DISPID against the kit's family-2 camera, drawing into a host panel. The
-// pictures the camera sent are the ones drawn; Stop ends the thread.
+// pictures the camera sent are the ones drawn; Stop ends the thread and
+// tells the pictures drawn and dropped in the debug output.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -9,10 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "app_environment.h"
 #include "dispatch_host.h"
+#include "environment_guard.h"
+#include "error_output.h"
 #include "picture_kit.h"
 #include "platform/dispatch/registry.h"
 #include "platform/window/qt_host.h"
@@ -103,9 +107,22 @@ TEST(LiveControl, ShowsTheFamily2CamerasPicturesAndStops) {
     EXPECT_EQ(host.Get("ImageHeight"), 480);
     EXPECT_EQ(host.Get("Status"), 2);
 
-    host.Call("Stop");
-    ASSERT_TRUE(window::PumpUntil(
-        [&] { return host.Get("Status") == 0 && events->codes.back() == 0; }, testkit::kPatience));
+    // The thread's end tells a developer what it drew and dropped.
+    testkit::EnvironmentGuard debug;
+    debug.set("PV_DEBUG_OUTPUT", "1");
+    const std::string said = testkit::CapturedErrorOutput([&] {
+        host.Call("Stop");
+        ASSERT_TRUE(
+            window::PumpUntil([&] { return host.Get("Status") == 0 && events->codes.back() == 0; },
+                              testkit::kPatience));
+    });
+    std::smatch counts;
+    ASSERT_TRUE(
+        std::regex_search(said, counts, std::regex("pictures drawn (\\d+), dropped (\\d+)")))
+        << said;
+    EXPECT_GE(std::stoul(counts[1]), seen.size());
+    EXPECT_LE(std::stoul(counts[1]), camera.sentPictures().size());
+    EXPECT_EQ(counts[2], "0");
     control->events().Unadvise(cookie);
     control.reset();
 }

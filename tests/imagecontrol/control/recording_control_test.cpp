@@ -30,26 +30,20 @@ using dispatch::Variant;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-// The system's tick count, and a calendar that runs `factor` times faster
-// from the real time on (0: stands still), so that splits by the minute
-// come within seconds. Local times are UTC.
+// The system's tick count, and a calendar that stands still until the test
+// moves it on, so that a split by the minute comes when the test asks for
+// it. Local times are UTC.
 class CalendarClock final : public media::testing::UtcClock {
 public:
-    explicit CalendarClock(int factor) : factor_(factor) {}
     uint32_t TickMs() const override { return media::DefaultClock().TickMs(); }
-    int64_t Now() const override {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start_);
-        return base_ + elapsed.count() * factor_ / 1000;
-    }
+    int64_t Now() const override { return now_.load(); }
     void Sleep(std::chrono::milliseconds duration) override {
         media::DefaultClock().Sleep(duration);
     }
+    void AdvanceSeconds(int64_t seconds) { now_ += seconds; }
 
 private:
-    int factor_;
-    int64_t base_ = media::DefaultClock().Now();
-    SteadyClock::time_point start_ = SteadyClock::now();
+    std::atomic<int64_t> now_{media::DefaultClock().Now()};
 };
 
 class RecordingControlTest : public ::testing::Test {
@@ -94,9 +88,8 @@ protected:
     bool WaitFor(int32_t code, std::size_t count, std::chrono::milliseconds timeout) {
         return live_test::PumpUntil([&] { return events->count(code) >= count; }, timeout);
     }
-    std::vector<media::ClosedRecording> Closed() const {
-        return server->records().recording->Writer->closedRecordings();
-    }
+    const media::Recorder& Recorder() const { return *server->records().recording->Writer; }
+    std::vector<media::ClosedRecording> Closed() const { return Recorder().closedRecordings(); }
     static void ExpectRecording(const media::ClosedRecording& r) {
         testkit::ExpectSoundRecording(r.file, r.frames, 320, 240);
     }
@@ -111,13 +104,19 @@ protected:
 std::vector<std::string> RecordingControlTest::pictures;
 
 TEST_F(RecordingControlTest, ARecordingSplitInThreeByTime) {
-    // A minute passes in a second.
-    Start(std::make_shared<CalendarClock>(60));
+    auto calendar = std::make_shared<CalendarClock>();
+    Start(calendar);
     host->Put("SplitFileMode", Variant::I4(media::kSplitByTime));
     host->Put("SplitFileTime", Variant::I4(1));
     host->Call("StartRecording");
     for (std::size_t split = 1; split <= 3; ++split) {
-        ASSERT_TRUE(WaitFor(kEventSplitLimit, split, 30s)) << split;
+        ASSERT_TRUE(WaitFor(kEventRecordOpened, split, testkit::kPatience)) << split;
+        // Ten pictures in this file, then its minute is over.
+        const uint64_t opened = Recorder().framesRecorded();
+        ASSERT_TRUE(live_test::PumpUntil([&] { return Recorder().framesRecorded() >= opened + 10; },
+                                         testkit::kPatience));
+        calendar->AdvanceSeconds(60);
+        ASSERT_TRUE(WaitFor(kEventSplitLimit, split, testkit::kPatience)) << split;
         EXPECT_EQ(host->Get("Status"), kStatusRunning);
         // The host starts the next file, as the viewer does after a split.
         if (split < 3) {
@@ -134,7 +133,7 @@ TEST_F(RecordingControlTest, ARecordingSplitInThreeByTime) {
     ASSERT_EQ(closed.size(), 3u);
     for (std::size_t i = 0; i < closed.size(); ++i) {
         EXPECT_EQ(closed[i].file.parent_path(), dir.path());
-        EXPECT_GE(closed[i].frames, 10u) << "about a second of pictures";
+        EXPECT_GE(closed[i].frames, 10u);
         if (i > 0) {
             EXPECT_LT(closed[i - 1].file.filename(), closed[i].file.filename());
         }
@@ -144,7 +143,7 @@ TEST_F(RecordingControlTest, ARecordingSplitInThreeByTime) {
 
 TEST_F(RecordingControlTest, TwoRecordingsWithinOneSecondAreBothKept) {
     // The calendar stands still: every file opens in the same second.
-    Start(std::make_shared<CalendarClock>(0));
+    Start(std::make_shared<CalendarClock>());
     for (std::size_t round = 1; round <= 2; ++round) {
         host->Call("StartRecording");
         ASSERT_TRUE(WaitFor(kEventRecordOpened, round, testkit::kPatience));
@@ -177,13 +176,12 @@ TEST_F(RecordingControlTest, AnUnusablePathIsReported) {
 }
 
 TEST_F(RecordingControlTest, ADroppedCameraLeavesAWholeFile) {
-    testkit::StreamCameraOptions options;
-    options.picturesPerConnection = 40;  // then the camera holds the line silent
-    Start({}, {}, options);
+    Start();
     host->Call("StartRecording");
     ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, testkit::kPatience));
-    ASSERT_TRUE(camera->waitForPictures(40, testkit::kPatience));
-    live_test::PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(live_test::PumpUntil([&] { return Recorder().framesRecorded() >= 20; },
+                                     testkit::kPatience));
+    camera->silence();  // the camera holds the line without sending
     // The host gives up on the camera: the file is closed once, by the
     // thread's end or by a last frame still on its way (which decides
     // whether event 13 comes first).

@@ -65,11 +65,11 @@ fetch::FetchTiming EndlessWaits() {
     return t;
 }
 
-// One call of the family's fetcher (short waits) for the control, outside its
-// acquisition thread.
-int FetchOnce(ControlOnPanel& c, int32_t family) {
+// One call of the family's fetcher (short waits unless given) for the
+// control, outside its acquisition thread.
+int FetchOnce(ControlOnPanel& c, int32_t family, const fetch::FetchTiming& waits = ShortWaits()) {
     FetchLink link(c.s(), c.server->poster());
-    return link.Run(fetch::HttpFetcherFor(family, ShortWaits()), {});
+    return link.Run(fetch::HttpFetcherFor(family, waits), {});
 }
 
 StreamDialect DialectOf(int32_t family) {
@@ -320,15 +320,23 @@ TEST_F(FetchTest, ShortRefusalPageEndsTheThreadWithEvent22) {
 }
 
 TEST_F(FetchTest, FirstPictureTooShortOrDamagedInTheStream) {
-    // A first picture that fits into the header part is too short (2); a
-    // later part without a length line is dropped and the stream goes on.
-    {
+    // A first picture that ends within the header part is too short (2),
+    // however the camera splits its writes: the result follows the bytes,
+    // never the read boundaries or the camera's pace (the waits are ones the
+    // test never waits out).
+    const std::string tiny = testkit::EncodeJpeg(testkit::MarkedPicture(16, 16, 0x808080));
+    for (const std::size_t pieceSize :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{600}}) {
+        SCOPED_TRACE(pieceSize);
         StreamCameraOptions o = Camera(kFamilyHttpJpeg);
-        o.pictures = {testkit::EncodeJpeg(testkit::MarkedPicture(16, 16, 0x808080))};
+        o.pictures = {tiny};
+        o.pieceSize = pieceSize;
+        o.piecePause = pieceSize == 0 ? 0ms : 1ms;
         StreamCamera camera(o);
-        auto c = Control(kFamilyHttpJpeg, camera);
-        EXPECT_EQ(FetchOnce(*c, kFamilyHttpJpeg), kFetchSessionEnded);
+        auto c = Control(kFamilyHttpJpeg, camera, EndlessWaits());
+        EXPECT_EQ(FetchOnce(*c, kFamilyHttpJpeg, EndlessWaits()), kFetchSessionEnded);
     }
+    // A later part without a length line is dropped and the stream goes on.
     for (int32_t family : {kFamilyHttpJpeg, kFamilyHttpMjpeg}) {
         SCOPED_TRACE(family);
         StreamCameraOptions o = Camera(family);
@@ -336,7 +344,7 @@ TEST_F(FetchTest, FirstPictureTooShortOrDamagedInTheStream) {
         o.pieceSize = 700;  // headers split across reads
         o.piecePause = 1ms;
         StreamCamera camera(o);
-        auto c = Control(family, camera);
+        auto c = Control(family, camera, EndlessWaits());
         c->server->Run();
         ASSERT_TRUE(camera.waitForPictures(12, kPatience));
         ASSERT_TRUE(PumpUntil([&] { return c->s().frames->drawnFrames() >= 6; }, kPatience));

@@ -23,6 +23,7 @@
 
 #include "camera_fleet.h"
 #include "child_process.h"
+#include "picture_kit.h"
 #include "program_folder.h"
 #include "temp_folder.h"
 #include "viewer/mainwindow/layout_tables.h"
@@ -41,21 +42,13 @@ constexpr int kCameras = 16;
 constexpr int kDropped = 12;
 constexpr QRect kScreen(0, 0, 1024, 768);
 
-// Within a JPEG's and a scaler's error of `colour`.
-bool Near(QRgb pixel, QRgb colour) {
-    constexpr int kTolerance = 24;
-    return std::abs(qRed(pixel) - qRed(colour)) <= kTolerance &&
-           std::abs(qGreen(pixel) - qGreen(colour)) <= kTolerance &&
-           std::abs(qBlue(pixel) - qBlue(colour)) <= kTolerance;
-}
-
 // Pixels of `shown` near `colour`.
 int PixelsOfColour(const QImage& shown, QRgb colour) {
     int count = 0;
     for (int y = 0; y < shown.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
         for (int x = 0; x < shown.width(); ++x) {
-            count += Near(line[x], colour) ? 1 : 0;
+            count += testkit::NearColour(line[x], colour) ? 1 : 0;
         }
     }
     return count;
@@ -114,7 +107,7 @@ QRect AreaOfColour(const QImage& shown, QRgb colour) {
     for (int y = 0; y < shown.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
         for (int x = 0; x < shown.width(); ++x) {
-            if (Near(line[x], colour)) {
+            if (testkit::NearColour(line[x], colour)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);

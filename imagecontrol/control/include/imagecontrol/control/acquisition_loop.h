@@ -61,6 +61,7 @@ struct AcquisitionContext {
     std::shared_ptr<MailState> mail;
     std::shared_ptr<const ConnectionSettings> connection;  // family and host of each pass
     std::shared_ptr<const WindowAppearance> appearance;    // names the control in diagnostics
+    std::shared_ptr<const frames::FramePipeline> frames;   // its picture counts in diagnostics
     WindowPoster poster;
     FetchLink link;
     // Set by the thread as it lets go of the session, just before it reports
