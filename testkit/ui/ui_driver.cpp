@@ -70,6 +70,17 @@ void MovePointer(pv::ui::SkinForm& form, QPoint at, pv::ui::FakeRuntime* runtime
     SendMouse(form, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, runtime);
 }
 
+void ClickWidget(QWidget& widget, QPoint at, int button, pv::ui::FakeRuntime* runtime) {
+    SendMouse(widget, QEvent::MouseButtonPress, at, QtButton(button), QtButton(button), runtime);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, QtButton(button), Qt::NoButton, runtime);
+}
+
+void DoubleClickWidget(QWidget& widget, QPoint at, pv::ui::FakeRuntime* runtime, int button) {
+    ClickWidget(widget, at, button, runtime);
+    SendMouse(widget, QEvent::MouseButtonDblClick, at, QtButton(button), QtButton(button), runtime);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, QtButton(button), Qt::NoButton, runtime);
+}
+
 void PressAt(pv::ui::SkinForm& form, QPoint at, int button, pv::ui::FakeRuntime* runtime) {
     SendMouse(form, QEvent::MouseButtonPress, at, QtButton(button), QtButton(button), runtime);
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/toolbars.h"
 
 class QMenu;
+class QWidget;
 
 namespace pv::testkit::ui {
 
@@ -33,6 +34,13 @@ void LeaveForm(pv::ui::SkinForm& form);
 // Moves to the element's centre, presses and releases the button there.
 void ClickElement(pv::ui::SkinForm& form, std::string_view element,
                   pv::ui::FakeRuntime* runtime = nullptr, int button = pv::ui::kLeftButton);
+
+// A press and a release of `button` at `at` on any widget (a window's panel).
+void ClickWidget(QWidget& widget, QPoint at, int button, pv::ui::FakeRuntime* runtime = nullptr);
+// A double click of `button` at `at` as Qt delivers one: a press, a
+// release, the double click, a release.
+void DoubleClickWidget(QWidget& widget, QPoint at, pv::ui::FakeRuntime* runtime = nullptr,
+                       int button = pv::ui::kLeftButton);
 
 // Chooses the tool in the pop-up menu that ShowPopup opened: opens the
 // sub-menus on the way and clicks the entry. False when no menu is open or

@@ -15,7 +15,8 @@ Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
       start_(context, services),
       push_(context),
       events_(context, services, start_),
-      watchdog_(context, start_) {
+      watchdog_(context, start_),
+      panTilt_(context) {
     frmMain& form = c_.form;
     form.tmrStart.SetHandler(
         [this] { ui::RunGuarded("tmrStart_Timer", [this] { watchdog_.StartTick(); }); });
@@ -25,6 +26,11 @@ Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
                  [this](int slot, std::span<const dispatch::Variant> args) {
                      const std::int32_t code = args.empty() ? 0 : args[0].toI4().value_or(-1);
                      events_.GetImageEvent(slot, code);
+                 });
+    c_.router.On(ControlKind::Image, kEndPTCmd,
+                 [this](int slot, std::span<const dispatch::Variant> args) {
+                     const std::int32_t status = args.empty() ? 0 : args[0].toI4().value_or(0);
+                     panTilt_.EndPTCmd(slot, status);
                  });
     // A row's check box starts or stops the camera at that display position
     // when its check state changes; other changes of the row do nothing.
@@ -52,6 +58,7 @@ Cameras::~Cameras() {
     c_.form.tmrStart.SetHandler(nullptr);
     c_.form.tmrCheck.SetHandler(nullptr);
     c_.router.On(ControlKind::Image, kGetImageEvent, nullptr);
+    c_.router.On(ControlKind::Image, kEndPTCmd, nullptr);
 }
 
 void Cameras::InitialCamSetting() {
@@ -78,6 +85,10 @@ void Cameras::AddCamera(int) {}
 
 std::string Cameras::NextFreeListKey(const QTreeWidget&) {
     return {};
+}
+
+void Cameras::SendPanTilt(int slot, std::int16_t code) {
+    panTilt_.SendPanTilt(slot, code);
 }
 
 }  // namespace pv::viewer

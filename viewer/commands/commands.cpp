@@ -13,7 +13,8 @@ Commands::Commands(ViewerContext& context, const ViewerServices& services)
       paging_(context, services, looks_, statusPanel_),
       zoom_(context, services),
       edgeCursors_(context),
-      skin_(context, services, paging_, looks_, statusPanel_, zoom_) {
+      snapshotAndLock_(context, services),
+      skin_(context, services, paging_, looks_, statusPanel_, zoom_, snapshotAndLock_) {
     c_.form.tmrZoom.SetHandler([this] { edgeCursors_.tmrZoom_Timer(); });
     ui::SkinForm& skin = c_.form.sknMain();
     skin.SetOnClick([this](ui::SkinElement& element) {

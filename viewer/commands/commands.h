@@ -9,6 +9,7 @@
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_commands.h"
 #include "viewer/commands/skin_looks.h"
+#include "viewer/commands/snapshot_and_lock.h"
 #include "viewer/commands/status_panel.h"
 #include "viewer/commands/zoom_edge_cursors.h"
 #include "viewer/commands/zoom_switch.h"
@@ -31,6 +32,7 @@ public:
     void ExitCommand() override;
 
     ZoomEdgeCursors& EdgeCursors() { return edgeCursors_; }
+    SnapshotAndLock& Snapshots() { return snapshotAndLock_; }
 
 private:
     ViewerContext& c_;
@@ -40,6 +42,7 @@ private:
     CameraPaging paging_;
     ZoomSwitch zoom_;
     ZoomEdgeCursors edgeCursors_;
+    SnapshotAndLock snapshotAndLock_;
     SkinCommands skin_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/runtime.h"
 #include "pv/viewer/core/view_modes.h"
+#include "viewer/commands/skin_buttons.h"
 #include "viewer/commands/skin_element_ids.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
@@ -11,6 +12,10 @@
 namespace pv::viewer {
 
 namespace {
+
+// The code each pan/tilt element gives, by id from "PT-LU": a 3 x 3 grid row
+// by row from up-left (home 4), "PT-S" 9.
+constexpr std::array<std::int16_t, 10> kPanTiltCodes{0, 3, 6, 1, 9, 4, 7, 2, 5, 8};
 
 constexpr ui::Milliseconds kSixteenPanelsSettle{500};
 constexpr ui::Milliseconds kConnectSettle{1000};
@@ -43,6 +48,19 @@ void SkinCommands::sknMain_Click(std::string_view elementName) {
 bool SkinCommands::GuardHolds(int id) const {
     const std::int16_t uiState = c_.window.UiState;
     const bool live = uiState == kUiLive;
+    if (id == kSkinLock) {
+        return true;
+    }
+    if ((id >= kFirstPanTiltElement && id <= kLastPanTiltElement) || id == kSkinSnapshot) {
+        if (!live || !OneBased<CameraRecord, kCameraSlots>::InRange(c_.state.CurrentCamera)) {
+            return false;
+        }
+        const CameraRecord& camera = c_.state.Cameras(c_.state.CurrentCamera);
+        if (id == kSkinSnapshot) {
+            return camera.Assign;
+        }
+        return camera.SupplyPT && camera.Assign && (id != kSkinPanTiltS || SwingElementEnabled());
+    }
     if (id == kSkinUp || id == kSkinDown) {
         return live;
     }
@@ -66,8 +84,22 @@ bool SkinCommands::GuardHolds(int id) const {
     }
 }
 
+bool SkinCommands::SwingElementEnabled() const {
+    const ui::SkinElement* element = c_.form.sknMain().RootElement().FindElement("PT-S");
+    return element == nullptr ||
+           !ShowsDisabledImage(c_.state.SkinButtonTable[kSkinPanTiltS], *element);
+}
+
 void SkinCommands::Run(int id) {
-    if (id == kSkinUp) {
+    if (id == kSkinLock) {
+        snapshotAndLock_.ToggleLock();
+    } else if (id >= kFirstPanTiltElement && id <= kLastPanTiltElement) {
+        services_.cameras->SendPanTilt(
+            c_.state.CurrentCamera,
+            kPanTiltCodes[static_cast<std::size_t>(id - kFirstPanTiltElement)]);
+    } else if (id == kSkinSnapshot) {
+        snapshotAndLock_.SaveSnapshot();
+    } else if (id == kSkinUp) {
         paging_.PrevCameraPage();
     } else if (id == kSkinDown) {
         paging_.NextCameraPage();

@@ -2,8 +2,8 @@
 // command, the command's guard is checked against the window's state and
 // the current camera, and the command runs to its end. Built so far: the
 // eight layout buttons, the two page buttons, the automatic scan, full
-// screen and zoom, and the current camera's start or stop and picture
-// rotation; any other name does nothing.
+// screen and zoom, the current camera's start or stop and picture rotation,
+// the pan/tilt elements, "Snapshot" and "Lock"; any other name does nothing.
 #pragma once
 
 #include <string_view>
@@ -11,6 +11,7 @@
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_looks.h"
+#include "viewer/commands/snapshot_and_lock.h"
 #include "viewer/commands/status_panel.h"
 #include "viewer/commands/zoom_switch.h"
 #include "viewer/core/forms/viewer_context.h"
@@ -20,13 +21,15 @@ namespace pv::viewer {
 class SkinCommands {
 public:
     SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging,
-                 SkinLooks& looks, StatusPanel& statusPanel, ZoomSwitch& zoom)
+                 SkinLooks& looks, StatusPanel& statusPanel, ZoomSwitch& zoom,
+                 SnapshotAndLock& snapshotAndLock)
         : c_(context),
           services_(services),
           paging_(paging),
           looks_(looks),
           statusPanel_(statusPanel),
-          zoom_(zoom) {}
+          zoom_(zoom),
+          snapshotAndLock_(snapshotAndLock) {}
 
     void sknMain_Click(std::string_view elementName);
 
@@ -38,6 +41,8 @@ private:
     void StartScan();
     void ConnectCamera();
     void RotatePicture();
+    // "PT-S" is sent only while its element does not show the disabled image.
+    bool SwingElementEnabled() const;
 
     ViewerContext& c_;
     const ViewerServices& services_;
@@ -45,6 +50,7 @@ private:
     SkinLooks& looks_;
     StatusPanel& statusPanel_;
     ZoomSwitch& zoom_;
+    SnapshotAndLock& snapshotAndLock_;
 };
 
 }  // namespace pv::viewer

@@ -10,13 +10,24 @@ MainWindow::MainWindow(ViewerContext& context, const ViewerServices& services, U
       life_(context, services, wait),
       layouts_(context, services),
       zoom_(context),
-      fullScreen_(context, services, layouts_) {
+      fullScreen_(context, services, layouts_),
+      panels_(context, services, layouts_) {
     frmMain& form = c_.form;
     form.OnActivate = [this] { ui::RunGuarded("Form_Activate", [this] { life_.Activate(); }); };
     form.OnQueryUnload = [this] {
         ui::RunGuarded("Form_QueryUnload", [this] { life_.QueryUnload(); });
     };
     form.OnUnload = [this] { ui::RunGuarded("Form_Unload", [this] { life_.Unload(); }); };
+    form.OnPicCamMouseUp = [this](int index, int button, int shift, int x, int y) {
+        ui::RunGuarded("PicCam_MouseUp",
+                       [&] { panels_.PicCam_MouseUp(index, button, shift, x, y); });
+    };
+    form.OnPicCamDblClick = [this](int index) {
+        ui::RunGuarded("PicCam_DblClick", [&] { panels_.PicCam_DblClick(index); });
+    };
+    form.pvlbPanel().SetOnSelectChange([this] {
+        ui::RunGuarded("pvlbPanel_SelectChange", [this] { panels_.pvlbPanel_SelectChange(); });
+    });
     // The timers that start, check, trigger or record cameras go on ticking
     // during the unload; from its first step on they return at once.
     auto ignoring = [this] { return c_.window.IgnoreCameraEvents; };
@@ -33,6 +44,9 @@ MainWindow::~MainWindow() {
     form.OnActivate = nullptr;
     form.OnQueryUnload = nullptr;
     form.OnUnload = nullptr;
+    form.OnPicCamMouseUp = nullptr;
+    form.OnPicCamDblClick = nullptr;
+    form.pvlbPanel().SetOnSelectChange(nullptr);
     for (FormTimer* timer : {&form.tmrStart, &form.tmrTrig, &form.tmrCheck, &form.tmrSchedule}) {
         timer->SetGuard(nullptr);
     }

@@ -8,6 +8,7 @@
 #include "viewer/mainwindow/digital_zoom.h"
 #include "viewer/mainwindow/full_screen_window.h"
 #include "viewer/mainwindow/main_window_life.h"
+#include "viewer/mainwindow/panel_events.h"
 #include "viewer/mainwindow/view_layouts.h"
 
 namespace pv::viewer {
@@ -26,6 +27,7 @@ public:
     void CloseMainWindow() override;
 
     ViewLayouts& Layouts() { return layouts_; }
+    PanelEvents& Panels() { return panels_; }
 
     void ChangeViewMode(std::int32_t mode, std::int16_t position, bool force) override;
     void LayoutSingleView() override;
@@ -46,6 +48,7 @@ private:
     ViewLayouts layouts_;
     DigitalZoom zoom_;
     FullScreenWindow fullScreen_;
+    PanelEvents panels_;
 };
 
 }  // namespace pv::viewer

@@ -3,6 +3,7 @@
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/im4viewer/im4viewer_members.h"
 #include "pv/viewer/core/camera_profile.h"
+#include "ui_driver.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewercontrol/control/zelviewer_members.h"
 
@@ -81,10 +82,33 @@ void LiveFixture::StartQuiet(int count, const std::function<void(int slot, Camer
     Runtime().ClearRecords();
 }
 
+void LiveFixture::StartWithRealImageControl(std::int32_t family, int port,
+                                            const std::string& password,
+                                            const std::function<void(CameraRecord&)>& edit) {
+    Program().controls.realImageSlots = {1};
+    StartQuiet(1, [&](int, CameraRecord& rec) {
+        rec.Protocol = family;
+        rec.IPAddress = "127.0.0.1";
+        rec.Port = port;
+        rec.UserName = "admin";
+        rec.Password = password;
+        if (edit) {
+            edit(rec);
+        }
+    });
+}
+
+void LiveFixture::ClickSkin(std::string_view element) {
+    testkit::ui::ClickElement(App().Form().sknMain(), element, &Runtime());
+}
+
 testkit::ui::FakeControl& LiveFixture::Made(std::string_view progId, int index) {
     int seen = 0;
     for (const auto& [id, control] : Program().controls.made) {
         if (id == progId && ++seen == index) {
+            if (!control) {
+                throw std::out_of_range("that control is a real one");
+            }
             return *control;
         }
     }
@@ -116,7 +140,9 @@ std::vector<std::string> LiveFixture::Im4Calls(int slot) {
 
 void LiveFixture::ClearAllCalls() {
     for (const auto& [id, control] : Program().controls.made) {
-        control->ClearCalls();
+        if (control) {
+            control->ClearCalls();
+        }
     }
 }
 

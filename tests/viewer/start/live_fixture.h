@@ -27,6 +27,15 @@ protected:
     // test sees only what it does itself.
     void StartQuiet(int count, const std::function<void(int slot, CameraRecord&)>& edit);
 
+    // One camera of `family` in slot 1, shown by the real image control and
+    // aimed at a kit camera on loopback `port` with the user "admin" and
+    // this password; `edit` changes its record further. Started as
+    // StartQuiet starts.
+    void StartWithRealImageControl(std::int32_t family, int port, const std::string& password,
+                                   const std::function<void(CameraRecord&)>& edit = {});
+    // Clicks an element of the main skin as the operator does.
+    void ClickSkin(std::string_view element);
+
     // The fake controls of slot 1 to 16 by kind.
     testkit::ui::FakeControl& CamOf(int slot);
     testkit::ui::FakeControl& ZelOf(int slot);

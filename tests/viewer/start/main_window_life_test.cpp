@@ -34,6 +34,7 @@ public:
     }
     void AddCamera(int) override {}
     std::string NextFreeListKey(const QTreeWidget&) override { return {}; }
+    void SendPanTilt(int, std::int16_t) override {}
 
 private:
     Journal& j_;

@@ -1,6 +1,7 @@
 #include "viewer_fixture.h"
 
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/control/image_server.h"
 #include "platform/im4viewer/im4viewer_members.h"
 #include "pv/viewer/core/camera_profile.h"
 #include "pv/viewer/core/operator_login.h"
@@ -12,6 +13,12 @@ namespace pv::viewer::test {
 dispatch::HRESULT FakeControlFactory::Create(std::string_view progId,
                                              std::shared_ptr<dispatch::Control>& control) {
     std::shared_ptr<testkit::ui::FakeControl> fake;
+    if (progId == kImageControlProgId && realImageSlots.contains(++imagesMade_)) {
+        control = std::make_shared<imagecontrol::ImageServer>();
+        realImages[imagesMade_] = control;
+        made.emplace_back(std::string(progId), nullptr);
+        return dispatch::S_OK;
+    }
     if (progId == kImageControlProgId) {
         fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
                                                           imagecontrol::ImageEventsInterface());
@@ -32,7 +39,7 @@ dispatch::HRESULT FakeControlFactory::Create(std::string_view progId,
 std::vector<std::shared_ptr<testkit::ui::FakeControl>> FakeControlFactory::Images() const {
     std::vector<std::shared_ptr<testkit::ui::FakeControl>> images;
     for (const auto& [progId, control] : made) {
-        if (progId == kImageControlProgId) {
+        if (progId == kImageControlProgId && control) {
             images.push_back(control);
         }
     }

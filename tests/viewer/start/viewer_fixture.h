@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ public:
     std::vector<std::shared_ptr<testkit::ui::FakeControl>> Images() const;
     // Whether the MPEG-4 viewer control's class is registered.
     bool zelViewerRegistered = true;
+    // Slots (1 to 16) whose image control is the real one, for tests against
+    // the kit's cameras; `made` holds an empty entry in their place.
+    std::set<int> realImageSlots;
+    std::map<int, std::shared_ptr<dispatch::Control>> realImages;
+
+private:
+    int imagesMade_ = 0;
 };
 
 class FakeDisplayModes : public ui::DisplayModes {

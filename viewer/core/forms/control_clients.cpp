@@ -68,6 +68,12 @@ constexpr ClientMember UlvondFWVERSION{"UlvondFWVERSION", 0xc5};
 constexpr ClientMember Ulvond_Logout{"Ulvond_Logout", 0xc7};
 constexpr ClientMember PTCoordinatesX{"PTCoordinatesX", 0x7a};
 constexpr ClientMember PTCoordinatesY{"PTCoordinatesY", 0x7b};
+constexpr ClientMember CGIAPNAME{"CGIAPNAME", 0x9f};
+constexpr ClientMember GetCGIConfig{"GetCGIConfig", 0xa0};
+constexpr ClientMember GetParameterValue{"GetParameterValue", 0xa6};
+constexpr ClientMember GetOutputTriggerValue{"GetOutputTriggerValue", 0x59};
+constexpr ClientMember PT_CMD{"PT_CMD", 0x74};
+constexpr ClientMember Capture{"Capture", 0x46};
 constexpr std::array kAll = {RemoteHost,
                              RemotePort,
                              Run,
@@ -126,7 +132,13 @@ constexpr std::array kAll = {RemoteHost,
                              Status,
                              RotateAngle,
                              PTCoordinatesX,
-                             PTCoordinatesY};
+                             PTCoordinatesY,
+                             CGIAPNAME,
+                             GetCGIConfig,
+                             GetParameterValue,
+                             GetOutputTriggerValue,
+                             PT_CMD,
+                             Capture};
 }  // namespace image
 
 namespace zel {
@@ -155,6 +167,7 @@ constexpr ClientMember SetMotionBlock{"SetMotionBlock", 61};
 constexpr ClientMember ImageHeight{"ImageHeight", 13};
 constexpr ClientMember ImageWidth{"ImageWidth", 14};
 constexpr ClientMember CaptureEx{"CaptureEx", 59};
+constexpr ClientMember Capture{"Capture", 58};
 constexpr std::array kAll = {CtrlIndex,
                              MainhWnd,
                              PreviewhWnd,
@@ -179,7 +192,8 @@ constexpr std::array kAll = {CtrlIndex,
                              SetMotionBlock,
                              ImageHeight,
                              ImageWidth,
-                             CaptureEx};
+                             CaptureEx,
+                             Capture};
 }  // namespace zel
 
 namespace im4 {
@@ -203,12 +217,38 @@ constexpr ClientMember SetMotionBlock{"SetMotionBlock", 103};
 constexpr ClientMember Connected{"Connected", 104};
 constexpr ClientMember MailingMotionPicture{"MailingMotionPicture", 105};
 constexpr ClientMember MotionPictureFile{"MotionPictureFile", 106};
-constexpr std::array kAll = {
-    DrawInto,       PictureWidth,      PictureHeight,        PlayMode,
-    ApplyPlayMode,  RemoteHost,        RemotePort,           Password,
-    UserName,       SettingsPushed,    SplitFileSize,        MinReservedSpace,
-    SplitFileMode,  MotionSensitivity, MotionDetectMode,     MotionBlockCount,
-    SetMotionBlock, Connected,         MailingMotionPicture, MotionPictureFile};
+constexpr ClientMember FormPath{"FormPath", 30};
+constexpr ClientMember ReadForm{"ReadForm", 60};
+constexpr ClientMember SendForm{"SendForm", 83};
+constexpr ClientMember OutputStates{"OutputStates", 84};
+constexpr ClientMember SnapshotFile{"SnapshotFile", 71};
+constexpr ClientMember TakeSnapshot{"TakeSnapshot", 86};
+constexpr std::array kAll = {DrawInto,
+                             PictureWidth,
+                             PictureHeight,
+                             PlayMode,
+                             ApplyPlayMode,
+                             RemoteHost,
+                             RemotePort,
+                             Password,
+                             UserName,
+                             SettingsPushed,
+                             SplitFileSize,
+                             MinReservedSpace,
+                             SplitFileMode,
+                             MotionSensitivity,
+                             MotionDetectMode,
+                             MotionBlockCount,
+                             SetMotionBlock,
+                             Connected,
+                             MailingMotionPicture,
+                             MotionPictureFile,
+                             FormPath,
+                             ReadForm,
+                             SendForm,
+                             OutputStates,
+                             SnapshotFile,
+                             TakeSnapshot};
 }  // namespace im4
 
 }  // namespace
@@ -570,6 +610,56 @@ void Im4ViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std:
 }
 std::int32_t Im4ViewerClient::Connected() const {
     return GetLong(im4::Connected);
+}
+
+void ImageControlClient::CGIAPNAME(const std::string& path) {
+    Put(image::CGIAPNAME, dispatch::ArgText(path));
+}
+std::int32_t ImageControlClient::GetCGIConfig(std::int32_t flag) {
+    return LongOf(Call(image::GetCGIConfig, {dispatch::ArgLong(flag)}), "GetCGIConfig");
+}
+std::string ImageControlClient::GetParameterValue(const std::string& name) {
+    return TextOf(Call(image::GetParameterValue, {dispatch::ArgText(name)}), "GetParameterValue");
+}
+std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std::int32_t& second) {
+    Variant firstValue = Variant::I4(first);
+    Variant secondValue = Variant::I4(second);
+    const Variant result =
+        Call(image::GetOutputTriggerValue, {Variant::Ref(firstValue), Variant::Ref(secondValue)});
+    // A family the control does not serve leaves the result unset.
+    if (result.isEmpty()) {
+        return 0;
+    }
+    first = LongOf(firstValue, image::GetOutputTriggerValue.name);
+    second = LongOf(secondValue, image::GetOutputTriggerValue.name);
+    return LongOf(result, image::GetOutputTriggerValue.name);
+}
+std::int32_t ImageControlClient::PT_CMD(std::int32_t command) {
+    return LongOf(Call(image::PT_CMD, {dispatch::ArgLong(command)}), "PT_CMD");
+}
+void ImageControlClient::Capture(const std::string& file, std::int32_t resize) {
+    Call(image::Capture, {dispatch::ArgText(file), dispatch::ArgLong(resize)});
+}
+void ZelViewerClient::Capture(const std::string& file) {
+    Call(zel::Capture, {dispatch::ArgText(file)});
+}
+void Im4ViewerClient::FormPath(const std::string& path) {
+    Put(im4::FormPath, dispatch::ArgText(path));
+}
+void Im4ViewerClient::ReadForm() {
+    Call(im4::ReadForm, {});
+}
+void Im4ViewerClient::SendForm() {
+    Call(im4::SendForm, {});
+}
+std::int32_t Im4ViewerClient::OutputStates() const {
+    return GetLong(im4::OutputStates);
+}
+void Im4ViewerClient::SnapshotFile(const std::string& file) {
+    Put(im4::SnapshotFile, dispatch::ArgText(file));
+}
+void Im4ViewerClient::TakeSnapshot() {
+    Call(im4::TakeSnapshot, {});
 }
 
 }  // namespace pv::viewer

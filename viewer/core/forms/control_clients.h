@@ -106,7 +106,22 @@ public:
     std::int32_t UlvondIPort() const;
     std::string UlvondFWVERSION() const;
     std::int32_t Ulvond_Logout(const std::string& cookie);
+    // Operating a live camera: the state pages of
+    // the web cameras, the output trigger states, pan/tilt and snapshots.
+    void CGIAPNAME(const std::string& path);
+    // -1 when the page named by CGIAPNAME was read.
+    std::int32_t GetCGIConfig(std::int32_t flag);
+    std::string GetParameterValue(const std::string& name);
+    // -1 when both states were read into `first` and `second`.
+    std::int32_t GetOutputTriggerValue(std::int32_t& first, std::int32_t& second);
+    // Starts a pan/tilt command; its end comes as the event EndPTCmd.
+    std::int32_t PT_CMD(std::int32_t command);
+    // The next picture as a JPEG file (`resize` 0: unscaled).
+    void Capture(const std::string& file, std::int32_t resize);
 };
+
+// The image control's event that ends a pan/tilt command: EndPTCmd(status).
+inline constexpr dispatch::DispId kEndPTCmd = 10;
 
 class ZelViewerClient : public ControlClient {
 public:
@@ -146,6 +161,8 @@ public:
                         std::int32_t bottom);
     void FileSize(std::int32_t megabytes);
     void LockEmailFile(bool locked);
+    // The picture shown as a bitmap file.
+    void Capture(const std::string& file);
 };
 
 // The family-5 control has no names of its own in the viewer's use: its
@@ -180,6 +197,15 @@ public:
     std::int32_t Connected() const;
     void MailingMotionPicture(bool mailing);
     void MotionPictureFile(const std::string& file);
+    // The camera's form pages: the page path, reading it, sending it, and
+    // the output states it gave as bits (2 output 1, 4 output 2).
+    void FormPath(const std::string& path);
+    void ReadForm();
+    void SendForm();
+    std::int32_t OutputStates() const;
+    // A snapshot into the file set before.
+    void SnapshotFile(const std::string& file);
+    void TakeSnapshot();
 };
 
 }  // namespace pv::viewer

@@ -1,6 +1,7 @@
 #include "viewer/core/forms/frm_main.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "viewer/core/forms/settings_design.h"
@@ -20,6 +21,50 @@ FormTimer::FormTimer(ui::Runtime& runtime, std::string name, Milliseconds interv
       }) {
     timer_.SetInterval(interval);
 }
+
+// Hands the mouse releases and double clicks on a camera panel, and on its
+// border skin, to the window's panel events with the panel's index.
+class frmMain::PanelMouse : public QObject {
+public:
+    PanelMouse(frmMain& form, int index, QWidget* panel)
+        : QObject(&form), form_(form), index_(index), panel_(panel) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && form_.OnPicCamMouseUp) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = panel_->mapFromGlobal(mouse->globalPosition().toPoint());
+            form_.OnPicCamMouseUp(index_, ButtonOf(mouse->button()), ShiftOf(mouse->modifiers()),
+                                  at.x(), at.y());
+        } else if (event->type() == QEvent::MouseButtonDblClick && form_.OnPicCamDblClick) {
+            form_.OnPicCamDblClick(index_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static int ButtonOf(Qt::MouseButton button) {
+        switch (button) {
+            case Qt::LeftButton:
+                return ui::kLeftButton;
+            case Qt::RightButton:
+                return ui::kRightButton;
+            case Qt::MiddleButton:
+                return ui::kMiddleButton;
+            default:
+                return 0;
+        }
+    }
+    static int ShiftOf(Qt::KeyboardModifiers modifiers) {
+        return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) |
+               (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) |
+               (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+    }
+
+    frmMain& form_;
+    int index_;
+    QWidget* panel_;
+};
 
 frmMain::frmMain(ui::Runtime& runtime)
     : tmrMotionLed(runtime, "tmrMotionLed", Milliseconds(1000)),
@@ -73,6 +118,9 @@ frmMain::frmMain(ui::Runtime& runtime)
         panel->setObjectName(QString("PicCam(%1)").arg(i + 1));
         sknCams_[index] = new ui::SkinForm(panel);
         sknCams_[index]->setObjectName(QString("sknCam(%1)").arg(i + 1));
+        auto* mouse = new PanelMouse(*this, i + 1, panel);
+        panel->installEventFilter(mouse);
+        sknCams_[index]->installEventFilter(mouse);
     }
     for (int slot = 1; slot <= 16; ++slot) {
         tmrMotion_[static_cast<std::size_t>(slot - 1)] = std::make_unique<FormTimer>(

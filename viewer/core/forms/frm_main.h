@@ -121,12 +121,18 @@ public:
     std::function<void()> OnActivate;
     std::function<void()> OnQueryUnload;
     std::function<void()> OnUnload;
+    // A mouse button released over camera panel `index` (1 to 26): the button
+    // (1 left, 2 right, 4 middle), the shift keys (1 Shift, 2 Ctrl, 4 Alt)
+    // and the point in the panel; and a double click on the panel.
+    std::function<void(int index, int button, int shift, int x, int y)> OnPicCamMouseUp;
+    std::function<void(int index)> OnPicCamDblClick;
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class PanelMouse;
     void BuildSettings();
 
     ui::SkinForm* sknMain_ = nullptr;

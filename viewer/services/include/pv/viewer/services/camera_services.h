@@ -31,6 +31,8 @@ public:
     // The first free row key "C1" to "C16" of a list ("" when the list is
     // empty or every key is taken).
     virtual std::string NextFreeListKey(const QTreeWidget& list) = 0;
+    // Sends a pan/tilt element's code (0 to 11) to the camera of the slot.
+    virtual void SendPanTilt(int slot, std::int16_t code) = 0;
 };
 
 }  // namespace pv::viewer
