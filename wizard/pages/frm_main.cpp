@@ -451,7 +451,7 @@ int FrmMain::ShownPage() const {
 
 QWidget* FrmMain::Control(std::string_view name, int index) const {
     const auto found = controls_.find(ControlKey(name, index));
-    return found == controls_.end() ? nullptr : found->second;
+    return found == controls_.end() ? nullptr : found->second.data();
 }
 
 bool FrmMain::event(QEvent* event) {

@@ -7,6 +7,7 @@
 // of the window's own events.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -138,8 +139,9 @@ public:
         }
         return *control;
     }
-    // Every named control, by key ("name" or "name(index)").
-    const std::map<std::string, QWidget*>& Controls() const { return controls_; }
+    // Every named control, by key ("name" or "name(index)"); a control
+    // deleted since reads as null.
+    const std::map<std::string, QPointer<QWidget>>& Controls() const { return controls_; }
 
     // Where the invisible controls (cam, ZelViewer1) live: a hidden widget.
     window::Handle ControlPark() const { return parkHandle_; }
@@ -179,7 +181,7 @@ private:
     void BuildSummary9();
     void BuildAbout();
 
-    std::map<std::string, QWidget*> controls_;
+    std::map<std::string, QPointer<QWidget>> controls_;
     QWidget* park_ = nullptr;
     window::Handle parkHandle_ = 0;
     window::Handle camWebHandle_ = 0;

@@ -46,4 +46,30 @@ WizardWindowFixture::~WizardWindowFixture() {
     form.reset();
 }
 
+WizardFlowFixture::WizardFlowFixture() : flow(std::make_unique<PageFlow>(*context)) {
+    flow->Connect();
+    for (int page = PageFlow::kFirstStepPage; page <= PageFlow::kLastStepPage; ++page) {
+        flow->SetNextStep(page, [this, page] { nextStepsRun.push_back(page); });
+    }
+    flow->SetSearchStart([this] { ++searchesStarted; });
+    flow->SetCameraWrite([this] { ++cameraWrites; });
+}
+
+WizardFlowFixture::~WizardFlowFixture() {
+    form->OnActivate = nullptr;
+    form->OnQueryUnload = nullptr;
+    flow.reset();
+}
+
+void WizardFlowFixture::UseConfigIni(std::string_view text) {
+    context->configIni.LoadFromText(text);
+    context->state.ConfigIniPresent = -1;
+}
+
+void WizardFlowFixture::FirstSearchEnded() {
+    flow->Form_Activate();
+    // What the end-of-search handler does.
+    context->window.m_bFirstSearch = 0;
+}
+
 }  // namespace pv::wizard::test

@@ -15,6 +15,7 @@
 #include "platform/dispatch/control_factory.h"
 #include "platform/ui/fake_runtime.h"
 #include "wizard/pages/frm_main.h"
+#include "wizard/pages/page_flow.h"
 #include "wizard/pages/wizard_context.h"
 #include "wizard/pages/wizard_controls.h"
 
@@ -45,6 +46,24 @@ protected:
     std::unique_ptr<FrmMain> form;
     std::unique_ptr<WizardControls> controls;
     std::unique_ptr<WizardContext> context;
+};
+
+// The window with its page flow connected: Next steps that record the page
+// they ran for, a search start and a camera write that count their calls.
+class WizardFlowFixture : public WizardWindowFixture {
+protected:
+    WizardFlowFixture();
+    ~WizardFlowFixture() override;
+
+    // Config.ini as if the start had found and loaded it with this text.
+    void UseConfigIni(std::string_view text);
+    // The first search started and its end reported by the control.
+    void FirstSearchEnded();
+
+    std::unique_ptr<PageFlow> flow;
+    std::vector<int> nextStepsRun;
+    int searchesStarted = 0;
+    int cameraWrites = 0;
 };
 
 }  // namespace pv::wizard::test
