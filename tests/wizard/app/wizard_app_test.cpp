@@ -52,7 +52,7 @@ TEST_F(WizardAppTest, ASecondProgramEndsWithoutAWindow) {
 }
 
 TEST_F(WizardAppTest, AMissingControlEndsTheStartWithAMessage) {
-    factory.zelViewerRegistered = false;
+    factory.Unregister(kZelViewerProgId);
     auto app = MakeApp(factory);
     EXPECT_EQ(app->Start(), AppOutcome::ControlsMissing);
     EXPECT_FALSE(app->Form().isVisible());

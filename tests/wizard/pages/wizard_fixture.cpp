@@ -5,21 +5,11 @@
 
 namespace pv::wizard::test {
 
-dispatch::HRESULT FakeWizardControlFactory::Create(std::string_view progId,
-                                                   std::shared_ptr<dispatch::Control>& control) {
-    std::shared_ptr<testkit::ui::FakeControl> fake;
-    if (progId == kImageControlProgId) {
-        fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
-                                                          imagecontrol::ImageEventsInterface());
-    } else if (progId == kZelViewerProgId && zelViewerRegistered) {
-        fake = std::make_shared<testkit::ui::FakeControl>(
-            viewercontrol::ZelViewerInterface(), viewercontrol::ZelViewerEventsInterface());
-    } else {
-        return dispatch::REGDB_E_CLASSNOTREG;
-    }
-    made.emplace_back(std::string(progId), fake);
-    control = fake;
-    return dispatch::S_OK;
+FakeWizardControlFactory::FakeWizardControlFactory() {
+    Register(kImageControlProgId, imagecontrol::IImageInterface(),
+             imagecontrol::ImageEventsInterface());
+    Register(kZelViewerProgId, viewercontrol::ZelViewerInterface(),
+             viewercontrol::ZelViewerEventsInterface());
 }
 
 WizardWindowFixture::WizardWindowFixture()

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_control.h"
-#include "platform/dispatch/control_factory.h"
+#include "fake_control_factory.h"
 #include "platform/ui/fake_runtime.h"
 #include "wizard/pages/frm_main.h"
 #include "wizard/pages/page_flow.h"
@@ -21,14 +21,11 @@
 
 namespace pv::wizard::test {
 
-class FakeWizardControlFactory : public dispatch::ControlFactory {
+// Makes fakes of the image control and the MPEG-4 viewer control (a test
+// may unregister one).
+class FakeWizardControlFactory : public testkit::ui::FakeControlFactory {
 public:
-    dispatch::HRESULT Create(std::string_view progId,
-                             std::shared_ptr<dispatch::Control>& control) override;
-    // Every control made, in order, with its ProgID (cam, camWeb, ZelViewer1).
-    std::vector<std::pair<std::string, std::shared_ptr<testkit::ui::FakeControl>>> made;
-    // Whether the MPEG-4 viewer control's class is registered.
-    bool zelViewerRegistered = true;
+    FakeWizardControlFactory();
 };
 
 // The window, its controls and the context, made in the program's order.
