@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -170,6 +171,21 @@ private:
     QComboBox* AddList(QWidget* page, std::string_view name,
                        std::initializer_list<const char*> items, QRect place, int index = -1);
     void AddPageButtons(QWidget* page, int back, int next, int exit, int restart);
+    // Where a summary's rows start and how far apart they are.
+    struct SummaryPlace {
+        int top;
+        int step;
+    };
+    // A summary row: its caption label and, when valueName is given, the
+    // value label it returns.
+    QLabel* AddSummaryRow(QWidget* page, SummaryPlace place, int row, std::string_view captionName,
+                          std::string_view caption, std::string_view valueName = {},
+                          int valueIndex = -1);
+    // The rows every summary has: the account and the addresses (rows 0 to
+    // 3), and the hidden DNS rows at dnsRow and dnsRow + 1; captions names
+    // their caption labels in that order.
+    void AddAccountRows(QWidget* page, int index, SummaryPlace place,
+                        const std::array<std::string_view, 6>& captions, int dnsRow);
     void BuildPage1();
     void BuildPage2();
     void BuildPage3();
