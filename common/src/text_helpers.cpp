@@ -213,4 +213,8 @@ bool CheckIPFormat(std::u16string_view text) {
     return true;
 }
 
+double Val(std::u16string_view text) {
+    return detail::ValNumber(text, true);
+}
+
 }  // namespace pv::common

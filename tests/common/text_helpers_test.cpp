@@ -186,5 +186,24 @@ TEST(CheckIPFormatTest, EveryPartInByteRange) {
     }
 }
 
+TEST(ValTest, ReadsTheNumberAtTheFront) {
+    struct Case {
+        std::u16string text;
+        double value;
+    };
+    for (const Case& c : std::vector<Case>{{u"1", 1},
+                                           {u" 1", 1},
+                                           {u"01", 1},
+                                           {u"1x", 1},
+                                           {u"1 2", 12},  // blanks are skipped anywhere
+                                           {u"-3", -3},
+                                           {u"2.5", 2.5},
+                                           {u"", 0},
+                                           {u"ERROR", 0},
+                                           {u"x1", 0}}) {
+        EXPECT_EQ(Val(c.text), c.value) << Show(c.text);
+    }
+}
+
 }  // namespace
 }  // namespace pv::common

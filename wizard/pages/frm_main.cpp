@@ -24,6 +24,8 @@ constexpr QRect kBackPlace{370, 432, 80, 30};
 constexpr QRect kNextPlace{460, 432, 80, 30};
 constexpr QRect kExitPlace{550, 432, 80, 30};
 constexpr QRect kTitlePlace{30, 20, 580, 28};
+constexpr std::string_view kRestartRemark =
+    "Press Restart to write these settings to the camera and restart it.";
 
 // A page's caption column and its value or box column.
 constexpr int kCaptionLeft = 60;
@@ -337,96 +339,77 @@ void FrmMain::BuildPage6() {
     AddPageButtons(page, 5, 5, 5, -1);
 }
 
+QLabel* FrmMain::AddSummaryRow(QWidget* page, SummaryPlace place, int row,
+                               std::string_view captionName, std::string_view caption,
+                               std::string_view valueName, int valueIndex) {
+    AddLabel(page, captionName, caption, Caption(row, place.top, place.step));
+    if (valueName.empty()) {
+        return nullptr;
+    }
+    return AddLabel(page, valueName, "", Value(row, place.top, place.step), valueIndex);
+}
+
+void FrmMain::AddAccountRows(QWidget* page, int index, SummaryPlace place,
+                             const std::array<std::string_view, 6>& captions, int dnsRow) {
+    LblID.Set(index,
+              AddSummaryRow(page, place, 0, captions[0], "Administrator ID:", "LblID", index));
+    LblPassword.Set(index,
+                    AddSummaryRow(page, place, 1, captions[1], "Password:", "LblPassword", index));
+    LblIP.Set(index, AddSummaryRow(page, place, 2, captions[2], "IP address:", "LblIP", index));
+    LblSubnet.Set(index,
+                  AddSummaryRow(page, place, 3, captions[3], "Subnet mask:", "LblSubnet", index));
+    // The DNS rows are never shown.
+    LblDNS1.Set(index,
+                AddSummaryRow(page, place, dnsRow, captions[4], "Primary DNS:", "LblDNS1", index));
+    LblDNS2.Set(index, AddSummaryRow(page, place, dnsRow + 1, captions[5],
+                                     "Secondary DNS:", "LblDNS2", index));
+    for (std::string_view hidden : {captions[4], captions[5]}) {
+        Control(hidden)->hide();
+    }
+    LblDNS1(index).hide();
+    LblDNS2(index).hide();
+}
+
 void FrmMain::BuildSummary7() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(7));
-    constexpr int i = 0;
-    AddLabel(page, "LabLID", "Administrator ID:", Caption(0));
-    LblID.Set(i, AddLabel(page, "LblID", "", Value(0), i));
-    AddLabel(page, "LabLPWD", "Password:", Caption(1));
-    LblPassword.Set(i, AddLabel(page, "LblPassword", "", Value(1), i));
-    AddLabel(page, "LabLIP", "IP address:", Caption(2));
-    LblIP.Set(i, AddLabel(page, "LblIP", "", Value(2), i));
-    AddLabel(page, "LabLMask", "Subnet mask:", Caption(3));
-    LblSubnet.Set(i, AddLabel(page, "LblSubnet", "", Value(3), i));
-    AddLabel(page, "LabLPDNS", "Primary DNS:", Caption(4))->hide();
-    LblDNS1.Set(i, AddLabel(page, "LblDNS1", "", Value(4), i));
-    AddLabel(page, "LabLSDNS", "Secondary DNS:", Caption(5))->hide();
-    LblDNS2.Set(i, AddLabel(page, "LblDNS2", "", Value(5), i));
-    LblDNS1(i).hide();
-    LblDNS2(i).hide();
-    AddLabel(page, "LabLComm",
-             "Press Restart to write these settings to the camera and restart it.",
-             {30, 360, 580, 44});
+    AddAccountRows(page, 0, {70, 34},
+                   {"LabLID", "LabLPWD", "LabLIP", "LabLMask", "LabLPDNS", "LabLSDNS"}, 4);
+    AddLabel(page, "LabLComm", kRestartRemark, {30, 360, 580, 44});
     AddPageButtons(page, 6, -1, -1, 0);
 }
 
 void FrmMain::BuildSummary8() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(8));
-    constexpr int i = 1;
-    constexpr int top = 40;
-    constexpr int step = 32;
-    AddLabel(page, "LabWID", "Administrator ID:", Caption(0, top, step));
-    LblID.Set(i, AddLabel(page, "LblID", "", Value(0, top, step), i));
-    AddLabel(page, "LabWPWD", "Password:", Caption(1, top, step));
-    LblPassword.Set(i, AddLabel(page, "LblPassword", "", Value(1, top, step), i));
-    AddLabel(page, "LabWIP", "IP address:", Caption(2, top, step));
-    LblIP.Set(i, AddLabel(page, "LblIP", "", Value(2, top, step), i));
-    AddLabel(page, "LabWMask", "Subnet mask:", Caption(3, top, step));
-    LblSubnet.Set(i, AddLabel(page, "LblSubnet", "", Value(3, top, step), i));
-    AddLabel(page, "LabWESSID", "Network name (SSID):", Caption(4, top, step));
-    LblESSID.Set(0, AddLabel(page, "LblESSID", "", Value(4, top, step), 0));
-    AddLabel(page, "LabWChnel", "Channel:", Caption(5, top, step));
-    LblChannel.Set(0, AddLabel(page, "LblChannel", "", Value(5, top, step), 0));
-    AddLabel(page, "LabWKey", "WEP key:", Caption(6, top, step));
-    LblWebKey.Set(0, AddLabel(page, "LblWebKey", "", Value(6, top, step), 0));
-    AddLabel(page, "LabWPDNS", "Primary DNS:", Caption(7, top, step))->hide();
-    LblDNS1.Set(i, AddLabel(page, "LblDNS1", "", Value(7, top, step), i));
-    AddLabel(page, "LabWSDNS", "Secondary DNS:", Caption(8, top, step))->hide();
-    LblDNS2.Set(i, AddLabel(page, "LblDNS2", "", Value(8, top, step), i));
-    LblDNS1(i).hide();
-    LblDNS2(i).hide();
-    AddLabel(page, "LabWComm",
-             "Press Restart to write these settings to the camera and restart it.",
-             {30, 370, 580, 44});
+    constexpr SummaryPlace place{40, 32};
+    AddAccountRows(page, 1, place,
+                   {"LabWID", "LabWPWD", "LabWIP", "LabWMask", "LabWPDNS", "LabWSDNS"}, 7);
+    LblESSID.Set(0,
+                 AddSummaryRow(page, place, 4, "LabWESSID", "Network name (SSID):", "LblESSID", 0));
+    LblChannel.Set(0, AddSummaryRow(page, place, 5, "LabWChnel", "Channel:", "LblChannel", 0));
+    LblWebKey.Set(0, AddSummaryRow(page, place, 6, "LabWKey", "WEP key:", "LblWebKey", 0));
+    AddLabel(page, "LabWComm", kRestartRemark, {30, 370, 580, 44});
     AddPageButtons(page, 7, -1, -1, 1);
 }
 
 void FrmMain::BuildSummary9() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(9));
-    constexpr int i = 2;
-    constexpr int top = 16;
-    constexpr int step = 26;
-    AddLabel(page, "Lab6ID", "Administrator ID:", Caption(0, top, step));
-    LblID.Set(i, AddLabel(page, "LblID", "", Value(0, top, step), i));
-    AddLabel(page, "Lab6PWD", "Password:", Caption(1, top, step));
-    LblPassword.Set(i, AddLabel(page, "LblPassword", "", Value(1, top, step), i));
-    AddLabel(page, "Lab6IP", "IP address:", Caption(2, top, step));
-    LblIP.Set(i, AddLabel(page, "LblIP", "", Value(2, top, step), i));
-    AddLabel(page, "Lab6Mask", "Subnet mask:", Caption(3, top, step));
-    LblSubnet.Set(i, AddLabel(page, "LblSubnet", "", Value(3, top, step), i));
-    AddLabel(page, "Lab6WStatus", "Wireless:", Caption(4, top, step));
-    LblWLanSet = AddLabel(page, "LblWLanSet", "", Value(4, top, step));
-    AddLabel(page, "Lab6SSID", "Network name (SSID):", Caption(5, top, step));
-    LblESSID.Set(1, AddLabel(page, "LblESSID", "", Value(5, top, step), 1));
-    AddLabel(page, "Lab6Chnel", "Channel:", Caption(6, top, step));
-    LblChannel.Set(1, AddLabel(page, "LblChannel", "", Value(6, top, step), 1));
-    AddLabel(page, "Lab6Wkey1", "Key 1:", Caption(7, top, step));
-    AddLabel(page, "Lab6WKey2", "Key 2:", Caption(8, top, step));
-    AddLabel(page, "Lab6WKey3", "Key 3:", Caption(9, top, step));
-    AddLabel(page, "Lab6WKey4", "Key 4:", Caption(10, top, step));
-    AddLabel(page, "Lab6WPSKey", "Pre-shared key:", Caption(11, top, step));
+    constexpr SummaryPlace place{16, 26};
+    AddAccountRows(page, 2, place,
+                   {"Lab6ID", "Lab6PWD", "Lab6IP", "Lab6Mask", "Lab6PDNS", "Lab6SDNS"}, 12);
+    LblWLanSet = AddSummaryRow(page, place, 4, "Lab6WStatus", "Wireless:", "LblWLanSet");
+    LblESSID.Set(1,
+                 AddSummaryRow(page, place, 5, "Lab6SSID", "Network name (SSID):", "LblESSID", 1));
+    LblChannel.Set(1, AddSummaryRow(page, place, 6, "Lab6Chnel", "Channel:", "LblChannel", 1));
+    constexpr std::array<std::string_view, 5> keyCaptions = {"Lab6Wkey1", "Lab6WKey2", "Lab6WKey3",
+                                                             "Lab6WKey4", "Lab6WPSKey"};
     for (int key = 1; key <= 5; ++key) {
-        LblWebKey.Set(key, AddLabel(page, "LblWebKey", "", Value(6 + key, top, step), key));
+        const auto k = static_cast<std::size_t>(key - 1);
+        const std::string caption =
+            key == 5 ? "Pre-shared key:" : "Key " + std::to_string(key) + ":";
+        LblWebKey.Set(
+            key, AddSummaryRow(page, place, 6 + key, keyCaptions[k], caption, "LblWebKey", key));
     }
-    AddLabel(page, "Lab6PDNS", "Primary DNS:", Caption(12, top, step))->hide();
-    LblDNS1.Set(i, AddLabel(page, "LblDNS1", "", Value(12, top, step), i));
-    AddLabel(page, "Lab6SDNS", "Secondary DNS:", Caption(13, top, step))->hide();
-    LblDNS2.Set(i, AddLabel(page, "LblDNS2", "", Value(13, top, step), i));
-    LblDNS1(i).hide();
-    LblDNS2(i).hide();
-    AddLabel(page, "Lab6Comm",
-             "Press Restart to write these settings to the camera and restart it.",
-             {30, 380, 580, 44});
+    AddLabel(page, "Lab6Comm", kRestartRemark, {30, 380, 580, 44});
     AddPageButtons(page, 8, -1, -1, 2);
 }
 
@@ -451,7 +434,7 @@ int FrmMain::ShownPage() const {
 
 QWidget* FrmMain::Control(std::string_view name, int index) const {
     const auto found = controls_.find(ControlKey(name, index));
-    return found == controls_.end() ? nullptr : found->second;
+    return found == controls_.end() ? nullptr : found->second.data();
 }
 
 bool FrmMain::event(QEvent* event) {

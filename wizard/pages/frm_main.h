@@ -7,9 +7,11 @@
 // of the window's own events.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -138,8 +140,9 @@ public:
         }
         return *control;
     }
-    // Every named control, by key ("name" or "name(index)").
-    const std::map<std::string, QWidget*>& Controls() const { return controls_; }
+    // Every named control, by key ("name" or "name(index)"); a control
+    // deleted since reads as null.
+    const std::map<std::string, QPointer<QWidget>>& Controls() const { return controls_; }
 
     // Where the invisible controls (cam, ZelViewer1) live: a hidden widget.
     window::Handle ControlPark() const { return parkHandle_; }
@@ -168,6 +171,21 @@ private:
     QComboBox* AddList(QWidget* page, std::string_view name,
                        std::initializer_list<const char*> items, QRect place, int index = -1);
     void AddPageButtons(QWidget* page, int back, int next, int exit, int restart);
+    // Where a summary's rows start and how far apart they are.
+    struct SummaryPlace {
+        int top;
+        int step;
+    };
+    // A summary row: its caption label and, when valueName is given, the
+    // value label it returns.
+    QLabel* AddSummaryRow(QWidget* page, SummaryPlace place, int row, std::string_view captionName,
+                          std::string_view caption, std::string_view valueName = {},
+                          int valueIndex = -1);
+    // The rows every summary has: the account and the addresses (rows 0 to
+    // 3), and the hidden DNS rows at dnsRow and dnsRow + 1; captions names
+    // their caption labels in that order.
+    void AddAccountRows(QWidget* page, int index, SummaryPlace place,
+                        const std::array<std::string_view, 6>& captions, int dnsRow);
     void BuildPage1();
     void BuildPage2();
     void BuildPage3();
@@ -179,7 +197,7 @@ private:
     void BuildSummary9();
     void BuildAbout();
 
-    std::map<std::string, QWidget*> controls_;
+    std::map<std::string, QPointer<QWidget>> controls_;
     QWidget* park_ = nullptr;
     window::Handle parkHandle_ = 0;
     window::Handle camWebHandle_ = 0;

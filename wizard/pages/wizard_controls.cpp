@@ -8,16 +8,6 @@ namespace pv::wizard {
 
 namespace {
 
-std::string FailureText(dispatch::HRESULT hr) {
-    if (hr == dispatch::REGDB_E_CLASSNOTREG) {
-        return "the class is not registered";
-    }
-    if (hr == dispatch::CO_E_DLLNOTFOUND) {
-        return "its library cannot be loaded";
-    }
-    return "error " + std::to_string(hr);
-}
-
 template <class Client>
 std::unique_ptr<Client> Make(dispatch::ControlFactory& factory, std::string_view progId,
                              std::string_view name, window::Handle place,
@@ -26,7 +16,7 @@ std::unique_ptr<Client> Make(dispatch::ControlFactory& factory, std::string_view
     const dispatch::HRESULT hr = factory.Create(progId, control);
     if (dispatch::Failed(hr) || !control) {
         problems.push_back("cannot create " + std::string(name) + " (" + std::string(progId) +
-                           "): " + FailureText(hr));
+                           "): " + dispatch::CreateFailureText(hr));
         return nullptr;
     }
     control->Activate(place, 1, 1, dispatch::Ambient{});

@@ -10,30 +10,27 @@
 
 namespace pv::viewer::test {
 
+FakeControlFactory::FakeControlFactory() {
+    Register(kImageControlProgId, imagecontrol::IImageInterface(),
+             imagecontrol::ImageEventsInterface());
+    Register(kZelViewerProgId, viewercontrol::ZelViewerInterface(),
+             viewercontrol::ZelViewerEventsInterface());
+    Register(kIm4ViewerProgId, im4viewer::Im4ViewerInterface(),
+             im4viewer::Im4ViewerEventsInterface());
+}
+
 dispatch::HRESULT FakeControlFactory::Create(std::string_view progId,
                                              std::shared_ptr<dispatch::Control>& control) {
-    std::shared_ptr<testkit::ui::FakeControl> fake;
     if (progId == kImageControlProgId && realImageSlots.contains(++imagesMade_)) {
         control = std::make_shared<imagecontrol::ImageServer>();
         realImages[imagesMade_] = control;
         made.emplace_back(std::string(progId), nullptr);
         return dispatch::S_OK;
     }
-    if (progId == kImageControlProgId) {
-        fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
-                                                          imagecontrol::ImageEventsInterface());
-    } else if (progId == kZelViewerProgId && zelViewerRegistered) {
-        fake = std::make_shared<testkit::ui::FakeControl>(
-            viewercontrol::ZelViewerInterface(), viewercontrol::ZelViewerEventsInterface());
-    } else if (progId == kIm4ViewerProgId) {
-        fake = std::make_shared<testkit::ui::FakeControl>(im4viewer::Im4ViewerInterface(),
-                                                          im4viewer::Im4ViewerEventsInterface());
-    } else {
+    if (progId == kZelViewerProgId && !zelViewerRegistered) {
         return dispatch::REGDB_E_CLASSNOTREG;
     }
-    made.emplace_back(std::string(progId), fake);
-    control = fake;
-    return dispatch::S_OK;
+    return testkit::ui::FakeControlFactory::Create(progId, control);
 }
 
 std::vector<std::shared_ptr<testkit::ui::FakeControl>> FakeControlFactory::Images() const {

@@ -15,6 +15,7 @@
 
 #include "app_environment.h"
 #include "fake_control.h"
+#include "fake_control_factory.h"
 #include "platform/ui/display_modes.h"
 #include "platform/ui/fake_runtime.h"
 #include "program_folder.h"
@@ -24,12 +25,11 @@
 
 namespace pv::viewer::test {
 
-class FakeControlFactory : public ControlFactory {
+class FakeControlFactory : public testkit::ui::FakeControlFactory {
 public:
+    FakeControlFactory();  // the image, viewer and family-5 controls
     dispatch::HRESULT Create(std::string_view progId,
                              std::shared_ptr<dispatch::Control>& control) override;
-    // Every control made, in order, with its ProgID.
-    std::vector<std::pair<std::string, std::shared_ptr<testkit::ui::FakeControl>>> made;
     // The image controls made (16 slots, then camTemp).
     std::vector<std::shared_ptr<testkit::ui::FakeControl>> Images() const;
     // Whether the MPEG-4 viewer control's class is registered.

@@ -269,7 +269,7 @@ TEST_F(DesignTest, ControlsAreMadeAndCamEventsReachTheirHandler) {
 
 TEST(WizardControlsTest, AMissingViewerControlIsReported) {
     FakeWizardControlFactory factory;
-    factory.zelViewerRegistered = false;
+    factory.Unregister(kZelViewerProgId);
     FrmMain form;
     WizardControls controls(factory);
     const std::vector<std::string> problems =

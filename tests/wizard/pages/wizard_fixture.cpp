@@ -5,21 +5,11 @@
 
 namespace pv::wizard::test {
 
-dispatch::HRESULT FakeWizardControlFactory::Create(std::string_view progId,
-                                                   std::shared_ptr<dispatch::Control>& control) {
-    std::shared_ptr<testkit::ui::FakeControl> fake;
-    if (progId == kImageControlProgId) {
-        fake = std::make_shared<testkit::ui::FakeControl>(imagecontrol::IImageInterface(),
-                                                          imagecontrol::ImageEventsInterface());
-    } else if (progId == kZelViewerProgId && zelViewerRegistered) {
-        fake = std::make_shared<testkit::ui::FakeControl>(
-            viewercontrol::ZelViewerInterface(), viewercontrol::ZelViewerEventsInterface());
-    } else {
-        return dispatch::REGDB_E_CLASSNOTREG;
-    }
-    made.emplace_back(std::string(progId), fake);
-    control = fake;
-    return dispatch::S_OK;
+FakeWizardControlFactory::FakeWizardControlFactory() {
+    Register(kImageControlProgId, imagecontrol::IImageInterface(),
+             imagecontrol::ImageEventsInterface());
+    Register(kZelViewerProgId, viewercontrol::ZelViewerInterface(),
+             viewercontrol::ZelViewerEventsInterface());
 }
 
 WizardWindowFixture::WizardWindowFixture()
@@ -44,6 +34,32 @@ WizardWindowFixture::~WizardWindowFixture() {
     context.reset();
     controls.reset();
     form.reset();
+}
+
+WizardFlowFixture::WizardFlowFixture() : flow(std::make_unique<PageFlow>(*context)) {
+    flow->Connect();
+    for (int page = PageFlow::kFirstStepPage; page <= PageFlow::kLastStepPage; ++page) {
+        flow->SetNextStep(page, [this, page] { nextStepsRun.push_back(page); });
+    }
+    flow->SetSearchStart([this] { ++searchesStarted; });
+    flow->SetCameraWrite([this] { ++cameraWrites; });
+}
+
+WizardFlowFixture::~WizardFlowFixture() {
+    form->OnActivate = nullptr;
+    form->OnQueryUnload = nullptr;
+    flow.reset();
+}
+
+void WizardFlowFixture::UseConfigIni(std::string_view text) {
+    context->configIni.LoadFromText(text);
+    context->state.ConfigIniPresent = -1;
+}
+
+void WizardFlowFixture::FirstSearchEnded() {
+    flow->Form_Activate();
+    // What the end-of-search handler does.
+    context->window.m_bFirstSearch = 0;
 }
 
 }  // namespace pv::wizard::test

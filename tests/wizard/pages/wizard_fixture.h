@@ -12,22 +12,20 @@
 #include <vector>
 
 #include "fake_control.h"
-#include "platform/dispatch/control_factory.h"
+#include "fake_control_factory.h"
 #include "platform/ui/fake_runtime.h"
 #include "wizard/pages/frm_main.h"
+#include "wizard/pages/page_flow.h"
 #include "wizard/pages/wizard_context.h"
 #include "wizard/pages/wizard_controls.h"
 
 namespace pv::wizard::test {
 
-class FakeWizardControlFactory : public dispatch::ControlFactory {
+// Makes fakes of the image control and the MPEG-4 viewer control (a test
+// may unregister one).
+class FakeWizardControlFactory : public testkit::ui::FakeControlFactory {
 public:
-    dispatch::HRESULT Create(std::string_view progId,
-                             std::shared_ptr<dispatch::Control>& control) override;
-    // Every control made, in order, with its ProgID (cam, camWeb, ZelViewer1).
-    std::vector<std::pair<std::string, std::shared_ptr<testkit::ui::FakeControl>>> made;
-    // Whether the MPEG-4 viewer control's class is registered.
-    bool zelViewerRegistered = true;
+    FakeWizardControlFactory();
 };
 
 // The window, its controls and the context, made in the program's order.
@@ -45,6 +43,24 @@ protected:
     std::unique_ptr<FrmMain> form;
     std::unique_ptr<WizardControls> controls;
     std::unique_ptr<WizardContext> context;
+};
+
+// The window with its page flow connected: Next steps that record the page
+// they ran for, a search start and a camera write that count their calls.
+class WizardFlowFixture : public WizardWindowFixture {
+protected:
+    WizardFlowFixture();
+    ~WizardFlowFixture() override;
+
+    // Config.ini as if the start had found and loaded it with this text.
+    void UseConfigIni(std::string_view text);
+    // The first search started and its end reported by the control.
+    void FirstSearchEnded();
+
+    std::unique_ptr<PageFlow> flow;
+    std::vector<int> nextStepsRun;
+    int searchesStarted = 0;
+    int cameraWrites = 0;
 };
 
 }  // namespace pv::wizard::test

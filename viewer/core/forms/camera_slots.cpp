@@ -4,20 +4,6 @@
 
 namespace pv::viewer {
 
-namespace {
-
-std::string HResultText(dispatch::HRESULT hr) {
-    if (hr == dispatch::REGDB_E_CLASSNOTREG) {
-        return "the class is not registered";
-    }
-    if (hr == dispatch::CO_E_DLLNOTFOUND) {
-        return "its library cannot be loaded";
-    }
-    return "error " + std::to_string(hr);
-}
-
-}  // namespace
-
 CameraSlots::CameraSlots(ControlFactory& factory, ControlEventRouter& router)
     : factory_(factory), router_(router) {}
 
@@ -43,7 +29,8 @@ std::unique_ptr<Client> CameraSlots::Make(std::string_view progId, ControlKind k
     const dispatch::HRESULT hr = factory_.Create(progId, control);
     if (dispatch::Failed(hr) || !control) {
         classMissing = hr == dispatch::REGDB_E_CLASSNOTREG || hr == dispatch::CO_E_DLLNOTFOUND;
-        problems.push_back("cannot create " + std::string(progId) + ": " + HResultText(hr));
+        problems.push_back("cannot create " + std::string(progId) + ": " +
+                           dispatch::CreateFailureText(hr));
         return nullptr;
     }
     control->Activate(park, 1, 1, dispatch::Ambient{});

@@ -42,4 +42,9 @@ std::u16string StripFileNameChars(std::u16string_view text);
 // count the parts: callers pair it with kIpAddressPattern.
 bool CheckIPFormat(std::u16string_view text);
 
+// The number at the front of a text, read as the classic Val reads it: blanks anywhere are
+// skipped, an optional sign, digits and a fraction after a full stop; reading stops at the first
+// other character, and a text with no number gives 0 ("1" and " 1x" give 1, "ERROR" 0).
+double Val(std::u16string_view text);
+
 }  // namespace pv::common

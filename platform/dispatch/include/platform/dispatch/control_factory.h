@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/dispatch/control.h"
@@ -16,8 +17,14 @@ public:
     virtual ~ControlFactory() = default;
     // S_OK and the control, or the failure (REGDB_E_CLASSNOTREG when no
     // such class is registered).
-    virtual HRESULT Create(std::string_view progId, std::shared_ptr<dispatch::Control>& control) = 0;
+    virtual HRESULT Create(std::string_view progId,
+                           std::shared_ptr<dispatch::Control>& control) = 0;
 };
+
+// Why a control could not be made, for a line of the program's problems:
+// "the class is not registered", "its library cannot be loaded" or
+// "error <hr>".
+std::string CreateFailureText(HRESULT hr);
 
 class RegistryControlFactory : public ControlFactory {
 public:

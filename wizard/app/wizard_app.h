@@ -1,0 +1,61 @@
+// The composition root of Calderin: the Runtime it is given, the window's
+// design, its hosted controls, the wizard's context, the page flow and the
+// start. Teardown runs the other way: the flow, the context, the controls
+// (each ends its threads within its own bound), then the window.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/control_factory.h"
+#include "platform/ui/runtime.h"
+#include "wizard/pages/frm_main.h"
+#include "wizard/pages/page_flow.h"
+#include "wizard/pages/wizard_context.h"
+#include "wizard/pages/wizard_controls.h"
+#include "wizard/pages/wizard_start.h"
+
+namespace pv::wizard {
+
+struct WizardAppSetup {
+    ui::Runtime& runtime;
+    dispatch::ControlFactory& controls;
+    std::filesystem::path programFolder;
+    std::filesystem::path lockFolder;
+};
+
+enum class AppOutcome {
+    Running,         // the window is shown; its first activation follows
+    AlreadyRunning,  // another instance runs: end at once, nothing shown
+    ControlsMissing  // a control could not be made (a message said which)
+};
+
+class WizardApp {
+public:
+    explicit WizardApp(WizardAppSetup setup);
+    ~WizardApp();
+    WizardApp(const WizardApp&) = delete;
+    WizardApp& operator=(const WizardApp&) = delete;
+
+    // The window's load, then the window shown.
+    AppOutcome Start();
+
+    FrmMain& Form() { return *form_; }
+    WizardControls& Controls() { return *controls_; }
+    // Null when the controls could not be made.
+    WizardContext* Context() { return context_.get(); }
+    PageFlow* Flow() { return flow_.get(); }
+
+private:
+    WizardAppSetup setup_;
+    std::unique_ptr<FrmMain> form_;
+    std::unique_ptr<WizardControls> controls_;
+    std::vector<std::string> controlProblems_;
+    std::unique_ptr<WizardContext> context_;
+    std::unique_ptr<PageFlow> flow_;
+    std::unique_ptr<WizardStart> start_;
+};
+
+}  // namespace pv::wizard
