@@ -2,16 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColor>
 #include <QLineEdit>
-#include <QPalette>
+
+#include "wizard/pages/frm_main.h"
 
 namespace pv::wizard {
 
 namespace {
 
-// The background of a new-value box while its check box is off.
-constexpr QRgb kClosedBoxColour = 0xC0C0C0;
 constexpr std::int32_t kFamilyUlvond = 3;
 constexpr std::int32_t kFamilyGoform = 4;
 constexpr std::int32_t kFamilySystemPages = 5;
@@ -23,11 +21,11 @@ std::string TextOf(const QLineEdit& box) {
 // Opens (enabled, the window's background) or closes (grey, disabled,
 // emptied) a pair of new-value boxes.
 void SetBoxesOpen(QLineEdit& value, QLineEdit& confirmation, bool open) {
+    const QString grey =
+        QStringLiteral("background-color: #%1;").arg(kDisabledBoxColour, 6, 16, QLatin1Char('0'));
     for (QLineEdit* box : {&value, &confirmation}) {
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, open ? QApplication::palette().color(QPalette::Base)
-                                              : QColor(kClosedBoxColour));
-        box->setPalette(palette);
+        // The window's own background when open: no colour of ours.
+        box->setStyleSheet(open ? QString() : grey);
         box->setEnabled(open);
         if (!open) {
             box->clear();
@@ -54,6 +52,14 @@ private:
 };
 
 }  // namespace
+
+AdministratorPageControls AdministratorPageControlsOf(FrmMain& form) {
+    return {form.ListViewSearch, *form.txtAdminID,    *form.txtAdminPWD,
+            *form.ChkUserName,   *form.txtNewAdminID, *form.txtComfirmNewAdminID,
+            *form.ChkPassword,   *form.txtNewPWD,     *form.txtComfirmNewPWD,
+            *form.txtIPAddress,  *form.txtSubnetMask, *form.txtDefaultGateway,
+            *form.txtPriDNS,     *form.txtSecDNS};
+}
 
 AdministratorPage::AdministratorPage(AdministratorPageControls controls,
                                      AdministratorPageContext context)

@@ -42,6 +42,10 @@ struct AdministratorPageControls {
     QLineEdit& txtSecDNS;
 };
 
+class FrmMain;
+// The same controls of the wizard window.
+AdministratorPageControls AdministratorPageControlsOf(FrmMain& form);
+
 // What the steps use besides the controls: the Runtime, the controls'
 // clients, the shared data, the window's saved account, and the steps of
 // other parts of the wizard.

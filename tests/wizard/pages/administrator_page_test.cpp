@@ -40,7 +40,7 @@ protected:
     void Type(QLineEdit* box, const char* text) { box->setText(text); }
     bool ClosedBox(const QLineEdit* box) const {
         return !box->isEnabled() && box->text().isEmpty() &&
-               box->palette().color(QPalette::Base) == QColor(0xC0C0C0);
+               box->styleSheet().contains("#c0c0c0", Qt::CaseInsensitive);
     }
 
     QWidget window;
@@ -232,8 +232,7 @@ TEST_F(AdministratorPageTest, CheckBoxesOpenAndCloseTheirPairOfBoxes) {
     ChkPassword->setChecked(true);
     EXPECT_TRUE(txtNewPWD->isEnabled());
     EXPECT_TRUE(txtComfirmNewPWD->isEnabled());
-    EXPECT_EQ(txtNewPWD->palette().color(QPalette::Base),
-              QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(txtNewPWD->styleSheet(), "");
     Type(txtNewPWD, "abc");
     Type(txtComfirmNewPWD, "abc");
     ChkPassword->setChecked(false);
