@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "app_environment.h"
 #include "discovery_camera.h"
@@ -21,6 +22,9 @@
 #include "platform/dispatch/registry.h"
 #include "platform/ui/fake_runtime.h"
 #include "platform/window/window.h"
+#include "pv/common/text_helpers.h"
+#include "pv/common/utf.h"
+#include "ulvond_camera.h"
 #include "waits.h"
 #include "wizard/access/administrator_login.h"
 #include "wizard/access/search_list.h"
@@ -184,6 +188,40 @@ TEST(WizardAccessLive, WebFormLoginsAreJudgedByTheCamerasLoginPage) {
     settings.Protocol = 4;
     AdminLoginAccess access{cam, camWeb, zelViewer, settings};
     EXPECT_EQ(LoginAdministrator(access, "admin", "secret"), AdminLoginOutcome::Refused);
+}
+
+// The Ulvond login page accepts only the viewer control's token of the right
+// account, and keeps the cookie the login sent as the session.
+TEST(WizardAccessLive, UlvondLoginIsJudgedByTheCameraAndKeepsItsCookie) {
+    ZelViewerClient encoder(MakeRealControl(kZelViewerProgId));
+    encoder.SetID("admin");
+    encoder.SetPwd("secret");
+    testkit::UlvondCameraConfig config;
+    config.login = common::Utf16ToUtf8(common::UrlEncode(common::Utf8ToUtf16(encoder.encode())));
+    testkit::HttpServer web;
+    testkit::UlvondCamera camera(web, config);
+
+    ImageControlClient cam(MakeRealControl(kImageControlProgId));
+    ImageControlClient camWeb(MakeRealControl(kImageControlProgId));
+    ZelViewerClient zelViewer(MakeRealControl(kZelViewerProgId));
+    cam.RemoteHost(testkit::HttpServer::kHost);
+    cam.Protocol(3);
+    ASSERT_EQ(dispatch::PutProperty(cam.Control(), kit::ImageMember("RemoteWebPort"),
+                                    Variant::I4(web.port())),
+              dispatch::S_OK);
+    CameraSettings settings;
+    settings.Protocol = 3;
+    AdminLoginAccess access{cam, camWeb, zelViewer, settings};
+    EXPECT_EQ(LoginAdministrator(access, "admin", "wrong"), AdminLoginOutcome::Refused);
+    EXPECT_TRUE(camera.sessions().empty());
+    EXPECT_EQ(LoginAdministrator(access, "admin", "secret"), AdminLoginOutcome::Accepted);
+    const std::set<std::string> sessions = camera.sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    const std::string& cookie = *sessions.begin();
+    EXPECT_LE(cookie.size(), 16u);
+    EXPECT_TRUE(std::all_of(cookie.begin(), cookie.end(), [](char ch) {
+        return ch >= '0' && ch <= '9';
+    })) << cookie;
 }
 
 }  // namespace
