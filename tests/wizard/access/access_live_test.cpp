@@ -61,14 +61,19 @@ private:
     SearchList& search_;
 };
 
+// A UDP camera at the pair's second address, inside its namespace.
+testkit::DiscoveryCameraConfig UdpCameraOfPair(const testkit::NetnsPair& pair) {
+    testkit::DiscoveryCameraConfig config;
+    config.netns = pair.nameB();
+    config.address = discovery::ParseIPv4(pair.addressB()).address;
+    config.name = "Door";
+    return config;
+}
+
 TEST(WizardAccessLive, TheSearchListShowsAUdpAndAMulticastCamera) {
     testkit::NetnsPair pair;
     testkit::ScopedNetns inA(pair.nameA());
-    testkit::DiscoveryCameraConfig udpConfig;
-    udpConfig.netns = pair.nameB();
-    udpConfig.address = discovery::ParseIPv4(pair.addressB()).address;
-    udpConfig.name = "Door";
-    testkit::DiscoveryCamera udp(udpConfig);
+    testkit::DiscoveryCamera udp(UdpCameraOfPair(pair));
     testkit::MulticastCameraConfig mcConfig;
     mcConfig.netns = pair.nameB();
     mcConfig.localAddress = pair.addressB();
@@ -108,9 +113,7 @@ TEST(WizardAccessLive, TheSearchListShowsAUdpAndAMulticastCamera) {
 TEST(WizardAccessLive, FamilyZeroLoginIsJudgedByTheCameraAgainstAFreshChallenge) {
     testkit::NetnsPair pair;
     testkit::ScopedNetns inA(pair.nameA());
-    testkit::DiscoveryCameraConfig config;
-    config.netns = pair.nameB();
-    config.address = discovery::ParseIPv4(pair.addressB()).address;
+    testkit::DiscoveryCameraConfig config = UdpCameraOfPair(pair);
     config.challenge[0] = 0x5A;
     testkit::DiscoveryCamera camera(config);
 
