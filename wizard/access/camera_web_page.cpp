@@ -1,8 +1,12 @@
 #include "wizard/access/camera_web_page.h"
 
+#include <QTreeWidget>
+
+#include <memory>
 #include <string_view>
 
 #include "platform/dispatch/control_client.h"
+#include "pv/common/program_opener.h"
 
 namespace pv::wizard {
 
@@ -25,6 +29,18 @@ std::string Trimmed(std::string_view text) {
 
 std::string CameraWebAddress(const std::string& address, const std::string& webPort) {
     return "http://" + Trimmed(address) + ":" + Trimmed(webPort);
+}
+
+WebAddressOpener DefaultBrowser() {
+    auto opener = std::make_shared<common::AssociatedProgramOpener>();
+    return [opener](const std::string& address) { opener->OpenWebAddress(address); };
+}
+
+void OpenOnDoubleClick(ui::ListPanel& list, std::function<void()> open) {
+    if (auto* tree = qobject_cast<QTreeWidget*>(list.Widget())) {
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked,
+                         [open = std::move(open)] { open(); });
+    }
 }
 
 std::string RunTimeErrorText(const std::exception& error) {

@@ -39,6 +39,13 @@ struct CameraWebPageAccess {
 // selected row. A failed control call shows its number and description.
 void OpenCameraWebPage(CameraWebPageAccess& access);
 
+// The default browser through the desktop's opener program; the opener
+// lives as long as the function.
+WebAddressOpener DefaultBrowser();
+
+// Binds the list's open gesture, a double click on a row, to `open`.
+void OpenOnDoubleClick(ui::ListPanel& list, std::function<void()> open);
+
 // The message of a failed call as the wizard shows it: the error number, one
 // blank, the description.
 std::string RunTimeErrorText(const std::exception& error);

@@ -1,6 +1,8 @@
 // Opening the chosen camera's web page: the chosen row becomes the wizard's
 // camera, the page opens only for a camera that answers, and the address
 // always names the port.
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include "app_environment.h"
@@ -101,6 +103,17 @@ TEST_F(CameraWebPageTest, AFailedControlCallShowsItsNumberAndEndsTheStep) {
     EXPECT_NE(runtime.Boxes()[0].prompt.find("FoundWebPort"), std::string::npos);
     EXPECT_TRUE(pinged.empty());
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(CameraWebPageTest, ADoubleClickOnARowOpensItsPage) {
+    CameraWebPageAccess access = Access();
+    OpenOnDoubleClick(list, [&access] { OpenCameraWebPage(access); });
+    auto* tree = qobject_cast<QTreeWidget*>(list.Widget());
+    ASSERT_NE(tree, nullptr);
+    list.SetSelectedRow(1);
+    emit tree->itemDoubleClicked(tree->topLevelItem(1), 0);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://10.213.1.3:80"});
+    EXPECT_EQ(state.SelectedCamera, 2);
 }
 
 }  // namespace
