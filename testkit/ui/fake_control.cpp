@@ -36,7 +36,9 @@ HRESULT FakeControl::Handle(DispId id, InvokeKind kind, Call& call) {
         }
         return dispatch::S_OK;
     }
-    if (const auto result = results_.find(id); result != results_.end()) {
+    if (const auto answer = answers_.find(id); answer != answers_.end()) {
+        call.result() = answer->second(calls_.back().args);
+    } else if (const auto result = results_.find(id); result != results_.end()) {
         call.result() = result->second;
     } else if (const auto kept = properties_.find(id);
                kind == dispatch::kPropertyGet && kept != properties_.end()) {
@@ -72,6 +74,10 @@ std::vector<FakeControl::CallRecord> FakeControl::CallsTo(std::string_view name)
 
 void FakeControl::SetResult(DispId id, Variant value) {
     results_[id] = std::move(value);
+}
+
+void FakeControl::SetAnswer(DispId id, Answer answer) {
+    answers_[id] = std::move(answer);
 }
 
 void FakeControl::SetOutValues(DispId id, std::vector<Variant> values) {

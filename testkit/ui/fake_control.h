@@ -4,6 +4,7 @@
 // values and failures, and fires its events when the test says so.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     // What a get or a method of `id` returns from now on (a get without a
     // scripted result returns the last value put, else the type's zero).
     void SetResult(dispatch::DispId id, dispatch::Variant value);
+    // What a get or a method of `id` returns, made from the call's In
+    // arguments (a camera that answers per field or command); it takes the
+    // place of a scripted result.
+    using Answer = std::function<dispatch::Variant(const std::vector<dispatch::Variant>& args)>;
+    void SetAnswer(dispatch::DispId id, Answer answer);
     // What a method writes to its out parameters, in order.
     void SetOutValues(dispatch::DispId id, std::vector<dispatch::Variant> values);
     // Every call of `id` fails with `hr` (and is still recorded).
@@ -50,6 +56,7 @@ private:
 
     std::vector<CallRecord> calls_;
     std::map<dispatch::DispId, dispatch::Variant> results_;
+    std::map<dispatch::DispId, Answer> answers_;
     std::map<dispatch::DispId, dispatch::Variant> properties_;
     std::map<dispatch::DispId, std::vector<dispatch::Variant>> outValues_;
     std::map<dispatch::DispId, dispatch::HRESULT> failures_;
