@@ -1,5 +1,7 @@
 #include "pv/common/program_opener.h"
 
+#include "pv/base/text.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -118,21 +120,36 @@ OpenOutcome AssociatedProgramOpener::OpenWithAssociatedProgram(const std::filesy
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
         return OpenOutcome::FileMissing;
     }
-    const std::optional<std::filesystem::path> opener = FindProgram(opener_);
-    if (!opener) {
-        return OpenOutcome::NoAssociatedProgram;
-    }
     // An absolute path never begins with "-", so the opener cannot read it as an option.
     const std::filesystem::path target = std::filesystem::absolute(file, ec);
     if (ec) {
         return OpenOutcome::StartFailed;
+    }
+    return Launch(target.native());
+}
+
+OpenOutcome AssociatedProgramOpener::OpenWebAddress(std::string_view address) {
+    ReapFinished();
+    const auto startsWith = [address](std::string_view scheme) {
+        return address.size() > scheme.size() && base::StartsWithIgnoreCase(address, scheme);
+    };
+    if (!startsWith("http://") && !startsWith("https://")) {
+        return OpenOutcome::StartFailed;
+    }
+    return Launch(std::string(address));
+}
+
+OpenOutcome AssociatedProgramOpener::Launch(const std::string& argument) {
+    const std::optional<std::filesystem::path> opener = FindProgram(opener_);
+    if (!opener) {
+        return OpenOutcome::NoAssociatedProgram;
     }
     SpawnSetup setup;
     if (!setup.Prepare()) {
         return OpenOutcome::StartFailed;
     }
     std::string arg0 = opener->native();
-    std::string arg1 = target.native();
+    std::string arg1 = argument;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, opener->c_str(), setup.actions(), setup.attr(), argv, environ) != 0) {

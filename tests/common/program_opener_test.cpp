@@ -149,5 +149,34 @@ TEST_F(ProgramOpenerTest, AnOpenerThatKeepsRunningCountsAsOpened) {
     EXPECT_EQ(opener.OpenWithAssociatedProgram(MakeFile("rec.avi")), OpenOutcome::Opened);
 }
 
+// A camera's web page: the address reaches the opener as one argument, untouched, and text
+// that is no web address starts nothing.
+TEST_F(ProgramOpenerTest, OpensWebAddressesOnlyAsOneArgument) {
+    AssociatedProgramOpener opener(MakeOpener(0));
+    const std::vector<std::string> opened = {
+        "http://192.168.1.20:80",
+        "HTTPS://cam.example:8443/a b;$(touch INJECTED)|`x`",
+    };
+    for (const std::string& address : opened) {
+        SCOPED_TRACE(address);
+        fs::remove(dir_ / "argv.bin");
+        EXPECT_EQ(opener.OpenWebAddress(address), OpenOutcome::Opened);
+        EXPECT_EQ(RecordedArguments(), std::vector<std::string>{address});
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "INJECTED"));
+    fs::remove(dir_ / "argv.bin");
+    const fs::path file = MakeFile("page.html");
+    for (const std::string& refused :
+         {std::string(), std::string("http://"), std::string("--help"), file.string(),
+          "file://" + file.string(), std::string("ftp://192.168.1.20"),
+          std::string(" http://192.168.1.20")}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(opener.OpenWebAddress(refused), OpenOutcome::StartFailed);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "argv.bin")) << "the opener was started";
+    AssociatedProgramOpener missing(dir_ / "no-such-opener");
+    EXPECT_EQ(missing.OpenWebAddress("http://10.0.0.1:80"), OpenOutcome::NoAssociatedProgram);
+}
+
 }  // namespace
 }  // namespace pv::common

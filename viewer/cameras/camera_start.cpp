@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "pv/common/cookie_id.h"
 #include "pv/common/text_helpers.h"
 #include "pv/common/utf.h"
-#include "viewer/cameras/cookie_id.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
 
@@ -65,7 +65,7 @@ void CameraStart::StartMpeg4(int slot) {
         zel.SetPwd(rec.Password);
         const std::string token =
             common::Utf16ToUtf8(common::UrlEncode(common::Utf8ToUtf16(zel.encode())));
-        const std::string cookie = CookieID();
+        const std::string cookie = common::CookieID();
         cam.RemoteHost(rec.IPAddress);
         cam.RemotePort(rec.Port);
         rec.ClientCookie = cookie;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace pv::common {
@@ -30,9 +31,16 @@ public:
     AssociatedProgramOpener& operator=(const AssociatedProgramOpener&) = delete;
 
     OpenOutcome OpenWithAssociatedProgram(const std::filesystem::path& file);
+    // Opens a web address ("http://" or "https://", any letter case, then at
+    // least one character) in the default browser, the address as the
+    // opener's one argument. Any other text is refused as StartFailed without
+    // starting anything: it could name a local file or read as an option.
+    OpenOutcome OpenWebAddress(std::string_view address);
 
 private:
     void ReapFinished();
+    // Starts the opener with `argument` and waits for its verdict.
+    OpenOutcome Launch(const std::string& argument);
 
     std::filesystem::path opener_;
     std::chrono::milliseconds statusWait_;
