@@ -154,6 +154,10 @@ void frmChangeIPAddress::SendAddress() {
         case 5:
             cam.SetIPAddress(m_sIPAddress, m_sSubnetMask, m_sDefaultGateway);
             context_.runtime.Sleep(kRestartPause);
+            // The restart goes to the address the camera has just taken: its
+            // old one does not fit this network, so nothing sent there
+            // would reach it.
+            cam.RemoteHost(std::string(base::TrimBlanks(m_sIPAddress)));
             cam.Reset();
             break;
         default:

@@ -242,10 +242,10 @@ TEST_F(SetAddressTest, SendsTheChangeByTheFamilysOwnWay) {
         std::vector<std::string> calls;
         std::int64_t pause;
     } cases[] = {
-        {0, {"SetIPAddress", "Reset"}, 3000},
-        {1, {"SetIPAddress", "Reset"}, 3000},
-        {4, {"SetIPAddress", "Reset"}, 3000},
-        {5, {"SetIPAddress", "Reset"}, 3000},
+        {0, {"SetIPAddress", "RemoteHost", "Reset"}, 3000},
+        {1, {"SetIPAddress", "RemoteHost", "Reset"}, 3000},
+        {4, {"SetIPAddress", "RemoteHost", "Reset"}, 3000},
+        {5, {"SetIPAddress", "RemoteHost", "Reset"}, 3000},
         {3,
          {"FoundMACAddress", "MACAddress", "FoundIPAddress", "RemoteHost", "FoundDevServerStatus",
           "GetLocalUUID", "SetLocalUUID", "SetIPAddressMulticast"},
@@ -276,6 +276,8 @@ TEST_F(SetAddressTest, SendsTheChangeByTheFamilysOwnWay) {
     dialog->cmdOK_Click();
     EXPECT_EQ(CallArgs(*camControl, "SetIPAddress"),
               std::vector<std::string>{"192.168.1.20|255.255.255.0|192.168.1.1"});
+    EXPECT_EQ(CallArgs(*camControl, "RemoteHost"), std::vector<std::string>{"192.168.1.20"})
+        << "the restart goes to the new address";
     settings.Protocol = 3;
     camControl->ClearCalls();
     dialog->show();
