@@ -32,9 +32,14 @@ std::string Trimmed(const QLineEdit& box) {
 
 }  // namespace
 
-IpRepair::IpRepair(RepairContext& context)
-    : context_(context),
-      checkPassword_(std::make_unique<frmCheckPassword>(context.state, context.owner)) {
+IpRepair::IpRepair(RepairContext& context) : context_(context) {
+    MakeCheckPasswordDialog();
+}
+
+IpRepair::~IpRepair() = default;
+
+void IpRepair::MakeCheckPasswordDialog() {
+    checkPassword_ = std::make_unique<frmCheckPassword>(context_.state, context_.owner);
     QObject::connect(checkPassword_->cmdOK, &QPushButton::clicked, checkPassword_.get(), [this] {
         bool accepted = false;
         RunTrapped(context_.runtime, [&] { accepted = CheckPasswordOK(); });
@@ -43,8 +48,6 @@ IpRepair::IpRepair(RepairContext& context)
         }
     });
 }
-
-IpRepair::~IpRepair() = default;
 
 void IpRepair::ShowIpRepairChoice() {
     FrmMessage question(context_.state, context_.owner);
@@ -65,6 +68,9 @@ void IpRepair::ShowIpRepairChoice() {
         // Cancel, Esc and the close box alike: no repair.
         context_.state.IpRepairChoice = kRepairNone;
         context_.runtime.SetPointer(ui::PointerShape::Default);
+        if (context_.owner != nullptr) {
+            context_.owner->show();
+        }
         return;
     }
     RunStep(static_cast<RepairStep>(result));
@@ -144,6 +150,8 @@ void IpRepair::ShowCheckPassword() {
         context_.state.IpRepairChoice = kRepairNone;
         return;
     }
+    // Accepted credentials are not kept: the next repair asks afresh.
+    MakeCheckPasswordDialog();
     ShowSearchDisp();
     context_.runtime.DoEvents();
 }

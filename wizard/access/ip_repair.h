@@ -58,6 +58,7 @@ public:
 private:
     void RunStep(RepairStep step);
     void ShowCheckPassword();
+    void MakeCheckPasswordDialog();
     void ShowSearchDisp();
     void ShowChangeIpAddress(bool typedLayout, const std::string& address, const std::string& mask,
                              const std::string& gateway);

@@ -260,6 +260,20 @@ TEST_F(RepairTest, CancelledCredentialsEndTheRepairAndAreOfferedAgain) {
     EXPECT_EQ(shown, "typed");
     EXPECT_EQ(state.IpRepairChoice, kRepairNone);
     EXPECT_EQ(runtime.ModalForms().size(), 4u);
+
+    // Accepted credentials are gone by the next repair.
+    settings.AdminID = "typed";
+    settings.AdminPassword = "secret";
+    Next<FrmMessage>([](FrmMessage& question) { question.CmdYes->click(); });
+    Next<frmCheckPassword>([](frmCheckPassword& check) { check.cmdOK->click(); });
+    repair->ShowIpRepairChoice();
+    EXPECT_EQ(runtime.ModalForms().back(), "frmSearchDisp");
+    Next<FrmMessage>([](FrmMessage& question) { question.CmdYes->click(); });
+    Next<frmCheckPassword>([&](frmCheckPassword& check) {
+        shown = check.txtAdminID->text().toStdString() + check.txtPassword->text().toStdString();
+    });
+    repair->ShowIpRepairChoice();
+    EXPECT_EQ(shown, "");
 }
 
 }  // namespace
