@@ -1,10 +1,8 @@
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 
 #include "pv/base/debug_log.h"
 #include "pv/base/unique_fd.h"
+#include "pv/common/spawn_setup.h"
 #include "pv/net/pinger.h"
 
 extern char** environ;
@@ -84,64 +83,6 @@ bool PingBySocket(int fd, const in_addr& target, Clock::time_point deadline) {
     }
 }
 
-// Standard streams on /dev/null, nothing else of ours inherited, default
-// signal handling; released on every path out.
-class QuietSpawn {
-public:
-    QuietSpawn() {
-        ready_ = posix_spawn_file_actions_init(&files_) == 0;
-        if (ready_ && posix_spawnattr_init(&attributes_) != 0) {
-            posix_spawn_file_actions_destroy(&files_);
-            ready_ = false;
-        }
-        if (!ready_) {
-            return;
-        }
-        sigset_t empty;
-        sigset_t reset;
-        sigemptyset(&empty);
-        sigemptyset(&reset);
-        sigaddset(&reset, SIGPIPE);
-        sigaddset(&reset, SIGCHLD);
-        ready_ = posix_spawn_file_actions_addopen(&files_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-                 posix_spawn_file_actions_addopen(&files_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-                 posix_spawn_file_actions_adddup2(&files_, 1, 2) == 0 &&
-                 posix_spawn_file_actions_addclosefrom_np(&files_, 3) == 0 &&
-                 posix_spawnattr_setsigmask(&attributes_, &empty) == 0 &&
-                 posix_spawnattr_setsigdefault(&attributes_, &reset) == 0 &&
-                 posix_spawnattr_setflags(&attributes_,
-                                          POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
-    }
-    ~QuietSpawn() {
-        posix_spawn_file_actions_destroy(&files_);
-        posix_spawnattr_destroy(&attributes_);
-    }
-    QuietSpawn(const QuietSpawn&) = delete;
-    QuietSpawn& operator=(const QuietSpawn&) = delete;
-
-    // The process id, or the error number of a failed start.
-    std::pair<pid_t, int> Start(const std::filesystem::path& program,
-                                std::vector<std::string>& arguments) {
-        if (!ready_) {
-            return {-1, ENOMEM};
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int error =
-            posix_spawnp(&pid, program.c_str(), &files_, &attributes_, argv.data(), environ);
-        return {error == 0 ? pid : -1, error};
-    }
-
-private:
-    posix_spawn_file_actions_t files_{};
-    posix_spawnattr_t attributes_{};
-    bool ready_ = false;
-};
-
 }  // namespace
 
 SystemPinger::SystemPinger(std::chrono::milliseconds bound, std::filesystem::path pingProgram)
@@ -173,9 +114,19 @@ bool SystemPinger::PingByProgram(const std::string& address) {
     // can never be taken as an option.
     std::vector<std::string> arguments = {pingProgram_.filename().string(), "-n", "-q",   "-c1",
                                           "-W" + std::to_string(seconds),   "--", address};
-    QuietSpawn spawn;
-    const auto [pid, error] = spawn.Start(pingProgram_, arguments);
-    if (pid < 0) {
+    common::SpawnSetup setup;
+    if (!setup.DiscardStandardStreams() || !setup.Prepare()) {
+        throw PingError(ENOMEM, "the ping program could not be prepared");
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, pingProgram_.c_str(), setup.actions(), setup.attr(),
+                                   argv.data(), environ);
+    if (error != 0) {
         throw PingError(
             error, std::string("the ping program could not be started: ") + std::strerror(error));
     }

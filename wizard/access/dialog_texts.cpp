@@ -4,21 +4,15 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "pv/ini/ini_file.h"
-
 namespace pv::wizard {
 
-void LoadDialogTexts(QWidget& dialog, const WizardState& state, std::string_view section,
-                     std::initializer_list<std::string_view> keys) {
+void LoadDialogTexts(QWidget& dialog, const WizardState& state, const ini::IniFile& configIni,
+                     std::string_view section, std::initializer_list<std::string_view> keys) {
     if (state.ConfigIniPresent == 0) {
         return;
     }
-    ini::IniFile file(state.AppFolder / kConfigIniName);
-    if (!file.Load()) {
-        return;  // the designed texts stay
-    }
     for (std::string_view key : keys) {
-        const QString text = QString::fromStdString(file.Read(section, key));
+        const QString text = QString::fromStdString(configIni.Read(section, key));
         const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
         if (dialog.objectName() == name) {
             dialog.setWindowTitle(text);
@@ -30,20 +24,12 @@ void LoadDialogTexts(QWidget& dialog, const WizardState& state, std::string_view
     }
 }
 
-}  // namespace pv::wizard
-
-namespace pv::wizard {
-
-std::string DialogText(const WizardState& state, std::string_view section, std::string_view key,
-                       std::string designed) {
+std::string DialogText(const WizardState& state, const ini::IniFile& configIni,
+                       std::string_view section, std::string_view key, std::string designed) {
     if (state.ConfigIniPresent == 0) {
         return designed;
     }
-    ini::IniFile file(state.AppFolder / kConfigIniName);
-    if (!file.Load()) {
-        return designed;
-    }
-    return file.Lookup(section, key).value_or(std::move(designed));
+    return configIni.Lookup(section, key).value_or(std::move(designed));
 }
 
 }  // namespace pv::wizard

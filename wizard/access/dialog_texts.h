@@ -9,24 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "pv/ini/ini_file.h"
 #include "wizard/core/wizard_state.h"
 
 class QWidget;
 
 namespace pv::wizard {
 
-inline constexpr std::string_view kConfigIniName = "Config.ini";
-
-void LoadDialogTexts(QWidget& dialog, const WizardState& state, std::string_view section,
-                     std::initializer_list<std::string_view> keys);
-
-}  // namespace pv::wizard
-
-namespace pv::wizard {
+void LoadDialogTexts(QWidget& dialog, const WizardState& state, const ini::IniFile& configIni,
+                     std::string_view section, std::initializer_list<std::string_view> keys);
 
 // One text of a section that no control shows (a message of our own): the
 // file's value when the file was there and holds the key, else `designed`.
-std::string DialogText(const WizardState& state, std::string_view section, std::string_view key,
-                       std::string designed);
+std::string DialogText(const WizardState& state, const ini::IniFile& configIni,
+                       std::string_view section, std::string_view key, std::string designed);
 
 }  // namespace pv::wizard

@@ -59,7 +59,7 @@ AddressProposal FindFreeAddress(RepairContext& context, const BusyWindow& window
             return;
         }
         context.runtime.MsgBox(
-            DialogText(context.state, "SearchDisp", "NoFreeAddress",
+            DialogText(context.state, context.configIni, "SearchDisp", "NoFreeAddress",
                        "No free IP address was found in this network. Please type an address "
                        "for the camera."),
             ui::vbOKOnly + ui::vbInformation);

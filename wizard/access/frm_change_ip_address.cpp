@@ -76,7 +76,7 @@ frmChangeIPAddress::frmChangeIPAddress(RepairContext& context, QWidget* owner)
     cmdCancel->setGeometry(Px(4185), Px(4065), Px(1575), Px(435));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    LoadDialogTexts(*this, context_.state, "ChangeIP",
+    LoadDialogTexts(*this, context_.state, context_.configIni, "ChangeIP",
                     {"frmChangeIPAddress", "LabChangeIP", "LabComm", "LabIP", "LabMask", "LabGWay",
                      "cmdOK", "cmdCancel"});
 }

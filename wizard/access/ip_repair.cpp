@@ -39,7 +39,8 @@ IpRepair::IpRepair(RepairContext& context) : context_(context) {
 IpRepair::~IpRepair() = default;
 
 void IpRepair::MakeCheckPasswordDialog() {
-    checkPassword_ = std::make_unique<frmCheckPassword>(context_.state, context_.owner);
+    checkPassword_ =
+        std::make_unique<frmCheckPassword>(context_.state, context_.configIni, context_.owner);
     QObject::connect(checkPassword_->cmdOK, &QPushButton::clicked, checkPassword_.get(), [this] {
         bool accepted = false;
         RunTrapped(context_.runtime, [&] { accepted = CheckPasswordOK(); });
@@ -50,7 +51,7 @@ void IpRepair::MakeCheckPasswordDialog() {
 }
 
 void IpRepair::ShowIpRepairChoice() {
-    FrmMessage question(context_.state, context_.owner);
+    FrmMessage question(context_.state, context_.configIni, context_.owner);
     auto answer = [this, &question](std::int16_t choice) {
         RepairStep step = RepairStep::Stay;
         RunTrapped(context_.runtime, [&] { step = BeginIpRepair(choice); });
@@ -231,7 +232,7 @@ void IpRepair::RefuseCredentials(int first, int second, QWidget& focus, bool sel
 }
 
 void IpRepair::ShowSearchDisp() {
-    frmSearchDisp window(context_.state, context_.owner);
+    frmSearchDisp window(context_.state, context_.configIni, context_.owner);
     AddressProposal proposal;
     window.SetWork([this, &window, &proposal] { proposal = FindFreeAddress(context_, window); });
     context_.runtime.ShowModal(window);
@@ -263,7 +264,7 @@ void IpRepair::ShowChangeIpAddress(bool typedLayout, const std::string& address,
 }
 
 void IpRepair::ShowRebootWait() {
-    frmBootDisp window(context_.state, context_.owner);
+    frmBootDisp window(context_.state, context_.configIni, context_.owner);
     window.SetWork([this] { WaitForReboot(context_); });
     context_.runtime.SetPointer(ui::PointerShape::Hourglass);
     context_.runtime.ShowModal(window);

@@ -2,11 +2,13 @@
 // control that talks to the chosen camera (cam), a second image control used
 // only to list the PC's network adapters (so that listing them never touches
 // the adapter tags that cam's multicast search filled), the pinger, the
-// message table, the program-wide variables and the working copy of the
-// camera. The main window, when given, lends the dialogs its icon.
+// message table, the program-wide variables, the working copy of the camera
+// and the texts file Config.ini (read only when ConfigIniPresent is set). The
+// main window, when given, lends the dialogs its icon.
 #pragma once
 
 #include "platform/ui/runtime.h"
+#include "pv/ini/ini_file.h"
 #include "pv/net/pinger.h"
 #include "wizard/core/camera_settings.h"
 #include "wizard/core/image_control_client.h"
@@ -25,6 +27,7 @@ struct RepairContext {
     const MessageTable& messages;
     WizardState& state;
     CameraSettings& settings;
+    const ini::IniFile& configIni;
     QWidget* owner = nullptr;
 };
 

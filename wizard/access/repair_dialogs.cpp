@@ -37,7 +37,7 @@ void TakeOwnerLook(QDialog& dialog, QWidget* owner) {
 
 }  // namespace
 
-FrmMessage::FrmMessage(const WizardState& state, QWidget* owner)
+FrmMessage::FrmMessage(const WizardState& state, const ini::IniFile& configIni, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("FrmMessage");
     setWindowTitle("Calderin");
@@ -56,11 +56,12 @@ FrmMessage::FrmMessage(const WizardState& state, QWidget* owner)
         MakeButton(*this, "CmdCancel", "Cancel", QRect(Px(4440), Px(1620), Px(1215), Px(435)));
     CmdYes->setDefault(true);
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    LoadDialogTexts(*this, state, "Message",
+    LoadDialogTexts(*this, state, configIni, "Message",
                     {"FrmMessage", "LabComm", "CmdYes", "CmdNo", "CmdCancel"});
 }
 
-frmCheckPassword::frmCheckPassword(const WizardState& state, QWidget* owner)
+frmCheckPassword::frmCheckPassword(const WizardState& state, const ini::IniFile& configIni,
+                                   QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("frmCheckPassword");
     setWindowTitle("Type administrator password");
@@ -82,25 +83,26 @@ frmCheckPassword::frmCheckPassword(const WizardState& state, QWidget* owner)
         MakeButton(*this, "cmdCancel", "Cancel", QRect(Px(3705), Px(1500), Px(1335), Px(435)));
     cmdOK->setDefault(true);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    LoadDialogTexts(*this, state, "CheckPassword",
+    LoadDialogTexts(*this, state, configIni, "CheckPassword",
                     {"frmCheckPassword", "LabID", "LabPWD", "cmdOK", "cmdCancel"});
 }
 
-frmSearchDisp::frmSearchDisp(const WizardState& state, QWidget* owner)
+frmSearchDisp::frmSearchDisp(const WizardState& state, const ini::IniFile& configIni,
+                             QWidget* owner)
     : BusyWindow("frmSearchDisp", "Calderin", "Searching, please wait  ...", owner) {
     setFixedSize(Px(6435), Px(1230));
     LabDisp->setGeometry(Px(120), Px(120), Px(6195), Px(480));
     cmdCancel =
         MakeButton(*this, "cmdCancel", "Cancel", QRect(Px(2550), Px(690), Px(1335), Px(400)));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    LoadDialogTexts(*this, state, "SearchDisp", {"frmSearchDisp", "LabDisp"});
+    LoadDialogTexts(*this, state, configIni, "SearchDisp", {"frmSearchDisp", "LabDisp"});
 }
 
-frmBootDisp::frmBootDisp(const WizardState& state, QWidget* owner)
+frmBootDisp::frmBootDisp(const WizardState& state, const ini::IniFile& configIni, QWidget* owner)
     : BusyWindow("frmBootDisp", "Calderin", "Please wait a moment for Camera reboot ...", owner) {
     setFixedSize(Px(6435), Px(1230));
     LabDisp->setGeometry(Px(120), Px(300), Px(6195), Px(600));
-    LoadDialogTexts(*this, state, "BootDisp", {"frmBootDisp", "LabDisp"});
+    LoadDialogTexts(*this, state, configIni, "BootDisp", {"frmBootDisp", "LabDisp"});
 }
 
 }  // namespace pv::wizard

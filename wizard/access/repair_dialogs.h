@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "pv/ini/ini_file.h"
 #include "wizard/access/busy_window.h"
 #include "wizard/core/wizard_state.h"
 
@@ -21,7 +22,7 @@ namespace pv::wizard {
 // close box and Esc are Cancel.
 class FrmMessage : public QDialog {
 public:
-    FrmMessage(const WizardState& state, QWidget* owner);
+    FrmMessage(const WizardState& state, const ini::IniFile& configIni, QWidget* owner);
 
     QLabel* LabComm;
     QPushButton* CmdYes;
@@ -33,7 +34,7 @@ public:
 // close box hide it; it keeps what was typed for its next showing.
 class frmCheckPassword : public QDialog {
 public:
-    frmCheckPassword(const WizardState& state, QWidget* owner);
+    frmCheckPassword(const WizardState& state, const ini::IniFile& configIni, QWidget* owner);
 
     std::string m_sIPAddress;
     std::string m_sMACAddress;
@@ -53,7 +54,7 @@ public:
 // Cancel button (and Esc) asks the sweep to stop.
 class frmSearchDisp : public BusyWindow {
 public:
-    frmSearchDisp(const WizardState& state, QWidget* owner);
+    frmSearchDisp(const WizardState& state, const ini::IniFile& configIni, QWidget* owner);
 
     QPushButton* cmdCancel;
 };
@@ -61,7 +62,7 @@ public:
 // "Please wait a moment for Camera reboot ..." while the reboot wait runs.
 class frmBootDisp : public BusyWindow {
 public:
-    frmBootDisp(const WizardState& state, QWidget* owner);
+    frmBootDisp(const WizardState& state, const ini::IniFile& configIni, QWidget* owner);
 };
 
 }  // namespace pv::wizard

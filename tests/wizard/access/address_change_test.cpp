@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "repair_fixture.h"
-#include "temp_folder.h"
+#include "wizard/access/dialog_texts.h"
 #include "wizard/access/frm_change_ip_address.h"
 #include "wizard/access/repair_dialogs.h"
 
@@ -347,17 +347,15 @@ TEST_F(RepairTest, RebootWaitPingsTheNewAddressUntilItAnswersOrFiftyTimes) {
 }
 
 TEST_F(RepairTest, DialogTextsComeFromConfigIniOnlyWhenItWasThere) {
-    testkit::TempFolder folder;
-    folder.write("Config.ini",
-                 "[ChangeIP]\nfrmChangeIPAddress=Adresse neu\nLabIP=Adresse\ncmdOK=Gut\n"
-                 "[Message]\nCmdYes=Ja\n[SearchDisp]\nLabDisp=Suche\n");
-    state.AppFolder = folder.path();
+    configIni.LoadFromText(
+        "[ChangeIP]\nfrmChangeIPAddress=Adresse neu\nLabIP=Adresse\ncmdOK=Gut\n"
+        "[Message]\nCmdYes=Ja\n[SearchDisp]\nLabDisp=Suche\nNoFreeAddress=Nichts frei\n");
     for (const std::int16_t present : {std::int16_t{0}, std::int16_t{-1}}) {
         state.ConfigIniPresent = present;
         frmChangeIPAddress change(*context, nullptr);
-        FrmMessage question(state, nullptr);
-        frmSearchDisp search(state, nullptr);
-        frmBootDisp boot(state, nullptr);
+        FrmMessage question(state, configIni, nullptr);
+        frmSearchDisp search(state, configIni, nullptr);
+        frmBootDisp boot(state, configIni, nullptr);
         if (present == 0) {
             EXPECT_EQ(change.windowTitle(), "Change IP Address");
             EXPECT_EQ(change.LabIP->text(), "IP Address ");
@@ -375,6 +373,10 @@ TEST_F(RepairTest, DialogTextsComeFromConfigIniOnlyWhenItWasThere) {
             EXPECT_EQ(search.LabDisp->text(), "Suche");
             EXPECT_EQ(boot.LabDisp->text(), "") << "no BootDisp section";
         }
+        // Our own message keeps its English text unless the file gives one.
+        EXPECT_EQ(DialogText(state, configIni, "SearchDisp", "NoFreeAddress", "none"),
+                  present ? "Nichts frei" : "none");
+        EXPECT_EQ(DialogText(state, configIni, "BootDisp", "NoFreeAddress", "none"), "none");
     }
 }
 

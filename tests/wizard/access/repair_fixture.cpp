@@ -37,8 +37,8 @@ RepairTest::RepairTest()
         messages.Set(n, "M" + std::to_string(n));
     }
     settings.Protocol = 0;
-    context = std::make_unique<RepairContext>(
-        RepairContext{runtime, *cam, *adapters, pinger, messages, state, settings, nullptr});
+    context = std::make_unique<RepairContext>(RepairContext{
+        runtime, *cam, *adapters, pinger, messages, state, settings, configIni, nullptr});
     repair = std::make_unique<IpRepair>(*context);
 }
 

@@ -77,6 +77,7 @@ protected:
     MessageTable messages;
     WizardState state;
     CameraSettings settings;
+    ini::IniFile configIni;
     std::unique_ptr<RepairContext> context;
     std::unique_ptr<IpRepair> repair;
 };

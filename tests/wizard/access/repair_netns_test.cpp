@@ -90,7 +90,9 @@ TEST(RepairNetns, ACameraAtAForeignAddressMovesToAFreeOneAndAnswersThere) {
     net::SystemPinger pinger;
     MessageTable messages;
     WizardState state;
-    RepairContext context{runtime, cam, adapters, pinger, messages, state, settings, nullptr};
+    const ini::IniFile noTexts;
+    RepairContext context{runtime, cam,      adapters, pinger, messages,
+                          state,   settings, noTexts,  nullptr};
     IpRepair repair(context);
 
     std::string proposed;
