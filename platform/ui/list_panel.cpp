@@ -9,6 +9,7 @@ namespace pv::ui {
 ListPanel::ListPanel(QWidget* parent) : tree_(new QTreeWidget(parent)) {
     tree_->setColumnCount(kColumns);
     tree_->setHeaderHidden(true);
+    tree_->setHeaderLabels({QString(), QString(), QString(), QString()});
     tree_->setRootIsDecorated(false);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -70,6 +71,18 @@ std::string ListPanel::Cell(int row, int column) const {
     CheckRow(row);
     CheckColumn(column);
     return tree_->topLevelItem(row)->text(column).toStdString();
+}
+
+void ListPanel::SetColumnHeader(int column, std::string_view text) {
+    CheckColumn(column);
+    QTreeWidgetItem* header = tree_->headerItem();
+    header->setText(column, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    tree_->setHeaderHidden(false);
+}
+
+std::string ListPanel::ColumnHeader(int column) const {
+    CheckColumn(column);
+    return tree_->headerItem()->text(column).toStdString();
 }
 
 void ListPanel::SetColumnWidth(int column, int width) {

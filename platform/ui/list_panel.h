@@ -43,6 +43,10 @@ public:
     void SetCell(int row, int column, std::string_view text);
     std::string Cell(int row, int column) const;
 
+    // The header text of a column; the header shows once any column has one.
+    void SetColumnHeader(int column, std::string_view text);
+    std::string ColumnHeader(int column) const;
+
     void SetColumnWidth(int column, int width);
     int ColumnWidth(int column) const;
     void SetFont(const QFont& font);

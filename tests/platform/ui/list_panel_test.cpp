@@ -46,6 +46,7 @@ TEST_F(ListPanelTest, CellsOutsideTheListAreErrors) {
     EXPECT_THROW(panel_.Cell(0, -1), ListPanelError);
     EXPECT_THROW(panel_.AddRow(-1), ListPanelError);
     EXPECT_THROW(panel_.SetColumnWidth(4, 10), ListPanelError);
+    EXPECT_THROW(panel_.SetColumnHeader(4, "x"), ListPanelError);
     EXPECT_THROW(panel_.SetSelectedRow(3), ListPanelError);
 }
 
@@ -65,6 +66,18 @@ TEST_F(ListPanelTest, ColumnWidthsFontAndVisibility) {
     EXPECT_FALSE(panel_.Visible());
     panel_.SetVisible(true);
     EXPECT_TRUE(panel_.Visible());
+}
+
+TEST_F(ListPanelTest, ColumnHeadersShowOnceOneIsGiven) {
+    auto* tree = static_cast<QTreeWidget*>(panel_.Widget());
+    EXPECT_TRUE(tree->isHeaderHidden());
+    panel_.SetColumnHeader(1, "IP Address");
+    panel_.SetColumnHeader(3, "");
+    EXPECT_FALSE(tree->isHeaderHidden());
+    EXPECT_EQ(panel_.ColumnHeader(1), "IP Address");
+    EXPECT_EQ(panel_.ColumnHeader(3), "");
+    EXPECT_EQ(panel_.ColumnHeader(2), "");     // never given: no text
+    EXPECT_EQ(panel_.Cell(0, 0), "Camera 1");  // the rows stay as they were
 }
 
 TEST_F(ListPanelTest, SelectingFromCodeRaisesSelectChangeOncePerChange) {

@@ -1,0 +1,475 @@
+#include "wizard/pages/frm_main.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace pv::wizard {
+
+namespace {
+
+using namespace wizard_geometry;
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The bottom row of every page: Back, Next (or Restart), Exit.
+constexpr QRect kBackPlace{370, 432, 80, 30};
+constexpr QRect kNextPlace{460, 432, 80, 30};
+constexpr QRect kExitPlace{550, 432, 80, 30};
+constexpr QRect kTitlePlace{30, 20, 580, 28};
+
+// A page's caption column and its value or box column.
+constexpr int kCaptionLeft = 60;
+constexpr int kCaptionWidth = 200;
+constexpr int kValueLeft = 270;
+constexpr int kValueWidth = 250;
+constexpr int kRowHeight = 24;
+
+constexpr QRect Caption(int row, int top = 70, int step = 34) {
+    return {kCaptionLeft, top + row * step, kCaptionWidth, kRowHeight};
+}
+constexpr QRect Value(int row, int top = 70, int step = 34) {
+    return {kValueLeft, top + row * step, kValueWidth, kRowHeight};
+}
+
+void Grey(QLineEdit* box) {
+    box->setStyleSheet(
+        QStringLiteral("background-color: #%1;").arg(kDisabledBoxColour, 6, 16, QLatin1Char('0')));
+}
+
+}  // namespace
+
+std::string ControlKey(std::string_view name, int index) {
+    std::string key(name);
+    if (index >= 0) {
+        key += "(" + std::to_string(index) + ")";
+    }
+    return key;
+}
+
+int FrmMain::PanelOfPage(int page) {
+    switch (page) {
+        case 8:
+            return 8;
+        case 9:
+            return 7;
+        default:
+            return page - 1;
+    }
+}
+
+FrmMain::FrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName("frmMain");
+    setFixedSize(kWidth, kHeight);
+    // The background: a soft vertical shade of our own, drawn by Qt.
+    setStyleSheet(
+        "QWidget#frmMain { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        "stop:0 #dfe9f5, stop:1 #9fb8d6); }");
+
+    tab = new QTabWidget(this);
+    tab->setObjectName("tab");
+    tab->setGeometry(0, 0, kWidth, kHeight);
+    tab->tabBar()->hide();
+    tab->setDocumentMode(true);
+    tab->setStyleSheet(
+        "QTabWidget::pane { border: 0; } QTabWidget > QWidget { background: "
+        "transparent; }");
+    controls_.emplace("tab", tab);
+    for (int page = 1; page <= kPages; ++page) {
+        NewPage(page);
+    }
+
+    park_ = new QWidget(this);
+    park_->setObjectName("ControlPark");
+    park_->setGeometry(-10000, -10000, 1, 1);
+    park_->hide();
+    parkHandle_ = window::RegisterWidget(park_);
+
+    BuildPage1();
+    BuildPage2();
+    BuildPage3();
+    BuildPage4();
+    BuildPage5();
+    BuildPage6();
+    BuildSummary7();
+    BuildSummary8();
+    BuildSummary9();
+    BuildAbout();
+    ShowPage(1);
+}
+
+FrmMain::~FrmMain() = default;
+
+QWidget* FrmMain::NewPage(int page) {
+    auto* panel = new QWidget;
+    const int index = PanelOfPage(page);
+    panel->setObjectName(Q(ControlKey("SSActiveTabPanel", index)));
+    panel->setAutoFillBackground(false);
+    tab->addTab(panel, QString::number(page));
+    SSActiveTabPanel.Set(index, panel);
+    controls_.emplace(ControlKey("SSActiveTabPanel", index), panel);
+    return panel;
+}
+
+template <class T>
+T* FrmMain::Add(T* control, std::string_view name, int index) {
+    const std::string key = ControlKey(name, index);
+    control->setObjectName(Q(key));
+    controls_.emplace(key, control);
+    return control;
+}
+
+QLabel* FrmMain::AddLabel(QWidget* page, std::string_view name, std::string_view caption,
+                          QRect place, int index) {
+    auto* label = Add(new QLabel(Q(caption), page), name, index);
+    label->setGeometry(place);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* FrmMain::AddButton(QWidget* page, std::string_view name, std::string_view caption,
+                                QRect place, int index) {
+    auto* button = Add(new QPushButton(Q(caption), page), name, index);
+    button->setGeometry(place);
+    return button;
+}
+
+QLineEdit* FrmMain::AddBox(QWidget* page, std::string_view name, QRect place, bool password) {
+    auto* box = Add(new QLineEdit(page), name);
+    box->setGeometry(place);
+    if (password) {
+        box->setEchoMode(QLineEdit::Password);
+    }
+    return box;
+}
+
+QComboBox* FrmMain::AddList(QWidget* page, std::string_view name,
+                            std::initializer_list<const char*> items, QRect place, int index) {
+    auto* list = Add(new QComboBox(page), name, index);
+    list->setGeometry(place);
+    for (const char* item : items) {
+        list->addItem(QString::fromUtf8(item));
+    }
+    return list;
+}
+
+void FrmMain::AddPageButtons(QWidget* page, int back, int next, int exit, int restart) {
+    if (back >= 0) {
+        CmdBack.Set(back, AddButton(page, "CmdBack", "< Back", kBackPlace, back));
+        CmdBack(back).setToolTip("Back to the page before");
+    }
+    if (next >= 0) {
+        CmdNext.Set(next, AddButton(page, "CmdNext", "Next >", kNextPlace, next));
+        CmdNext(next).setToolTip("Check this page and go on");
+    }
+    if (restart >= 0) {
+        CmdRestart.Set(restart, AddButton(page, "CmdRestart", "Restart", kNextPlace, restart));
+        CmdRestart(restart).setToolTip("Write the settings to the camera and restart it");
+    }
+    if (exit >= 0) {
+        CmdExit.Set(exit, AddButton(page, "CmdExit", "Exit", kExitPlace, exit));
+        CmdExit(exit).setToolTip("Leave the wizard without changing the camera");
+    }
+}
+
+void FrmMain::BuildPage1() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(1));
+    QWidget* list = ListViewSearch.Widget();
+    list->setParent(page);
+    list->setObjectName("ListViewSearch");
+    list->setGeometry(20, 50, 600, 360);
+    controls_.emplace("ListViewSearch", list);
+    ListViewSearch.SetColumnHeader(0, "MAC Address");
+    ListViewSearch.SetColumnHeader(1, "IP Address");
+    ListViewSearch.SetColumnHeader(3, "Device Name");
+    ListViewSearch.SetColumnWidth(0, 170);
+    ListViewSearch.SetColumnWidth(1, 140);
+    ListViewSearch.SetColumnWidth(2, 40);
+    ListViewSearch.SetColumnWidth(3, 220);
+
+    CmdDisPlay = AddButton(page, "CmdDisPlay", kSearchBannerCaption, {170, 200, 300, 40});
+    CmdDisPlay->setEnabled(false);
+    CmdDisPlay->setToolTip("The search for cameras is running");
+    CmdDisPlay->hide();
+
+    CmdSearch = AddButton(page, "CmdSearch", "Search", {20, 432, 80, 30});
+    CmdSearch->setToolTip("Search the network for cameras again");
+    CmdLink = AddButton(page, "CmdLink", "Web page", {110, 432, 80, 30});
+    CmdLink->setToolTip("Open the chosen camera's web page in the browser");
+    CmdAbout = AddButton(page, "CmdAbout", "About", {200, 432, 80, 30});
+    CmdAbout->setToolTip("About this program");
+    CmdWizard = AddButton(page, "CmdWizard", "Next >", kNextPlace);
+    CmdWizard->setToolTip("Set up the chosen camera");
+    AddPageButtons(page, -1, -1, 0, -1);
+
+    camWeb = Add(new QWidget(page), "camWeb");
+    camWeb->setGeometry(600, 10, 1, 1);
+    camWebHandle_ = window::RegisterWidget(camWeb);
+}
+
+void FrmMain::BuildPage2() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(2));
+    AddLabel(page, "LabPwdComment",
+             "Type the camera's administrator ID and password. You may give the camera a new "
+             "administrator ID or password below.",
+             {30, 20, 580, 44});
+    AddLabel(page, "LabPwdComment1", "", {30, 66, 580, 24});
+    AddLabel(page, "LabPwdID", "Administrator ID:", Caption(0, 100));
+    txtAdminID = AddBox(page, "txtAdminID", Value(0, 100));
+    AddLabel(page, "LabPwdPwd", "Password:", Caption(1, 100));
+    txtAdminPWD = AddBox(page, "txtAdminPWD", Value(1, 100), true);
+
+    ChkUserName = Add(new QCheckBox(page), "ChkUserName");
+    ChkUserName->setGeometry(kCaptionLeft - 24, 190, 20, kRowHeight);
+    AddLabel(page, "LabPwdChgID", "Change the administrator ID", {kCaptionLeft, 190, 400, 24});
+    AddLabel(page, "LabPwdNewID", "New ID:", Caption(0, 222));
+    txtNewAdminID = AddBox(page, "txtNewAdminID", Value(0, 222));
+    AddLabel(page, "LabPwdCofmID", "Confirm the new ID:", Caption(1, 222));
+    txtComfirmNewAdminID = AddBox(page, "txtComfirmNewAdminID", Value(1, 222));
+
+    ChkPassword = Add(new QCheckBox(page), "ChkPassword");
+    ChkPassword->setGeometry(kCaptionLeft - 24, 300, 20, kRowHeight);
+    AddLabel(page, "LabPwdChgPwd", "Change the password", {kCaptionLeft, 300, 400, 24});
+    AddLabel(page, "LabPwdNewPwd", "New password:", Caption(0, 332));
+    txtNewPWD = AddBox(page, "txtNewPWD", Value(0, 332), true);
+    AddLabel(page, "LabPwdCofmPwd", "Confirm the new password:", Caption(1, 332));
+    txtComfirmNewPWD = AddBox(page, "txtComfirmNewPWD", Value(1, 332), true);
+
+    for (QLineEdit* box : {txtNewAdminID, txtComfirmNewAdminID, txtNewPWD, txtComfirmNewPWD}) {
+        box->setEnabled(false);
+        Grey(box);
+    }
+    AddPageButtons(page, 1, 1, 1, -1);
+}
+
+void FrmMain::BuildPage3() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(3));
+    AddLabel(page, "LabSetIP", "Give the camera an address in your network.", kTitlePlace);
+    AddLabel(page, "LabIP", "IP address:", Caption(0));
+    txtIPAddress = AddBox(page, "txtIPAddress", Value(0));
+    AddLabel(page, "LabSubMask", "Subnet mask:", Caption(1));
+    txtSubnetMask = AddBox(page, "txtSubnetMask", Value(1));
+    AddLabel(page, "LabGateway", "Default gateway:", Caption(2));
+    txtDefaultGateway = AddBox(page, "txtDefaultGateway", Value(2));
+    AddLabel(page, "LabPriDNS", "Primary DNS:", Caption(3))->hide();
+    txtPriDNS = AddBox(page, "txtPriDNS", Value(3));
+    AddLabel(page, "LabSecDNS", "Secondary DNS:", Caption(4))->hide();
+    txtSecDNS = AddBox(page, "txtSecDNS", Value(4));
+    for (QLineEdit* box : {txtIPAddress, txtSubnetMask, txtDefaultGateway}) {
+        box->setMaxLength(15);
+    }
+    for (QLineEdit* box : {txtPriDNS, txtSecDNS}) {
+        box->setMaxLength(15);
+        box->hide();
+    }
+    AddPageButtons(page, 2, 2, 2, -1);
+}
+
+void FrmMain::BuildPage4() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(4));
+    AddLabel(page, "LabWireless", "Wireless settings", kTitlePlace);
+    AddLabel(page, "LabConMode", "Connection mode:", Caption(0));
+    AddLabel(page, "LabInfra", "Infrastructure", {kValueLeft + 24, 70, 110, 24});
+    AddLabel(page, "LabAdh", "Ad hoc", {kValueLeft + 160, 70, 90, 24});
+    AddLabel(page, "LabWSSID", "Network name (SSID):", Caption(1));
+    AddLabel(page, "LabWChannel", "Channel:", Caption(2));
+    CboChannel.Set(
+        0, AddList(page, "CboChannel", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+                   {kValueLeft, 138, 80, 24}, 0));
+    AddLabel(page, "LabOldWepKey", "WEP key", Caption(3));
+    AddLabel(page, "LabChangeWep", "Change the WEP key", {kCaptionLeft + 24, 206, 300, 24});
+    AddLabel(page, "LabNewWep", "New key:", Caption(5));
+    AddLabel(page, "LabReCWep", "Confirm the key:", Caption(6));
+    AddLabel(page, "lbl64", "64 bit", {kValueLeft + 24, 308, 90, 24});
+    AddLabel(page, "lbl128", "128 bit", {kValueLeft + 160, 308, 90, 24});
+    AddLabel(page, "LabASC", "ASCII", {kValueLeft + 24, 342, 90, 24});
+    AddLabel(page, "LabHEX", "HEX", {kValueLeft + 160, 342, 90, 24});
+    AddPageButtons(page, 3, 3, 3, -1);
+}
+
+void FrmMain::BuildPage5() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(5));
+    AddLabel(page, "Lab6WInterFace", "Wireless interface", kTitlePlace);
+    AddLabel(page, "Lab6Wireless", "Wireless:", Caption(0));
+    AddLabel(page, "Lab6Enable", "Enable", {kValueLeft + 24, 70, 110, 24});
+    AddLabel(page, "Lab6Disable", "Disable", {kValueLeft + 160, 70, 90, 24});
+    AddLabel(page, "Lab6ConMode", "Connection mode:", Caption(1));
+    AddLabel(page, "Lab6Infra", "Infrastructure", {kValueLeft + 24, 104, 110, 24});
+    AddLabel(page, "Lab6Adh", "Ad hoc", {kValueLeft + 160, 104, 90, 24});
+    AddLabel(page, "Lab6WSSID", "Network name (SSID):", Caption(2));
+    AddLabel(page, "Lab6WChannel", "Channel:", Caption(3));
+    CboChannel.Set(1, AddList(page, "CboChannel",
+                              {"Auto", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+                              {kValueLeft, 172, 80, 24}, 1));
+    AddLabel(page, "Lab6SecMode", "Security mode:", Caption(4));
+    ComSecurityMode =
+        AddList(page, "ComSecurityMode", {"None", "WEP", "WPA_PSK"}, {kValueLeft, 206, 160, 24});
+    AddLabel(page, "Lab6AUTH", "Authentication:", Caption(5));
+    AddLabel(page, "LabOpen", "Open", {kValueLeft + 24, 240, 60, 24});
+    AddLabel(page, "LabShared", "Shared", {kValueLeft + 110, 240, 60, 24});
+    AddLabel(page, "labAuthBoth", "Both", {kValueLeft + 196, 240, 60, 24});
+    AddPageButtons(page, 4, 4, 4, -1);
+}
+
+void FrmMain::BuildPage6() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(6));
+    AddLabel(page, "Lab6WInterFace2", "Wireless security", kTitlePlace);
+    AddLabel(page, "Lab6Encryption", "Encryption:", Caption(0));
+    ComEncryptionMode = AddList(page, "ComEncryptionMode", {"None", "64 bit", "128 bit", "TKIP"},
+                                {kValueLeft, 70, 160, 24});
+    AddLabel(page, "Lab6Format", "Key format:", Caption(1));
+    ComKeyFormat = AddList(page, "ComKeyFormat", {"HEX", "ASCII"}, {kValueLeft, 104, 160, 24});
+    AddLabel(page, "Lab6DeKey", "Default key:", Caption(2));
+    ComDefaultKey = AddList(page, "ComDefaultKey", {"Key_1", "Key_2", "Key_3", "Key_4"},
+                            {kValueLeft, 138, 160, 24});
+    AddLabel(page, "Lab6Key1", "Key 1:", Caption(3));
+    AddLabel(page, "Lab6Key2", "Key 2:", Caption(4));
+    AddLabel(page, "Lab6Key3", "Key 3:", Caption(5));
+    AddLabel(page, "Lab6Key4", "Key 4:", Caption(6));
+    AddLabel(page, "LabPSKey", "Pre-shared key:", Caption(7));
+    AddPageButtons(page, 5, 5, 5, -1);
+}
+
+void FrmMain::BuildSummary7() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(7));
+    constexpr int i = 0;
+    AddLabel(page, "LabLID", "Administrator ID:", Caption(0));
+    LblID.Set(i, AddLabel(page, "LblID", "", Value(0), i));
+    AddLabel(page, "LabLPWD", "Password:", Caption(1));
+    LblPassword.Set(i, AddLabel(page, "LblPassword", "", Value(1), i));
+    AddLabel(page, "LabLIP", "IP address:", Caption(2));
+    LblIP.Set(i, AddLabel(page, "LblIP", "", Value(2), i));
+    AddLabel(page, "LabLMask", "Subnet mask:", Caption(3));
+    LblSubnet.Set(i, AddLabel(page, "LblSubnet", "", Value(3), i));
+    AddLabel(page, "LabLPDNS", "Primary DNS:", Caption(4))->hide();
+    LblDNS1.Set(i, AddLabel(page, "LblDNS1", "", Value(4), i));
+    AddLabel(page, "LabLSDNS", "Secondary DNS:", Caption(5))->hide();
+    LblDNS2.Set(i, AddLabel(page, "LblDNS2", "", Value(5), i));
+    LblDNS1(i).hide();
+    LblDNS2(i).hide();
+    AddLabel(page, "LabLComm",
+             "Press Restart to write these settings to the camera and restart it.",
+             {30, 360, 580, 44});
+    AddPageButtons(page, 6, -1, -1, 0);
+}
+
+void FrmMain::BuildSummary8() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(8));
+    constexpr int i = 1;
+    constexpr int top = 40;
+    constexpr int step = 32;
+    AddLabel(page, "LabWID", "Administrator ID:", Caption(0, top, step));
+    LblID.Set(i, AddLabel(page, "LblID", "", Value(0, top, step), i));
+    AddLabel(page, "LabWPWD", "Password:", Caption(1, top, step));
+    LblPassword.Set(i, AddLabel(page, "LblPassword", "", Value(1, top, step), i));
+    AddLabel(page, "LabWIP", "IP address:", Caption(2, top, step));
+    LblIP.Set(i, AddLabel(page, "LblIP", "", Value(2, top, step), i));
+    AddLabel(page, "LabWMask", "Subnet mask:", Caption(3, top, step));
+    LblSubnet.Set(i, AddLabel(page, "LblSubnet", "", Value(3, top, step), i));
+    AddLabel(page, "LabWESSID", "Network name (SSID):", Caption(4, top, step));
+    LblESSID.Set(0, AddLabel(page, "LblESSID", "", Value(4, top, step), 0));
+    AddLabel(page, "LabWChnel", "Channel:", Caption(5, top, step));
+    LblChannel.Set(0, AddLabel(page, "LblChannel", "", Value(5, top, step), 0));
+    AddLabel(page, "LabWKey", "WEP key:", Caption(6, top, step));
+    LblWebKey.Set(0, AddLabel(page, "LblWebKey", "", Value(6, top, step), 0));
+    AddLabel(page, "LabWPDNS", "Primary DNS:", Caption(7, top, step))->hide();
+    LblDNS1.Set(i, AddLabel(page, "LblDNS1", "", Value(7, top, step), i));
+    AddLabel(page, "LabWSDNS", "Secondary DNS:", Caption(8, top, step))->hide();
+    LblDNS2.Set(i, AddLabel(page, "LblDNS2", "", Value(8, top, step), i));
+    LblDNS1(i).hide();
+    LblDNS2(i).hide();
+    AddLabel(page, "LabWComm",
+             "Press Restart to write these settings to the camera and restart it.",
+             {30, 370, 580, 44});
+    AddPageButtons(page, 7, -1, -1, 1);
+}
+
+void FrmMain::BuildSummary9() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(9));
+    constexpr int i = 2;
+    constexpr int top = 16;
+    constexpr int step = 26;
+    AddLabel(page, "Lab6ID", "Administrator ID:", Caption(0, top, step));
+    LblID.Set(i, AddLabel(page, "LblID", "", Value(0, top, step), i));
+    AddLabel(page, "Lab6PWD", "Password:", Caption(1, top, step));
+    LblPassword.Set(i, AddLabel(page, "LblPassword", "", Value(1, top, step), i));
+    AddLabel(page, "Lab6IP", "IP address:", Caption(2, top, step));
+    LblIP.Set(i, AddLabel(page, "LblIP", "", Value(2, top, step), i));
+    AddLabel(page, "Lab6Mask", "Subnet mask:", Caption(3, top, step));
+    LblSubnet.Set(i, AddLabel(page, "LblSubnet", "", Value(3, top, step), i));
+    AddLabel(page, "Lab6WStatus", "Wireless:", Caption(4, top, step));
+    LblWLanSet = AddLabel(page, "LblWLanSet", "", Value(4, top, step));
+    AddLabel(page, "Lab6SSID", "Network name (SSID):", Caption(5, top, step));
+    LblESSID.Set(1, AddLabel(page, "LblESSID", "", Value(5, top, step), 1));
+    AddLabel(page, "Lab6Chnel", "Channel:", Caption(6, top, step));
+    LblChannel.Set(1, AddLabel(page, "LblChannel", "", Value(6, top, step), 1));
+    AddLabel(page, "Lab6Wkey1", "Key 1:", Caption(7, top, step));
+    AddLabel(page, "Lab6WKey2", "Key 2:", Caption(8, top, step));
+    AddLabel(page, "Lab6WKey3", "Key 3:", Caption(9, top, step));
+    AddLabel(page, "Lab6WKey4", "Key 4:", Caption(10, top, step));
+    AddLabel(page, "Lab6WPSKey", "Pre-shared key:", Caption(11, top, step));
+    for (int key = 1; key <= 5; ++key) {
+        LblWebKey.Set(key, AddLabel(page, "LblWebKey", "", Value(6 + key, top, step), key));
+    }
+    AddLabel(page, "Lab6PDNS", "Primary DNS:", Caption(12, top, step))->hide();
+    LblDNS1.Set(i, AddLabel(page, "LblDNS1", "", Value(12, top, step), i));
+    AddLabel(page, "Lab6SDNS", "Secondary DNS:", Caption(13, top, step))->hide();
+    LblDNS2.Set(i, AddLabel(page, "LblDNS2", "", Value(13, top, step), i));
+    LblDNS1(i).hide();
+    LblDNS2(i).hide();
+    AddLabel(page, "Lab6Comm",
+             "Press Restart to write these settings to the camera and restart it.",
+             {30, 380, 580, 44});
+    AddPageButtons(page, 8, -1, -1, 2);
+}
+
+void FrmMain::BuildAbout() {
+    QWidget* page = &SSActiveTabPanel(PanelOfPage(10));
+    LabDev = AddLabel(page, "LabDev", "Calderin, the camera set-up wizard", {60, 140, 520, 30});
+    LabVer = AddLabel(page, "LabVer", "Version", {60, 190, 150, 24});
+    Label1 = AddLabel(page, "Label1", kVersionText, {220, 190, 150, 24});
+    cmdOK = AddButton(page, "cmdOK", "OK", kExitPlace);
+    cmdOK->setToolTip("Back to the camera list");
+}
+
+void FrmMain::ShowPage(int page) {
+    if (page >= 1 && page <= kPages) {
+        tab->setCurrentIndex(page - 1);
+    }
+}
+
+int FrmMain::ShownPage() const {
+    return tab->currentIndex() + 1;
+}
+
+QWidget* FrmMain::Control(std::string_view name, int index) const {
+    const auto found = controls_.find(ControlKey(name, index));
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+bool FrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && OnActivate) {
+        OnActivate();
+    }
+    return QWidget::event(event);
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    if (OnQueryUnload && OnQueryUnload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (OnUnload) {
+        OnUnload();
+    }
+}
+
+}  // namespace pv::wizard
