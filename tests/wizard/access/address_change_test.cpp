@@ -32,6 +32,14 @@ protected:
         int height = 0;
         int buttonTop = 0;
     };
+    static Shown Look(const frmChangeIPAddress& d) {
+        return {d.txtIPAddress->text().toStdString(),
+                d.txtSubnetMask->text().toStdString(),
+                d.txtDefaultGateway->text().toStdString(),
+                d.LabComm->isVisibleTo(&d),
+                d.height(),
+                d.cmdOK->y()};
+    }
     // Yes or No, then looks at the set-address dialog and cancels it (when
     // the test expects one).
     std::optional<Shown> RepairAndLook(bool yes, bool changeDialog = true) {
@@ -45,12 +53,7 @@ protected:
             return shown;
         }
         Next<frmChangeIPAddress>([&shown](frmChangeIPAddress& d) {
-            shown = Shown{d.txtIPAddress->text().toStdString(),
-                          d.txtSubnetMask->text().toStdString(),
-                          d.txtDefaultGateway->text().toStdString(),
-                          d.LabComm->isVisibleTo(&d),
-                          d.height(),
-                          d.cmdOK->y()};
+            shown = Look(d);
             d.cmdCancel->click();
         });
         repair->ShowIpRepairChoice();
@@ -94,14 +97,7 @@ TEST_F(AddressChangeTest, TypedWayAndAFullRangeOpenTheDialogEmptyAndShort) {
     Next<frmCheckPassword>([](frmCheckPassword& check) { check.cmdOK->click(); });
     LetRun();
     std::optional<Shown> typed;
-    Next<frmChangeIPAddress>([&typed](frmChangeIPAddress& d) {
-        typed = Shown{d.txtIPAddress->text().toStdString(),
-                      d.txtSubnetMask->text().toStdString(),
-                      d.txtDefaultGateway->text().toStdString(),
-                      d.LabComm->isVisibleTo(&d),
-                      d.height(),
-                      d.cmdOK->y()};
-    });
+    Next<frmChangeIPAddress>([&typed](frmChangeIPAddress& d) { typed = Look(d); });
     repair->ShowIpRepairChoice();
     ASSERT_TRUE(typed);
     EXPECT_TRUE(pinger.pinged.empty());
