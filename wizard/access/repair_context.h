@@ -1,10 +1,9 @@
 // What the address repair works with: the program's Runtime, the image
-// control that talks to the chosen camera (cam), a second image control used
-// only to list the PC's network adapters (so that listing them never touches
-// the adapter tags that cam's multicast search filled), the pinger, the
-// message table, the program-wide variables, the working copy of the camera
-// and the texts file Config.ini (read only when ConfigIniPresent is set). The
-// main window, when given, lends the dialogs its icon.
+// control that talks to the chosen camera (cam), the sweep window's own
+// hidden image control that lists the PC's network adapters, the pinger,
+// the message table, the program-wide variables, the working copy of the
+// camera and the texts file Config.ini (read only when ConfigIniPresent is
+// set). The main window, when given, lends the dialogs its icon.
 #pragma once
 
 #include "platform/ui/runtime.h"

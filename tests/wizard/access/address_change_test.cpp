@@ -84,7 +84,7 @@ TEST_F(AddressChangeTest, SweepProposesTheFirstSilentAddressWithThePcsMaskAndGat
     EXPECT_EQ(pinger.pinged.size(), 11u);
     EXPECT_EQ(CallArgs(*adapterControl, "GetLocalIP"), std::vector<std::string>{"0"});
     EXPECT_TRUE(CallArgs(*camControl, "SearchLocalIP").empty())
-        << "the camera's control keeps its adapter tags";
+        << "the sweep lists the adapters through its own control";
     EXPECT_EQ(state.IpRepairChoice, kRepairNone) << "cancelled in the set-address dialog";
     EXPECT_EQ(settings.IPAddress, "192.168.77.9");
     EXPECT_TRUE(runtime.Boxes().empty());
