@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "pv/common/spawn_setup.h"
+
 extern char** environ;
 
 namespace pv::common {
@@ -46,55 +48,6 @@ std::optional<std::filesystem::path> FindProgram(const std::filesystem::path& pr
     }
     return std::nullopt;
 }
-
-// Spawn attributes and file actions, released on every path out.
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        okActions_ = posix_spawn_file_actions_init(&actions_) == 0;
-        okAttr_ = posix_spawnattr_init(&attr_) == 0;
-    }
-    ~SpawnSetup() {
-        if (okActions_) {
-            posix_spawn_file_actions_destroy(&actions_);
-        }
-        if (okAttr_) {
-            posix_spawnattr_destroy(&attr_);
-        }
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    bool Prepare() {
-        if (!okActions_ || !okAttr_) {
-            return false;
-        }
-        // The opened program gets no camera sockets or recording files of ours.
-        if (posix_spawn_file_actions_addclosefrom_np(&actions_, 3) != 0) {
-            return false;
-        }
-        // Default signal handling and no blocked signals, whatever this process uses.
-        sigset_t none;
-        sigset_t defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigaddset(&defaults, SIGCHLD);
-        return posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
-               posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
-               posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
-                   0;
-    }
-
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attr() const { return &attr_; }
-
-private:
-    posix_spawn_file_actions_t actions_{};
-    posix_spawnattr_t attr_{};
-    bool okActions_ = false;
-    bool okAttr_ = false;
-};
 
 }  // namespace
 
