@@ -1,6 +1,7 @@
 #include "wizard/app/wizard_app.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/ui/entry_point.h"
@@ -8,12 +9,42 @@
 
 namespace pv::wizard {
 
+namespace {
+
+// An image control made by the factory and placed in `place`; null (and a
+// line in `problems`) when it cannot be made.
+std::unique_ptr<ImageControlClient> MakeImageControl(dispatch::ControlFactory& factory,
+                                                     std::string_view name, window::Handle place,
+                                                     std::vector<std::string>& problems) {
+    std::shared_ptr<dispatch::Control> control;
+    const dispatch::HRESULT hr = factory.Create(kImageControlProgId, control);
+    if (dispatch::Failed(hr) || !control) {
+        problems.push_back("cannot create " + std::string(name) + " (" +
+                           std::string(kImageControlProgId) +
+                           "): " + dispatch::CreateFailureText(hr));
+        return nullptr;
+    }
+    control->Activate(place, 1, 1, dispatch::Ambient{});
+    return std::make_unique<ImageControlClient>(std::move(control));
+}
+
+std::int32_t EventCode(std::span<const dispatch::Variant> args) {
+    return args.empty() ? -1 : args[0].toI4().value_or(-1);
+}
+
+}  // namespace
+
 WizardApp::WizardApp(WizardAppSetup setup)
     : setup_(std::move(setup)),
       form_(std::make_unique<FrmMain>()),
       controls_(std::make_unique<WizardControls>(setup_.controls)) {
     controlProblems_ = controls_->CreateAll(form_->ControlPark(), form_->CamWebSite());
     if (!controls_->Complete()) {
+        return;
+    }
+    localAdapters_ = MakeImageControl(setup_.controls, "the adapter list's image control",
+                                      form_->ControlPark(), controlProblems_);
+    if (!localAdapters_) {
         return;
     }
     context_ = std::make_unique<WizardContext>(WizardContext{setup_.runtime,
@@ -31,8 +62,56 @@ WizardApp::WizardApp(WizardAppSetup setup)
     flow_->SetCameraWrite([this] {
         WriteCameraConfig({context_->cam, context_->settings, form_->ChkPassword->isChecked()});
     });
+    ConnectPageHandlers();
     start_ = std::make_unique<WizardStart>(*context_,
                                            StartSetup{setup_.programFolder, setup_.lockFolder});
+}
+
+void WizardApp::ConnectPageHandlers() {
+    WizardContext& c = *context_;
+
+    searchList_ =
+        std::make_unique<SearchList>(c.runtime, c.cam, form_->ListViewSearch, *form_->CmdDisPlay,
+                                     c.window.m_lFoundCount, c.window.m_bFirstSearch);
+    flow_->SetSearchStart([this] { searchList_->StartSearch(); });
+    controls_->OnCamEvent(kGetImageEvent, [this](std::span<const dispatch::Variant> args) {
+        searchList_->OnImageEvent(EventCode(args));
+    });
+    controls_->OnCamEvent(kEndSearchDevice, [this](std::span<const dispatch::Variant>) {
+        searchList_->OnEndSearch();
+    });
+
+    pinger_ = std::make_unique<net::SystemPinger>();
+    repairContext_ = std::make_unique<RepairContext>(
+        RepairContext{c.runtime, c.cam, *localAdapters_, *pinger_, c.messages, c.state, c.settings,
+                      c.configIni, form_.get()});
+    ipRepair_ = std::make_unique<IpRepair>(*repairContext_);
+    readAccess_ = std::make_unique<ReadCameraAccess>(
+        ReadCameraAccess{c.cam, c.runtime, c.messages, c.state, c.settings,
+                         [this] { ipRepair_->ShowIpRepairChoice(); }});
+
+    administratorPage_ = std::make_unique<AdministratorPage>(
+        AdministratorPageControlsOf(*form_),
+        AdministratorPageContext{
+            c.runtime, c.cam, c.camWeb, c.ZelViewer1, c.settings, c.state, c.messages,
+            c.window.m_sSavedAdminID, c.window.m_sSavedAdminPassword,
+            [this](std::int16_t mode) {
+                return ReadCameraConfig(*readAccess_, static_cast<ReadMode>(mode));
+            },
+            [this] { ipRepair_->ShowRebootWait(); },
+            [this](int page) { flow_->ShowWizardPage(page); }});
+    flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
+    flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
+
+    net::Pinger& pinger = *pinger_;
+    webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
+        c.runtime, c.cam, form_->ListViewSearch, c.state, c.settings, c.messages,
+        [&pinger](const std::string& address) { return pinger.Ping(address); }, DefaultBrowser()});
+    const auto openWebPage = [this] {
+        ui::RunGuarded("the camera's web page", [this] { OpenCameraWebPage(*webPageAccess_); });
+    };
+    QObject::connect(form_->CmdLink, &QPushButton::clicked, form_.get(), openWebPage);
+    OpenOnDoubleClick(form_->ListViewSearch, openWebPage);
 }
 
 WizardApp::~WizardApp() {
@@ -43,8 +122,21 @@ WizardApp::~WizardApp() {
         form_->OnQueryUnload = nullptr;
         form_->OnUnload = nullptr;
     }
+    if (controls_) {
+        // The control's events reach the search list: none may from here on.
+        controls_->OnCamEvent(kGetImageEvent, nullptr);
+        controls_->OnCamEvent(kEndSearchDevice, nullptr);
+    }
+    webPageAccess_.reset();
+    administratorPage_.reset();
+    searchList_.reset();
+    readAccess_.reset();
+    ipRepair_.reset();
+    repairContext_.reset();
     flow_.reset();
     context_.reset();
+    localAdapters_.reset();
+    pinger_.reset();
     controls_.reset();
     form_.reset();
 }
