@@ -242,7 +242,7 @@ void PanelEvents::PicCam_DblClick(int index) {
 }
 
 void PanelEvents::pvlbPanel_SelectChange() {
-    if (c_.window.EventGuard) {
+    if (c_.window.EventGuard || reselecting_) {
         return;
     }
     try {
@@ -275,6 +275,11 @@ void PanelEvents::SelectChange() {
                                              false);
         return;
     }
+    struct Reselecting {
+        bool& flag;
+        explicit Reselecting(bool& f) : flag(f) { flag = true; }
+        ~Reselecting() { flag = false; }
+    } reselecting(reselecting_);
     list.SetSelectedRow(state.Cameras(state.CurrentCamera).CamNo - 1);
     for (int position = 1; position <= 16; ++position) {
         if (state.CameraOrder(position) == state.CurrentCamera) {

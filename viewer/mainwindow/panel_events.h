@@ -39,6 +39,10 @@ private:
     ViewerContext& c_;
     const ViewerServices& services_;
     ViewLayouts& layouts_;
+    // Set while the handler itself selects the current camera's row again:
+    // the selection changes that this raises are its own, not the
+    // operator's, and handling them would select again without end.
+    bool reselecting_ = false;
 };
 
 }  // namespace pv::viewer

@@ -1,8 +1,9 @@
 // Pelorix Pro under a real X server with four of the kit's loopback cameras
 // (each streaming a colour of its own), operated as an operator does: the
-// four-panel layout, its current camera zoomed in twice, then full screen
-// from the zoom with the four cameras and back by Esc with all four still
-// live in the main window.
+// four-panel layout, camera 3 chosen by its panel and zoomed in twice, a
+// snapshot saved where the answered save dialog says, then full screen from
+// the zoom with the four cameras and back by Esc with all four still live in
+// the main window.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -27,8 +28,8 @@ namespace pv::viewer {
 namespace {
 
 constexpr int kOperatedCameras = 4;
-// The four-panel button makes list position 1 the current camera.
-constexpr int kChosen = 1;
+// The camera chosen by a click on its panel of the four-panel layout.
+constexpr int kChosen = 3;
 constexpr QRect kWholeScreen(0, 0, 1024, 768);
 // The zoom view's viewport inside the view, 640 x 480 at (5, 5).
 constexpr QPoint kViewportOffset(5, 5);
@@ -88,8 +89,9 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
     x.Click(SkinElementCentre(skin, "Mode-2"), toolOut);
     ASSERT_TRUE(allFourLive()) << "panels without their camera: " << Positions(missing);
 
-    // The zoom view and two steps in at the viewport's centre: the current
-    // camera's 320 x 240 picture at 1.5 times.
+    // Camera 3 chosen by its panel, then the zoom view and two steps in at
+    // the viewport's centre: its 320 x 240 picture at 1.5 times.
+    x.Click(four[kChosen - 1].second.center(), toolOut);
     x.Click(SkinElementCentre(skin, "Zoom"), toolOut);
     const QRect viewport(view + kViewportOffset, QSize(640, 480));
     QRect zoomed;
@@ -107,6 +109,24 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
     });
     EXPECT_NEAR(zoomed.width(), 480, 8) << "not zoomed twice";
     EXPECT_NEAR(zoomed.height(), 360, 8) << "not zoomed twice";
+
+    // The snapshot: the save dialog answered with a file name of the test's
+    // own; the file is a JPEG of camera 3's picture.
+    const std::filesystem::path snapshot = folder.Path() / "camera3.jpg";
+    x.Click(SkinElementCentre(skin, "Snapshot"), toolOut);
+    const std::string dialog = x.WaitForWindow("Save Image", toolOut, viewer.pid());
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    x.Tool({"windowfocus", "--sync", dialog}, toolOut);
+    x.Tool({"key", "--window", dialog, "ctrl+a"}, toolOut);
+    x.Tool({"type", "--window", dialog, snapshot.string()}, toolOut);
+    x.Tool({"key", "--window", dialog, "Return"}, toolOut);
+    QImage saved;
+    testkit::WaitUntil(
+        [&] { return saved.load(QString::fromStdString(snapshot.string()), "JPG"); });
+    ASSERT_FALSE(saved.isNull()) << "no JPEG at " << snapshot;
+    EXPECT_GT(PixelsOfColour(saved.convertToFormat(QImage::Format_RGB32), ColourOf(fleet, kChosen)),
+              saved.width() * saved.height() / 2)
+        << "the snapshot is not camera 3's picture";
 
     // Full screen from the zoom: the four-panel layout on the whole screen.
     x.Click(SkinElementCentre(skin, "Mode-FullScreen"), toolOut);
