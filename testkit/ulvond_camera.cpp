@@ -144,15 +144,26 @@ void UlvondCamera::serve(int fd) {
     if (request.size() < kPacket) {
         return;
     }
+    bool refused = false;
     {
         std::lock_guard lock(mutex_);
         packets_.push_back(request);
+        if (refusals_ > 0 && (!refusedCommand_ || *refusedCommand_ == U32(request, 16))) {
+            --refusals_;
+            refused = true;
+        }
     }
-    const std::string answer = reply(request);
+    const std::string answer = reply(request, refused);
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
 }
 
-std::string UlvondCamera::reply(const std::string& request) const {
+void UlvondCamera::refuseNextCommands(int count, std::optional<uint32_t> command) {
+    std::lock_guard lock(mutex_);
+    refusals_ = count;
+    refusedCommand_ = command;
+}
+
+std::string UlvondCamera::reply(const std::string& request, bool refused) const {
     const uint32_t command = U32(request, 16);
     if (command == 95) {
         const std::size_t count = config_.accessPoints.size();
@@ -173,11 +184,11 @@ std::string UlvondCamera::reply(const std::string& request) const {
         return out;
     }
     std::string data;
-    bool accepted = true;
+    bool accepted = !refused;
     if (command == 83) {
         data.assign(config_.status.begin(), config_.status.begin() + 104);
     } else if (command == 45) {
-        accepted = TextAt(request, 20, 64) == config_.userId;
+        accepted = accepted && TextAt(request, 20, 64) == config_.userId;
     } else if (const auto it = config_.values.find(command); it != config_.values.end()) {
         data = it->second;
     }

@@ -9,7 +9,8 @@
 // (the items given, announcing their number or another), 45 the user id
 // check, 46 the user id and password, any other command the value text given
 // for it. Faults on demand: a wrong tag, a status other than 'Q', a value
-// reply announcing more data than it carries.
+// reply announcing more data than it carries, and the next commands refused
+// (status 0).
 #pragma once
 
 #include <array>
@@ -70,13 +71,16 @@ public:
     std::set<std::string> sessions() const;
     // Every tagged request received (128 bytes each, as they came).
     std::vector<std::string> packets() const;
+    // The next `count` commands (only those of code `command`, when given)
+    // are answered with status 0, a refusal.
+    void refuseNextCommands(int count, std::optional<uint32_t> command = std::nullopt);
     void stop();
 
 private:
     void InstallPages(HttpServer& web);
     void acceptLoop();
     void serve(int fd);
-    std::string reply(const std::string& request) const;
+    std::string reply(const std::string& request, bool refused) const;
 
     UlvondCameraConfig config_;
     HttpServer& web_;
@@ -85,6 +89,8 @@ private:
     mutable std::mutex mutex_;
     std::set<std::string> sessions_;
     std::vector<std::string> packets_;
+    int refusals_ = 0;
+    std::optional<uint32_t> refusedCommand_;
     std::thread acceptor_;
 };
 

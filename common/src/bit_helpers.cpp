@@ -56,6 +56,14 @@ void BitClearInteger(std::int16_t& value, std::uint8_t bit) {
     value = static_cast<std::int16_t>(value & ~Shli(1, bit));
 }
 
+void BitSetLong(std::int32_t& value, std::uint8_t bit) {
+    value |= Shll(1, bit);
+}
+
+void BitClearLong(std::int32_t& value, std::uint8_t bit) {
+    value &= ~Shll(1, bit);
+}
+
 bool BitTestInteger(std::int16_t value, std::uint8_t bit) {
     return (Shli(1, bit) & value) != 0;
 }

@@ -33,6 +33,32 @@ TEST(BitHelpersTest, SetAndClearOn16Bits) {
     }
 }
 
+TEST(BitHelpersTest, SetAndClearOn32Bits) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::int32_t value;
+        std::uint8_t bit;
+        std::int32_t set;
+        std::int32_t cleared;
+    };
+    for (const Case& c : std::vector<Case>{{0, 31, kMin, 0},
+                                           {-1, 31, -1, kMax},
+                                           {0, 0, 1, 0},
+                                           {0x8000, 15, 0x8000, 0},
+                                           {0, 16, 0x10000, 0},
+                                           {0x0600, 9, 0x0600, 0x0400},
+                                           {1234, 32, 1234, 1234},
+                                           {-1, 255, -1, -1}}) {
+        std::int32_t v = c.value;
+        BitSetLong(v, c.bit);
+        EXPECT_EQ(v, c.set) << c.value << " bit " << int{c.bit};
+        v = c.value;
+        BitClearLong(v, c.bit);
+        EXPECT_EQ(v, c.cleared) << c.value << " bit " << int{c.bit};
+    }
+}
+
 TEST(BitHelpersTest, Tests) {
     EXPECT_TRUE(BitTestInteger(-32768, 15));
     EXPECT_FALSE(BitTestInteger(32767, 15));

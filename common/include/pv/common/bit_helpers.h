@@ -11,6 +11,8 @@ void BitSetInteger(std::int16_t& value, std::uint8_t bit);
 void BitClearInteger(std::int16_t& value, std::uint8_t bit);
 bool BitTestInteger(std::int16_t value, std::uint8_t bit);
 bool BitTestLong(std::int32_t value, std::uint8_t bit);
+void BitSetLong(std::int32_t& value, std::uint8_t bit);
+void BitClearLong(std::int32_t& value, std::uint8_t bit);
 
 // value * 2^bit folded into the signed range (the bits above the width dropped); 0 for a shift
 // of the full width or more.
