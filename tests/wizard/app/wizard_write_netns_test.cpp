@@ -24,8 +24,10 @@
 
 #include "app_environment.h"
 #include "discovery_camera.h"
+#include "http_server.h"
 #include "imagecontrol/discovery/address_text.h"
 #include "imagecontrol/discovery/config_block.h"
+#include "kit_base64.h"
 #include "netns_pair.h"
 #include "platform/dispatch/control_factory.h"
 #include "platform/dispatch/registry.h"
@@ -33,6 +35,7 @@
 #include "platform/window/window.h"
 #include "temp_folder.h"
 #include "waits.h"
+#include "web_form_camera.h"
 #include "wizard/app/wizard_app.h"
 #include "wizard/pages/frm_main.h"
 
@@ -139,8 +142,27 @@ protected:
         return camera;
     }
 
-    // The program started and its first search ended with the camera listed.
-    void StartAndSearch() {
+    // A camera of a web-form family (4 or 5): its settings pages on A's
+    // loopback, and its answer to the search and to the extended
+    // information from namespace B, which gives the loopback address, the
+    // family and the web port, and (family 4) the account the read takes.
+    void MakeWebCamera(testkit::WebFormCameraConfig config) {
+        testkit::DiscoveryCameraConfig finder;
+        finder.netns = pair_.nameB();
+        finder.address = {127, 0, 0, 1};
+        finder.flags = 0x0700;  // a web camera that the extended information names
+        finder.deviceType = config.family == 4 ? 0 : 3;
+        finder.extendedWebPort = web_.port();
+        finder.name = "Garden";
+        finder.firstText = config.userName;
+        finder.secondText = config.password;
+        finder_ = std::make_unique<testkit::DiscoveryCamera>(finder);
+        webCamera_ = std::make_unique<testkit::WebFormCamera>(web_, std::move(config));
+    }
+
+    // The program started and its first search ended with the one camera
+    // listed, at `address` under `name`.
+    void StartAndSearch(const std::string& address, const std::string& name) {
         app_ = std::make_unique<WizardApp>(
             WizardAppSetup{runtime_, factory_, programFolder_.path(), lockFolder_.path()});
         ASSERT_EQ(app_->Start(), AppOutcome::Running);
@@ -152,8 +174,8 @@ protected:
             2 * testkit::kPatience))
             << "the first search did not end";
         ASSERT_EQ(Form().ListViewSearch.RowCount(), 1);
-        EXPECT_EQ(Form().ListViewSearch.Cell(0, 1), " " + pair_.addressB());
-        EXPECT_EQ(Form().ListViewSearch.Cell(0, 3), " Porch");
+        EXPECT_EQ(Form().ListViewSearch.Cell(0, 1), " " + address);
+        EXPECT_EQ(Form().ListViewSearch.Cell(0, 3), " " + name);
     }
 
     // Chooses the listed camera and presses Next: its settings are read and
@@ -168,6 +190,7 @@ protected:
     // Logs in with the camera's account and a new password; Next shows the
     // network page.
     void LogIn(const std::string& newPassword) {
+        ASSERT_EQ(Form().ShownPage(), 2);
         Form().txtAdminID->setText("admin");
         Form().txtAdminPWD->setText("secret");
         Form().ChkPassword->setChecked(true);
@@ -191,6 +214,9 @@ protected:
     testkit::TempFolder lockFolder_;
     ui::FakeRuntime runtime_;
     dispatch::RegistryControlFactory factory_{dispatch::DefaultRegistryPath().path};
+    testkit::HttpServer web_;  // on A's loopback
+    std::unique_ptr<testkit::DiscoveryCamera> finder_;
+    std::unique_ptr<testkit::WebFormCamera> webCamera_;
     std::unique_ptr<WizardApp> app_;
 };
 
@@ -198,7 +224,7 @@ TEST_F(WizardWriteNetns, AWirelessCameraIsFoundReadAndLoggedInTo) {
     const std::unique_ptr<testkit::DiscoveryCamera> camera =
         MakeCamera([&](ConfigBlock& block) { FillWirelessCamera(block, pair_); });
     const ConfigBlock before = BlockOf(*camera);
-    ASSERT_NO_FATAL_FAILURE(StartAndSearch());
+    ASSERT_NO_FATAL_FAILURE(StartAndSearch(pair_.addressB(), "Porch"));
     ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
     EXPECT_EQ(Context().settings.Protocol, 0);
     EXPECT_EQ(Context().settings.WirelessSupport, "True");
@@ -222,6 +248,70 @@ TEST_F(WizardWriteNetns, AWirelessCameraIsFoundReadAndLoggedInTo) {
     EXPECT_EQ(camera->resets(), 0);
     EXPECT_EQ(BlockOf(*camera), before);
 }
+
+// The settings pages of a family-4 camera with wireless.
+testkit::WebFormCameraConfig GoformCamera() {
+    testkit::WebFormCameraConfig config;
+    config.family = 4;
+    config.network = {{"Policy", "DHCP"},         {"StaticIp", "10.213.1.40"},
+                      {"Gateway", "10.213.1.1"},  {"SubnetMask", "255.255.255.0"},
+                      {"Primary", "10.213.1.53"}, {"Second", "0.0.0.0"}};
+    config.wireless = {{"WlanEnabled", "1"}, {"Mode", "0"},
+                       {"ESSID", "kitnet"},  {"Channel", "6"},
+                       {"Encryption", "1"},  {"Key", testkit::KitBase64("key01")},
+                       {"KeyFormat", "0"}};
+    return config;
+}
+
+// The network and wireless pages of a family-5 camera with wireless.
+testkit::WebFormCameraConfig SystemPagesCamera() {
+    testkit::WebFormCameraConfig config;
+    config.family = 5;
+    config.network = {{"f_IpFrom", "0"},     {"f_Ip1", "10"},
+                      {"f_Ip2", "213"},      {"f_Ip3", "1"},
+                      {"f_Ip4", "50"},       {"f_Gateway1", "10"},
+                      {"f_Gateway2", "213"}, {"f_Gateway3", "1"},
+                      {"f_Gateway4", "1"},   {"f_Netmask1", "255"},
+                      {"f_Netmask2", "255"}, {"f_Netmask3", "255"},
+                      {"f_Netmask4", "0"},   {"f_Mac", "0:17:34:51:68:85"},
+                      {"f_Dns1_1", "10"},    {"f_Dns1_2", "213"},
+                      {"f_Dns1_3", "1"},     {"f_Dns1_4", "53"},
+                      {"f_Dns2_1", "0"},     {"f_Dns2_2", "0"},
+                      {"f_Dns2_3", "0"},     {"f_Dns2_4", "0"},
+                      {"f_WlanExist", "1"}};
+    config.wireless = {
+        {"f_WlanEnable", "1"},      {"f_WlanConnMode", "0"},    {"f_WlanESSID", "kitnet"},
+        {"f_WlanChannel", "6"},     {"f_WlanAuth", "0"},        {"f_WlanSecMethod", "1"},
+        {"f_WlanKeyLength", "0"},   {"f_WlanKeyFormat", "0"},   {"f_WlanDefaultWepKey", "1"},
+        {"f_WlanWepKey1", "key01"}, {"f_WlanWepKey2", "key02"}, {"f_WlanWepKey3", "key03"},
+        {"f_WlanWepKey4", "key04"}, {"f_WlanWpaKey", ""}};
+    return config;
+}
+
+// The web-form families by their settings pages; each runs in a namespace
+// pair of its own.
+class WebFormCameraNetns : public WizardWriteNetns,
+                           public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(WebFormCameraNetns, IsFoundReadAndLoggedInTo) {
+    const testkit::WebFormCameraConfig config =
+        GetParam() == 4 ? GoformCamera() : SystemPagesCamera();
+    MakeWebCamera(config);
+    ASSERT_NO_FATAL_FAILURE(StartAndSearch("127.0.0.1", "Garden"));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
+    EXPECT_EQ(Context().settings.Protocol, config.family);
+    EXPECT_EQ(Context().settings.WirelessSupport, "1");
+    ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
+    EXPECT_EQ(Context().settings.AdminPassword, "n3wpass");
+    EXPECT_EQ(webCamera_->password(), "secret") << "nothing is written before Restart";
+    EXPECT_EQ(webCamera_->resets(), 0);
+    for (const testkit::FormRequest& request : webCamera_->requests()) {
+        EXPECT_EQ(request.method, "GET") << request.path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, WebFormCameraNetns, ::testing::Values(4, 5),
+                         [](const auto& info) { return "Family" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace pv::wizard::test
