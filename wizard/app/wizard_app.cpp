@@ -11,23 +11,6 @@ namespace pv::wizard {
 
 namespace {
 
-// An image control made by the factory and placed in `place`; null (and a
-// line in `problems`) when it cannot be made.
-std::unique_ptr<ImageControlClient> MakeImageControl(dispatch::ControlFactory& factory,
-                                                     std::string_view name, window::Handle place,
-                                                     std::vector<std::string>& problems) {
-    std::shared_ptr<dispatch::Control> control;
-    const dispatch::HRESULT hr = factory.Create(kImageControlProgId, control);
-    if (dispatch::Failed(hr) || !control) {
-        problems.push_back("cannot create " + std::string(name) + " (" +
-                           std::string(kImageControlProgId) +
-                           "): " + dispatch::CreateFailureText(hr));
-        return nullptr;
-    }
-    control->Activate(place, 1, 1, dispatch::Ambient{});
-    return std::make_unique<ImageControlClient>(std::move(control));
-}
-
 std::int32_t EventCode(std::span<const dispatch::Variant> args) {
     return args.empty() ? -1 : args[0].toI4().value_or(-1);
 }
