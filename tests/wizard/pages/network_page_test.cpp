@@ -317,5 +317,183 @@ TEST_F(NetworkPageTest, TheNextPageIsPreparedThroughItsHook) {
     EXPECT_TRUE(runtime.Boxes().empty());
 }
 
+// The older wireless page as the step leaves it for a camera of family 0, 1
+// or 4 read with these wireless settings.
+class OlderWirelessPageTest : public NetworkPageTest {
+protected:
+    void ReadCamera(std::int32_t family) {
+        CameraSettings& s = context->settings;
+        s.Protocol = family;
+        s.WirelessSupport = family == 4 ? "1" : "True";
+        s.WpaCapable = 0;
+        s.ConnectionMode = 0;
+        s.SSID = "garden";
+        s.Channel = 6;
+        s.KeyFormat = 0;
+        s.EncryptionMode = family == 4 ? 1 : 5;
+        s.WepKey1 = "abcde";
+    }
+    // Next from the network page, which must lead to the older page.
+    void NextToOlderPage() {
+        ShowPage(3);
+        Next();
+        ASSERT_EQ(hookCalls, std::vector<std::string>{"show 4"});
+    }
+    QComboBox& Channels() const { return form->CboChannel(0); }
+    std::vector<QString> ChannelEntries() const {
+        std::vector<QString> entries;
+        for (int i = 0; i < Channels().count(); ++i) {
+            entries.push_back(Channels().itemText(i));
+        }
+        return entries;
+    }
+    static bool ClosedBox(const QLineEdit& box) {
+        return !box.isEnabled() && box.text().isEmpty() &&
+               box.styleSheet().contains("c0c0c0", Qt::CaseInsensitive);
+    }
+};
+
+TEST_F(OlderWirelessPageTest, KeyFormatAndSizeChooseTheOptionsAndTheKeyLengths) {
+    struct Row {
+        std::int32_t family;
+        std::int32_t keyFormat;
+        std::int32_t encryptionMode;
+        bool hex;
+        bool bits128;
+        int maxLength;
+    };
+    const Row rows[] = {
+        // Families 0 and 1: the format bit set means HEX; the mode is the
+        // key's length in bytes (0 when there is no key).
+        {0, 0, 5, false, false, 5},
+        {0, 1, 5, true, false, 10},
+        {1, 0, 13, false, true, 13},
+        {1, 1, 13, true, true, 26},
+        {0, 0, 0, false, true, 13},
+        {1, 1, 0, true, true, 26},
+        // Family 4: its own codes, 1 for 64 bits and 2 for 128 bits.
+        {4, 0, 1, false, false, 5},
+        {4, 1, 1, true, false, 10},
+        {4, 0, 2, false, true, 13},
+        {4, 1, 2, true, true, 26},
+        {4, 2, 1, true, false, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("family " + std::to_string(row.family) + " format " +
+                     std::to_string(row.keyFormat) + " mode " + std::to_string(row.encryptionMode));
+        ReadCamera(row.family);
+        context->settings.KeyFormat = row.keyFormat;
+        context->settings.EncryptionMode = row.encryptionMode;
+        NextToOlderPage();
+        EXPECT_TRUE(form->optWEPKeyFormat(row.hex ? 1 : 0).isChecked());
+        EXPECT_FALSE(form->optWEPKeyFormat(row.hex ? 0 : 1).isChecked());
+        EXPECT_TRUE(form->optWLanEncryption(row.bits128 ? 1 : 0).isChecked());
+        EXPECT_FALSE(form->optWLanEncryption(row.bits128 ? 0 : 1).isChecked());
+        EXPECT_EQ(form->txtNewWlanWEPKey->maxLength(), row.maxLength);
+        EXPECT_EQ(form->txtWlanWEPKeyConfirm->maxLength(), row.maxLength);
+        EXPECT_EQ(form->txtWlanWEPKey->maxLength(), row.maxLength);
+    }
+}
+
+TEST_F(OlderWirelessPageTest, ConnectionModeAndTheChannelListPerFamily) {
+    struct Row {
+        std::int32_t family;
+        std::int32_t connectionMode;
+        bool adhoc;
+        bool channelsEnabled;
+    };
+    const Row rows[] = {
+        {4, 0, false, false},  // family 4 chooses no channel in Infrastructure
+        {4, 1, true, true},   {4, 0, false, false},
+        {0, 0, false, true},  // after a family-4 camera: the list is offered again
+        {4, 0, false, false}, {1, 2, true, true},  // any code but 0 is Adhoc
+        {1, 0, false, true},  {4, 3, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("family " + std::to_string(row.family) + " mode " +
+                     std::to_string(row.connectionMode));
+        ReadCamera(row.family);
+        context->settings.ConnectionMode = row.connectionMode;
+        NextToOlderPage();
+        EXPECT_EQ(form->optConnectionMode(1).isChecked(), row.adhoc);
+        EXPECT_EQ(form->optConnectionMode(0).isChecked(), !row.adhoc);
+        EXPECT_EQ(Channels().isEnabled(), row.channelsEnabled);
+    }
+}
+
+TEST_F(OlderWirelessPageTest, Family4OffersChannel12OnceHoweverOftenNextIsPressed) {
+    ReadCamera(4);
+    context->settings.Channel = 12;
+    for (int pass = 0; pass < 3; ++pass) {
+        NextToOlderPage();
+    }
+    const std::vector<QString> twelve{"1", "2", "3", "4",  "5",  "6",
+                                      "7", "8", "9", "10", "11", "12"};
+    EXPECT_EQ(ChannelEntries(), twelve);
+    EXPECT_EQ(Channels().currentText(), "12");
+
+    // A camera of family 0 afterwards gets the designed channels 1 to 11.
+    ReadCamera(0);
+    context->settings.Channel = 12;
+    NextToOlderPage();
+    EXPECT_EQ(ChannelEntries(), std::vector<QString>(twelve.begin(), twelve.end() - 1));
+    EXPECT_EQ(Channels().currentIndex(), -1);
+}
+
+TEST_F(OlderWirelessPageTest, TheChannelSelectsItsEntryOrNothing) {
+    struct Row {
+        std::int32_t family;
+        std::int32_t channel;
+        int position;
+    };
+    const Row rows[] = {
+        {0, 1, 0},   {0, 11, 10}, {0, 6, 5},   {0, 0, -1},  {0, 12, -1}, {0, 14, -1},
+        {0, -3, -1}, {4, 12, 11}, {4, 13, -1}, {4, 14, -1}, {4, 0, -1},  {1, 3, 2},
+    };
+    for (const Row& row : rows) {
+        ReadCamera(row.family);
+        context->settings.Channel = row.channel;
+        NextToOlderPage();
+        EXPECT_EQ(Channels().currentIndex(), row.position)
+            << "family " << row.family << " channel " << row.channel;
+    }
+}
+
+TEST_F(OlderWirelessPageTest, TheNameThePresentKeyAndTheClosedNewKeyBoxes) {
+    // A key change begun on an earlier visit to the page.
+    form->CheckEWK->setChecked(true);
+    for (QLineEdit* box : {form->txtNewWlanWEPKey, form->txtWlanWEPKeyConfirm}) {
+        box->setEnabled(true);
+        box->setStyleSheet("");
+        box->setText("12345");
+    }
+    form->txtWlanESSID(0).setMaxLength(100);
+    ReadCamera(4);
+    context->settings.SSID = "an SSID of exactly thirty-two ch";
+    // A 128-bit key the camera reports with a 64-bit code: shown whole.
+    context->settings.WepKey1 = "0123456789abcdef0123456789";
+    NextToOlderPage();
+
+    EXPECT_EQ(form->ShownPage(), 4);
+    EXPECT_EQ(context->window.m_iWizardPage, 4);
+    EXPECT_EQ(form->txtWlanESSID(0).text(), "an SSID of exactly thirty-two ch");
+    EXPECT_EQ(form->txtWlanESSID(0).maxLength(), NetworkPage::kSsidMaxLength);
+    EXPECT_EQ(form->txtWlanWEPKey->text(), "0123456789abcdef0123456789");
+    EXPECT_FALSE(form->txtWlanWEPKey->isEnabled());
+    EXPECT_EQ(form->txtWlanWEPKey->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form->CheckEWK->isChecked());
+    EXPECT_TRUE(ClosedBox(*form->txtNewWlanWEPKey));
+    EXPECT_TRUE(ClosedBox(*form->txtWlanWEPKeyConfirm));
+    EXPECT_EQ(form->focusWidget(), &form->txtWlanESSID(0));
+    EXPECT_TRUE(runtime.Boxes().empty());
+}
+
+TEST_F(OlderWirelessPageTest, Family4GoesToTheOlderPageAfterAFamily01CameraOfferedWpa) {
+    ReadCamera(4);
+    context->settings.WpaCapable = -1;
+    NextToOlderPage();
+    EXPECT_EQ(form->ShownPage(), 4);
+}
+
 }  // namespace
 }  // namespace pv::wizard::test
