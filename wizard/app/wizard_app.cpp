@@ -86,6 +86,15 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
+    networkPage_ = std::make_unique<NetworkPage>(
+        c, NetworkPageHooks{// The newer wireless page's set-up is not joined yet: the page
+                            // is shown as designed.
+                            [this](WirelessForm) { flow_->ShowWizardPage(5); },
+                            // The summary without wireless is not filled yet: the page
+                            // is shown as designed.
+                            [] {}, [this](int page) { flow_->ShowWizardPage(page); }});
+    flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
+
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
         c.runtime, c.cam, form_->ListViewSearch, c.state, c.settings, c.messages,
@@ -111,6 +120,7 @@ WizardApp::~WizardApp() {
         controls_->OnCamEvent(kEndSearchDevice, nullptr);
     }
     webPageAccess_.reset();
+    networkPage_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();
