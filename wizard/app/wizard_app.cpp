@@ -103,6 +103,12 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
+    wirelessSteps_ =
+        std::make_unique<WirelessSteps>(c, [this](int page) { flow_->ShowWizardPage(page); });
+    flow_->SetNextStep(4, [this] { wirelessSteps_->NextFromOlderWirelessPage(); });
+    flow_->SetNextStep(5, [this] { wirelessSteps_->NextFromNewerWirelessPage(); });
+    flow_->SetNextStep(6, [this] { wirelessSteps_->NextFromKeysPage(); });
+
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
         c.runtime, c.cam, form_->ListViewSearch, c.state, c.settings, c.messages,
@@ -128,6 +134,7 @@ WizardApp::~WizardApp() {
         controls_->OnCamEvent(kEndSearchDevice, nullptr);
     }
     webPageAccess_.reset();
+    wirelessSteps_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();
