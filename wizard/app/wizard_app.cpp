@@ -94,6 +94,11 @@ void WizardApp::ConnectPageHandlers() {
                             // is shown as designed.
                             [] {}, [this](int page) { flow_->ShowWizardPage(page); }});
     flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
+    wirelessSteps_ =
+        std::make_unique<WirelessSteps>(c, [this](int page) { flow_->ShowWizardPage(page); });
+    flow_->SetNextStep(4, [this] { wirelessSteps_->NextFromOlderWirelessPage(); });
+    flow_->SetNextStep(5, [this] { wirelessSteps_->NextFromNewerWirelessPage(); });
+    flow_->SetNextStep(6, [this] { wirelessSteps_->NextFromKeysPage(); });
 
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
@@ -121,6 +126,7 @@ WizardApp::~WizardApp() {
     }
     webPageAccess_.reset();
     networkPage_.reset();
+    wirelessSteps_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();

@@ -24,6 +24,7 @@
 #include "wizard/pages/frm_main.h"
 #include "wizard/pages/network_page.h"
 #include "wizard/pages/page_flow.h"
+#include "wizard/pages/wireless_steps.h"
 #include "wizard/pages/wizard_context.h"
 #include "wizard/pages/wizard_controls.h"
 #include "wizard/pages/wizard_start.h"
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<SearchList> searchList_;
     std::unique_ptr<AdministratorPage> administratorPage_;
     std::unique_ptr<NetworkPage> networkPage_;
+    std::unique_ptr<WirelessSteps> wirelessSteps_;
     std::unique_ptr<CameraWebPageAccess> webPageAccess_;
     std::unique_ptr<WizardStart> start_;
 };

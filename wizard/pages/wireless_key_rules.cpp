@@ -97,6 +97,19 @@ int CharacterCount(std::u16string_view text) {
     return count;
 }
 
+bool MatchesKeyPattern(std::u16string_view text, std::u16string_view pattern) {
+    constexpr std::size_t kPiece = 128;
+    if (text.empty()) {
+        return common::RegexFullMatch(text, pattern);
+    }
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+        if (!common::RegexFullMatch(text.substr(at, kPiece), pattern)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::u16string_view OlderPageKeyPattern(bool hex) {
     return hex ? common::kHexKeyPattern : common::kSingleBytePattern;
 }
@@ -163,7 +176,7 @@ KeyBoxVerdict CheckKeysPageBox(const KeysPageChoices& choices, int box, std::u16
         return {true, 0, std::nullopt};
     }
     const KeyBoxVerdict refused{false, rule.message, std::nullopt};
-    if (!rule.pattern.empty() && !common::RegexFullMatch(text, rule.pattern)) {
+    if (!rule.pattern.empty() && !MatchesKeyPattern(text, rule.pattern)) {
         return refused;
     }
     const int length = CharacterCount(text);
@@ -173,8 +186,7 @@ KeyBoxVerdict CheckKeysPageBox(const KeysPageChoices& choices, int box, std::u16
     }
     // A 64-character pre-shared key is the key itself in hexadecimal.
     if (box == kPreSharedKeyBox && length == 64 && choices.family != kFamilyUlvond &&
-        choices.family != kFamilySystemPages &&
-        !common::RegexFullMatch(text, common::kHexKeyPattern)) {
+        choices.family != kFamilySystemPages && !MatchesKeyPattern(text, common::kHexKeyPattern)) {
         return refused;
     }
     return {true, 0, verdict.lengthCode};

@@ -25,6 +25,13 @@ inline constexpr int kPreSharedKeyRefusedMessage = 24;
 // Characters of a text (a pair of surrogates is one character).
 int CharacterCount(std::u16string_view text);
 
+// RegexFullMatch of the single-byte pattern or the hex key pattern, for a
+// text of any length. Both patterns are one character class repeated (the
+// hex pattern also takes the empty text), so a long text matches when each
+// of its pieces does; the pieces stay within the text length the engine's
+// nesting limit allows.
+bool MatchesKeyPattern(std::u16string_view text, std::u16string_view pattern);
+
 // Whether a length is accepted and, where the rule keeps one, the length
 // code to write (none: the bits are left as they are).
 struct KeyLengthVerdict {
