@@ -201,6 +201,21 @@ protected:
         ASSERT_EQ(Form().ShownPage(), 3);
     }
 
+    // Types new addresses on the network page; Next shows `nextPage`.
+    void ChangeAddresses(const std::string& address, const std::string& mask,
+                         const std::string& gateway, int nextPage) {
+        ASSERT_EQ(Form().ShownPage(), 3);
+        Form().txtIPAddress->setText(QString::fromStdString(address));
+        Form().txtSubnetMask->setText(QString::fromStdString(mask));
+        Form().txtDefaultGateway->setText(QString::fromStdString(gateway));
+        Form().CmdNext(2).click();
+        ExpectNoBox();
+        ASSERT_EQ(Form().ShownPage(), nextPage);
+        EXPECT_EQ(Context().settings.IPAddress, address);
+        EXPECT_EQ(Context().settings.SubnetMask, mask);
+        EXPECT_EQ(Context().settings.DefaultGateway, gateway);
+    }
+
     void ExpectNoBox() const {
         EXPECT_TRUE(runtime_.Boxes().empty()) << runtime_.Boxes().front().prompt;
     }
@@ -236,6 +251,8 @@ TEST_F(WizardWriteNetns, AWirelessCameraIsFoundReadAndLoggedInTo) {
     EXPECT_EQ(Form().txtSubnetMask->text().toStdString(), "255.255.255.0");
     EXPECT_EQ(Form().txtDefaultGateway->text().toStdString(), pair_.addressA());
     EXPECT_EQ(Context().settings.AdminPassword, "n3wpass");
+    // A camera with a pre-shared key takes the newer wireless page.
+    ASSERT_NO_FATAL_FAILURE(ChangeAddresses("10.213.1.77", "255.255.0.0", "10.213.1.254", 5));
 
     // Searched, read, logged in to: nothing written, no restart.
     const std::vector<std::uint16_t> opcodes = Opcodes(*camera);
@@ -303,6 +320,9 @@ TEST_P(WebFormCameraNetns, IsFoundReadAndLoggedInTo) {
     EXPECT_EQ(Context().settings.WirelessSupport, "1");
     ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
     EXPECT_EQ(Context().settings.AdminPassword, "n3wpass");
+    // Family 4 takes the older wireless page, family 5 the newer one.
+    ASSERT_NO_FATAL_FAILURE(
+        ChangeAddresses("10.213.1.41", "255.255.0.0", "10.213.1.254", GetParam() == 4 ? 4 : 5));
     EXPECT_EQ(webCamera_->password(), "secret") << "nothing is written before Restart";
     EXPECT_EQ(webCamera_->resets(), 0);
     for (const testkit::FormRequest& request : webCamera_->requests()) {
