@@ -6,6 +6,7 @@
 
 #include "platform/ui/entry_point.h"
 #include "wizard/access/write_camera_config.h"
+#include "wizard/pages/summaries.h"
 
 namespace pv::wizard {
 
@@ -86,13 +87,13 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
+    wirelessControls_ = std::make_unique<WirelessControls>(c);
+    newerWirelessSetup_ =
+        std::make_unique<NewerWirelessSetup>(c, [this](int page) { flow_->ShowWizardPage(page); });
     networkPage_ = std::make_unique<NetworkPage>(
-        c, NetworkPageHooks{// The newer wireless page's set-up is not joined yet: the page
-                            // is shown as designed.
-                            [this](WirelessForm) { flow_->ShowWizardPage(5); },
-                            // The summary without wireless is not filled yet: the page
-                            // is shown as designed.
-                            [] {}, [this](int page) { flow_->ShowWizardPage(page); }});
+        c, NetworkPageHooks{[this](WirelessForm form) { newerWirelessSetup_->SetUp(form); },
+                            [this] { FillSummaryWithoutWireless(*form_, context_->settings); },
+                            [this](int page) { flow_->ShowWizardPage(page); }});
     flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
     wirelessSteps_ =
         std::make_unique<WirelessSteps>(c, [this](int page) { flow_->ShowWizardPage(page); });
@@ -127,6 +128,8 @@ WizardApp::~WizardApp() {
     webPageAccess_.reset();
     networkPage_.reset();
     wirelessSteps_.reset();
+    newerWirelessSetup_.reset();
+    wirelessControls_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();
