@@ -4,6 +4,7 @@
 
 #include "pv/common/bit_helpers.h"
 #include "wizard/access/camera_replies.h"
+#include "wizard/access/config_block_fields.h"
 #include "wizard/access/wireless_bit_layouts.h"
 
 namespace pv::wizard {
@@ -16,29 +17,6 @@ constexpr std::int32_t kReadTimeOut = 150;
 constexpr std::int32_t kBlockSessionPort = 8481;
 // The image control's "done" for a fetched configuration or port query.
 constexpr std::int32_t kControlDone = -1;
-
-// Configuration block fields, by the control's index.
-namespace field {
-constexpr std::int32_t kFlags = 1;
-constexpr std::int32_t kAddressMode = 2;
-constexpr std::int32_t kConnectionMode = 29;
-constexpr std::int32_t kChannel = 30;
-constexpr std::int32_t kWepFlags = 31;
-constexpr std::int32_t kAdminId = 40;
-constexpr std::int32_t kAdminPassword = 41;
-constexpr std::int32_t kAddress = 43;
-constexpr std::int32_t kMask = 44;
-constexpr std::int32_t kGateway = 45;
-constexpr std::int32_t kPrimaryDns = 47;
-constexpr std::int32_t kSecondaryDns = 48;
-constexpr std::int32_t kSsid = 60;
-constexpr std::int32_t kKeyLengths = 73;
-constexpr std::int32_t kAuthentication = 74;
-constexpr std::int32_t kWpaFlags = 82;
-constexpr std::int32_t kPreSharedKey = 83;
-constexpr std::int32_t kAsciiKeys[] = {61, 67, 68, 69};
-constexpr std::int32_t kHexKeys[] = {62, 70, 71, 72};
-}  // namespace field
 
 // The flags word's bit for a wireless interface.
 constexpr std::uint8_t kWirelessPresentBit = 29;

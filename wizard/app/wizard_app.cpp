@@ -44,7 +44,8 @@ WizardApp::WizardApp(WizardAppSetup setup)
     flow_ = std::make_unique<PageFlow>(*context_);
     flow_->Connect();
     flow_->SetCameraWrite([this] {
-        WriteCameraConfig({context_->cam, context_->settings, form_->ChkPassword->isChecked()});
+        return WriteCameraConfig({context_->cam, context_->runtime, context_->settings,
+                                  form_->ChkPassword->isChecked()});
     });
     ConnectPageHandlers();
     start_ = std::make_unique<WizardStart>(*context_,

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "wizard/access/write_camera_config.h"
 #include "wizard/pages/frm_main.h"
 
 namespace pv::wizard {
@@ -179,6 +180,9 @@ bool AdministratorPage::NextFromAdministratorPage() {
         FocusAndSelect(Box(fault->focus));
         return false;
     }
+    if (c_.ChkPassword.isChecked() && !NewPasswordFits(texts.newPWD)) {
+        return false;
+    }
     AdminLoginAccess access{ctx_.cam, ctx_.camWeb, ctx_.zelViewer, ctx_.settings};
     AdminLoginOutcome outcome = AdminLoginOutcome::Refused;
     {
@@ -205,6 +209,25 @@ bool AdministratorPage::NextFromAdministratorPage() {
     ctx_.showPage(3);
     c_.txtIPAddress.setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+bool AdministratorPage::NewPasswordFits(const std::string& password) {
+    // An empty password would be written as the camera's new one, and a
+    // longer one than the camera keeps would be cut short: either locks the
+    // operator out.
+    std::string refusal;
+    const std::optional<std::size_t> stored = StoredPasswordLength(ctx_.settings.Protocol);
+    if (password.empty()) {
+        refusal = "The new password may not be empty.";
+    } else if (stored && password.size() > *stored) {
+        refusal =
+            "This camera keeps a password of at most " + std::to_string(*stored) + " characters.";
+    } else {
+        return true;
+    }
+    ctx_.runtime.MsgBox(refusal + "\r\n" + ctx_.messages.Msg(16), ui::vbCritical);
+    FocusAndSelect(c_.txtNewPWD);
+    return false;
 }
 
 void AdministratorPage::FillNetworkPage() {

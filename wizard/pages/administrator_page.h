@@ -91,6 +91,9 @@ private:
     // another one than the camera it was read from.
     void ForgetAccountOfAnotherCamera();
     void PrepareAdministratorPage();
+    // A new password the camera can keep; else the refusal is shown, the
+    // focus put on txtNewPWD and false returned.
+    bool NewPasswordFits(const std::string& password);
     void FillNetworkPage();
 
     AdministratorPageControls c_;

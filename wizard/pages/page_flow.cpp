@@ -170,12 +170,28 @@ void PageFlow::cmdOK_Click() {
 }
 
 void PageFlow::CmdRestart_Click(int /*index*/) {
-    // The write's result stops nothing: the program ends in any case.
+    WriteOutcome outcome;
     if (cameraWrite_) {
-        ui::RunGuarded("WriteCameraConfig", cameraWrite_);
+        const std::string fault =
+            ui::RunGuarded("WriteCameraConfig", [this, &outcome] { outcome = cameraWrite_(); });
+        if (!fault.empty()) {
+            outcome.failure = "the write failed: " + fault;
+        }
+    }
+    if (!outcome.Written()) {
+        // The summary page stays, so that the operator can check the camera
+        // and restart again, or go back and change the settings.
+        c_.runtime.MsgBox(RestartFailureText(outcome), ui::vbCritical);
+        return;
     }
     c_.form.hide();
     c_.form.close();
+}
+
+std::string RestartFailureText(const WriteOutcome& outcome) {
+    return "The new settings could not be written: " + outcome.failure +
+           ".\r\nThe camera was not restarted. Please check the camera and press Restart "
+           "again.";
 }
 
 }  // namespace pv::wizard

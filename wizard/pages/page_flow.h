@@ -7,11 +7,16 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "platform/ui/runtime.h"
+#include "wizard/access/write_camera_config.h"
 #include "wizard/pages/wizard_context.h"
 
 namespace pv::wizard {
+
+// The box text of a Restart whose write did not succeed.
+std::string RestartFailureText(const WriteOutcome& outcome);
 
 class PageFlow {
 public:
@@ -37,8 +42,10 @@ public:
     void SetNextStep(int page, std::function<void()> step);
     // The LAN search start (the Search button's procedure).
     void SetSearchStart(std::function<void()> start) { searchStart_ = std::move(start); }
-    // The final write of the camera's settings, run by Restart.
-    void SetCameraWrite(std::function<void()> write) { cameraWrite_ = std::move(write); }
+    // The final write of the camera's settings, run by Restart: the wizard
+    // closes when it succeeded, and stays on its summary page with the
+    // failure said when it did not.
+    void SetCameraWrite(std::function<WriteOutcome()> write) { cameraWrite_ = std::move(write); }
 
     // m_iWizardPage = page, and that page shown.
     void ShowWizardPage(int page);
@@ -64,7 +71,7 @@ private:
     WizardContext& c_;
     std::array<std::function<void()>, kLastStepPage + 1> nextSteps_;
     std::function<void()> searchStart_;
-    std::function<void()> cameraWrite_;
+    std::function<WriteOutcome()> cameraWrite_;
     std::int64_t firstSearchStart_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "discovery_camera.h"
 #include "http_server.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "kit_camera_row.h"
 #include "netns_pair.h"
 #include "platform/dispatch/control_factory.h"
 #include "platform/dispatch/registry.h"
@@ -37,62 +38,15 @@ using testkit::HttpResponse;
 using testkit::HttpServer;
 using testkit::HttpText;
 
-// The real image control with the chosen search row in front of it: the
-// row's getters answer the row, everything else goes to the control.
-class SearchRowInFront : public dispatch::Control {
-public:
-    SearchRowInFront(std::shared_ptr<dispatch::Control> control,
-                     const std::map<std::string, Variant>& row)
-        : Control(control->GetTypeInfo(), imagecontrol::ImageEventsInterface()),
-          control_(std::move(control)) {
-        for (const auto& [name, value] : row) {
-            row_[*GetTypeInfo().idOfName(name)] = value;
-        }
-    }
-    dispatch::HRESULT Invoke(dispatch::DispId id, dispatch::InvokeKind kind,
-                             std::span<Variant> args, Variant* result) override {
-        if (const auto answer = row_.find(id);
-            kind == dispatch::kPropertyGet && answer != row_.end()) {
-            if (result != nullptr) {
-                *result = answer->second;
-            }
-            return dispatch::S_OK;
-        }
-        return control_->Invoke(id, kind, args, result);
-    }
-    void Activate(int32_t parent, int width, int height,
-                  const dispatch::Ambient& ambient) override {
-        control_->Activate(parent, width, height, ambient);
-    }
-    int32_t WindowHandle() const override { return control_->WindowHandle(); }
-
-private:
-    std::shared_ptr<dispatch::Control> control_;
-    std::map<dispatch::DispId, Variant> row_;
-};
-
-Variant RowText(const std::string& text) {
-    return Variant::BStr(dispatch::Text(text));
-}
-
 class KitCameraReadTest : public test::ReadSetUp {
 protected:
     // Reads the camera of the given search row (row 1 of the list) through
     // the control registered for the wizard.
-    bool ReadRow(std::int32_t family, int webPort, const std::string& mac = "0.17.34.51.68.85") {
-        dispatch::RegistryControlFactory factory(dispatch::DefaultRegistryPath().path);
-        std::shared_ptr<dispatch::Control> control;
-        EXPECT_EQ(factory.Create(kImageControlProgId, control), dispatch::S_OK);
-        if (!control) {
+    bool ReadRow(std::int32_t family, int webPort) {
+        cam = test::ControlAtSearchRow(family, webPort);
+        if (!cam) {
             return false;
         }
-        const std::map<std::string, Variant> row = {{"FoundIPAddress", RowText("127.0.0.1")},
-                                                    {"FoundMACAddress", RowText(mac)},
-                                                    {"FoundDeviceName", RowText("Kit camera")},
-                                                    {"FoundProtocol", Variant::I4(family)},
-                                                    {"RemoteWebPort", Variant::I4(webPort)}};
-        cam = std::make_unique<ImageControlClient>(
-            std::make_shared<SearchRowInFront>(std::move(control), row));
         state.SelectedCamera = 1;
         return ReadThrough(*cam, ReadMode::ChosenCamera);
     }
@@ -102,30 +56,7 @@ protected:
 
 // ---- Family 0: the configuration block in UDP pages ------------------------
 
-// Field values written at the block's offsets, little-endian, as the
-// camera's firmware keeps them.
-class BlockImage {
-public:
-    BlockImage() : bytes_(8192, 0) {}
-    void Word(std::size_t at, std::uint16_t value) {
-        bytes_[at] = value & 0xFF;
-        bytes_[at + 1] = value >> 8;
-    }
-    void Long(std::size_t at, std::uint32_t value) {
-        Word(at, value & 0xFFFF);
-        Word(at + 2, value >> 16);
-    }
-    void Text(std::size_t at, const std::string& text) {
-        std::memcpy(bytes_.data() + at, text.data(), text.size());
-    }
-    void Address(std::size_t at, std::array<std::uint8_t, 4> address) {
-        std::memcpy(bytes_.data() + at, address.data(), 4);
-    }
-    const discovery::Bytes& bytes() const { return bytes_; }
-
-private:
-    discovery::Bytes bytes_;
-};
+using test::BlockImage;
 
 TEST_F(KitCameraReadTest, BlockCamerasWithWirelessOverUdp) {
     BlockImage block;

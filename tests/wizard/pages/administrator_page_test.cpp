@@ -337,12 +337,11 @@ TEST_F(AdministratorNextTest, AnAcceptedLoginTakesTheNewAccountAndFillsTheNetwor
     ChkPassword->setChecked(true);
     Type(txtNewAdminID, "boss");
     Type(txtComfirmNewAdminID, "boss");
-    Type(txtNewPWD, "");
-    Type(txtComfirmNewPWD, "");
+    Type(txtNewPWD, "newpw");
+    Type(txtComfirmNewPWD, "newpw");
     ASSERT_TRUE(page.NextFromAdministratorPage());
-    // An empty new password is taken over as the operator asked.
     EXPECT_EQ(settings.AdminID, "boss");
-    EXPECT_EQ(settings.AdminPassword, "");
+    EXPECT_EQ(settings.AdminPassword, "newpw");
     EXPECT_EQ(pagesShown, std::vector<int>{3});
     EXPECT_EQ(txtIPAddress->text(), "10.213.1.2");
     EXPECT_EQ(txtSubnetMask->text(), "255.255.255.0");

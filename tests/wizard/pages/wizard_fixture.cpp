@@ -42,7 +42,10 @@ WizardFlowFixture::WizardFlowFixture() : flow(std::make_unique<PageFlow>(*contex
         flow->SetNextStep(page, [this, page] { nextStepsRun.push_back(page); });
     }
     flow->SetSearchStart([this] { ++searchesStarted; });
-    flow->SetCameraWrite([this] { ++cameraWrites; });
+    flow->SetCameraWrite([this] {
+        ++cameraWrites;
+        return cameraWriteOutcome;
+    });
 }
 
 WizardFlowFixture::~WizardFlowFixture() {

@@ -46,7 +46,8 @@ protected:
 };
 
 // The window with its page flow connected: Next steps that record the page
-// they ran for, a search start and a camera write that count their calls.
+// they ran for, a search start and a camera write that count their calls
+// (the write gives cameraWriteOutcome).
 class WizardFlowFixture : public WizardWindowFixture {
 protected:
     WizardFlowFixture();
@@ -61,6 +62,7 @@ protected:
     std::vector<int> nextStepsRun;
     int searchesStarted = 0;
     int cameraWrites = 0;
+    WriteOutcome cameraWriteOutcome;
 };
 
 }  // namespace pv::wizard::test
