@@ -11,13 +11,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +77,16 @@ ConfigBlock BlockOf(const testkit::DiscoveryCamera& camera) {
     return block.value_or(ConfigBlock{});
 }
 
+// A field of the camera's block by its index, as text (numbers in decimal).
+std::string FieldOf(const ConfigBlock& block, std::int32_t index) {
+    const ConfigSelectors selectors;
+    if (discovery::TakesConfigText(index)) {
+        return discovery::GetConfigText(block, selectors, index).value_or("<none>");
+    }
+    const std::optional<std::int32_t> number = discovery::GetConfigNumber(block, selectors, index);
+    return number ? std::to_string(*number) : "<none>";
+}
+
 void SetField(ConfigBlock& block, std::int32_t index, const std::string& text) {
     ConfigSelectors selectors;
     ASSERT_EQ(discovery::SetConfigText(block, selectors, index, text),
@@ -86,6 +99,24 @@ void SetField(ConfigBlock& block, std::int32_t index, std::int32_t value) {
     ASSERT_EQ(discovery::SetConfigNumber(block, selectors, index, value),
               discovery::ConfigSetResult::Done)
         << index;
+}
+
+// The bytes of the block outside the given fields and the checksum word.
+std::vector<std::uint8_t> BytesBesides(const ConfigBlock& block,
+                                       const std::set<std::int32_t>& fields) {
+    std::vector<bool> skipped(block.size(), false);
+    skipped[0] = skipped[1] = true;  // the checksum
+    for (const std::int32_t index : fields) {
+        const discovery::ConfigField field = discovery::ConfigFieldOf(index, ConfigSelectors{});
+        for (std::size_t at = field.offset; at < field.offset + field.width; ++at) {
+            skipped[at] = true;
+        }
+    }
+    std::vector<std::uint8_t> kept;
+    for (std::size_t at = 0; at < block.size(); ++at) {
+        kept.push_back(skipped[at] ? 0 : block[at]);
+    }
+    return kept;
 }
 
 // A family-0 camera with a wireless interface of the newer layout (it holds
@@ -115,6 +146,17 @@ void FillWirelessCamera(ConfigBlock& block, const testkit::NetnsPair& pair) {
     SetField(block, 68, "key03");
     SetField(block, 69, "key04");
 }
+
+// The same camera without a wireless interface.
+void FillPlainCamera(ConfigBlock& block, const testkit::NetnsPair& pair) {
+    FillWirelessCamera(block, pair);
+    SetField(block, 1, 0);
+}
+
+// The fields a write of a families-0/1 camera of the newer layout sends:
+// the wireless settings, the account and the addresses.
+const std::set<std::int32_t> kNewerLayoutFields = {29, 60, 30, 31, 73, 82, 83, 74, 61, 67,
+                                                   68, 69, 40, 41, 47, 48, 45, 44, 2,  43};
 
 class WizardWriteNetns : public ::testing::Test {
 protected:
@@ -193,7 +235,7 @@ protected:
         ASSERT_EQ(Form().ShownPage(), 2);
         Form().txtAdminID->setText("admin");
         Form().txtAdminPWD->setText("secret");
-        Form().ChkPassword->setChecked(true);
+        Form().ChkPassword->click();
         Form().txtNewPWD->setText(QString::fromStdString(newPassword));
         Form().txtComfirmNewPWD->setText(QString::fromStdString(newPassword));
         Form().CmdNext(1).click();
@@ -235,35 +277,160 @@ protected:
     std::unique_ptr<WizardApp> app_;
 };
 
-TEST_F(WizardWriteNetns, AWirelessCameraIsFoundReadAndLoggedInTo) {
+TEST_F(WizardWriteNetns, AWirelessCameraHoldsExactlyTheNewSettingsAfterRestart) {
     const std::unique_ptr<testkit::DiscoveryCamera> camera =
         MakeCamera([&](ConfigBlock& block) { FillWirelessCamera(block, pair_); });
     const ConfigBlock before = BlockOf(*camera);
     ASSERT_NO_FATAL_FAILURE(StartAndSearch(pair_.addressB(), "Porch"));
     ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
-    EXPECT_EQ(Context().settings.Protocol, 0);
     EXPECT_EQ(Context().settings.WirelessSupport, "True");
     EXPECT_EQ(Context().settings.WpaCapable, -1);
     ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
-
-    // The network page shows the camera's addresses.
     EXPECT_EQ(Form().txtIPAddress->text().toStdString(), pair_.addressB());
     EXPECT_EQ(Form().txtSubnetMask->text().toStdString(), "255.255.255.0");
     EXPECT_EQ(Form().txtDefaultGateway->text().toStdString(), pair_.addressA());
-    EXPECT_EQ(Context().settings.AdminPassword, "n3wpass");
     // A camera with a pre-shared key takes the newer wireless page.
     ASSERT_NO_FATAL_FAILURE(ChangeAddresses("10.213.1.77", "255.255.0.0", "10.213.1.254", 5));
 
-    // Searched, read, logged in to: nothing written, no restart.
-    const std::vector<std::uint16_t> opcodes = Opcodes(*camera);
-    EXPECT_GE(CountOf(opcodes, kSearchOpcode), 1u);
+    // Page 5 shows the camera's wireless settings: infrastructure (the
+    // channel list closed), WEP, open authentication.
+    EXPECT_EQ(Form().txtWlanESSID(1).text().toStdString(), "kitnet");
+    EXPECT_TRUE(Form().optConnectionModeI->isChecked());
+    EXPECT_FALSE(Form().CboChannel(1).isEnabled());
+    EXPECT_EQ(Form().CboChannel(1).currentText().toStdString(), "6");
+    EXPECT_EQ(Form().ComSecurityMode->currentIndex(), 1);
+    EXPECT_TRUE(Form().optAUTHO->isChecked());
+    // Ad hoc on channel 11 under a new name, shared authentication.
+    Form().optConnectionModeA->click();
+    ASSERT_TRUE(Form().CboChannel(1).isEnabled());
+    Form().CboChannel(1).setCurrentIndex(Form().CboChannel(1).findText("11"));
+    Form().txtWlanESSID(1).setText("e2e-net");
+    Form().optAUTHS->click();
+    Form().CmdNext(4).click();
+    ExpectNoBox();
+    ASSERT_EQ(Form().ShownPage(), 6);
+
+    // The keys page: four ASCII keys of 64 bits; key 1 becomes a 128-bit
+    // key, keys 2 to 4 are removed, the pre-shared key stays.
+    EXPECT_EQ(Form().ComEncryptionMode->currentIndex(), 0);
+    EXPECT_EQ(Form().ComKeyFormat->currentIndex(), 1);
+    EXPECT_EQ(Form().txtWirelessWepKey(1).text().toStdString(), "key01");
+    EXPECT_EQ(Form().txtWirelessWepKey(5).text().toStdString(), "pre-shared-key");
+    Form().ComEncryptionMode->setCurrentIndex(1);
+    EXPECT_EQ(Form().txtWirelessWepKey(1).maxLength(), 13);
+    Form().txtWirelessWepKey(1).setText("thirteen-key1");
+    for (int key = 2; key <= 4; ++key) {
+        Form().txtWirelessWepKey(key).clear();
+    }
+    Form().CmdNext(5).click();
+    ExpectNoBox();
+    ASSERT_EQ(Form().ShownPage(), 9);
+
+    // The summary shows what will be written, passwords and keys masked.
+    EXPECT_EQ(Form().LblID(2).text().toStdString(), "admin");
+    EXPECT_EQ(Form().LblPassword(2).text().toStdString(), "*******");
+    EXPECT_EQ(Form().LblIP(2).text().toStdString(), "10.213.1.77");
+    EXPECT_EQ(Form().LblSubnet(2).text().toStdString(), "255.255.0.0");
+    EXPECT_EQ(Form().LblWLanSet->text().toStdString(), "Enable");
+    EXPECT_EQ(Form().LblESSID(1).text().toStdString(), "e2e-net");
+    EXPECT_EQ(Form().LblChannel(1).text().toStdString(), "11");
+    EXPECT_EQ(Form().LblWebKey(1).text().toStdString(), std::string(13, '*'));
+    EXPECT_EQ(Form().LblWebKey(2).text().toStdString(), "");
+
+    // Searched, read, logged in to: nothing written so far.
+    std::vector<std::uint16_t> opcodes = Opcodes(*camera);
     EXPECT_EQ(CountOf(opcodes, kReadPageOpcode), 8u);
     EXPECT_EQ(CountOf(opcodes, kChallengeOpcode), 1u);
     EXPECT_EQ(CountOf(opcodes, kPasswordCheckOpcode), 1u);
     EXPECT_EQ(CountOf(opcodes, kWritePageOpcode), 0u);
     EXPECT_EQ(CountOf(opcodes, kResetOpcode), 0u);
-    EXPECT_EQ(camera->resets(), 0);
     EXPECT_EQ(BlockOf(*camera), before);
+
+    Form().CmdRestart(2).click();
+    ExpectNoBox();
+    EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
+    opcodes = Opcodes(*camera);
+    EXPECT_EQ(CountOf(opcodes, kWritePageOpcode), 8u) << "the block once, every page taken";
+    EXPECT_EQ(CountOf(opcodes, kResetOpcode), 1u);
+    EXPECT_EQ(camera->resets(), 1);
+
+    const ConfigBlock after = BlockOf(*camera);
+    const std::vector<std::pair<std::int32_t, std::string>> written = {
+        {29, "1"},  // ad hoc
+        {60, "e2e-net"},
+        {30, "11"},
+        {31, "-32755"},  // 0x800D: WEP on, ASCII, key 1 default, key 1 of 13 bytes
+        {73, "0"},       // keys 2 to 4 empty
+        {82, "1"},       // WEP, not the pre-shared key
+        {83, "pre-shared-key"},
+        {74, "1"},  // shared authentication
+        {61, "thirteen-key1"},
+        {67, ""},
+        {68, ""},
+        {69, ""},
+        {40, "admin"},
+        {41, "n3wpass"},
+        {47, "10.213.1.53"},
+        {48, "0.0.0.0"},
+        {45, "10.213.1.254"},
+        {44, "255.255.0.0"},
+        {2, "20497"},  // a fixed address
+        {43, "10.213.1.77"}};
+    for (const auto& [index, value] : written) {
+        EXPECT_EQ(FieldOf(after, index), value) << "field " << index;
+    }
+    EXPECT_EQ(BytesBesides(after, kNewerLayoutFields), BytesBesides(before, kNewerLayoutFields))
+        << "a field outside the settings changed";
+    // The camera's own address record is not touched by the block.
+    EXPECT_EQ(discovery::FormatIPv4(camera->address()), pair_.addressB());
+}
+
+TEST_F(WizardWriteNetns, ACameraThatRefusesTheWriteKeepsTheSummaryAndSaysSo) {
+    const std::unique_ptr<testkit::DiscoveryCamera> camera =
+        MakeCamera([&](ConfigBlock& block) { FillPlainCamera(block, pair_); });
+    ASSERT_NO_FATAL_FAILURE(StartAndSearch(pair_.addressB(), "Porch"));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
+    ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
+    // Without wireless the summary follows the network page.
+    ASSERT_NO_FATAL_FAILURE(ChangeAddresses("10.213.1.77", "255.255.0.0", "10.213.1.254", 7));
+    EXPECT_EQ(Form().LblID(0).text().toStdString(), "admin");
+    EXPECT_EQ(Form().LblPassword(0).text().toStdString(), "*******");
+    EXPECT_EQ(Form().LblIP(0).text().toStdString(), "10.213.1.77");
+    EXPECT_EQ(Form().LblSubnet(0).text().toStdString(), "255.255.0.0");
+
+    // The camera refuses the first page of the block on each of the image
+    // control's three tries, in the write and in its retry.
+    const ConfigBlock before = BlockOf(*camera);
+    const std::size_t requestsBefore = camera->Requests().size();
+    camera->InjectFault(testkit::KitFault::BadStatus, 2 * 3, false, std::uint16_t{0});
+    Form().CmdRestart(0).click();
+    ASSERT_EQ(runtime_.Boxes().size(), 1u);
+    EXPECT_EQ(runtime_.Boxes()[0].style & ui::vbCritical, ui::vbCritical);
+    EXPECT_EQ(runtime_.Boxes()[0].title, Form().windowTitle().toStdString());
+    EXPECT_NE(runtime_.Boxes()[0].prompt.find("settings block"), std::string::npos)
+        << runtime_.Boxes()[0].prompt;
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(Form().ShownPage(), 7);
+    EXPECT_EQ(Context().window.m_iWizardPage, 7);
+    EXPECT_EQ(camera->resets(), 0);
+    std::vector<std::uint16_t> opcodes = Opcodes(*camera);
+    opcodes.erase(opcodes.begin(), opcodes.begin() + static_cast<std::ptrdiff_t>(requestsBefore));
+    EXPECT_EQ(CountOf(opcodes, kResetOpcode), 0u);
+    EXPECT_EQ(CountOf(opcodes, kWritePageOpcode), 2u * (3u + 7u)) << "the block is sent twice";
+
+    // Restart again once the camera takes the block: written and restarted.
+    runtime_.ClearRecords();
+    Form().CmdRestart(0).click();
+    ExpectNoBox();
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_EQ(camera->resets(), 1);
+    const ConfigBlock after = BlockOf(*camera);
+    EXPECT_EQ(FieldOf(after, 41), "n3wpass");
+    EXPECT_EQ(FieldOf(after, 43), "10.213.1.77");
+    EXPECT_EQ(FieldOf(after, 1), FieldOf(before, 1)) << "no wireless interface";
+    const std::set<std::int32_t> accountAndNetwork = {40, 41, 47, 48, 45, 44, 2, 43};
+    EXPECT_EQ(BytesBesides(after, accountAndNetwork), BytesBesides(before, accountAndNetwork))
+        << "without wireless only the account and the addresses are written";
 }
 
 // The settings pages of a family-4 camera with wireless.
@@ -305,33 +472,144 @@ testkit::WebFormCameraConfig SystemPagesCamera() {
     return config;
 }
 
-// The web-form families by their settings pages; each runs in a namespace
-// pair of its own.
-class WebFormCameraNetns : public WizardWriteNetns,
-                           public ::testing::WithParamInterface<std::int32_t> {};
-
-TEST_P(WebFormCameraNetns, IsFoundReadAndLoggedInTo) {
-    const testkit::WebFormCameraConfig config =
-        GetParam() == 4 ? GoformCamera() : SystemPagesCamera();
-    MakeWebCamera(config);
-    ASSERT_NO_FATAL_FAILURE(StartAndSearch("127.0.0.1", "Garden"));
-    ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
-    EXPECT_EQ(Context().settings.Protocol, config.family);
-    EXPECT_EQ(Context().settings.WirelessSupport, "1");
-    ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
-    EXPECT_EQ(Context().settings.AdminPassword, "n3wpass");
-    // Family 4 takes the older wireless page, family 5 the newer one.
-    ASSERT_NO_FATAL_FAILURE(
-        ChangeAddresses("10.213.1.41", "255.255.0.0", "10.213.1.254", GetParam() == 4 ? 4 : 5));
-    EXPECT_EQ(webCamera_->password(), "secret") << "nothing is written before Restart";
-    EXPECT_EQ(webCamera_->resets(), 0);
-    for (const testkit::FormRequest& request : webCamera_->requests()) {
-        EXPECT_EQ(request.method, "GET") << request.path;
+// What a web-form camera holds, as "name=value" lines in the pages' order.
+std::vector<std::string> Held(const std::vector<testkit::FormParameter>& parameters) {
+    std::vector<std::string> lines;
+    for (const testkit::FormParameter& p : parameters) {
+        lines.push_back(p.name + "=" + p.value);
     }
+    return lines;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, WebFormCameraNetns, ::testing::Values(4, 5),
-                         [](const auto& info) { return "Family" + std::to_string(info.param); });
+TEST_F(WizardWriteNetns, AFamilyFourCameraHoldsExactlyTheNewSettingsAfterRestart) {
+    MakeWebCamera(GoformCamera());
+    ASSERT_NO_FATAL_FAILURE(StartAndSearch("127.0.0.1", "Garden"));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
+    EXPECT_EQ(Context().settings.Protocol, 4);
+    ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
+    EXPECT_EQ(Form().txtIPAddress->text().toStdString(), "10.213.1.40");
+    // Family 4 takes the older wireless page.
+    ASSERT_NO_FATAL_FAILURE(ChangeAddresses("10.213.1.41", "255.255.0.0", "10.213.1.254", 4));
+
+    // Page 4 shows the camera's settings: infrastructure (the channel list
+    // closed), a 64-bit ASCII key.
+    EXPECT_EQ(Form().txtWlanESSID(0).text().toStdString(), "kitnet");
+    EXPECT_TRUE(Form().optConnectionMode(0).isChecked());
+    EXPECT_FALSE(Form().CboChannel(0).isEnabled());
+    EXPECT_EQ(Form().CboChannel(0).currentText().toStdString(), "6");
+    EXPECT_TRUE(Form().optWEPKeyFormat(0).isChecked());
+    EXPECT_TRUE(Form().optWLanEncryption(0).isChecked());
+    EXPECT_EQ(Form().txtWlanWEPKey->text().toStdString(), "key01");
+    // Ad hoc on channel 12 under a new name, and a new 128-bit key.
+    Form().optConnectionMode(1).click();
+    ASSERT_TRUE(Form().CboChannel(0).isEnabled());
+    Form().CboChannel(0).setCurrentIndex(Form().CboChannel(0).findText("12"));
+    Form().txtWlanESSID(0).setText("e2e-net");
+    Form().CheckEWK->click();
+    ASSERT_TRUE(Form().txtNewWlanWEPKey->isEnabled());
+    Form().optWLanEncryption(1).click();
+    Form().txtNewWlanWEPKey->setText("thirteen-key1");
+    Form().txtWlanWEPKeyConfirm->setText("thirteen-key1");
+    Form().CmdNext(3).click();
+    ExpectNoBox();
+    ASSERT_EQ(Form().ShownPage(), 8);
+
+    EXPECT_EQ(Form().LblID(1).text().toStdString(), "admin");
+    EXPECT_EQ(Form().LblPassword(1).text().toStdString(), "*******");
+    EXPECT_EQ(Form().LblIP(1).text().toStdString(), "10.213.1.41");
+    EXPECT_EQ(Form().LblSubnet(1).text().toStdString(), "255.255.0.0");
+    EXPECT_EQ(Form().LblESSID(0).text().toStdString(), "e2e-net");
+    EXPECT_EQ(Form().LblChannel(0).text().toStdString(), "12");
+    EXPECT_EQ(Form().LblWebKey(0).text().toStdString(), std::string(13, '*'));
+    for (const testkit::FormRequest& request : webCamera_->requests()) {
+        EXPECT_EQ(request.method, "GET") << "nothing is written before Restart: " << request.path;
+    }
+
+    Form().CmdRestart(1).click();
+    ExpectNoBox();
+    EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
+    EXPECT_EQ(Held(webCamera_->network()),
+              (std::vector<std::string>{"Policy=Static", "StaticIp=10.213.1.41",
+                                        "Gateway=10.213.1.254", "SubnetMask=255.255.0.0",
+                                        "Primary=10.213.1.53", "Second=0.0.0.0"}));
+    EXPECT_EQ(Held(webCamera_->wireless()),
+              (std::vector<std::string>{
+                  "WlanEnabled=1", "Mode=1", "ESSID=e2e-net", "Channel=12", "Encryption=2",
+                  "Key=" + testkit::KitBase64("thirteen-key1"), "KeyFormat=0"}));
+    EXPECT_EQ(webCamera_->userName(), "admin");
+    EXPECT_EQ(webCamera_->password(), "n3wpass");
+    EXPECT_EQ(webCamera_->resets(), 1);
+}
+
+TEST_F(WizardWriteNetns, AFamilyFiveCameraHoldsExactlyTheNewSettingsAfterRestart) {
+    MakeWebCamera(SystemPagesCamera());
+    ASSERT_NO_FATAL_FAILURE(StartAndSearch("127.0.0.1", "Garden"));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
+    EXPECT_EQ(Context().settings.Protocol, 5);
+    ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
+    EXPECT_EQ(Form().txtIPAddress->text().toStdString(), "10.213.1.50");
+    ASSERT_NO_FATAL_FAILURE(ChangeAddresses("10.213.1.51", "255.255.0.0", "10.213.1.254", 5));
+
+    // Page 5 in the family's form: wireless on, infrastructure (the channel
+    // list closed), WEP, open authentication.
+    EXPECT_TRUE(Form().optWLanSetE->isChecked());
+    EXPECT_TRUE(Form().optConnectionModeI->isChecked());
+    EXPECT_FALSE(Form().CboChannel(1).isEnabled());
+    EXPECT_EQ(Form().CboChannel(1).currentText().toStdString(), "6");
+    EXPECT_EQ(Form().ComSecurityMode->currentIndex(), 1);
+    EXPECT_TRUE(Form().optAUTHO->isChecked());
+    // Ad hoc on channel 11 under a new name, with the first WPA mode.
+    Form().optConnectionModeA->click();
+    ASSERT_TRUE(Form().CboChannel(1).isEnabled());
+    Form().CboChannel(1).setCurrentIndex(Form().CboChannel(1).findText("11"));
+    Form().txtWlanESSID(1).setText("e2e-net");
+    Form().ComSecurityMode->setCurrentIndex(2);
+    EXPECT_TRUE(Form().optAUTHB->isChecked());
+    Form().CmdNext(4).click();
+    ExpectNoBox();
+    ASSERT_EQ(Form().ShownPage(), 6);
+
+    // The keys page: the pass phrase is the only key box open.
+    ASSERT_TRUE(Form().txtWirelessWepKey(5).isEnabled());
+    EXPECT_FALSE(Form().txtWirelessWepKey(1).isEnabled());
+    Form().txtWirelessWepKey(5).setText("e2e-passphrase");
+    Form().CmdNext(5).click();
+    ExpectNoBox();
+    ASSERT_EQ(Form().ShownPage(), 9);
+    EXPECT_EQ(Form().LblWLanSet->text().toStdString(), "Enable");
+    EXPECT_EQ(Form().LblESSID(1).text().toStdString(), "e2e-net");
+    EXPECT_EQ(Form().LblChannel(1).text().toStdString(), "11");
+    EXPECT_EQ(Form().LblWebKey(5).text().toStdString(), std::string(14, '*'));
+    for (const testkit::FormRequest& request : webCamera_->requests()) {
+        EXPECT_EQ(request.method, "GET") << "nothing is written before Restart: " << request.path;
+    }
+
+    Form().CmdRestart(2).click();
+    ExpectNoBox();
+    EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
+    EXPECT_EQ(Held(webCamera_->network()),
+              (std::vector<std::string>{"f_IpFrom=0",     "f_Ip1=10",
+                                        "f_Ip2=213",      "f_Ip3=1",
+                                        "f_Ip4=51",       "f_Gateway1=10",
+                                        "f_Gateway2=213", "f_Gateway3=1",
+                                        "f_Gateway4=254", "f_Netmask1=255",
+                                        "f_Netmask2=255", "f_Netmask3=0",
+                                        "f_Netmask4=0",   "f_Mac=0:17:34:51:68:85",
+                                        "f_Dns1_1=10",    "f_Dns1_2=213",
+                                        "f_Dns1_3=1",     "f_Dns1_4=53",
+                                        "f_Dns2_1=0",     "f_Dns2_2=0",
+                                        "f_Dns2_3=0",     "f_Dns2_4=0",
+                                        "f_WlanExist=1"}));
+    EXPECT_EQ(Held(webCamera_->wireless()),
+              (std::vector<std::string>{
+                  "f_WlanEnable=1", "f_WlanConnMode=1", "f_WlanESSID=e2e-net", "f_WlanChannel=11",
+                  "f_WlanAuth=2", "f_WlanSecMethod=2", "f_WlanKeyLength=0", "f_WlanKeyFormat=0",
+                  "f_WlanDefaultWepKey=1", "f_WlanWepKey1=key01", "f_WlanWepKey2=key02",
+                  "f_WlanWepKey3=key03", "f_WlanWepKey4=key04", "f_WlanWpaKey=e2e-passphrase"}));
+    EXPECT_EQ(webCamera_->userName(), "admin");
+    EXPECT_EQ(webCamera_->password(), "n3wpass");
+    EXPECT_EQ(webCamera_->resets(), 1);
+}
 
 }  // namespace
 }  // namespace pv::wizard::test
