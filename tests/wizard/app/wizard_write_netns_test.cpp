@@ -1,12 +1,16 @@
-// Calderin from the search to the restart, against a kit camera: the whole
-// program on the offscreen platform with the fake Runtime (boxes, pointer,
-// virtual waits) and the real image and viewer controls made through the
-// class registry, inside a namespace pair of the test's own (the wizard in
-// A, the camera in B). The operator's part is played on the window's own
-// controls: the camera is chosen in the search list, logged in to with a
-// new administrator password, given new addresses and new wireless
-// settings, and restarted. The camera then holds exactly what was typed,
-// and nothing else of its configuration changed.
+// Calderin from the search to the restart, against the kit's cameras: the
+// whole program on the offscreen platform with the fake Runtime (boxes,
+// pointer, virtual waits) and the real image and viewer controls made
+// through the class registry, inside a namespace pair of the test's own
+// (the wizard in A; the cameras answer the search from B, the web cameras
+// serve their pages on A's loopback). The operator's part is played on the
+// window's own controls: the camera is chosen in the search list, logged
+// in to with a new administrator password, given new addresses and new
+// wireless settings, and restarted. The camera then holds exactly what was
+// typed (family 0: its configuration block; families 4 and 5: their
+// settings pages; family 3: the commands it was sent), and nothing else
+// changed. A camera that refuses the write leaves the wizard on its summary
+// page with the failure said.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -19,8 +23,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,15 +37,20 @@
 #include "imagecontrol/discovery/address_text.h"
 #include "imagecontrol/discovery/config_block.h"
 #include "kit_base64.h"
+#include "multicast_camera.h"
 #include "netns_pair.h"
 #include "platform/dispatch/control_factory.h"
 #include "platform/dispatch/registry.h"
 #include "platform/ui/fake_runtime.h"
 #include "platform/window/window.h"
+#include "pv/common/text_helpers.h"
+#include "pv/common/utf.h"
 #include "temp_folder.h"
+#include "ulvond_camera.h"
 #include "waits.h"
 #include "web_form_camera.h"
 #include "wizard/app/wizard_app.h"
+#include "wizard/core/zel_viewer_client.h"
 #include "wizard/pages/frm_main.h"
 
 namespace pv::wizard::test {
@@ -202,6 +213,35 @@ protected:
         webCamera_ = std::make_unique<testkit::WebFormCamera>(web_, std::move(config));
     }
 
+    // A camera of the Ulvond family: its web pages and its port of tagged
+    // commands on A's loopback, its answer to the multicast search from
+    // namespace B, which gives the loopback address and the web port. Its
+    // login page takes the viewer control's token of admin/secret.
+    void MakeUlvondCamera(std::map<std::uint32_t, std::string> replies) {
+        std::shared_ptr<dispatch::Control> viewer;
+        ASSERT_EQ(factory_.Create(kZelViewerProgId, viewer), dispatch::S_OK);
+        ZelViewerClient encoder(viewer);
+        encoder.SetID("admin");
+        encoder.SetPwd("secret");
+        testkit::UlvondCameraConfig config;
+        config.login =
+            common::Utf16ToUtf8(common::UrlEncode(common::Utf8ToUtf16(encoder.encode())));
+        config.status[81] = 1;  // a wireless interface
+        config.values = std::move(replies);
+        ulvondCamera_ = std::make_unique<testkit::UlvondCamera>(web_, config);
+        web_.route("/getPort.asp",
+                   {testkit::HttpText("HTTP/1.0 200 OK", {"Content-Type: text/plain"},
+                                      "MD-CONTROL-PORT=6000@MD-STREAM-PORT=6001@PLX-SERVER-PORT=" +
+                                          std::to_string(ulvondCamera_->packetPort()) + "@")});
+        testkit::MulticastCameraConfig finder;
+        finder.netns = pair_.nameB();
+        finder.localAddress = pair_.addressB();
+        finder.address = {127, 0, 0, 1};
+        finder.webPort = web_.port();
+        finder.name = "Hall";
+        multicastFinder_ = std::make_unique<testkit::MulticastCamera>(finder);
+    }
+
     // The program started and its first search ended with the one camera
     // listed, at `address` under `name`.
     void StartAndSearch(const std::string& address, const std::string& name) {
@@ -274,6 +314,8 @@ protected:
     testkit::HttpServer web_;  // on A's loopback
     std::unique_ptr<testkit::DiscoveryCamera> finder_;
     std::unique_ptr<testkit::WebFormCamera> webCamera_;
+    std::unique_ptr<testkit::UlvondCamera> ulvondCamera_;
+    std::unique_ptr<testkit::MulticastCamera> multicastFinder_;
     std::unique_ptr<WizardApp> app_;
 };
 
@@ -609,6 +651,147 @@ TEST_F(WizardWriteNetns, AFamilyFiveCameraHoldsExactlyTheNewSettingsAfterRestart
     EXPECT_EQ(webCamera_->userName(), "admin");
     EXPECT_EQ(webCamera_->password(), "n3wpass");
     EXPECT_EQ(webCamera_->resets(), 1);
+}
+
+// A tagged command as the Ulvond camera received it: the command code and
+// its value text (the account command: "id/password").
+struct UlvondCommand {
+    std::uint32_t command;
+    std::string text;
+    bool operator==(const UlvondCommand&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const UlvondCommand& c) {
+    return out << c.command << " \"" << c.text << "\"";
+}
+
+// The commands of the 128-byte packets from `from` on: the code as a 32-bit
+// little-endian word at 16, the value text at 20 (64 bytes; the account
+// command's password at 84, 44 bytes).
+std::vector<UlvondCommand> UlvondCommands(const std::vector<std::string>& packets,
+                                          std::size_t from) {
+    const auto text = [](const std::string& packet, std::size_t at, std::size_t field) {
+        const std::string piece = packet.substr(at, field);
+        return piece.substr(0, piece.find('\0'));
+    };
+    std::vector<UlvondCommand> commands;
+    for (std::size_t i = from; i < packets.size(); ++i) {
+        const std::string& p = packets[i];
+        std::uint32_t command = 0;
+        for (int b = 3; b >= 0; --b) {
+            command = (command << 8) | static_cast<std::uint8_t>(p[16 + b]);
+        }
+        commands.push_back(
+            {command, command == 46 ? text(p, 20, 64) + "/" + text(p, 84, 44) : text(p, 20, 64)});
+    }
+    return commands;
+}
+
+// The replies of a wireless Ulvond camera: fixed address, infrastructure,
+// WEP with four 64-bit HEX keys, key 1 the default, open authentication, no
+// pre-shared key.
+std::map<std::uint32_t, std::string> UlvondWepReplies() {
+    return {{30, "0"},
+            {31, "10.213.1.60"},
+            {32, "00-0F-7C-A1-B2-C3"},
+            {33, "255.255.255.0"},
+            {34, "10.213.1.1"},
+            {35, "10.213.1.53"},
+            {36, "0.0.0.0"},
+            {83, ""},
+            {65, "1"},
+            {66, "2"},
+            {67, "kitnet"},
+            {68, "6"},
+            {69, "0"},
+            {70, "1"},
+            {71, "1"},
+            {72, "0"},
+            {73, "1"},
+            {74, "0123456789"},
+            {75, "1123456789"},
+            {76, "2123456789"},
+            {77, "3123456789"},
+            {78, ""},
+            {79, "0"}};
+}
+
+TEST_F(WizardWriteNetns, AnUlvondCameraIsSentExactlyTheNewSettings) {
+    ASSERT_NO_FATAL_FAILURE(MakeUlvondCamera(UlvondWepReplies()));
+    ASSERT_NO_FATAL_FAILURE(StartAndSearch("127.0.0.1", "Hall"));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndRead());
+    EXPECT_EQ(Context().settings.Protocol, 3);
+    ASSERT_NO_FATAL_FAILURE(LogIn("n3wpass"));
+    EXPECT_EQ(ulvondCamera_->sessions().size(), 1u) << "logged in with the viewer's token";
+    EXPECT_EQ(Form().txtIPAddress->text().toStdString(), "10.213.1.60");
+    ASSERT_NO_FATAL_FAILURE(ChangeAddresses("10.213.1.61", "255.255.0.0", "10.213.1.254", 5));
+
+    // Page 5 in the family's form: infrastructure with the channel list
+    // open, WEP, open authentication.
+    EXPECT_TRUE(Form().optWLanSetE->isChecked());
+    EXPECT_TRUE(Form().optConnectionModeI->isChecked());
+    EXPECT_TRUE(Form().CboChannel(1).isEnabled());
+    EXPECT_EQ(Form().CboChannel(1).currentText().toStdString(), "6");
+    EXPECT_EQ(Form().ComSecurityMode->currentIndex(), 1);
+    EXPECT_TRUE(Form().optAUTHO->isChecked());
+    EXPECT_FALSE(Form().optAUTHB->isVisibleTo(&Form()));
+    // Channel 11 under a new name, shared authentication.
+    Form().CboChannel(1).setCurrentIndex(Form().CboChannel(1).findText("11"));
+    Form().txtWlanESSID(1).setText("e2e-net");
+    Form().optAUTHS->click();
+    Form().CmdNext(4).click();
+    ExpectNoBox();
+    ASSERT_EQ(Form().ShownPage(), 6);
+
+    // The keys page: 64-bit HEX keys; key 1 is replaced.
+    EXPECT_EQ(Form().ComEncryptionMode->currentIndex(), 1);
+    EXPECT_EQ(Form().ComKeyFormat->currentIndex(), 0);
+    EXPECT_EQ(Form().txtWirelessWepKey(1).maxLength(), 10);
+    Form().txtWirelessWepKey(1).setText("A1B2C3D4E5");
+    Form().CmdNext(5).click();
+    ExpectNoBox();
+    ASSERT_EQ(Form().ShownPage(), 9);
+    EXPECT_EQ(Form().LblESSID(1).text().toStdString(), "e2e-net");
+    EXPECT_EQ(Form().LblChannel(1).text().toStdString(), "11");
+    EXPECT_EQ(Form().LblWebKey(1).text().toStdString(), std::string(10, '*'));
+
+    // Searched, read (one command a value), logged in to: nothing set so far.
+    const std::size_t read = ulvondCamera_->packets().size();
+    std::vector<std::uint32_t> readCommands;
+    for (const UlvondCommand& c : UlvondCommands(ulvondCamera_->packets(), 0)) {
+        readCommands.push_back(c.command);
+    }
+    EXPECT_EQ(readCommands,
+              (std::vector<std::uint32_t>{30, 31, 34, 33, 32, 35, 36, 83, 65, 66, 67, 68,
+                                          69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79}));
+
+    Form().CmdRestart(2).click();
+    ExpectNoBox();
+    EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the write";
+    // The account, the wireless settings, then the network; a camera of
+    // this family is not restarted.
+    EXPECT_EQ(UlvondCommands(ulvondCamera_->packets(), read),
+              (std::vector<UlvondCommand>{{46, "admin/n3wpass"},
+                                          {50, "1"},
+                                          {51, "2"},
+                                          {52, "e2e-net"},
+                                          {53, "11"},
+                                          {55, "1"},
+                                          {54, "1"},
+                                          {56, "1"},
+                                          {57, "0"},
+                                          {58, "1"},
+                                          {59, "A1B2C3D4E5"},
+                                          {60, "1123456789"},
+                                          {61, "2123456789"},
+                                          {62, "3123456789"},
+                                          {63, ""},
+                                          {23, "0"},
+                                          {26, "255.255.0.0"},
+                                          {27, "10.213.1.254"},
+                                          {28, "10.213.1.53"},
+                                          {29, "0.0.0.0"},
+                                          {24, "10.213.1.61"}}));
 }
 
 }  // namespace
