@@ -103,10 +103,12 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
+    wirelessControls_ = std::make_unique<WirelessControls>(c);
+    newerWirelessSetup_ =
+        std::make_unique<NewerWirelessSetup>(c, [this](int page) { flow_->ShowWizardPage(page); });
+
     networkPage_ = std::make_unique<NetworkPage>(
-        c, NetworkPageHooks{// The newer wireless page's set-up is not joined yet: the page
-                            // is shown as designed.
-                            [this](WirelessForm) { flow_->ShowWizardPage(5); },
+        c, NetworkPageHooks{[this](WirelessForm form) { newerWirelessSetup_->SetUp(form); },
                             // The summary without wireless is not filled yet: the page
                             // is shown as designed.
                             [] {}, [this](int page) { flow_->ShowWizardPage(page); }});
@@ -138,6 +140,8 @@ WizardApp::~WizardApp() {
     }
     webPageAccess_.reset();
     networkPage_.reset();
+    newerWirelessSetup_.reset();
+    wirelessControls_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();
