@@ -381,6 +381,7 @@ TEST_F(WizardWriteNetns, AWirelessCameraHoldsExactlyTheNewSettingsAfterRestart) 
 
     // Searched, read, logged in to: nothing written so far.
     std::vector<std::uint16_t> opcodes = Opcodes(*camera);
+    EXPECT_GE(CountOf(opcodes, kSearchOpcode), 1u);
     EXPECT_EQ(CountOf(opcodes, kReadPageOpcode), 8u);
     EXPECT_EQ(CountOf(opcodes, kChallengeOpcode), 1u);
     EXPECT_EQ(CountOf(opcodes, kPasswordCheckOpcode), 1u);
