@@ -86,6 +86,10 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
+    wirelessControls_ = std::make_unique<WirelessControls>(c);
+    newerWirelessSetup_ = std::make_unique<NewerWirelessSetup>(
+        c, [this](int page) { flow_->ShowWizardPage(page); });
+
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
         c.runtime, c.cam, form_->ListViewSearch, c.state, c.settings, c.messages,
@@ -111,6 +115,8 @@ WizardApp::~WizardApp() {
         controls_->OnCamEvent(kEndSearchDevice, nullptr);
     }
     webPageAccess_.reset();
+    newerWirelessSetup_.reset();
+    wirelessControls_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();
