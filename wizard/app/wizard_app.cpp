@@ -87,8 +87,15 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
     wirelessControls_ = std::make_unique<WirelessControls>(c);
-    newerWirelessSetup_ = std::make_unique<NewerWirelessSetup>(
-        c, [this](int page) { flow_->ShowWizardPage(page); });
+    newerWirelessSetup_ =
+        std::make_unique<NewerWirelessSetup>(c, [this](int page) { flow_->ShowWizardPage(page); });
+
+    networkPage_ = std::make_unique<NetworkPage>(
+        c, NetworkPageHooks{[this](WirelessForm form) { newerWirelessSetup_->SetUp(form); },
+                            // The summary without wireless is not filled yet: the page
+                            // is shown as designed.
+                            [] {}, [this](int page) { flow_->ShowWizardPage(page); }});
+    flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
 
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
@@ -115,6 +122,7 @@ WizardApp::~WizardApp() {
         controls_->OnCamEvent(kEndSearchDevice, nullptr);
     }
     webPageAccess_.reset();
+    networkPage_.reset();
     newerWirelessSetup_.reset();
     wirelessControls_.reset();
     administratorPage_.reset();
