@@ -109,6 +109,10 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(5, [this] { wirelessSteps_->NextFromNewerWirelessPage(); });
     flow_->SetNextStep(6, [this] { wirelessSteps_->NextFromKeysPage(); });
 
+    wirelessControls_ = std::make_unique<WirelessControls>(c);
+    newerWirelessSetup_ = std::make_unique<NewerWirelessSetup>(
+        c, [this](int page) { flow_->ShowWizardPage(page); });
+
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
         c.runtime, c.cam, form_->ListViewSearch, c.state, c.settings, c.messages,
@@ -135,6 +139,8 @@ WizardApp::~WizardApp() {
     }
     webPageAccess_.reset();
     wirelessSteps_.reset();
+    newerWirelessSetup_.reset();
+    wirelessControls_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();
