@@ -6,6 +6,7 @@
 
 #include "platform/ui/entry_point.h"
 #include "wizard/access/write_camera_config.h"
+#include "wizard/pages/summaries.h"
 
 namespace pv::wizard {
 
@@ -86,15 +87,20 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
+    wirelessSteps_ =
+        std::make_unique<WirelessSteps>(c, [this](int page) { flow_->ShowWizardPage(page); });
+    flow_->SetNextStep(4, [this] { wirelessSteps_->NextFromOlderWirelessPage(); });
+    flow_->SetNextStep(5, [this] { wirelessSteps_->NextFromNewerWirelessPage(); });
+    flow_->SetNextStep(6, [this] { wirelessSteps_->NextFromKeysPage(); });
+
     wirelessControls_ = std::make_unique<WirelessControls>(c);
     newerWirelessSetup_ =
         std::make_unique<NewerWirelessSetup>(c, [this](int page) { flow_->ShowWizardPage(page); });
 
     networkPage_ = std::make_unique<NetworkPage>(
         c, NetworkPageHooks{[this](WirelessForm form) { newerWirelessSetup_->SetUp(form); },
-                            // The summary without wireless is not filled yet: the page
-                            // is shown as designed.
-                            [] {}, [this](int page) { flow_->ShowWizardPage(page); }});
+                            [this] { FillSummaryWithoutWireless(*form_, context_->settings); },
+                            [this](int page) { flow_->ShowWizardPage(page); }});
     flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
 
     net::Pinger& pinger = *pinger_;
@@ -123,6 +129,7 @@ WizardApp::~WizardApp() {
     }
     webPageAccess_.reset();
     networkPage_.reset();
+    wirelessSteps_.reset();
     newerWirelessSetup_.reset();
     wirelessControls_.reset();
     administratorPage_.reset();

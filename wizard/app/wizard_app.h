@@ -26,6 +26,7 @@
 #include "wizard/pages/newer_wireless_setup.h"
 #include "wizard/pages/page_flow.h"
 #include "wizard/pages/wireless_controls.h"
+#include "wizard/pages/wireless_steps.h"
 #include "wizard/pages/wizard_context.h"
 #include "wizard/pages/wizard_controls.h"
 #include "wizard/pages/wizard_start.h"
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<ReadCameraAccess> readAccess_;
     std::unique_ptr<SearchList> searchList_;
     std::unique_ptr<AdministratorPage> administratorPage_;
+    std::unique_ptr<WirelessSteps> wirelessSteps_;
     std::unique_ptr<WirelessControls> wirelessControls_;
     std::unique_ptr<NewerWirelessSetup> newerWirelessSetup_;
     std::unique_ptr<NetworkPage> networkPage_;
