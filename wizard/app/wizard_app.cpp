@@ -88,19 +88,21 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
-    wirelessControls_ = std::make_unique<WirelessControls>(c);
-    newerWirelessSetup_ =
-        std::make_unique<NewerWirelessSetup>(c, [this](int page) { flow_->ShowWizardPage(page); });
-    networkPage_ = std::make_unique<NetworkPage>(
-        c, NetworkPageHooks{[this](WirelessForm form) { newerWirelessSetup_->SetUp(form); },
-                            [this] { FillSummaryWithoutWireless(*form_, context_->settings); },
-                            [this](int page) { flow_->ShowWizardPage(page); }});
-    flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
     wirelessSteps_ =
         std::make_unique<WirelessSteps>(c, [this](int page) { flow_->ShowWizardPage(page); });
     flow_->SetNextStep(4, [this] { wirelessSteps_->NextFromOlderWirelessPage(); });
     flow_->SetNextStep(5, [this] { wirelessSteps_->NextFromNewerWirelessPage(); });
     flow_->SetNextStep(6, [this] { wirelessSteps_->NextFromKeysPage(); });
+
+    wirelessControls_ = std::make_unique<WirelessControls>(c);
+    newerWirelessSetup_ =
+        std::make_unique<NewerWirelessSetup>(c, [this](int page) { flow_->ShowWizardPage(page); });
+
+    networkPage_ = std::make_unique<NetworkPage>(
+        c, NetworkPageHooks{[this](WirelessForm form) { newerWirelessSetup_->SetUp(form); },
+                            [this] { FillSummaryWithoutWireless(*form_, context_->settings); },
+                            [this](int page) { flow_->ShowWizardPage(page); }});
+    flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
 
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{

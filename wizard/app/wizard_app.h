@@ -82,10 +82,10 @@ private:
     std::unique_ptr<ReadCameraAccess> readAccess_;
     std::unique_ptr<SearchList> searchList_;
     std::unique_ptr<AdministratorPage> administratorPage_;
-    std::unique_ptr<NetworkPage> networkPage_;
     std::unique_ptr<WirelessSteps> wirelessSteps_;
     std::unique_ptr<WirelessControls> wirelessControls_;
     std::unique_ptr<NewerWirelessSetup> newerWirelessSetup_;
+    std::unique_ptr<NetworkPage> networkPage_;
     std::unique_ptr<CameraWebPageAccess> webPageAccess_;
     std::unique_ptr<WizardStart> start_;
 };

@@ -13,6 +13,7 @@
 #include "pv/common/text_helpers.h"
 #include "wizard/access/camera_replies.h"
 #include "wizard/pages/frm_main.h"
+#include "wizard/pages/key_box_limit.h"
 
 namespace pv::wizard {
 
@@ -49,7 +50,7 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
     });
 }
 
-// Opens (window background, enabled) or closes (grey, disabled) a key box.
+// Closes a key box: grey and disabled.
 void SetGreyAndDisabled(QLineEdit& box) {
     box.setStyleSheet(
         QStringLiteral("background-color: #%1;").arg(kDisabledBoxColour, 6, 16, QLatin1Char('0')));
@@ -113,15 +114,8 @@ NextPageChoice ChooseNextPage(std::int32_t family, std::string_view wirelessSupp
     }
 }
 
-int OlderKeyMaxLength(bool hex, bool bits128) {
-    if (bits128) {
-        return hex ? 26 : 13;
-    }
-    return hex ? 10 : 5;
-}
-
 NetworkPage::NetworkPage(WizardContext& context, NetworkPageHooks hooks)
-    : c_(context), hooks_(std::move(hooks)) {}
+    : c_(context), handling_(context), hooks_(std::move(hooks)) {}
 
 QLineEdit& NetworkPage::Box(NetworkBox box) const {
     FrmMain& f = c_.form;
@@ -202,41 +196,44 @@ void NetworkPage::SetUpOlderChannelList() {
     channels.setCurrentIndex(position >= 0 && position < channels.count() ? position : -1);
 }
 
+void NetworkPage::Choose(QRadioButton& option, void (WirelessHandling::*handler)()) {
+    if (option.isChecked()) {
+        (handling_.*handler)();
+    } else {
+        option.setChecked(true);  // its handling runs on the change
+    }
+}
+
 void NetworkPage::SetUpOlderWirelessPage() {
     FrmMain& f = c_.form;
     const CameraSettings& s = c_.settings;
     const bool family4 = s.Protocol == kFamilyGoform;
 
-    // Choosing the option runs its click handling, which for family 4
-    // enables the channel list in Adhoc and disables it in Infrastructure;
-    // the state is set here as well, for an option that was chosen already.
+    // The connection choice's handling disables family 4's channel list in
+    // Infrastructure and enables it in Adhoc. The other families always
+    // offer the list, also after a family-4 camera earlier in this run.
     const bool adhoc = s.ConnectionMode != 0;
-    f.optConnectionMode(adhoc ? 1 : 0).setChecked(true);
-    // Only family 4 disables the channel list (in Infrastructure); a list a
-    // family-4 camera disabled earlier in this run is enabled again for the
-    // families that always offer it.
-    f.CboChannel(0).setEnabled(!family4 || adhoc);
+    if (!family4) {
+        f.CboChannel(0).setEnabled(true);
+    }
+    Choose(f.optConnectionMode(adhoc ? 1 : 0), &WirelessHandling::ConnectionModeClicked);
 
-    f.txtWlanESSID(0).setMaxLength(kSsidMaxLength);
     f.txtWlanESSID(0).setText(QString::fromStdString(s.SSID));
+    f.txtWlanESSID(0).setMaxLength(kSsidMaxLength);
 
     SetUpOlderChannelList();
 
+    // The choices' handling gives the two new-key boxes the key length of
+    // the format and size; the present key's box takes the same.
     const bool hex = s.KeyFormat != 0;
     const bool bits128 = s.EncryptionMode != 5 && s.EncryptionMode != 1;
-    f.optWEPKeyFormat(hex ? 1 : 0).setChecked(true);
-    f.optWLanEncryption(bits128 ? 1 : 0).setChecked(true);
-    const int keyLength = OlderKeyMaxLength(hex, bits128);
-    f.txtNewWlanWEPKey->setMaxLength(keyLength);
-    f.txtWlanWEPKeyConfirm->setMaxLength(keyLength);
-    // The present key is shown whole: its box is never typed into, and a
-    // limit below the key's length would cut it.
-    const QString presentKey = QString::fromStdString(s.WepKey1);
-    f.txtWlanWEPKey->setMaxLength(std::max(keyLength, static_cast<int>(presentKey.size())));
-    f.txtWlanWEPKey->setText(presentKey);
+    Choose(f.optWEPKeyFormat(hex ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
+    Choose(f.optWLanEncryption(bits128 ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
+    SetKeyBoxLimit(*f.txtWlanWEPKey, KeyBoxLimit(*f.txtNewWlanWEPKey));
+    SetKeyBoxText(*f.txtWlanWEPKey, QString::fromStdString(s.WepKey1));
 
-    // Clearing the check box runs its click handling; the boxes are closed
-    // here as well, for a check box that was clear already.
+    // Clearing the check box runs its handling; the boxes are closed here
+    // as well, for a check box that was clear already.
     f.CheckEWK->setChecked(false);
     for (QLineEdit* box : {f.txtNewWlanWEPKey, f.txtWlanWEPKeyConfirm}) {
         box->clear();

@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "wizard/pages/wireless_controls.h"
 #include "wizard/pages/wireless_form.h"
 #include "wizard/pages/wizard_context.h"
 
 class QLineEdit;
+class QRadioButton;
 
 namespace pv::wizard {
 
@@ -65,10 +67,6 @@ struct NextPageChoice {
 NextPageChoice ChooseNextPage(std::int32_t family, std::string_view wirelessSupport,
                               std::int16_t wpaCapable);
 
-// The older page's key length for its choices (64 or 128 bits, ASCII or
-// HEX).
-int OlderKeyMaxLength(bool hex, bool bits128);
-
 // What the step hands on to the other parts of the wizard.
 struct NetworkPageHooks {
     // Prepares the newer wireless page for the form and shows page 5.
@@ -95,8 +93,12 @@ private:
     void StoreBoxes(const NetworkBoxTexts& texts);
     void SetUpOlderWirelessPage();
     void SetUpOlderChannelList();
+    // Chooses the option and runs its handling, also when it was chosen
+    // already: the page must not depend on what an earlier camera left.
+    void Choose(QRadioButton& option, void (WirelessHandling::*handler)());
 
     WizardContext& c_;
+    WirelessHandling handling_;
     NetworkPageHooks hooks_;
 };
 

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include <charconv>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -164,12 +165,10 @@ void NewerWirelessSetup::SetUpFamily3Or5(WirelessForm form) {
     handling_.ApplyKeyLengthRule();
 
     if (!wirelessOn) {
-        for (QWidget* control :
-             {static_cast<QWidget*>(f.optConnectionModeI),
-              static_cast<QWidget*>(f.optConnectionModeA),
-              static_cast<QWidget*>(&f.txtWlanESSID(1)), static_cast<QWidget*>(&f.CboChannel(1)),
-              static_cast<QWidget*>(f.ComSecurityMode), static_cast<QWidget*>(f.optAUTHO),
-              static_cast<QWidget*>(f.optAUTHS)}) {
+        const std::initializer_list<QWidget*> basic = {
+            f.optConnectionModeI, f.optConnectionModeA, &f.txtWlanESSID(1), &f.CboChannel(1),
+            f.ComSecurityMode,    f.optAUTHO,           f.optAUTHS};
+        for (QWidget* control : basic) {
             control->setEnabled(false);
         }
     }
@@ -258,7 +257,7 @@ void NewerWirelessSetup::ShowSecurityMode(WirelessForm form) {
     if (form == WirelessForm::Families01) {
         f.optAUTHB->setEnabled(wep);
     }
-    for (QWidget* list : {f.ComEncryptionMode, f.ComKeyFormat, f.ComDefaultKey}) {
+    for (QComboBox* list : {f.ComEncryptionMode, f.ComKeyFormat, f.ComDefaultKey}) {
         list->setEnabled(wep);
     }
     for (int key = 1; key <= 4; ++key) {

@@ -98,12 +98,12 @@ int CharacterCount(std::u16string_view text) {
 }
 
 bool MatchesKeyPattern(std::u16string_view text, std::u16string_view pattern) {
-    constexpr std::size_t kPiece = 128;
+    constexpr std::size_t kChunk = 128;
     if (text.empty()) {
         return common::RegexFullMatch(text, pattern);
     }
-    for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        if (!common::RegexFullMatch(text.substr(at, kPiece), pattern)) {
+    for (std::size_t at = 0; at < text.size(); at += kChunk) {
+        if (!common::RegexFullMatch(text.substr(at, kChunk), pattern)) {
             return false;
         }
     }

@@ -28,7 +28,7 @@ int CharacterCount(std::u16string_view text);
 // RegexFullMatch of the single-byte pattern or the hex key pattern, for a
 // text of any length. Both patterns are one character class repeated (the
 // hex pattern also takes the empty text), so a long text matches when each
-// of its pieces does; the pieces stay within the text length the engine's
+// of its chunks does; the chunks stay within the text length the engine's
 // nesting limit allows.
 bool MatchesKeyPattern(std::u16string_view text, std::u16string_view pattern);
 

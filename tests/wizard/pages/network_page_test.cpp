@@ -15,6 +15,7 @@
 
 #include "app_environment.h"
 #include "wizard/pages/network_page.h"
+#include "wizard/pages/wireless_controls.h"
 #include "wizard_access_fixture.h"
 #include "wizard_fixture.h"
 
@@ -137,15 +138,9 @@ TEST(NextPageTest, ByFamilyWirelessSupportAndWpaCapable) {
     }
 }
 
-TEST(NextPageTest, OlderKeyLengthByFormatAndSize) {
-    EXPECT_EQ(OlderKeyMaxLength(/*hex=*/false, /*bits128=*/false), 5);
-    EXPECT_EQ(OlderKeyMaxLength(true, false), 10);
-    EXPECT_EQ(OlderKeyMaxLength(false, true), 13);
-    EXPECT_EQ(OlderKeyMaxLength(true, true), 26);
-}
-
-// The step on the wizard window, with hooks that record what they were
-// asked and show the page as the page flow would.
+// The step on the wizard window with the wireless pages' handling joined
+// to their controls as the program joins it, and hooks that record what
+// they were asked and show the page as the page flow would.
 class NetworkPageTest : public WizardWindowFixture {
 protected:
     NetworkPageTest() {
@@ -191,6 +186,7 @@ protected:
     }
 
     std::vector<std::string> hookCalls;
+    WirelessControls wireless{*context};
     NetworkPage page{
         *context,
         NetworkPageHooks{[this](WirelessForm form) {
@@ -302,6 +298,7 @@ TEST_F(NetworkPageTest, TheNextPageIsPreparedThroughItsHook) {
         {3, "2", 0, {newer3}},
         {5, "1", 0, {newer5}},
         {5, "2", 0, {"summary 7", "show 7"}},
+        {4, "2", -1, {"show 4"}},
         {1, "True", -1, {newer01}},
         {0, "False", -1, {"summary 7", "show 7"}},
         {2, "", 0, {"summary 7", "show 7"}},
@@ -484,6 +481,10 @@ TEST_F(OlderWirelessPageTest, TheNameThePresentKeyAndTheClosedNewKeyBoxes) {
     EXPECT_FALSE(form->CheckEWK->isChecked());
     EXPECT_TRUE(ClosedBox(*form->txtNewWlanWEPKey));
     EXPECT_TRUE(ClosedBox(*form->txtWlanWEPKeyConfirm));
+    for (int i = 0; i <= 1; ++i) {
+        EXPECT_FALSE(form->optWLanEncryption(i).isEnabled());
+        EXPECT_FALSE(form->optWEPKeyFormat(i).isEnabled());
+    }
     EXPECT_EQ(form->focusWidget(), &form->txtWlanESSID(0));
     EXPECT_TRUE(runtime.Boxes().empty());
 }

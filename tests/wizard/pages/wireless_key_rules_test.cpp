@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pv/common/regex_engine.h"
 #include "wizard/pages/wireless_key_rules.h"
 
 namespace pv::wizard {
@@ -28,6 +29,28 @@ TEST(WirelessKeyRules, CharactersAreCountedNotCodeUnits) {
     EXPECT_EQ(CharacterCount(u""), 0);
     EXPECT_EQ(CharacterCount(u"abc\u00e9"), 4);
     EXPECT_EQ(CharacterCount(u"a\U0001F600b"), 3);
+}
+
+// Texts far longer than the matcher takes in one go are matched whole.
+TEST(WirelessKeyRules, KeyPatternsMatchTextsOfAnyLength) {
+    struct Row {
+        std::u16string text;
+        bool singleByte;
+        bool hex;
+    };
+    std::u16string longHex(1000, u'f');
+    std::u16string lateWide = longHex;
+    lateWide[900] = u'\u0100';
+    std::u16string lateLetter = longHex;
+    lateLetter[999] = u'g';
+    for (const Row& row :
+         {Row{u"", true, true}, Row{u"0aF9", true, true}, Row{u"0a G", true, false},
+          Row{u"caf\u00e9", true, false}, Row{u"\u0100", false, false}, Row{longHex, true, true},
+          Row{lateWide, false, false}, Row{lateLetter, true, false}}) {
+        EXPECT_EQ(MatchesKeyPattern(row.text, common::kSingleBytePattern), row.singleByte)
+            << row.text.size();
+        EXPECT_EQ(MatchesKeyPattern(row.text, common::kHexKeyPattern), row.hex) << row.text.size();
+    }
 }
 
 TEST(WirelessKeyRules, OlderPageAcceptsOnlyTheWepShapeOfTheChosenOptions) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app_environment.h"
+#include "wireless_fixture.h"
 #include "wizard/pages/wireless_steps.h"
 #include "wizard_fixture.h"
 
@@ -819,6 +820,123 @@ TEST_F(OlderWirelessStepTest, BackFromPage8KeepsWhatWasStored) {
     EXPECT_EQ(form->ShownPage(), 8);
     EXPECT_EQ(context->settings.SSID, "second");
     EXPECT_EQ(form->LblESSID(0).text(), "second");
+}
+
+// --- with the pages' own handling and the newer page's set-up joined
+
+class WirelessStepsOnSetUpPagesTest : public WirelessFixture {
+protected:
+    WirelessStepsOnSetUpPagesTest() {
+        for (const int n : {20, 21, 24}) {
+            context->messages.Set(n, "Msg(" + std::to_string(n) + ")");
+        }
+        flow->SetNextStep(5, [this] { steps.NextFromNewerWirelessPage(); });
+        flow->SetNextStep(6, [this] { steps.NextFromKeysPage(); });
+        form->show();
+    }
+    void Next() { form->CmdNext(NextButtonOf(form->ShownPage())).click(); }
+    std::vector<std::string> Prompts() const {
+        std::vector<std::string> prompts;
+        for (const auto& box : runtime.Boxes()) {
+            prompts.push_back(box.prompt);
+        }
+        return prompts;
+    }
+
+    WirelessSteps steps{*context, [this](int page) { flow->ShowWizardPage(page); }};
+};
+
+// A family-5 camera's WEP key is accepted in WEP mode, and in a WPA mode its
+// pass phrase, whatever the disabled lists hold; with and without Config.ini.
+TEST_F(WirelessStepsOnSetUpPagesTest, Family5TakesWepKeysAndPassPhrases) {
+    for (const bool ini : {false, true}) {
+        SCOPED_TRACE(ini ? "with Config.ini" : "without Config.ini");
+        WithConfigIni(ini);
+        CameraSettings& s = context->settings;
+        s.Protocol = 5;
+        s.WirelessEnable = "1";
+        s.ConnectionMode = 0;
+        s.Channel = 0;
+        s.SecurityMode = 1;
+        s.Authentication = 0;
+        s.EncryptionMode = 0;  // 64 bit
+        s.KeyFormat = 0;       // ASCII
+        s.DefaultKey = 1;
+        s.WepKey1 = "abcde";
+        s.WepKey2 = s.WepKey3 = s.WepKey4 = "";
+        s.PreSharedKey = "";
+        setup.SetUp(WirelessForm::Family5);
+        ASSERT_EQ(form->ShownPage(), 5);
+        Next();
+        ASSERT_EQ(form->ShownPage(), 6);
+        Key(2).setText("vwxyz");
+        Next();
+        EXPECT_TRUE(Prompts().empty());
+        EXPECT_EQ(form->ShownPage(), 9);
+        EXPECT_EQ(s.SecurityMode, 1);
+        EXPECT_EQ(s.WepKey1, "abcde");
+        EXPECT_EQ(s.WepKey2, "vwxyz");
+        EXPECT_EQ(form->LblChannel(1).text(), "AUTO");
+
+        // Back to page 5, WPA: the third choice is taken and only the pass
+        // phrase box is open.
+        form->CmdBack(8).click();
+        form->CmdBack(5).click();
+        ASSERT_EQ(form->ShownPage(), 5);
+        form->ComSecurityMode->setCurrentIndex(3);
+        EXPECT_TRUE(form->optAUTHB->isChecked());
+        Next();
+        ASSERT_EQ(form->ShownPage(), 6);
+        EXPECT_TRUE(Key(5).isEnabled());
+        Key(5).setText("seven77");
+        Next();
+        EXPECT_EQ(Prompts(), std::vector<std::string>{"Msg(21)"});
+        EXPECT_EQ(form->ShownPage(), 6);
+        EXPECT_TRUE(Key(5).text().isEmpty());
+        Key(5).setText("a pass phrase of the lab");
+        Next();
+        EXPECT_EQ(form->ShownPage(), 9);
+        EXPECT_EQ(s.SecurityMode, 3);
+        EXPECT_EQ(s.Authentication, 2);
+        EXPECT_EQ(s.PreSharedKey, "a pass phrase of the lab");
+        runtime.ClearRecords();
+    }
+}
+
+// A family-0 camera with WPA: the pre-shared key box must hold a key; the
+// WEP keys' length codes follow the set-up's lists.
+TEST_F(WirelessStepsOnSetUpPagesTest, Families01KeysThroughTheSetUp) {
+    CameraSettings& s = context->settings;
+    s.Protocol = 0;
+    s.WpaCapable = -1;
+    s.ConnectionMode = 0;
+    s.Channel = 6;
+    s.SecurityMode = 1;
+    s.Authentication = 0;
+    s.EncryptionMode = 1;  // 128 bit
+    s.KeyFormat = 1;       // ASCII
+    s.DefaultKey = 0;
+    s.WepKey1 = "abcdefghijklm";
+    s.WepKey2 = s.WepKey3 = s.WepKey4 = "";
+    s.PreSharedKey = "";
+    s.WepFlags = 0x8000;
+    s.KeyLengths = 0x00050505;
+    setup.SetUp(WirelessForm::Families01);
+    Next();
+    ASSERT_EQ(form->ShownPage(), 6);
+    EXPECT_EQ(s.Channel, 6);
+    Next();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Msg(24)"});
+    EXPECT_EQ(form->ShownPage(), 6);
+    // Key 1's code is written before the pre-shared key is refused.
+    EXPECT_EQ(s.WepFlags, 0x800D);
+    EXPECT_EQ(s.KeyLengths, 0);
+    Key(5).setText("a pass phrase");
+    Next();
+    EXPECT_EQ(form->ShownPage(), 9);
+    EXPECT_EQ(s.WepKey1, "abcdefghijklm");
+    EXPECT_EQ(s.PreSharedKey, "a pass phrase");
+    EXPECT_EQ(form->LblWebKey(1).text(), QString(13, u'*'));
 }
 
 }  // namespace
