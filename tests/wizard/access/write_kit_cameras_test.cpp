@@ -25,7 +25,9 @@
 #include "settings_fields.h"
 #include "ulvond_camera.h"
 #include "web_form_camera.h"
+#include "wizard/access/administrator_login.h"
 #include "wizard/access/read_camera_config.h"
+#include "wizard_access_fixture.h"
 #include "wizard/access/write_camera_config.h"
 
 namespace pv::wizard {
@@ -458,6 +460,16 @@ protected:
         }
         return paths;
     }
+    // The web-form login of the administrator page, through a control of its
+    // own, accepts `password` for "admin".
+    bool LogsIn(const std::string& password) {
+        const std::unique_ptr<ImageControlClient> webCam =
+            test::ControlAtSearchRow(settings.Protocol, web.port());
+        ZelViewerClient zelViewer{kit::MakeFakeZelViewer()};
+        CameraSettings copy = settings;
+        AdminLoginAccess access{*cam, *webCam, zelViewer, copy};
+        return LoginAdministrator(access, "admin", password) == AdminLoginOutcome::Accepted;
+    }
     // Reads the camera again into a fresh working copy.
     CameraSettings ReadAgain(std::int32_t family) {
         settings = {};
@@ -504,6 +516,8 @@ TEST_F(WebFormWriteTest, GoformCameraHoldsThePostedFormAndTheNewPassword) {
     EXPECT_EQ(camera->value("Channel"), "3");
     EXPECT_EQ(camera->password(), "newpw");
     EXPECT_EQ(camera->resets(), 1);
+    EXPECT_TRUE(LogsIn("newpw"));
+    EXPECT_FALSE(LogsIn("secret"));
     test::ExpectFields(ReadAgain(4), {{"IPAddress", "10.213.1.9"},
                                       {"SubnetMask", "255.255.0.0"},
                                       {"DefaultGateway", "10.213.1.1"},
@@ -612,6 +626,8 @@ TEST_F(WebFormWriteTest, SystemPagesCameraHoldsBothFormsAndTheNewPassword) {
     EXPECT_EQ(camera->value("f_WlanDefaultWepKey"), "1") << "the camera counts keys from 1";
     EXPECT_EQ(camera->password(), "newpw");
     EXPECT_EQ(camera->resets(), 1);
+    EXPECT_TRUE(LogsIn("newpw"));
+    EXPECT_FALSE(LogsIn("secret"));
     test::ExpectFields(ReadAgain(5), {{"IPAddress", "10.213.1.9"},
                                       {"SubnetMask", "255.255.0.0"},
                                       {"DefaultGateway", "10.213.1.1"},

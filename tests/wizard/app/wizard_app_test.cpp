@@ -76,16 +76,31 @@ TEST_F(WizardAppTest, AMissingControlEndsTheStartWithAMessage) {
     EXPECT_NE(runtime.Boxes()[0].prompt.find("ZelViewer1"), std::string::npos);
 }
 
-TEST_F(WizardAppTest, RestartEndsTheProgramAndSendsNothingYet) {
+TEST_F(WizardAppTest, RestartWritesTheCameraAndEndsOnlyWhenItTookTheSettings) {
     auto app = MakeApp(factory);
     ASSERT_EQ(app->Start(), AppOutcome::Running);
     app->Context()->window.m_bFirstSearch = 0;
+    app->Context()->settings.Protocol = 0;
+    app->Context()->settings.WirelessSupport = "False";
     app->Flow()->ShowWizardPage(7);
     testkit::ui::FakeControl& cam = *factory.made.at(0).second;
+
+    // The camera refuses the block twice: no restart, and the wizard stays.
     cam.ClearCalls();
+    cam.SetResult(Id("SetConfig"), dispatch::Variant::I4(0));
+    app->Form().CmdRestart(0).click();
+    EXPECT_TRUE(app->Form().isVisible());
+    EXPECT_EQ(cam.CallsTo("SetConfig").size(), 2U);
+    EXPECT_TRUE(cam.CallsTo("Reset").empty());
+    ASSERT_EQ(runtime.Boxes().size(), 1U);
+    EXPECT_EQ(runtime.Boxes()[0].style, ui::vbCritical);
+
+    cam.ClearCalls();
+    cam.SetResult(Id("SetConfig"), dispatch::Variant::I4(-1));
     app->Form().CmdRestart(0).click();
     EXPECT_FALSE(app->Form().isVisible());
-    EXPECT_TRUE(cam.Calls().empty());
+    EXPECT_EQ(cam.CallsTo("SetConfig").size(), 1U);
+    EXPECT_EQ(cam.CallsTo("Reset").size(), 1U);
 }
 
 TEST_F(WizardAppTest, AFoundCameraIsListedReadAndLeadsToTheAdministratorPage) {
