@@ -6,27 +6,11 @@
 
 #include "platform/ui/entry_point.h"
 #include "wizard/access/write_camera_config.h"
+#include "wizard/pages/summaries.h"
 
 namespace pv::wizard {
 
 namespace {
-
-// An image control made by the factory and placed in `place`; null (and a
-// line in `problems`) when it cannot be made.
-std::unique_ptr<ImageControlClient> MakeImageControl(dispatch::ControlFactory& factory,
-                                                     std::string_view name, window::Handle place,
-                                                     std::vector<std::string>& problems) {
-    std::shared_ptr<dispatch::Control> control;
-    const dispatch::HRESULT hr = factory.Create(kImageControlProgId, control);
-    if (dispatch::Failed(hr) || !control) {
-        problems.push_back("cannot create " + std::string(name) + " (" +
-                           std::string(kImageControlProgId) +
-                           "): " + dispatch::CreateFailureText(hr));
-        return nullptr;
-    }
-    control->Activate(place, 1, 1, dispatch::Ambient{});
-    return std::make_unique<ImageControlClient>(std::move(control));
-}
 
 std::int32_t EventCode(std::span<const dispatch::Variant> args) {
     return args.empty() ? -1 : args[0].toI4().value_or(-1);
@@ -104,6 +88,22 @@ void WizardApp::ConnectPageHandlers() {
     flow_->SetNextStep(1, [this] { administratorPage_->NextFromCameraList(); });
     flow_->SetNextStep(2, [this] { administratorPage_->NextFromAdministratorPage(); });
 
+    wirelessSteps_ =
+        std::make_unique<WirelessSteps>(c, [this](int page) { flow_->ShowWizardPage(page); });
+    flow_->SetNextStep(4, [this] { wirelessSteps_->NextFromOlderWirelessPage(); });
+    flow_->SetNextStep(5, [this] { wirelessSteps_->NextFromNewerWirelessPage(); });
+    flow_->SetNextStep(6, [this] { wirelessSteps_->NextFromKeysPage(); });
+
+    wirelessControls_ = std::make_unique<WirelessControls>(c);
+    newerWirelessSetup_ =
+        std::make_unique<NewerWirelessSetup>(c, [this](int page) { flow_->ShowWizardPage(page); });
+
+    networkPage_ = std::make_unique<NetworkPage>(
+        c, NetworkPageHooks{[this](WirelessForm form) { newerWirelessSetup_->SetUp(form); },
+                            [this] { FillSummaryWithoutWireless(*form_, context_->settings); },
+                            [this](int page) { flow_->ShowWizardPage(page); }});
+    flow_->SetNextStep(3, [this] { networkPage_->NextFromNetworkPage(); });
+
     net::Pinger& pinger = *pinger_;
     webPageAccess_ = std::make_unique<CameraWebPageAccess>(CameraWebPageAccess{
         c.runtime, c.cam, form_->ListViewSearch, c.state, c.settings, c.messages,
@@ -129,6 +129,10 @@ WizardApp::~WizardApp() {
         controls_->OnCamEvent(kEndSearchDevice, nullptr);
     }
     webPageAccess_.reset();
+    networkPage_.reset();
+    wirelessSteps_.reset();
+    newerWirelessSetup_.reset();
+    wirelessControls_.reset();
     administratorPage_.reset();
     searchList_.reset();
     readAccess_.reset();

@@ -22,7 +22,11 @@
 #include "wizard/access/search_list.h"
 #include "wizard/pages/administrator_page.h"
 #include "wizard/pages/frm_main.h"
+#include "wizard/pages/network_page.h"
+#include "wizard/pages/newer_wireless_setup.h"
 #include "wizard/pages/page_flow.h"
+#include "wizard/pages/wireless_controls.h"
+#include "wizard/pages/wireless_steps.h"
 #include "wizard/pages/wizard_context.h"
 #include "wizard/pages/wizard_controls.h"
 #include "wizard/pages/wizard_start.h"
@@ -78,6 +82,10 @@ private:
     std::unique_ptr<ReadCameraAccess> readAccess_;
     std::unique_ptr<SearchList> searchList_;
     std::unique_ptr<AdministratorPage> administratorPage_;
+    std::unique_ptr<WirelessSteps> wirelessSteps_;
+    std::unique_ptr<WirelessControls> wirelessControls_;
+    std::unique_ptr<NewerWirelessSetup> newerWirelessSetup_;
+    std::unique_ptr<NetworkPage> networkPage_;
     std::unique_ptr<CameraWebPageAccess> webPageAccess_;
     std::unique_ptr<WizardStart> start_;
 };

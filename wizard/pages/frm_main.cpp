@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -143,13 +144,26 @@ QPushButton* FrmMain::AddButton(QWidget* page, std::string_view name, std::strin
     return button;
 }
 
-QLineEdit* FrmMain::AddBox(QWidget* page, std::string_view name, QRect place, bool password) {
-    auto* box = Add(new QLineEdit(page), name);
+QLineEdit* FrmMain::AddBox(QWidget* page, std::string_view name, QRect place, bool password,
+                           int index) {
+    auto* box = Add(new QLineEdit(page), name, index);
     box->setGeometry(place);
     if (password) {
         box->setEchoMode(QLineEdit::Password);
     }
     return box;
+}
+
+QWidget* FrmMain::AddGroup(QWidget* page, std::string_view name, QRect place) {
+    auto* group = Add(new QWidget(page), name);
+    group->setGeometry(place);
+    return group;
+}
+
+QRadioButton* FrmMain::AddOption(QWidget* group, std::string_view name, QRect place, int index) {
+    auto* option = Add(new QRadioButton(group), name, index);
+    option->setGeometry(place);
+    return option;
 }
 
 QComboBox* FrmMain::AddList(QWidget* page, std::string_view name,
@@ -274,38 +288,93 @@ void FrmMain::BuildPage3() {
     AddPageButtons(page, 2, 2, 2, -1);
 }
 
+// An option group of one row: the first choice at the left with its
+// caption, the second in the middle with its caption.
+constexpr QRect kFirstOption{0, 0, 20, kRowHeight};
+constexpr QRect kFirstCaption{24, 0, 110, kRowHeight};
+constexpr QRect kSecondOption{136, 0, 20, kRowHeight};
+constexpr QRect kSecondCaption{160, 0, 90, kRowHeight};
+constexpr QRect OptionRow(int row, int top = 70, int step = 34) {
+    return {kValueLeft, top + row * step, kValueWidth, kRowHeight};
+}
+
 void FrmMain::BuildPage4() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(4));
     AddLabel(page, "LabWireless", "Wireless settings", kTitlePlace);
+
     AddLabel(page, "LabConMode", "Connection mode:", Caption(0));
-    AddLabel(page, "LabInfra", "Infrastructure", {kValueLeft + 24, 70, 110, 24});
-    AddLabel(page, "LabAdh", "Ad hoc", {kValueLeft + 160, 70, 90, 24});
+    QWidget* mode = AddGroup(page, "fraConnectionMode", OptionRow(0));
+    optConnectionMode.Set(0, AddOption(mode, "optConnectionMode", kFirstOption, 0));
+    AddLabel(mode, "LabInfra", "Infrastructure", kFirstCaption);
+    optConnectionMode.Set(1, AddOption(mode, "optConnectionMode", kSecondOption, 1));
+    AddLabel(mode, "LabAdh", "Ad hoc", kSecondCaption);
+    optConnectionMode(0).setChecked(true);
+
     AddLabel(page, "LabWSSID", "Network name (SSID):", Caption(1));
+    txtWlanESSID.Set(0, AddBox(page, "txtWlanESSID", Value(1), false, 0));
     AddLabel(page, "LabWChannel", "Channel:", Caption(2));
     CboChannel.Set(
         0, AddList(page, "CboChannel", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
                    {kValueLeft, 138, 80, 24}, 0));
+
     AddLabel(page, "LabOldWepKey", "WEP key", Caption(3));
+    txtWlanWEPKey = AddBox(page, "txtWlanWEPKey", Value(3), true);
+    txtWlanWEPKey->setEnabled(false);
+    Grey(txtWlanWEPKey);
+    CheckEWK = Add(new QCheckBox(page), "CheckEWK");
+    CheckEWK->setGeometry(kCaptionLeft, 206, 20, kRowHeight);
     AddLabel(page, "LabChangeWep", "Change the WEP key", {kCaptionLeft + 24, 206, 300, 24});
     AddLabel(page, "LabNewWep", "New key:", Caption(5));
+    txtNewWlanWEPKey = AddBox(page, "txtNewWlanWEPKey", Value(5), true);
     AddLabel(page, "LabReCWep", "Confirm the key:", Caption(6));
-    AddLabel(page, "lbl64", "64 bit", {kValueLeft + 24, 308, 90, 24});
-    AddLabel(page, "lbl128", "128 bit", {kValueLeft + 160, 308, 90, 24});
-    AddLabel(page, "LabASC", "ASCII", {kValueLeft + 24, 342, 90, 24});
-    AddLabel(page, "LabHEX", "HEX", {kValueLeft + 160, 342, 90, 24});
+    txtWlanWEPKeyConfirm = AddBox(page, "txtWlanWEPKeyConfirm", Value(6), true);
+    for (QLineEdit* box : {txtNewWlanWEPKey, txtWlanWEPKeyConfirm}) {
+        box->setEnabled(false);
+        Grey(box);
+    }
+
+    QWidget* bits = AddGroup(page, "fraWLanEncryption", OptionRow(7));
+    optWLanEncryption.Set(0, AddOption(bits, "optWLanEncryption", kFirstOption, 0));
+    AddLabel(bits, "lbl64", "64 bit", kFirstCaption);
+    optWLanEncryption.Set(1, AddOption(bits, "optWLanEncryption", kSecondOption, 1));
+    AddLabel(bits, "lbl128", "128 bit", kSecondCaption);
+    optWLanEncryption(0).setChecked(true);
+
+    QWidget* format = AddGroup(page, "fraWEPKeyFormat", OptionRow(8));
+    optWEPKeyFormat.Set(0, AddOption(format, "optWEPKeyFormat", kFirstOption, 0));
+    AddLabel(format, "LabASC", "ASCII", kFirstCaption);
+    optWEPKeyFormat.Set(1, AddOption(format, "optWEPKeyFormat", kSecondOption, 1));
+    AddLabel(format, "LabHEX", "HEX", kSecondCaption);
+    optWEPKeyFormat(0).setChecked(true);
+    for (int i = 0; i <= 1; ++i) {
+        optWLanEncryption(i).setEnabled(false);
+        optWEPKeyFormat(i).setEnabled(false);
+    }
     AddPageButtons(page, 3, 3, 3, -1);
 }
 
 void FrmMain::BuildPage5() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(5));
     AddLabel(page, "Lab6WInterFace", "Wireless interface", kTitlePlace);
+
     AddLabel(page, "Lab6Wireless", "Wireless:", Caption(0));
-    AddLabel(page, "Lab6Enable", "Enable", {kValueLeft + 24, 70, 110, 24});
-    AddLabel(page, "Lab6Disable", "Disable", {kValueLeft + 160, 70, 90, 24});
+    QWidget* onOff = AddGroup(page, "fraWLanSet", OptionRow(0));
+    optWLanSetE = AddOption(onOff, "optWLanSetE", kFirstOption);
+    AddLabel(onOff, "Lab6Enable", "Enable", kFirstCaption);
+    optWLanSetD = AddOption(onOff, "optWLanSetD", kSecondOption);
+    AddLabel(onOff, "Lab6Disable", "Disable", kSecondCaption);
+    optWLanSetE->setChecked(true);
+
     AddLabel(page, "Lab6ConMode", "Connection mode:", Caption(1));
-    AddLabel(page, "Lab6Infra", "Infrastructure", {kValueLeft + 24, 104, 110, 24});
-    AddLabel(page, "Lab6Adh", "Ad hoc", {kValueLeft + 160, 104, 90, 24});
+    SSFrameConnectionMode = AddGroup(page, "SSFrameConnectionMode", OptionRow(1));
+    optConnectionModeI = AddOption(SSFrameConnectionMode, "optConnectionModeI", kFirstOption);
+    AddLabel(SSFrameConnectionMode, "Lab6Infra", "Infrastructure", kFirstCaption);
+    optConnectionModeA = AddOption(SSFrameConnectionMode, "optConnectionModeA", kSecondOption);
+    AddLabel(SSFrameConnectionMode, "Lab6Adh", "Ad hoc", kSecondCaption);
+    optConnectionModeI->setChecked(true);
+
     AddLabel(page, "Lab6WSSID", "Network name (SSID):", Caption(2));
+    txtWlanESSID.Set(1, AddBox(page, "txtWlanESSID", Value(2), false, 1));
     AddLabel(page, "Lab6WChannel", "Channel:", Caption(3));
     CboChannel.Set(1, AddList(page, "CboChannel",
                               {"Auto", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
@@ -313,10 +382,17 @@ void FrmMain::BuildPage5() {
     AddLabel(page, "Lab6SecMode", "Security mode:", Caption(4));
     ComSecurityMode =
         AddList(page, "ComSecurityMode", {"None", "WEP", "WPA_PSK"}, {kValueLeft, 206, 160, 24});
+
     AddLabel(page, "Lab6AUTH", "Authentication:", Caption(5));
-    AddLabel(page, "LabOpen", "Open", {kValueLeft + 24, 240, 60, 24});
-    AddLabel(page, "LabShared", "Shared", {kValueLeft + 110, 240, 60, 24});
-    AddLabel(page, "labAuthBoth", "Both", {kValueLeft + 196, 240, 60, 24});
+    SSFrameAUTH =
+        AddGroup(page, "SSFrameAUTH", {kValueLeft, 240, kValueWidth, kAuthFrameThreeChoicesHeight});
+    optAUTHO = AddOption(SSFrameAUTH, "optAUTHO", {0, 2, 20, kRowHeight});
+    AddLabel(SSFrameAUTH, "LabOpen", "Open", {24, 2, 200, kRowHeight});
+    optAUTHS = AddOption(SSFrameAUTH, "optAUTHS", {0, 34, 20, kRowHeight});
+    AddLabel(SSFrameAUTH, "LabShared", "Shared", {24, 34, 200, kRowHeight});
+    optAUTHB = AddOption(SSFrameAUTH, "optAUTHB", {0, 70, 20, kRowHeight});
+    labAuthBoth = AddLabel(SSFrameAUTH, "labAuthBoth", "Both", {24, 70, 200, kRowHeight});
+    optAUTHO->setChecked(true);
     AddPageButtons(page, 4, 4, 4, -1);
 }
 
@@ -331,11 +407,15 @@ void FrmMain::BuildPage6() {
     AddLabel(page, "Lab6DeKey", "Default key:", Caption(2));
     ComDefaultKey = AddList(page, "ComDefaultKey", {"Key_1", "Key_2", "Key_3", "Key_4"},
                             {kValueLeft, 138, 160, 24});
-    AddLabel(page, "Lab6Key1", "Key 1:", Caption(3));
-    AddLabel(page, "Lab6Key2", "Key 2:", Caption(4));
-    AddLabel(page, "Lab6Key3", "Key 3:", Caption(5));
-    AddLabel(page, "Lab6Key4", "Key 4:", Caption(6));
-    AddLabel(page, "LabPSKey", "Pre-shared key:", Caption(7));
+    constexpr std::array<std::string_view, 5> keyCaptions = {"Lab6Key1", "Lab6Key2", "Lab6Key3",
+                                                             "Lab6Key4", "LabPSKey"};
+    for (int key = 1; key <= 5; ++key) {
+        const auto k = static_cast<std::size_t>(key - 1);
+        const std::string caption =
+            key == 5 ? "Pre-shared key:" : "Key " + std::to_string(key) + ":";
+        AddLabel(page, keyCaptions[k], caption, Caption(2 + key));
+        txtWirelessWepKey.Set(key, AddBox(page, "txtWirelessWepKey", Value(2 + key), true, key));
+    }
     AddPageButtons(page, 5, 5, 5, -1);
 }
 

@@ -29,6 +29,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 
 namespace pv::wizard {
@@ -47,6 +48,10 @@ inline constexpr std::string_view kSearchBannerCaption = "Searching, please wait
 inline constexpr std::string_view kVersionText = "1.0.0";
 // The light grey of a disabled new-value box.
 inline constexpr unsigned kDisabledBoxColour = 0xC0C0C0;
+// The heights of the authentication frame of page 5: two choices (Open,
+// Shared) or all three.
+inline constexpr int kAuthFrameTwoChoicesHeight = 67;
+inline constexpr int kAuthFrameThreeChoicesHeight = 100;
 
 // "name", or "name(index)" for a member of a control array.
 std::string ControlKey(std::string_view name, int index = -1);
@@ -96,13 +101,43 @@ public:
     QLineEdit* txtPriDNS = nullptr;
     QLineEdit* txtSecDNS = nullptr;
 
-    // --- pages 4 to 6: the lists the texts fill (the channel list of the
-    // older page is CboChannel(0), that of the newer page CboChannel(1))
+    // --- pages 4 to 6: the wireless pages. Each group of option buttons
+    // lies in its own container, so the groups choose independently.
+    // The network name boxes: 0 on page 4, 1 on page 5.
+    ControlArray<QLineEdit, 0, 1> txtWlanESSID{"txtWlanESSID"};
+    // The channel lists: 0 on page 4 (1 to 11), 1 on page 5 ("Auto", 1 to 11).
     ControlArray<QComboBox, 0, 1> CboChannel{"CboChannel"};
+
+    // page 4: the older wireless page
+    ControlArray<QRadioButton, 0, 1> optConnectionMode{"optConnectionMode"};  // Infra, Adhoc
+    QLineEdit* txtWlanWEPKey = nullptr;  // the present key: disabled, grey
+    QCheckBox* CheckEWK = nullptr;       // change the key
+    QLineEdit* txtNewWlanWEPKey = nullptr;
+    QLineEdit* txtWlanWEPKeyConfirm = nullptr;
+    ControlArray<QRadioButton, 0, 1> optWLanEncryption{"optWLanEncryption"};  // 64, 128 bits
+    ControlArray<QRadioButton, 0, 1> optWEPKeyFormat{"optWEPKeyFormat"};      // ASCII, HEX
+
+    // page 5: the newer wireless page
+    QRadioButton* optWLanSetE = nullptr;  // wireless on
+    QRadioButton* optWLanSetD = nullptr;  // wireless off
+    QWidget* SSFrameConnectionMode = nullptr;
+    QRadioButton* optConnectionModeI = nullptr;  // Infrastructure
+    QRadioButton* optConnectionModeA = nullptr;  // Adhoc
     QComboBox* ComSecurityMode = nullptr;
+    // The authentication frame: Open, Shared and the third choice stacked,
+    // the frame's height showing two or three of them.
+    QWidget* SSFrameAUTH = nullptr;
+    QRadioButton* optAUTHO = nullptr;
+    QRadioButton* optAUTHS = nullptr;
+    QRadioButton* optAUTHB = nullptr;
+    QLabel* labAuthBoth = nullptr;
+
+    // page 6: the keys page
     QComboBox* ComEncryptionMode = nullptr;
     QComboBox* ComKeyFormat = nullptr;
     QComboBox* ComDefaultKey = nullptr;
+    // WEP keys 1 to 4 and the pre-shared key 5.
+    ControlArray<QLineEdit, 1, 5> txtWirelessWepKey{"txtWirelessWepKey"};
 
     // --- pages 7 to 9: the summaries' value labels; index 0 on page 7,
     // 1 on page 8, 2 on page 9
@@ -167,7 +202,12 @@ private:
                      int index = -1);
     QPushButton* AddButton(QWidget* page, std::string_view name, std::string_view caption,
                            QRect place, int index = -1);
-    QLineEdit* AddBox(QWidget* page, std::string_view name, QRect place, bool password = false);
+    QLineEdit* AddBox(QWidget* page, std::string_view name, QRect place, bool password = false,
+                      int index = -1);
+    // A container of option buttons: the buttons in it choose among
+    // themselves only.
+    QWidget* AddGroup(QWidget* page, std::string_view name, QRect place);
+    QRadioButton* AddOption(QWidget* group, std::string_view name, QRect place, int index = -1);
     QComboBox* AddList(QWidget* page, std::string_view name,
                        std::initializer_list<const char*> items, QRect place, int index = -1);
     void AddPageButtons(QWidget* page, int back, int next, int exit, int restart);

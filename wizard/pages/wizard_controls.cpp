@@ -25,6 +25,12 @@ std::unique_ptr<Client> Make(dispatch::ControlFactory& factory, std::string_view
 
 }  // namespace
 
+std::unique_ptr<ImageControlClient> MakeImageControl(dispatch::ControlFactory& factory,
+                                                     std::string_view name, window::Handle place,
+                                                     std::vector<std::string>& problems) {
+    return Make<ImageControlClient>(factory, kImageControlProgId, name, place, problems);
+}
+
 // Holds the owner weakly: a control that outlives it fires into nothing.
 class WizardControls::Sink : public dispatch::IEventSink {
 public:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dispatch/control_factory.h"
@@ -21,6 +22,12 @@
 #include "wizard/core/zel_viewer_client.h"
 
 namespace pv::wizard {
+
+// An image control made by the factory and placed in `place`; null, and a
+// line naming it in `problems`, when it cannot be made.
+std::unique_ptr<ImageControlClient> MakeImageControl(dispatch::ControlFactory& factory,
+                                                     std::string_view name, window::Handle place,
+                                                     std::vector<std::string>& problems);
 
 class WizardControls {
 public:

@@ -105,16 +105,7 @@ TEST(PelorixProLiveOnX, SixteenKitCamerasLiveOnEveryPageAndADroppedCameraBackInI
 
     testkit::ChildProcess viewer({program.string()}, {.env = env, .stderrFile = errors.string()});
     ASSERT_TRUE(viewer.started());
-    // Whatever the test finds, the program ends with it.
-    struct EndProgram {
-        testkit::ChildProcess& child;
-        ~EndProgram() {
-            if (child.running()) {
-                kill(child.pid(), SIGKILL);
-                child.WaitFor(testkit::kPatience);
-            }
-        }
-    } endProgram{viewer};
+    const KillOnExit endProgram{viewer};
     const std::string main = x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid());
     ASSERT_FALSE(main.empty()) << testkit::ReadText(errors);
 

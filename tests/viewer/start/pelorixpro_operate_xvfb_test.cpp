@@ -49,15 +49,7 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
     testkit::ChildProcess viewer({setUp.program.string()},
                                  {.env = setUp.env, .stderrFile = errors.string()});
     ASSERT_TRUE(viewer.started());
-    struct EndProgram {
-        testkit::ChildProcess& child;
-        ~EndProgram() {
-            if (child.running()) {
-                kill(child.pid(), SIGKILL);
-                child.WaitFor(testkit::kPatience);
-            }
-        }
-    } endProgram{viewer};
+    const KillOnExit endProgram{viewer};
     ASSERT_FALSE(x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid()).empty())
         << testkit::ReadText(errors);
     for (int i = 1; i <= kOperatedCameras; ++i) {

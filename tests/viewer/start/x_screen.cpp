@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <csignal>
 
 #include "child_process.h"
 #include "platform/ui/skin_file.h"
@@ -14,6 +15,13 @@
 #include <X11/Xutil.h>
 
 namespace pv::viewer {
+
+KillOnExit::~KillOnExit() {
+    if (child.running()) {
+        kill(child.pid(), SIGKILL);
+        child.WaitFor(testkit::kPatience);
+    }
+}
 
 ViewerOnX::ViewerOnX(const std::filesystem::path& builtProgram,
                      const std::vector<std::string>& xEnv, const std::string& registry)

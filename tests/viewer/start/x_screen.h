@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "child_process.h"
 #include "program_folder.h"
 #include "temp_folder.h"
 
@@ -29,6 +30,13 @@ struct ViewerOnX {
     testkit::TempFolder runtimeDir;
     std::filesystem::path program;
     std::vector<std::string> env;
+};
+
+// Whatever a test finds, the program under test ends with it at once
+// (SIGKILL), so no window of a failed test lingers for the next one.
+struct KillOnExit {
+    testkit::ChildProcess& child;
+    ~KillOnExit();
 };
 
 class XProgram {

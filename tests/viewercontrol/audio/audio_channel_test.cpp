@@ -115,6 +115,9 @@ TEST(AudioChannel, KeepsCopiesForTheRecorderAndDropsStaleOnesAtTheNextStart) {
     for (uint32_t n = 8; n <= 10; ++n) {
         camera.Send(testkit::AudioDatagram(n, SoundOf(static_cast<int>(n))));
     }
+    // All three taken (each is kept before it is played), so none can arrive
+    // after the recording below has ended and be taken for the next one's.
+    ASSERT_TRUE(testkit::WaitUntil([&] { return played.count() == 4; }));
     ASSERT_TRUE(testkit::WaitUntil([&] {
         const auto p = channel.PeekOldest();
         return p && p->sequence == 8;

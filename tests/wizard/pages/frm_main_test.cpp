@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -95,18 +96,48 @@ TEST_F(DesignTest, EveryNamedControlSitsOnItsPage) {
         {"CmdBack", 2, 3},
         {"CmdNext", 2, 3},
         {"CmdExit", 2, 3},
+        {"txtWlanESSID", 0, 4},
+        {"optConnectionMode", 0, 4},
+        {"optConnectionMode", 1, 4},
         {"CboChannel", 0, 4},
+        {"txtWlanWEPKey", -1, 4},
+        {"CheckEWK", -1, 4},
+        {"txtNewWlanWEPKey", -1, 4},
+        {"txtWlanWEPKeyConfirm", -1, 4},
+        {"optWLanEncryption", 0, 4},
+        {"optWLanEncryption", 1, 4},
+        {"optWEPKeyFormat", 0, 4},
+        {"optWEPKeyFormat", 1, 4},
+        {"LabInfra", -1, 4},
+        {"lbl128", -1, 4},
+        {"LabHEX", -1, 4},
         {"CmdBack", 3, 4},
         {"CmdNext", 3, 4},
         {"CmdExit", 3, 4},
+        {"optWLanSetE", -1, 5},
+        {"optWLanSetD", -1, 5},
+        {"SSFrameConnectionMode", -1, 5},
+        {"optConnectionModeI", -1, 5},
+        {"optConnectionModeA", -1, 5},
+        {"txtWlanESSID", 1, 5},
         {"CboChannel", 1, 5},
         {"ComSecurityMode", -1, 5},
+        {"SSFrameAUTH", -1, 5},
+        {"optAUTHO", -1, 5},
+        {"optAUTHS", -1, 5},
+        {"optAUTHB", -1, 5},
+        {"LabOpen", -1, 5},
+        {"LabShared", -1, 5},
+        {"labAuthBoth", -1, 5},
         {"CmdBack", 4, 5},
         {"CmdNext", 4, 5},
         {"CmdExit", 4, 5},
         {"ComEncryptionMode", -1, 6},
         {"ComKeyFormat", -1, 6},
         {"ComDefaultKey", -1, 6},
+        {"txtWirelessWepKey", 1, 6},
+        {"txtWirelessWepKey", 4, 6},
+        {"txtWirelessWepKey", 5, 6},
         {"CmdBack", 5, 6},
         {"CmdNext", 5, 6},
         {"CmdExit", 5, 6},
@@ -209,6 +240,70 @@ TEST_F(DesignTest, DesignedStatesThePagesStartFrom) {
     for (int i = 0; i <= 2; ++i) {
         EXPECT_FALSE(form->LblDNS1(i).isVisibleTo(form.get()));
         EXPECT_FALSE(form->LblDNS2(i).isVisibleTo(form.get()));
+    }
+}
+
+TEST_F(DesignTest, WirelessPagesDesignedStates) {
+    // The key boxes show "*" for each character.
+    for (QLineEdit* box :
+         {form->txtWlanWEPKey, form->txtNewWlanWEPKey, form->txtWlanWEPKeyConfirm,
+          &form->txtWirelessWepKey(1), &form->txtWirelessWepKey(4), &form->txtWirelessWepKey(5)}) {
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(form->txtWlanESSID(1).echoMode(), QLineEdit::Normal);
+    // The present key is only shown; the new key waits for CheckEWK.
+    for (QLineEdit* box :
+         {form->txtWlanWEPKey, form->txtNewWlanWEPKey, form->txtWlanWEPKeyConfirm}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_TRUE(box->styleSheet().contains("#c0c0c0"));
+    }
+    EXPECT_FALSE(form->CheckEWK->isChecked());
+    // The authentication frame holds its three choices with their captions.
+    for (const char* name :
+         {"optAUTHO", "optAUTHS", "optAUTHB", "LabOpen", "LabShared", "labAuthBoth"}) {
+        EXPECT_EQ(form->Control(name)->parentWidget(), form->SSFrameAUTH) << name;
+    }
+    EXPECT_EQ(form->labAuthBoth, form->Control("labAuthBoth"));
+    EXPECT_EQ(form->SSFrameAUTH->height(), kAuthFrameThreeChoicesHeight);
+    for (QRadioButton* option : {form->optConnectionModeI, form->optConnectionModeA}) {
+        EXPECT_EQ(option->parentWidget(), form->SSFrameConnectionMode);
+    }
+    // A frame two choices high shows Open and Shared and cuts the third off.
+    const QRect twoHigh(0, 0, form->SSFrameAUTH->width(), kAuthFrameTwoChoicesHeight);
+    EXPECT_TRUE(twoHigh.contains(form->optAUTHS->geometry()));
+    EXPECT_FALSE(twoHigh.intersects(form->optAUTHB->geometry()));
+}
+
+// Each group of option buttons chooses within itself: a choice in one group
+// leaves every other group's choice standing.
+TEST_F(DesignTest, OptionGroupsChooseIndependently) {
+    const std::vector<std::vector<QRadioButton*>> groups = {
+        {&form->optConnectionMode(0), &form->optConnectionMode(1)},
+        {&form->optWLanEncryption(0), &form->optWLanEncryption(1)},
+        {&form->optWEPKeyFormat(0), &form->optWEPKeyFormat(1)},
+        {form->optWLanSetE, form->optWLanSetD},
+        {form->optConnectionModeI, form->optConnectionModeA},
+        {form->optAUTHO, form->optAUTHS, form->optAUTHB},
+    };
+    for (const auto& group : groups) {
+        group.front()->setChecked(true);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (QRadioButton* chosen : groups[g]) {
+            SCOPED_TRACE(chosen->objectName().toStdString());
+            chosen->setChecked(true);
+            for (QRadioButton* member : groups[g]) {
+                EXPECT_EQ(member->isChecked(), member == chosen);
+            }
+            for (std::size_t other = 0; other < groups.size(); ++other) {
+                if (other != g) {
+                    EXPECT_TRUE(groups[other].front()->isChecked())
+                        << groups[other].front()->objectName().toStdString();
+                }
+            }
+        }
+        groups[g].front()->setChecked(true);
     }
 }
 
