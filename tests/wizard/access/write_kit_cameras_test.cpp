@@ -27,8 +27,8 @@
 #include "web_form_camera.h"
 #include "wizard/access/administrator_login.h"
 #include "wizard/access/read_camera_config.h"
-#include "wizard_access_fixture.h"
 #include "wizard/access/write_camera_config.h"
+#include "wizard_access_fixture.h"
 
 namespace pv::wizard {
 namespace {
@@ -38,17 +38,8 @@ using testkit::FormParameter;
 using testkit::HttpServer;
 using testkit::WebFormCamera;
 
-class KitCameraWriteTest : public test::ReadSetUp {
+class KitCameraWriteTest : public test::KitCameraRowSetUp {
 protected:
-    bool ReadRow(std::int32_t family, int webPort) {
-        cam = test::ControlAtSearchRow(family, webPort);
-        if (!cam) {
-            return false;
-        }
-        state.SelectedCamera = 1;
-        return ReadThrough(*cam, ReadMode::ChosenCamera);
-    }
-
     // Writes the working copy; the hourglass shows while it runs and the
     // pointer is back to normal after it, whatever the outcome.
     WriteOutcome Write(bool passwordChanged) {
@@ -70,8 +61,6 @@ protected:
         settings.SecondaryDNS = "10.213.1.55";
         settings.AdminPassword = "newpw";
     }
-
-    std::unique_ptr<ImageControlClient> cam;
 };
 
 // ---- Families 0 and 1: the configuration block ------------------------------
