@@ -126,8 +126,7 @@ void WebFormCamera::InstallGoform(HttpServer& server) {
     server.handle("/goform/login", [this](const std::string& request) {
         std::lock_guard lock(mutex_);
         Take(request, "/goform/login");
-        return Respond(LoggedIn(request) ? std::string(kDone) + "Administrator=1\r\n"
-                                         : std::string(kUnauthorized));
+        return LoggedIn(request) ? Page("Administrator=1\r\n") : Respond(kUnauthorized);
     });
     server.handle("/cgi-bin/network_cfg.cgi", [this](const std::string& request) {
         std::lock_guard lock(mutex_);

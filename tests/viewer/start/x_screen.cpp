@@ -64,8 +64,10 @@ std::string XProgram::WaitForWindow(const std::string& name, const std::filesyst
 }
 
 void XProgram::Click(QPoint at, const std::filesystem::path& out) {
-    Tool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"},
-         out);
+    // No --sync: it waits for the pointer to move, which it never does when
+    // it already stands there (a second click at the same place). The
+    // server takes the move before the press in any case.
+    Tool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}, out);
 }
 
 QPoint SkinElementCentre(const std::filesystem::path& skinFile, std::string_view element) {

@@ -38,21 +38,7 @@ using testkit::HttpResponse;
 using testkit::HttpServer;
 using testkit::HttpText;
 
-class KitCameraReadTest : public test::ReadSetUp {
-protected:
-    // Reads the camera of the given search row (row 1 of the list) through
-    // the control registered for the wizard.
-    bool ReadRow(std::int32_t family, int webPort) {
-        cam = test::ControlAtSearchRow(family, webPort);
-        if (!cam) {
-            return false;
-        }
-        state.SelectedCamera = 1;
-        return ReadThrough(*cam, ReadMode::ChosenCamera);
-    }
-
-    std::unique_ptr<ImageControlClient> cam;
-};
+using KitCameraReadTest = test::KitCameraRowSetUp;
 
 // ---- Family 0: the configuration block in UDP pages ------------------------
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kit_camera_row.h"
 #include "platform/ui/fake_runtime.h"
 #include "wizard/access/read_camera_config.h"
 
@@ -29,6 +30,24 @@ protected:
     WizardState state;
     CameraSettings settings;
     int repairChoicesShown = 0;
+};
+
+// A read against a kit camera through the real image control, with the
+// camera's search row (row 1 of the list) in front of it.
+class KitCameraRowSetUp : public ReadSetUp {
+protected:
+    // Reads the camera of that row; false when the control cannot be made
+    // or the read fails.
+    bool ReadRow(std::int32_t family, int webPort) {
+        cam = ControlAtSearchRow(family, webPort);
+        if (!cam) {
+            return false;
+        }
+        state.SelectedCamera = 1;
+        return ReadThrough(*cam, ReadMode::ChosenCamera);
+    }
+
+    std::unique_ptr<ImageControlClient> cam;
 };
 
 }  // namespace pv::wizard::test

@@ -25,8 +25,10 @@
 #include "settings_fields.h"
 #include "ulvond_camera.h"
 #include "web_form_camera.h"
+#include "wizard/access/administrator_login.h"
 #include "wizard/access/read_camera_config.h"
 #include "wizard/access/write_camera_config.h"
+#include "wizard_access_fixture.h"
 
 namespace pv::wizard {
 namespace {
@@ -36,17 +38,8 @@ using testkit::FormParameter;
 using testkit::HttpServer;
 using testkit::WebFormCamera;
 
-class KitCameraWriteTest : public test::ReadSetUp {
+class KitCameraWriteTest : public test::KitCameraRowSetUp {
 protected:
-    bool ReadRow(std::int32_t family, int webPort) {
-        cam = test::ControlAtSearchRow(family, webPort);
-        if (!cam) {
-            return false;
-        }
-        state.SelectedCamera = 1;
-        return ReadThrough(*cam, ReadMode::ChosenCamera);
-    }
-
     // Writes the working copy; the hourglass shows while it runs and the
     // pointer is back to normal after it, whatever the outcome.
     WriteOutcome Write(bool passwordChanged) {
@@ -68,8 +61,6 @@ protected:
         settings.SecondaryDNS = "10.213.1.55";
         settings.AdminPassword = "newpw";
     }
-
-    std::unique_ptr<ImageControlClient> cam;
 };
 
 // ---- Families 0 and 1: the configuration block ------------------------------
@@ -458,6 +449,16 @@ protected:
         }
         return paths;
     }
+    // The web-form login of the administrator page, through a control of its
+    // own, accepts `password` for "admin".
+    bool LogsIn(const std::string& password) {
+        const std::unique_ptr<ImageControlClient> webCam =
+            test::ControlAtSearchRow(settings.Protocol, web.port());
+        ZelViewerClient zelViewer{kit::MakeFakeZelViewer()};
+        CameraSettings copy = settings;
+        AdminLoginAccess access{*cam, *webCam, zelViewer, copy};
+        return LoginAdministrator(access, "admin", password) == AdminLoginOutcome::Accepted;
+    }
     // Reads the camera again into a fresh working copy.
     CameraSettings ReadAgain(std::int32_t family) {
         settings = {};
@@ -504,6 +505,8 @@ TEST_F(WebFormWriteTest, GoformCameraHoldsThePostedFormAndTheNewPassword) {
     EXPECT_EQ(camera->value("Channel"), "3");
     EXPECT_EQ(camera->password(), "newpw");
     EXPECT_EQ(camera->resets(), 1);
+    EXPECT_TRUE(LogsIn("newpw"));
+    EXPECT_FALSE(LogsIn("secret"));
     test::ExpectFields(ReadAgain(4), {{"IPAddress", "10.213.1.9"},
                                       {"SubnetMask", "255.255.0.0"},
                                       {"DefaultGateway", "10.213.1.1"},
@@ -612,6 +615,8 @@ TEST_F(WebFormWriteTest, SystemPagesCameraHoldsBothFormsAndTheNewPassword) {
     EXPECT_EQ(camera->value("f_WlanDefaultWepKey"), "1") << "the camera counts keys from 1";
     EXPECT_EQ(camera->password(), "newpw");
     EXPECT_EQ(camera->resets(), 1);
+    EXPECT_TRUE(LogsIn("newpw"));
+    EXPECT_FALSE(LogsIn("secret"));
     test::ExpectFields(ReadAgain(5), {{"IPAddress", "10.213.1.9"},
                                       {"SubnetMask", "255.255.0.0"},
                                       {"DefaultGateway", "10.213.1.1"},

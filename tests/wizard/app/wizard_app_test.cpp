@@ -1,7 +1,7 @@
 // The whole program on fakes: the start shows the window and runs its first
 // activation, a second program ends without a window, a missing control
-// ends the start with a message, Restart writes the camera and ends the
-// program, and the search list, the camera list's Next and
+// ends the start with a message, Restart sends nothing to the camera while
+// the write is not built, and the search list, the camera list's Next and
 // the camera read are joined to the window and the control's events.
 #include <gtest/gtest.h>
 
@@ -76,21 +76,31 @@ TEST_F(WizardAppTest, AMissingControlEndsTheStartWithAMessage) {
     EXPECT_NE(runtime.Boxes()[0].prompt.find("ZelViewer1"), std::string::npos);
 }
 
-TEST_F(WizardAppTest, RestartWritesTheCameraAndEndsTheProgram) {
+TEST_F(WizardAppTest, RestartWritesTheCameraAndEndsOnlyWhenItTookTheSettings) {
     auto app = MakeApp(factory);
     ASSERT_EQ(app->Start(), AppOutcome::Running);
     app->Context()->window.m_bFirstSearch = 0;
-    app->Flow()->ShowWizardPage(7);
-    // A family-0 camera without wireless, as its read leaves it, that takes
-    // its settings block.
+    app->Context()->settings.Protocol = 0;
     app->Context()->settings.WirelessSupport = "False";
-    camFake().SetResult(Id("SetConfig"), dispatch::Variant::I4(-1));
-    camFake().ClearCalls();
+    app->Flow()->ShowWizardPage(7);
+    testkit::ui::FakeControl& cam = *factory.made.at(0).second;
+
+    // The camera refuses the block twice: no restart, and the wizard stays.
+    cam.ClearCalls();
+    cam.SetResult(Id("SetConfig"), dispatch::Variant::I4(0));
     app->Form().CmdRestart(0).click();
-    EXPECT_TRUE(runtime.Boxes().empty());
+    EXPECT_TRUE(app->Form().isVisible());
+    EXPECT_EQ(cam.CallsTo("SetConfig").size(), 2U);
+    EXPECT_TRUE(cam.CallsTo("Reset").empty());
+    ASSERT_EQ(runtime.Boxes().size(), 1U);
+    EXPECT_EQ(runtime.Boxes()[0].style, ui::vbCritical);
+
+    cam.ClearCalls();
+    cam.SetResult(Id("SetConfig"), dispatch::Variant::I4(-1));
+    app->Form().CmdRestart(0).click();
     EXPECT_FALSE(app->Form().isVisible());
-    EXPECT_EQ(camFake().CallsTo("SetConfig").size(), 1U);
-    EXPECT_EQ(camFake().CallsTo("Reset").size(), 1U);
+    EXPECT_EQ(cam.CallsTo("SetConfig").size(), 1U);
+    EXPECT_EQ(cam.CallsTo("Reset").size(), 1U);
 }
 
 TEST_F(WizardAppTest, AFoundCameraIsListedReadAndLeadsToTheAdministratorPage) {
