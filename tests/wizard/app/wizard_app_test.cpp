@@ -1,8 +1,8 @@
 // The whole program on fakes: the start shows the window and runs its first
 // activation, a second program ends without a window, a missing control
-// ends the start with a message, Restart sends nothing to the camera while
-// the write is not built, and the search list, the camera list's Next and
-// the camera read are joined to the window and the control's events.
+// ends the start with a message, Restart writes the camera and ends only
+// when the camera took the settings, and the search list, the camera list's
+// Next and the camera read are joined to the window and the control's events.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
