@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -56,6 +57,15 @@ struct UlvondCameraConfig {
     std::optional<uint32_t> announcedValueLength;  // else the value's length
 };
 
+// A tagged command as the camera received it: the command code and its value
+// text (the account command: "id/password").
+struct UlvondCommand {
+    uint32_t command;
+    std::string text;
+    bool operator==(const UlvondCommand&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const UlvondCommand& c);
+
 class UlvondCamera {
 public:
     UlvondCamera(HttpServer& web, UlvondCameraConfig config = {});
@@ -71,6 +81,8 @@ public:
     std::set<std::string> sessions() const;
     // Every tagged request received (128 bytes each, as they came).
     std::vector<std::string> packets() const;
+    // The commands of the packets received, from packet `from` on.
+    std::vector<UlvondCommand> commands(std::size_t from = 0) const;
     // The next `count` commands (only those of code `command`, when given)
     // are answered with status 0, a refusal.
     void refuseNextCommands(int count, std::optional<uint32_t> command = std::nullopt);

@@ -290,33 +290,7 @@ TEST_F(BlockCameraWriteTest, ABlockRefusedOnceIsSentAgainAndRefusedTwiceStopsBef
 
 // ---- Family 3: tagged commands ---------------------------------------------
 
-struct SentCommand {
-    std::uint32_t command;
-    std::string text;  // the value; for the account command "id/password"
-    bool operator==(const SentCommand&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const SentCommand& c) {
-    return out << c.command << " \"" << c.text << "\"";
-}
-
-std::string TextAt(const std::string& packet, std::size_t at, std::size_t field) {
-    const std::string piece = packet.substr(at, field);
-    return piece.substr(0, piece.find('\0'));
-}
-
-std::vector<SentCommand> CommandsOf(const std::vector<std::string>& packets, std::size_t from) {
-    std::vector<SentCommand> sent;
-    for (std::size_t i = from; i < packets.size(); ++i) {
-        const std::string& p = packets[i];
-        const std::uint32_t command =
-            static_cast<std::uint8_t>(p[16]) | (static_cast<std::uint8_t>(p[17]) << 8) |
-            (static_cast<std::uint8_t>(p[18]) << 16) | (static_cast<std::uint32_t>(p[19]) << 24);
-        sent.push_back({command, command == 46 ? TextAt(p, 20, 64) + "/" + TextAt(p, 84, 44)
-                                               : TextAt(p, 20, 64)});
-    }
-    return sent;
-}
+using testkit::UlvondCommand;
 
 class UlvondWriteTest : public KitCameraWriteTest {
 protected:
@@ -335,14 +309,14 @@ protected:
         NewNetworkAndAccount();
         readPackets = camera->packets().size();
     }
-    std::vector<SentCommand> Sent() const { return CommandsOf(camera->packets(), readPackets); }
+    std::vector<UlvondCommand> Sent() const { return camera->commands(readPackets); }
 
     HttpServer web;
     std::unique_ptr<testkit::UlvondCamera> camera;
     std::size_t readPackets = 0;
 };
 
-const std::vector<SentCommand> kUlvondNetwork = {
+const std::vector<UlvondCommand> kUlvondNetwork = {
     {23, "0"},           {26, "255.255.0.0"}, {27, "10.213.1.1"},
     {28, "10.213.1.54"}, {29, "10.213.1.55"}, {24, "10.213.1.9"},
 };
@@ -365,7 +339,7 @@ TEST_F(UlvondWriteTest, WirelessCommandsInOrderThenTheNetworkAndNoRestart) {
     settings.PreSharedKey = "a pre-shared key";
     const WriteOutcome outcome = Write(false);
     EXPECT_TRUE(outcome.Written()) << outcome.failure;
-    std::vector<SentCommand> expected = {
+    std::vector<UlvondCommand> expected = {
         {46, "admin/newpw"}, {50, "1"},     {51, "2"}, {52, "othernet"}, {53, "13"},
         {55, "2"},           {54, "0"},     {56, "1"}, {57, "1"},        {58, "1"},
         {59, "k-one"},       {60, "k-two"}, {61, ""},  {62, "k-four"},   {63, "a pre-shared key"},
@@ -381,7 +355,7 @@ TEST_F(UlvondWriteTest, ANewPasswordIsSentWithoutWirelessToo) {
         ASSERT_EQ(settings.WirelessSupport, "0");
         const WriteOutcome outcome = Write(passwordChanged);
         EXPECT_TRUE(outcome.Written()) << outcome.failure;
-        std::vector<SentCommand> expected;
+        std::vector<UlvondCommand> expected;
         if (passwordChanged) {
             expected.push_back({46, "admin/newpw"});
         }
@@ -395,7 +369,7 @@ TEST_F(UlvondWriteTest, ACommandRefusedOnceIsSentAgainAndRefusedTwiceStopsTheWri
     camera->refuseNextCommands(1, 27);
     WriteOutcome outcome = Write(false);
     EXPECT_TRUE(outcome.Written()) << outcome.failure;
-    std::vector<SentCommand> expected = kUlvondNetwork;
+    std::vector<UlvondCommand> expected = kUlvondNetwork;
     expected.insert(expected.begin() + 2, {27, "10.213.1.1"});
     EXPECT_EQ(Sent(), expected);
 
@@ -405,7 +379,7 @@ TEST_F(UlvondWriteTest, ACommandRefusedOnceIsSentAgainAndRefusedTwiceStopsTheWri
     EXPECT_FALSE(outcome.Written());
     EXPECT_NE(outcome.failure.find("default gateway (command 27)"), std::string::npos)
         << outcome.failure;
-    EXPECT_EQ(Sent(), (std::vector<SentCommand>{
+    EXPECT_EQ(Sent(), (std::vector<UlvondCommand>{
                           {23, "0"}, {26, "255.255.0.0"}, {27, "10.213.1.1"}, {27, "10.213.1.1"}}));
 
     readPackets = camera->packets().size();

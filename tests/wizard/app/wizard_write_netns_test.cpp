@@ -654,39 +654,7 @@ TEST_F(WizardWriteNetns, AFamilyFiveCameraHoldsExactlyTheNewSettingsAfterRestart
     EXPECT_EQ(webCamera_->resets(), 1);
 }
 
-// A tagged command as the Ulvond camera received it: the command code and
-// its value text (the account command: "id/password").
-struct UlvondCommand {
-    std::uint32_t command;
-    std::string text;
-    bool operator==(const UlvondCommand&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const UlvondCommand& c) {
-    return out << c.command << " \"" << c.text << "\"";
-}
-
-// The commands of the 128-byte packets from `from` on: the code as a 32-bit
-// little-endian word at 16, the value text at 20 (64 bytes; the account
-// command's password at 84, 44 bytes).
-std::vector<UlvondCommand> UlvondCommands(const std::vector<std::string>& packets,
-                                          std::size_t from) {
-    const auto text = [](const std::string& packet, std::size_t at, std::size_t field) {
-        const std::string piece = packet.substr(at, field);
-        return piece.substr(0, piece.find('\0'));
-    };
-    std::vector<UlvondCommand> commands;
-    for (std::size_t i = from; i < packets.size(); ++i) {
-        const std::string& p = packets[i];
-        std::uint32_t command = 0;
-        for (int b = 3; b >= 0; --b) {
-            command = (command << 8) | static_cast<std::uint8_t>(p[16 + b]);
-        }
-        commands.push_back(
-            {command, command == 46 ? text(p, 20, 64) + "/" + text(p, 84, 44) : text(p, 20, 64)});
-    }
-    return commands;
-}
+using testkit::UlvondCommand;
 
 // The replies of a wireless Ulvond camera: fixed address, infrastructure,
 // WEP with four 64-bit HEX keys, key 1 the default, open authentication, no
@@ -759,7 +727,7 @@ TEST_F(WizardWriteNetns, AnUlvondCameraIsSentExactlyTheNewSettings) {
     // Searched, read (one command a value), logged in to: nothing set so far.
     const std::size_t read = ulvondCamera_->packets().size();
     std::vector<std::uint32_t> readCommands;
-    for (const UlvondCommand& c : UlvondCommands(ulvondCamera_->packets(), 0)) {
+    for (const UlvondCommand& c : ulvondCamera_->commands()) {
         readCommands.push_back(c.command);
     }
     EXPECT_EQ(readCommands,
@@ -771,28 +739,27 @@ TEST_F(WizardWriteNetns, AnUlvondCameraIsSentExactlyTheNewSettings) {
     EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the write";
     // The account, the wireless settings, then the network; a camera of
     // this family is not restarted.
-    EXPECT_EQ(UlvondCommands(ulvondCamera_->packets(), read),
-              (std::vector<UlvondCommand>{{46, "admin/n3wpass"},
-                                          {50, "1"},
-                                          {51, "2"},
-                                          {52, "e2e-net"},
-                                          {53, "11"},
-                                          {55, "1"},
-                                          {54, "1"},
-                                          {56, "1"},
-                                          {57, "0"},
-                                          {58, "1"},
-                                          {59, "A1B2C3D4E5"},
-                                          {60, "1123456789"},
-                                          {61, "2123456789"},
-                                          {62, "3123456789"},
-                                          {63, ""},
-                                          {23, "0"},
-                                          {26, "255.255.0.0"},
-                                          {27, "10.213.1.254"},
-                                          {28, "10.213.1.53"},
-                                          {29, "0.0.0.0"},
-                                          {24, "10.213.1.61"}}));
+    EXPECT_EQ(ulvondCamera_->commands(read), (std::vector<UlvondCommand>{{46, "admin/n3wpass"},
+                                                                         {50, "1"},
+                                                                         {51, "2"},
+                                                                         {52, "e2e-net"},
+                                                                         {53, "11"},
+                                                                         {55, "1"},
+                                                                         {54, "1"},
+                                                                         {56, "1"},
+                                                                         {57, "0"},
+                                                                         {58, "1"},
+                                                                         {59, "A1B2C3D4E5"},
+                                                                         {60, "1123456789"},
+                                                                         {61, "2123456789"},
+                                                                         {62, "3123456789"},
+                                                                         {63, ""},
+                                                                         {23, "0"},
+                                                                         {26, "255.255.0.0"},
+                                                                         {27, "10.213.1.254"},
+                                                                         {28, "10.213.1.53"},
+                                                                         {29, "0.0.0.0"},
+                                                                         {24, "10.213.1.61"}}));
 }
 
 }  // namespace
