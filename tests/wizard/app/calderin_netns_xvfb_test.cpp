@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include <vector>
 
 #include "app_environment.h"
+#include "calderin_on_x.h"
 #include "child_process.h"
 #include "discovery_camera.h"
 #include "http_server.h"
@@ -385,27 +385,14 @@ TEST(CalderinInNamespaces, ListsReadsAndRepairsKitCameras) {
     };
 
     // Calderin with its texts, in A.
-    testkit::TempFolder folder;
-    testkit::TempFolder runtimeDir;
-    std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
-    const std::filesystem::path program = folder / "calderin";
-    std::filesystem::copy_file(PV_CALDERIN, program);
-    std::filesystem::copy_file(PV_CALDERIN_CONFIG_INI, folder / "Config.ini");
-    std::vector<std::string> env = xvfb.Environment();
-    env.push_back(std::string("PV_CLASS_REGISTRY=") + PV_CLASS_REGISTRY_FILE);
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
+    const CalderinOnX setUp(xvfb.Environment());
+    const testkit::TempFolder& folder = setUp.folder;
+    const std::filesystem::path& program = setUp.program;
+    const std::vector<std::string>& env = setUp.env;
     const std::filesystem::path errors = folder / "err.txt";
     testkit::ChildProcess wizard({program.string()}, {.env = env, .stderrFile = errors.string()});
     ASSERT_TRUE(wizard.started());
-    struct EndProgram {
-        testkit::ChildProcess& child;
-        ~EndProgram() {
-            if (child.running()) {
-                kill(child.pid(), SIGKILL);
-                child.WaitFor(testkit::kPatience);
-            }
-        }
-    } endProgram{wizard};
+    const viewer::KillOnExit endProgram{wizard};
     WizardOnX x(env, xvfb.display(), folder.path());
     {
         viewer::XProgram finder(env);

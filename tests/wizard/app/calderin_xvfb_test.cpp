@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app_environment.h"
+#include "calderin_on_x.h"
 #include "child_process.h"
 #include "netns_pair.h"
 #include "temp_folder.h"
@@ -27,15 +28,10 @@ TEST(CalderinOnX, WindowOneInstanceAndExit) {
     testkit::NetnsPair pair;
     testkit::ScopedNetns inA(pair.nameA());  // the programs below start in namespace A
 
-    testkit::TempFolder folder;
-    testkit::TempFolder runtimeDir;
-    std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
-    const std::filesystem::path program = folder / "calderin";
-    std::filesystem::copy_file(PV_CALDERIN, program);
-    std::filesystem::copy_file(PV_CALDERIN_CONFIG_INI, folder / "Config.ini");
-    std::vector<std::string> env = xvfb.Environment();
-    env.push_back(std::string("PV_CLASS_REGISTRY=") + PV_CLASS_REGISTRY_FILE);
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
+    const CalderinOnX setUp(xvfb.Environment());
+    const testkit::TempFolder& folder = setUp.folder;
+    const std::filesystem::path& program = setUp.program;
+    const std::vector<std::string>& env = setUp.env;
     const std::filesystem::path toolOut = folder / "xdotool.txt";
     viewer::XProgram x(env);
 
