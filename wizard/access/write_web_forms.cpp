@@ -15,6 +15,9 @@ namespace pv::wizard::write_steps {
 
 namespace {
 
+// The longest form value the image control posts whole.
+constexpr std::size_t kFormValueChars = 63;
+
 // Seconds the control waits for the answer to the network form.
 constexpr std::int32_t kNetworkPostTimeOut = 10;
 // The connection mode in which a family-4 camera takes a channel.
@@ -69,6 +72,18 @@ void EnsureFormParameters(ImageControlClient& cam, const std::string& probe) {
     }
 }
 
+// A text as the system pages' forms carry it: form-encoded, so that "&",
+// "=", "+" and "%" in a name or key arrive as typed and add no parameter of
+// their own. WriteStopped when the encoded text is longer than the control
+// posts whole (the text itself is not named: it may be a key).
+std::string FormEncoded(const std::string& text, std::string_view what) {
+    std::string encoded = common::Utf16ToUtf8(common::UrlEncode(common::Utf8ToUtf16(text)));
+    if (encoded.size() > kFormValueChars) {
+        throw WriteStopped{std::string(what) + " is too long for the camera's form"};
+    }
+    return encoded;
+}
+
 }  // namespace
 
 void WriteGoformForm(const WriteCameraAccess& access) {
@@ -118,22 +133,32 @@ void WriteSystemPagesForms(const WriteCameraAccess& access) {
     };
 
     const bool wireless = NumberWirelessSupported(s.WirelessSupport);
+    // The texts are encoded before anything is sent, for the same reason.
+    struct WirelessTexts {
+        std::string enable, ssid, keys[4], preSharedKey;
+    } texts;
+    if (wireless) {
+        texts = {FormEncoded(s.WirelessEnable, "the wireless switch"),
+                 FormEncoded(s.SSID, "the wireless network name"),
+                 {FormEncoded(s.WepKey1, "WEP key 1"), FormEncoded(s.WepKey2, "WEP key 2"),
+                  FormEncoded(s.WepKey3, "WEP key 3"), FormEncoded(s.WepKey4, "WEP key 4")},
+                 FormEncoded(s.PreSharedKey, "the pre-shared key")};
+    }
     EnsureFormParameters(cam, "f_Ip1");
     if (wireless) {
-        cam.SetParameterValue("f_WlanEnable", s.WirelessEnable);
+        cam.SetParameterValue("f_WlanEnable", texts.enable);
         cam.SetParameterValue("f_WlanConnMode", std::to_string(s.ConnectionMode));
-        cam.SetParameterValue("f_WlanESSID", s.SSID);
+        cam.SetParameterValue("f_WlanESSID", texts.ssid);
         cam.SetParameterValue("f_WlanChannel", std::to_string(s.Channel));
         cam.SetParameterValue("f_WlanAuth", std::to_string(s.Authentication));
         cam.SetParameterValue("f_WlanSecMethod", std::to_string(s.SecurityMode));
         cam.SetParameterValue("f_WlanKeyLength", std::to_string(s.EncryptionMode));
         cam.SetParameterValue("f_WlanKeyFormat", std::to_string(s.KeyFormat));
         cam.SetParameterValue("f_WlanDefaultWepKey", std::to_string(s.DefaultKey + 1));
-        cam.SetParameterValue("f_WlanWepKey1", s.WepKey1);
-        cam.SetParameterValue("f_WlanWepKey2", s.WepKey2);
-        cam.SetParameterValue("f_WlanWepKey3", s.WepKey3);
-        cam.SetParameterValue("f_WlanWepKey4", s.WepKey4);
-        cam.SetParameterValue("f_WlanWpaKey", s.PreSharedKey);
+        for (std::size_t i = 0; i < 4; ++i) {
+            cam.SetParameterValue("f_WlanWepKey" + std::to_string(i + 1), texts.keys[i]);
+        }
+        cam.SetParameterValue("f_WlanWpaKey", texts.preSharedKey);
         PostForm(cam, "wireless.cgi", "the wireless settings form");
     }
 
@@ -146,9 +171,8 @@ void WriteSystemPagesForms(const WriteCameraAccess& access) {
     cam.TimeOut(kNetworkPostTimeOut);
     PostForm(cam, "system_network.cgi", "the network settings form");
     if (access.passwordChanged) {
-        const std::string encoded = common::Utf16ToUtf8(
-            common::UrlEncode(common::Utf8ToUtf16(cam.Base64En(s.AdminPassword))));
-        AddUser(cam, s.AdminID, encoded, 0);
+        AddUser(cam, s.AdminID,
+                FormEncoded(cam.Base64En(s.AdminPassword), "the new administrator password"), 0);
     }
     PauseAndRestart(access);
 }

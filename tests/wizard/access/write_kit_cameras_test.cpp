@@ -612,6 +612,34 @@ TEST_F(WebFormWriteTest, SystemPagesCameraHoldsBothFormsAndTheNewPassword) {
                                       {"PreSharedKey", ""}});
 }
 
+// The forms travel form-encoded: a name or key holding the characters that
+// separate or encode the parameters arrives whole, and adds no parameter of
+// its own. A key too long to stay whole once encoded stops the write before
+// anything is sent.
+TEST_F(WebFormWriteTest, SystemPagesTextsWithFormCharactersArriveWhole) {
+    Start(SystemPagesCamera());
+    settings.SSID = "Cafe & Bar+1";
+    settings.WepKey1 = "a%41=";
+    settings.PreSharedKey = "pass+word&f_IpFrom=1";
+    Requests();
+    WriteOutcome outcome = Write(false);
+    EXPECT_TRUE(outcome.Written()) << outcome.failure;
+    EXPECT_EQ(camera->value("f_WlanESSID"), "Cafe & Bar+1");
+    EXPECT_EQ(camera->value("f_WlanWepKey1"), "a%41=");
+    EXPECT_EQ(camera->value("f_WlanWpaKey"), "pass+word&f_IpFrom=1");
+    EXPECT_EQ(camera->value("f_IpFrom"), "0");
+
+    settings.PreSharedKey = std::string(62, 'k') + "&";
+    Requests();
+    outcome = Write(false);
+    EXPECT_FALSE(outcome.Written());
+    EXPECT_NE(outcome.failure.find("pre-shared key"), std::string::npos) << outcome.failure;
+    EXPECT_EQ(outcome.failure.find(settings.PreSharedKey), std::string::npos)
+        << "no key in the failure text";
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(camera->value("f_WlanWpaKey"), "pass+word&f_IpFrom=1");
+}
+
 TEST_F(WebFormWriteTest, SystemPagesRefusalsAndAnAddressThatIsNoAddress) {
     Start(SystemPagesCamera());
     const struct {
