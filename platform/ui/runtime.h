@@ -135,4 +135,20 @@ private:
     std::string appTitle_;
 };
 
+// The hourglass for the length of a blocking call, and the default pointer
+// on every way out of it (Restore gives it back earlier, before a box).
+class HourglassWhile {
+public:
+    explicit HourglassWhile(Runtime& runtime) : runtime_(runtime) {
+        runtime_.SetPointer(PointerShape::Hourglass);
+    }
+    ~HourglassWhile() { Restore(); }
+    HourglassWhile(const HourglassWhile&) = delete;
+    HourglassWhile& operator=(const HourglassWhile&) = delete;
+    void Restore() { runtime_.SetPointer(PointerShape::Default); }
+
+private:
+    Runtime& runtime_;
+};
+
 }  // namespace pv::ui

@@ -12,20 +12,6 @@
 namespace pv::wizard {
 namespace {
 
-// The hourglass for the length of a blocking camera call, whatever ends it.
-class Hourglass {
-public:
-    explicit Hourglass(ui::Runtime& runtime) : runtime_(runtime) {
-        runtime_.SetPointer(ui::PointerShape::Hourglass);
-    }
-    ~Hourglass() { runtime_.SetPointer(ui::PointerShape::Default); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    ui::Runtime& runtime_;
-};
-
 std::string Trimmed(const QLineEdit& box) {
     return box.text().trimmed().toStdString();
 }
@@ -91,7 +77,7 @@ RepairStep IpRepair::BeginIpRepair(std::int16_t choice) {
             cam.MACAddress(checkPassword_->m_sMACAddress);
             std::int32_t wants = 0;
             {
-                Hourglass busy(context_.runtime);
+                ui::HourglassWhile busy(context_.runtime);
                 wants = cam.IsRequireAuthenticationBroadcast();
             }
             if (wants == kCredentialsWanted) {
@@ -99,7 +85,7 @@ RepairStep IpRepair::BeginIpRepair(std::int16_t choice) {
                 cam.Password("");
                 std::int32_t check = 0;
                 {
-                    Hourglass busy(context_.runtime);
+                    ui::HourglassWhile busy(context_.runtime);
                     check = cam.CheckPasswordBroadcast("", "");
                 }
                 if (check == kCredentialsWanted) {
@@ -174,7 +160,7 @@ bool IpRepair::CheckPasswordOK() {
             cam.Password(password);
             std::int32_t result = 0;
             {
-                Hourglass busy(context_.runtime);
+                ui::HourglassWhile busy(context_.runtime);
                 // A fresh challenge right before the check: the one of the
                 // question step may have been used or gone stale meanwhile.
                 const std::int32_t wants = cam.IsRequireAuthenticationBroadcast();

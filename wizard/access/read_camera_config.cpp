@@ -263,23 +263,10 @@ private:
     std::string foundAddress_;
 };
 
-// The hourglass while the read runs; the normal pointer on every way out.
-class HourglassWhileReading {
-public:
-    explicit HourglassWhileReading(ui::Runtime& runtime) : runtime_(runtime) {
-        runtime_.SetPointer(ui::PointerShape::Hourglass);
-    }
-    ~HourglassWhileReading() { Restore(); }
-    void Restore() { runtime_.SetPointer(ui::PointerShape::Default); }
-
-private:
-    ui::Runtime& runtime_;
-};
-
 }  // namespace
 
 bool ReadCameraConfig(ReadCameraAccess& access, ReadMode mode) {
-    HourglassWhileReading hourglass(access.runtime);
+    ui::HourglassWhile hourglass(access.runtime);
     CameraReader reader(access, mode);
     switch (reader.Run()) {
         case Outcome::Read:
