@@ -218,8 +218,10 @@ void NetworkPage::SetUpOlderWirelessPage() {
     }
     Choose(f.optConnectionMode(adhoc ? 1 : 0), &WirelessHandling::ConnectionModeClicked);
 
-    f.txtWlanESSID(0).setText(QString::fromStdString(s.SSID));
-    f.txtWlanESSID(0).setMaxLength(kSsidMaxLength);
+    // A longer name the camera holds is shown whole, not cut to the limit,
+    // so that Next stores the camera's own name unless the operator edits it.
+    SetKeyBoxLimit(f.txtWlanESSID(0), kSsidMaxLength);
+    SetKeyBoxText(f.txtWlanESSID(0), QString::fromStdString(s.SSID));
 
     SetUpOlderChannelList();
 
