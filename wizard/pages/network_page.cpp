@@ -196,14 +196,6 @@ void NetworkPage::SetUpOlderChannelList() {
     channels.setCurrentIndex(position >= 0 && position < channels.count() ? position : -1);
 }
 
-void NetworkPage::Choose(QRadioButton& option, void (WirelessHandling::*handler)()) {
-    if (option.isChecked()) {
-        (handling_.*handler)();
-    } else {
-        option.setChecked(true);  // its handling runs on the change
-    }
-}
-
 void NetworkPage::SetUpOlderWirelessPage() {
     FrmMain& f = c_.form;
     const CameraSettings& s = c_.settings;
@@ -216,7 +208,7 @@ void NetworkPage::SetUpOlderWirelessPage() {
     if (!family4) {
         f.CboChannel(0).setEnabled(true);
     }
-    Choose(f.optConnectionMode(adhoc ? 1 : 0), &WirelessHandling::ConnectionModeClicked);
+    handling_.Choose(f.optConnectionMode(adhoc ? 1 : 0), &WirelessHandling::ConnectionModeClicked);
 
     // A longer name the camera holds is shown whole, not cut to the limit,
     // so that Next stores the camera's own name unless the operator edits it.
@@ -229,8 +221,9 @@ void NetworkPage::SetUpOlderWirelessPage() {
     // the format and size; the present key's box takes the same.
     const bool hex = s.KeyFormat != 0;
     const bool bits128 = s.EncryptionMode != 5 && s.EncryptionMode != 1;
-    Choose(f.optWEPKeyFormat(hex ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
-    Choose(f.optWLanEncryption(bits128 ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
+    handling_.Choose(f.optWEPKeyFormat(hex ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
+    handling_.Choose(f.optWLanEncryption(bits128 ? 1 : 0),
+                     &WirelessHandling::OlderKeyChoiceClicked);
     SetKeyBoxLimit(*f.txtWlanWEPKey, KeyBoxLimit(*f.txtNewWlanWEPKey));
     SetKeyBoxText(*f.txtWlanWEPKey, QString::fromStdString(s.WepKey1));
 

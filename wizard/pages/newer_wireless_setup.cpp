@@ -132,17 +132,17 @@ void NewerWirelessSetup::SetUpFamily3Or5(WirelessForm form) {
     // and the page then ends as for off.
     const bool wirelessOn = WholeNumber(settings.WirelessEnable) == 1;
     if (wirelessOn) {
-        Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
+        handling_.Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
     } else {
-        Choose(*f.optWLanSetD, &WirelessHandling::WirelessOffClicked);
+        handling_.Choose(*f.optWLanSetD, &WirelessHandling::WirelessOffClicked);
     }
 
     const bool infrastructure =
         family5 ? settings.ConnectionMode == 0 : settings.ConnectionMode == 2;
     if (infrastructure) {
-        Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
+        handling_.Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
     } else {
-        Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
+        handling_.Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
     }
     if (family5) {
         f.CboChannel(1).setEnabled(!infrastructure);
@@ -180,7 +180,7 @@ void NewerWirelessSetup::SetUpFamilies01() {
     const CameraSettings& settings = context_.settings;
     BringListsToForm(WirelessForm::Families01);
 
-    Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
+    handling_.Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
     f.optWLanSetE->setEnabled(false);
     f.optWLanSetD->setEnabled(false);
 
@@ -190,9 +190,9 @@ void NewerWirelessSetup::SetUpFamilies01() {
 
     const bool infrastructure = settings.ConnectionMode == 0;
     if (infrastructure) {
-        Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
+        handling_.Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
     } else {
-        Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
+        handling_.Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
     }
 
     f.txtWlanESSID(1).setText(QString::fromStdString(settings.SSID));
@@ -210,14 +210,6 @@ void NewerWirelessSetup::SetUpFamilies01() {
         SetKeyBoxLimit(f.txtWirelessWepKey(5), 64);
     }
     ShowPage(true);
-}
-
-void NewerWirelessSetup::Choose(QRadioButton& option, void (WirelessHandling::*handler)()) {
-    if (option.isChecked()) {
-        (handling_.*handler)();
-    } else {
-        option.setChecked(true);  // its handling runs on the change
-    }
 }
 
 void NewerWirelessSetup::ChooseAuthentication(WirelessForm form) {
