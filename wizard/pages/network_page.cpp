@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <array>
@@ -48,13 +49,6 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
     return std::ranges::equal(text, word, [](char a, char b) {
         return QChar::toLower(static_cast<char16_t>(a)) == QChar::toLower(static_cast<char16_t>(b));
     });
-}
-
-// Closes a key box: grey and disabled.
-void SetGreyAndDisabled(QLineEdit& box) {
-    box.setStyleSheet(
-        QStringLiteral("background-color: #%1;").arg(kDisabledBoxColour, 6, 16, QLatin1Char('0')));
-    box.setEnabled(false);
 }
 
 }  // namespace
@@ -227,13 +221,13 @@ void NetworkPage::SetUpOlderWirelessPage() {
     SetKeyBoxLimit(*f.txtWlanWEPKey, KeyBoxLimit(*f.txtNewWlanWEPKey));
     SetKeyBoxText(*f.txtWlanWEPKey, QString::fromStdString(s.WepKey1));
 
-    // Clearing the check box runs its handling; the boxes are closed here
-    // as well, for a check box that was clear already.
-    f.CheckEWK->setChecked(false);
-    for (QLineEdit* box : {f.txtNewWlanWEPKey, f.txtWlanWEPKeyConfirm}) {
-        box->clear();
-        SetGreyAndDisabled(*box);
+    // The check box cleared and its handling run once, whether it was
+    // ticked or not: the new-key boxes emptied, grey and disabled.
+    {
+        const QSignalBlocker quiet(*f.CheckEWK);
+        f.CheckEWK->setChecked(false);
     }
+    handling_.ChangeKeyClicked();
 
     hooks_.showPage(kOlderWirelessPage);
     f.txtWlanESSID(0).setFocus(Qt::OtherFocusReason);
