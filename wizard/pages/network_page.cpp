@@ -6,10 +6,10 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "pv/base/text.h"
 #include "pv/common/regex_engine.h"
 #include "pv/common/text_helpers.h"
 #include "wizard/access/camera_replies.h"
@@ -37,20 +37,6 @@ std::u16string Utf16(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
-    return std::ranges::equal(text, word, [](char a, char b) {
-        return QChar::toLower(static_cast<char16_t>(a)) == QChar::toLower(static_cast<char16_t>(b));
-    });
-}
-
 }  // namespace
 
 bool IsValidNetworkAddress(std::string_view text) {
@@ -75,7 +61,7 @@ std::optional<NetworkBoxFault> CheckNetworkBoxes(const NetworkBoxTexts& texts) {
 }
 
 bool WirelessSupportReadsYes(std::string_view wirelessSupport) {
-    if (EqualsIgnoringCase(TrimBlanks(wirelessSupport), "True")) {
+    if (base::EqualsIgnoreCase(base::TrimBlanks(wirelessSupport), "True")) {
         return true;
     }
     const std::optional<std::int32_t> number = NumberOfReply(wirelessSupport);

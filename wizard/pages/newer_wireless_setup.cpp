@@ -6,12 +6,12 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "wizard/access/camera_replies.h"
 #include "wizard/pages/frm_main.h"
 #include "wizard/pages/key_box_limit.h"
 #include "wizard/pages/wireless_lists.h"
@@ -21,25 +21,6 @@ namespace pv::wizard {
 namespace {
 
 constexpr int kChannels = 11;
-
-// The text read as a whole number; none when it is not one.
-std::optional<long long> WholeNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // The channel list: the Auto entry (families 3 and 5) and channels 1 to 11.
 void FillChannels(const WizardContext& context, QComboBox& list, bool withAuto) {
@@ -130,7 +111,7 @@ void NewerWirelessSetup::SetUpFamily3Or5(WirelessForm form) {
     }
     // Only the number 1 means on; any other text, a number or not, is off,
     // and the page then ends as for off.
-    const bool wirelessOn = WholeNumber(settings.WirelessEnable) == 1;
+    const bool wirelessOn = NumberOfReply(settings.WirelessEnable) == 1;
     if (wirelessOn) {
         handling_.Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
     } else {
