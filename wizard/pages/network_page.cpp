@@ -4,11 +4,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "pv/base/text.h"
 #include "pv/common/regex_engine.h"
 #include "pv/common/text_helpers.h"
 #include "wizard/access/camera_replies.h"
@@ -36,27 +37,6 @@ std::u16string Utf16(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
-    return std::ranges::equal(text, word, [](char a, char b) {
-        return QChar::toLower(static_cast<char16_t>(a)) == QChar::toLower(static_cast<char16_t>(b));
-    });
-}
-
-// Closes a key box: grey and disabled.
-void SetGreyAndDisabled(QLineEdit& box) {
-    box.setStyleSheet(
-        QStringLiteral("background-color: #%1;").arg(kDisabledBoxColour, 6, 16, QLatin1Char('0')));
-    box.setEnabled(false);
-}
-
 }  // namespace
 
 bool IsValidNetworkAddress(std::string_view text) {
@@ -81,7 +61,7 @@ std::optional<NetworkBoxFault> CheckNetworkBoxes(const NetworkBoxTexts& texts) {
 }
 
 bool WirelessSupportReadsYes(std::string_view wirelessSupport) {
-    if (EqualsIgnoringCase(TrimBlanks(wirelessSupport), "True")) {
+    if (base::EqualsIgnoreCase(base::TrimBlanks(wirelessSupport), "True")) {
         return true;
     }
     const std::optional<std::int32_t> number = NumberOfReply(wirelessSupport);
@@ -196,14 +176,6 @@ void NetworkPage::SetUpOlderChannelList() {
     channels.setCurrentIndex(position >= 0 && position < channels.count() ? position : -1);
 }
 
-void NetworkPage::Choose(QRadioButton& option, void (WirelessHandling::*handler)()) {
-    if (option.isChecked()) {
-        (handling_.*handler)();
-    } else {
-        option.setChecked(true);  // its handling runs on the change
-    }
-}
-
 void NetworkPage::SetUpOlderWirelessPage() {
     FrmMain& f = c_.form;
     const CameraSettings& s = c_.settings;
@@ -216,10 +188,12 @@ void NetworkPage::SetUpOlderWirelessPage() {
     if (!family4) {
         f.CboChannel(0).setEnabled(true);
     }
-    Choose(f.optConnectionMode(adhoc ? 1 : 0), &WirelessHandling::ConnectionModeClicked);
+    handling_.Choose(f.optConnectionMode(adhoc ? 1 : 0), &WirelessHandling::ConnectionModeClicked);
 
-    f.txtWlanESSID(0).setText(QString::fromStdString(s.SSID));
-    f.txtWlanESSID(0).setMaxLength(kSsidMaxLength);
+    // A longer name the camera holds is shown whole, not cut to the limit,
+    // so that Next stores the camera's own name unless the operator edits it.
+    SetKeyBoxLimit(f.txtWlanESSID(0), kSsidMaxLength);
+    SetKeyBoxText(f.txtWlanESSID(0), QString::fromStdString(s.SSID));
 
     SetUpOlderChannelList();
 
@@ -227,18 +201,19 @@ void NetworkPage::SetUpOlderWirelessPage() {
     // the format and size; the present key's box takes the same.
     const bool hex = s.KeyFormat != 0;
     const bool bits128 = s.EncryptionMode != 5 && s.EncryptionMode != 1;
-    Choose(f.optWEPKeyFormat(hex ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
-    Choose(f.optWLanEncryption(bits128 ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
+    handling_.Choose(f.optWEPKeyFormat(hex ? 1 : 0), &WirelessHandling::OlderKeyChoiceClicked);
+    handling_.Choose(f.optWLanEncryption(bits128 ? 1 : 0),
+                     &WirelessHandling::OlderKeyChoiceClicked);
     SetKeyBoxLimit(*f.txtWlanWEPKey, KeyBoxLimit(*f.txtNewWlanWEPKey));
     SetKeyBoxText(*f.txtWlanWEPKey, QString::fromStdString(s.WepKey1));
 
-    // Clearing the check box runs its handling; the boxes are closed here
-    // as well, for a check box that was clear already.
-    f.CheckEWK->setChecked(false);
-    for (QLineEdit* box : {f.txtNewWlanWEPKey, f.txtWlanWEPKeyConfirm}) {
-        box->clear();
-        SetGreyAndDisabled(*box);
+    // The check box cleared and its handling run once, whether it was
+    // ticked or not: the new-key boxes emptied, grey and disabled.
+    {
+        const QSignalBlocker quiet(*f.CheckEWK);
+        f.CheckEWK->setChecked(false);
     }
+    handling_.ChangeKeyClicked();
 
     hooks_.showPage(kOlderWirelessPage);
     f.txtWlanESSID(0).setFocus(Qt::OtherFocusReason);

@@ -18,7 +18,6 @@
 #include "wizard/pages/wizard_context.h"
 
 class QLineEdit;
-class QRadioButton;
 
 namespace pv::wizard {
 
@@ -93,9 +92,6 @@ private:
     void StoreBoxes(const NetworkBoxTexts& texts);
     void SetUpOlderWirelessPage();
     void SetUpOlderChannelList();
-    // Chooses the option and runs its handling, also when it was chosen
-    // already: the page must not depend on what an earlier camera left.
-    void Choose(QRadioButton& option, void (WirelessHandling::*handler)());
 
     WizardContext& c_;
     WirelessHandling handling_;

@@ -6,12 +6,12 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "wizard/access/camera_replies.h"
 #include "wizard/pages/frm_main.h"
 #include "wizard/pages/key_box_limit.h"
 #include "wizard/pages/wireless_lists.h"
@@ -21,25 +21,6 @@ namespace pv::wizard {
 namespace {
 
 constexpr int kChannels = 11;
-
-// The text read as a whole number; none when it is not one.
-std::optional<long long> WholeNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // The channel list: the Auto entry (families 3 and 5) and channels 1 to 11.
 void FillChannels(const WizardContext& context, QComboBox& list, bool withAuto) {
@@ -130,19 +111,19 @@ void NewerWirelessSetup::SetUpFamily3Or5(WirelessForm form) {
     }
     // Only the number 1 means on; any other text, a number or not, is off,
     // and the page then ends as for off.
-    const bool wirelessOn = WholeNumber(settings.WirelessEnable) == 1;
+    const bool wirelessOn = NumberOfReply(settings.WirelessEnable) == 1;
     if (wirelessOn) {
-        Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
+        handling_.Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
     } else {
-        Choose(*f.optWLanSetD, &WirelessHandling::WirelessOffClicked);
+        handling_.Choose(*f.optWLanSetD, &WirelessHandling::WirelessOffClicked);
     }
 
     const bool infrastructure =
         family5 ? settings.ConnectionMode == 0 : settings.ConnectionMode == 2;
     if (infrastructure) {
-        Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
+        handling_.Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
     } else {
-        Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
+        handling_.Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
     }
     if (family5) {
         f.CboChannel(1).setEnabled(!infrastructure);
@@ -180,7 +161,7 @@ void NewerWirelessSetup::SetUpFamilies01() {
     const CameraSettings& settings = context_.settings;
     BringListsToForm(WirelessForm::Families01);
 
-    Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
+    handling_.Choose(*f.optWLanSetE, &WirelessHandling::WirelessOnClicked);
     f.optWLanSetE->setEnabled(false);
     f.optWLanSetD->setEnabled(false);
 
@@ -190,9 +171,9 @@ void NewerWirelessSetup::SetUpFamilies01() {
 
     const bool infrastructure = settings.ConnectionMode == 0;
     if (infrastructure) {
-        Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
+        handling_.Choose(*f.optConnectionModeI, &WirelessHandling::InfrastructureClicked);
     } else {
-        Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
+        handling_.Choose(*f.optConnectionModeA, &WirelessHandling::AdhocClicked);
     }
 
     f.txtWlanESSID(1).setText(QString::fromStdString(settings.SSID));
@@ -210,14 +191,6 @@ void NewerWirelessSetup::SetUpFamilies01() {
         SetKeyBoxLimit(f.txtWirelessWepKey(5), 64);
     }
     ShowPage(true);
-}
-
-void NewerWirelessSetup::Choose(QRadioButton& option, void (WirelessHandling::*handler)()) {
-    if (option.isChecked()) {
-        (handling_.*handler)();
-    } else {
-        option.setChecked(true);  // its handling runs on the change
-    }
 }
 
 void NewerWirelessSetup::ChooseAuthentication(WirelessForm form) {

@@ -11,8 +11,6 @@
 #include "wizard/pages/wireless_form.h"
 #include "wizard/pages/wizard_context.h"
 
-class QRadioButton;
-
 namespace pv::wizard {
 
 class NewerWirelessSetup {
@@ -25,9 +23,6 @@ private:
     void BringListsToForm(WirelessForm form);
     void SetUpFamily3Or5(WirelessForm form);
     void SetUpFamilies01();
-    // Chooses the option and runs its handling, also when it was chosen
-    // already: the set-up must not depend on what an earlier camera left.
-    void Choose(QRadioButton& option, void (WirelessHandling::*handler)());
     void ChooseAuthentication(WirelessForm form);
     // Selects the position of the security list and sets the enabled
     // states that go with the camera's security mode.

@@ -262,6 +262,14 @@ void WirelessHandling::SecurityModeClicked() {
     ApplyKeyLengthRule();
 }
 
+void WirelessHandling::Choose(QRadioButton& option, void (WirelessHandling::*handler)()) {
+    if (option.isChecked()) {
+        (this->*handler)();
+    } else {
+        option.setChecked(true);  // its handling runs on the change
+    }
+}
+
 void WirelessHandling::KeyChoiceClicked() {
     ApplyKeyLengthRule();
 }

@@ -41,6 +41,12 @@ public:
     // nothing changed, when the pair has no row.
     bool ApplyKeyLengthRule();
 
+    // Chooses the option and runs its handling once, also when it was
+    // chosen already: a page set-up must not depend on what an earlier
+    // camera left. The handling of an option not yet chosen runs through
+    // its toggled signal (WirelessControls).
+    void Choose(QRadioButton& option, void (WirelessHandling::*handler)());
+
 private:
     WizardContext& context_;
 };

@@ -489,6 +489,21 @@ TEST_F(OlderWirelessPageTest, TheNameThePresentKeyAndTheClosedNewKeyBoxes) {
     EXPECT_TRUE(runtime.Boxes().empty());
 }
 
+// A network name longer than the box's limit, as a camera may hold it, is
+// shown whole: cutting it would write another name back to the camera. The
+// operator can type no further, and as the name is shortened the limit
+// follows it down to 32.
+TEST_F(OlderWirelessPageTest, ALongerNetworkNameIsShownWholeNotCut) {
+    ReadCamera(0);
+    const QString longName = QString(40, u'n');
+    context->settings.SSID = longName.toStdString();
+    NextToOlderPage();
+    QLineEdit& name = form->txtWlanESSID(0);
+    EXPECT_EQ(name.text(), longName);
+    name.setText(QString(20, u'n'));
+    EXPECT_EQ(name.maxLength(), NetworkPage::kSsidMaxLength);
+}
+
 TEST_F(OlderWirelessPageTest, Family4GoesToTheOlderPageAfterAFamily01CameraOfferedWpa) {
     ReadCamera(4);
     context->settings.WpaCapable = -1;
