@@ -30,6 +30,13 @@ void WithOneRetry(const std::string& what, const std::function<bool()>& attempt)
 bool BlockWirelessSupported(const std::string& text);
 bool NumberWirelessSupported(const std::string& text);
 
+// The default key as families 3 and 5 send it: the key's own number, 1 to
+// 4, as the read and the wireless pages keep it; a number outside (an
+// unset 0) sends key 1.
+inline std::string DefaultKeyNumber(std::int32_t defaultKey) {
+    return std::to_string(defaultKey >= 1 && defaultKey <= 4 ? defaultKey : 1);
+}
+
 // The camera restarts after a pause that lets it finish the last write; its
 // answer is not waited for.
 void PauseAndRestart(const WriteCameraAccess& access);

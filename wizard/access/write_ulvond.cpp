@@ -46,7 +46,7 @@ void WriteUlvond(const WriteCameraAccess& access) {
             {54, s.Authentication == 1 ? "1" : "0", "authentication"},
             {56, std::to_string(s.EncryptionMode), "encryption"},
             {57, std::to_string(s.KeyFormat), "key format"},
-            {58, std::to_string(s.DefaultKey + 1), "default key"},
+            {58, DefaultKeyNumber(s.DefaultKey), "default key"},
             {59, s.WepKey1, "WEP key 1"},
             {60, s.WepKey2, "WEP key 2"},
             {61, s.WepKey3, "WEP key 3"},

@@ -154,7 +154,7 @@ void WriteSystemPagesForms(const WriteCameraAccess& access) {
         cam.SetParameterValue("f_WlanSecMethod", std::to_string(s.SecurityMode));
         cam.SetParameterValue("f_WlanKeyLength", std::to_string(s.EncryptionMode));
         cam.SetParameterValue("f_WlanKeyFormat", std::to_string(s.KeyFormat));
-        cam.SetParameterValue("f_WlanDefaultWepKey", std::to_string(s.DefaultKey + 1));
+        cam.SetParameterValue("f_WlanDefaultWepKey", DefaultKeyNumber(s.DefaultKey));
         for (std::size_t i = 0; i < 4; ++i) {
             cam.SetParameterValue("f_WlanWepKey" + std::to_string(i + 1), texts.keys[i]);
         }

@@ -166,7 +166,12 @@ void WirelessSteps::StoreKeysPage() {
     CameraSettings& s = c_.settings;
     StorePosition(s.EncryptionMode, *f.ComEncryptionMode);
     StorePosition(s.KeyFormat, *f.ComKeyFormat);
-    StorePosition(s.DefaultKey, *f.ComDefaultKey);
+    // Families 3 and 5 keep the default key's own number (1 to 4), as the
+    // read leaves it and the page's set-up shows it, so a second pass over
+    // the pages selects the same key; families 0 and 1 keep the position (0
+    // to 3), as their flag word holds it.
+    const bool numbered = s.Protocol == kFamilyUlvond || s.Protocol == kFamilySystemPages;
+    StorePosition(s.DefaultKey, *f.ComDefaultKey, numbered ? 1 : 0);
     s.WepKey1 = Utf8Of(f.txtWirelessWepKey(1));
     s.WepKey2 = Utf8Of(f.txtWirelessWepKey(2));
     s.WepKey3 = Utf8Of(f.txtWirelessWepKey(3));

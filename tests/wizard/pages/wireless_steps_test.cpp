@@ -450,7 +450,7 @@ TEST_F(NewerWirelessStepTest, WirelessOffSkipsTheKeysPageAndStoresItsBoxesUnchec
     EXPECT_EQ(s.WirelessEnable, "0");
     EXPECT_EQ(s.EncryptionMode, 1);
     EXPECT_EQ(s.KeyFormat, 0);
-    EXPECT_EQ(s.DefaultKey, 2);
+    EXPECT_EQ(s.DefaultKey, 3) << "family 5 keeps the key's own number";
     EXPECT_EQ(s.WepKey1, "x");
     EXPECT_EQ(s.WepKey2, "");
     EXPECT_EQ(s.WepKey3, "not a key");
@@ -620,7 +620,10 @@ TEST_F(KeysStepTest, AcceptedKeysAreStoredAndPage9SaysEnable) {
         EXPECT_EQ(StoredKeys(), expected);
         EXPECT_EQ(s.EncryptionMode, c.encryption);
         EXPECT_EQ(s.KeyFormat, c.format);
-        EXPECT_EQ(s.DefaultKey, 1);
+        // Families 3 and 5 keep the key's own number, families 0 and 1 the
+        // position.
+        const bool numbered = c.family == 3 || c.family == 5;
+        EXPECT_EQ(s.DefaultKey, numbered ? 2 : 1);
         EXPECT_EQ(s.WepFlags, c.wepFlags);
         EXPECT_EQ(s.KeyLengths, c.keyLengths);
         EXPECT_EQ(form->ShownPage(), 9);
@@ -900,6 +903,40 @@ TEST_F(WirelessStepsOnSetUpPagesTest, Family5TakesWepKeysAndPassPhrases) {
         EXPECT_EQ(s.Authentication, 2);
         EXPECT_EQ(s.PreSharedKey, "a pass phrase of the lab");
         runtime.ClearRecords();
+    }
+}
+
+// The default key read from a family-3 or family-5 camera, stored by the keys
+// page and set up again (the operator went back to the network page and on
+// again) selects the same key each time, for every key.
+TEST_F(WirelessStepsOnSetUpPagesTest, DefaultKeyStaysTheSameKeyOverEveryPass) {
+    for (const auto& [family, form5] :
+         {std::pair{3, WirelessForm::Family3}, std::pair{5, WirelessForm::Family5}}) {
+        for (int key = 1; key <= 4; ++key) {
+            SCOPED_TRACE("family " + std::to_string(family) + ", key " + std::to_string(key));
+            CameraSettings& s = context->settings;
+            s.Protocol = family;
+            s.WirelessEnable = "1";
+            s.ConnectionMode = 1;
+            s.Channel = 0;
+            s.SecurityMode = 1;
+            s.Authentication = 0;
+            s.EncryptionMode = family == 3 ? 1 : 0;  // 64 bit
+            s.KeyFormat = family == 3 ? 1 : 0;       // ASCII
+            s.DefaultKey = key;                      // the camera's own number
+            s.WepKey1 = s.WepKey2 = s.WepKey3 = s.WepKey4 = "abcde";
+            s.PreSharedKey = "";
+            for (int pass = 0; pass < 3; ++pass) {
+                setup.SetUp(form5);
+                ASSERT_EQ(form->ShownPage(), 5);
+                EXPECT_EQ(form->ComDefaultKey->currentIndex(), key - 1) << "pass " << pass;
+                Next();
+                ASSERT_EQ(form->ShownPage(), 6);
+                Next();
+                ASSERT_EQ(form->ShownPage(), 9) << ::testing::PrintToString(Prompts());
+                EXPECT_EQ(s.DefaultKey, key) << "pass " << pass;
+            }
+        }
     }
 }
 
