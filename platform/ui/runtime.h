@@ -135,4 +135,19 @@ private:
     std::string appTitle_;
 };
 
+// The hourglass pointer for the length of a scope: the default pointer again
+// on every way out, an error's too.
+class HourglassPointer {
+public:
+    explicit HourglassPointer(Runtime& runtime) : runtime_(runtime) {
+        runtime_.SetPointer(PointerShape::Hourglass);
+    }
+    ~HourglassPointer() { runtime_.SetPointer(PointerShape::Default); }
+    HourglassPointer(const HourglassPointer&) = delete;
+    HourglassPointer& operator=(const HourglassPointer&) = delete;
+
+private:
+    Runtime& runtime_;
+};
+
 }  // namespace pv::ui

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/ui/runtime.h"
 #include "viewer/core/forms/camera_slots.h"
 
 namespace pv::viewer {
@@ -65,20 +66,6 @@ std::int32_t CommandOf(std::int16_t code) {
     }
 }
 
-// Shows the ordinary pointer again when the command ends, also by an error.
-class WaitPointer {
-public:
-    explicit WaitPointer(ui::Runtime& runtime) : runtime_(runtime) {
-        runtime_.SetPointer(ui::PointerShape::Hourglass);
-    }
-    ~WaitPointer() { runtime_.SetPointer(ui::PointerShape::Default); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-
-private:
-    ui::Runtime& runtime_;
-};
-
 }  // namespace
 
 void PanTiltCommands::SendPanTilt(int slot, std::int16_t code) {
@@ -86,7 +73,7 @@ void PanTiltCommands::SendPanTilt(int slot, std::int16_t code) {
     if (!camera.Assign) {
         return;
     }
-    const WaitPointer pointer(c_.runtime);
+    const ui::HourglassPointer pointer(c_.runtime);
     if (camera.Protocol == 3) {
         SendToMpeg4Camera(slot, code);
         return;

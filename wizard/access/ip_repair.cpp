@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ui/runtime.h"
 #include "wizard/access/free_address_search.h"
 #include "wizard/access/frm_change_ip_address.h"
 #include "wizard/access/reboot_wait.h"
@@ -11,20 +12,6 @@
 
 namespace pv::wizard {
 namespace {
-
-// The hourglass for the length of a blocking camera call, whatever ends it.
-class Hourglass {
-public:
-    explicit Hourglass(ui::Runtime& runtime) : runtime_(runtime) {
-        runtime_.SetPointer(ui::PointerShape::Hourglass);
-    }
-    ~Hourglass() { runtime_.SetPointer(ui::PointerShape::Default); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    ui::Runtime& runtime_;
-};
 
 std::string Trimmed(const QLineEdit& box) {
     return box.text().trimmed().toStdString();
@@ -91,7 +78,7 @@ RepairStep IpRepair::BeginIpRepair(std::int16_t choice) {
             cam.MACAddress(checkPassword_->m_sMACAddress);
             std::int32_t wants = 0;
             {
-                Hourglass busy(context_.runtime);
+                ui::HourglassPointer busy(context_.runtime);
                 wants = cam.IsRequireAuthenticationBroadcast();
             }
             if (wants == kCredentialsWanted) {
@@ -99,7 +86,7 @@ RepairStep IpRepair::BeginIpRepair(std::int16_t choice) {
                 cam.Password("");
                 std::int32_t check = 0;
                 {
-                    Hourglass busy(context_.runtime);
+                    ui::HourglassPointer busy(context_.runtime);
                     check = cam.CheckPasswordBroadcast("", "");
                 }
                 if (check == kCredentialsWanted) {
@@ -174,7 +161,7 @@ bool IpRepair::CheckPasswordOK() {
             cam.Password(password);
             std::int32_t result = 0;
             {
-                Hourglass busy(context_.runtime);
+                ui::HourglassPointer busy(context_.runtime);
                 // A fresh challenge right before the check: the one of the
                 // question step may have been used or gone stale meanwhile.
                 const std::int32_t wants = cam.IsRequireAuthenticationBroadcast();

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/dispatch/control_client.h"
+#include "platform/ui/runtime.h"
 #include "wizard/access/camera_replies.h"
 #include "wizard/access/read_camera_config.h"
 #include "wizard/access/write_steps.h"
@@ -48,21 +49,6 @@ void PauseAndRestart(const WriteCameraAccess& access) {
 
 namespace {
 
-// The hourglass while the camera is written; the normal pointer on every way
-// out.
-class HourglassWhileWriting {
-public:
-    explicit HourglassWhileWriting(ui::Runtime& runtime) : runtime_(runtime) {
-        runtime_.SetPointer(ui::PointerShape::Hourglass);
-    }
-    ~HourglassWhileWriting() { runtime_.SetPointer(ui::PointerShape::Default); }
-    HourglassWhileWriting(const HourglassWhileWriting&) = delete;
-    HourglassWhileWriting& operator=(const HourglassWhileWriting&) = delete;
-
-private:
-    ui::Runtime& runtime_;
-};
-
 // The configuration block's password field.
 constexpr std::size_t kBlockPasswordBytes = 8;
 // The second text of the Ulvond account command.
@@ -76,7 +62,7 @@ constexpr std::size_t kSystemPagesPasswordChars = 15;
 }  // namespace
 
 WriteOutcome WriteCameraConfig(const WriteCameraAccess& access) {
-    HourglassWhileWriting hourglass(access.runtime);
+    ui::HourglassPointer hourglass(access.runtime);
     try {
         switch (access.settings.Protocol) {
             case kFamilyBlockUdp:

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "platform/ui/runtime.h"
 #include "wizard/access/write_camera_config.h"
 #include "wizard/pages/frm_main.h"
 
@@ -37,20 +38,6 @@ void SetBoxesOpen(QLineEdit& value, QLineEdit& confirmation, bool open) {
 std::string OrNoAddress(const std::string& address) {
     return address.empty() ? "0.0.0.0" : address;
 }
-
-// The hourglass while the camera is asked, the default pointer after.
-class HourglassWhile {
-public:
-    explicit HourglassWhile(ui::Runtime& runtime) : runtime_(runtime) {
-        runtime_.SetPointer(ui::PointerShape::Hourglass);
-    }
-    ~HourglassWhile() { runtime_.SetPointer(ui::PointerShape::Default); }
-    HourglassWhile(const HourglassWhile&) = delete;
-    HourglassWhile& operator=(const HourglassWhile&) = delete;
-
-private:
-    ui::Runtime& runtime_;
-};
 
 }  // namespace
 
@@ -186,7 +173,7 @@ bool AdministratorPage::NextFromAdministratorPage() {
     AdminLoginAccess access{ctx_.cam, ctx_.camWeb, ctx_.zelViewer, ctx_.settings};
     AdminLoginOutcome outcome = AdminLoginOutcome::Refused;
     {
-        HourglassWhile busy(ctx_.runtime);
+        ui::HourglassPointer busy(ctx_.runtime);
         outcome = LoginAdministrator(access, texts.adminID, texts.adminPWD);
     }
     if (outcome == AdminLoginOutcome::EmptyID) {
