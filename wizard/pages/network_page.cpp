@@ -50,13 +50,6 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
     });
 }
 
-// Closes a key box: grey and disabled.
-void SetGreyAndDisabled(QLineEdit& box) {
-    box.setStyleSheet(
-        QStringLiteral("background-color: #%1;").arg(kDisabledBoxColour, 6, 16, QLatin1Char('0')));
-    box.setEnabled(false);
-}
-
 }  // namespace
 
 bool IsValidNetworkAddress(std::string_view text) {
@@ -235,10 +228,7 @@ void NetworkPage::SetUpOlderWirelessPage() {
     // Clearing the check box runs its handling; the boxes are closed here
     // as well, for a check box that was clear already.
     f.CheckEWK->setChecked(false);
-    for (QLineEdit* box : {f.txtNewWlanWEPKey, f.txtWlanWEPKeyConfirm}) {
-        box->clear();
-        SetGreyAndDisabled(*box);
-    }
+    SetNewValueBoxesOpen(*f.txtNewWlanWEPKey, *f.txtWlanWEPKeyConfirm, false);
 
     hooks_.showPage(kOlderWirelessPage);
     f.txtWlanESSID(0).setFocus(Qt::OtherFocusReason);
