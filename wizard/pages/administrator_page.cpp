@@ -5,16 +5,13 @@
 #include <QLineEdit>
 
 #include "platform/ui/runtime.h"
+#include "wizard/access/read_camera_config.h"
 #include "wizard/access/write_camera_config.h"
 #include "wizard/pages/frm_main.h"
 
 namespace pv::wizard {
 
 namespace {
-
-constexpr std::int32_t kFamilyUlvond = 3;
-constexpr std::int32_t kFamilyGoform = 4;
-constexpr std::int32_t kFamilySystemPages = 5;
 
 std::string TextOf(const QLineEdit& box) {
     return box.text().toStdString();

@@ -12,16 +12,13 @@
 #include "pv/common/regex_engine.h"
 #include "pv/common/text_helpers.h"
 #include "wizard/access/camera_replies.h"
+#include "wizard/access/read_camera_config.h"
 #include "wizard/pages/frm_main.h"
 #include "wizard/pages/key_box_limit.h"
 
 namespace pv::wizard {
 
 namespace {
-
-constexpr std::int32_t kFamilyUlvond = 3;
-constexpr std::int32_t kFamilyGoform = 4;
-constexpr std::int32_t kFamilySystemPages = 5;
 
 constexpr int kOlderWirelessPage = 4;
 constexpr int kNewerWirelessPage = 5;
