@@ -11,6 +11,7 @@
 
 #include "pv/common/regex_engine.h"
 #include "pv/common/text_helpers.h"
+#include "pv/common/utf.h"
 #include "wizard/access/camera_replies.h"
 #include "wizard/access/read_camera_config.h"
 #include "wizard/pages/frm_main.h"
@@ -29,10 +30,6 @@ constexpr int kSummaryWithoutWireless = 7;
 constexpr int kDesignedChannels = 11;
 const QString kChannel12 = QStringLiteral("12");
 
-std::u16string Utf16(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
-}
-
 std::string_view TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
@@ -50,7 +47,7 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
 }  // namespace
 
 bool IsValidNetworkAddress(std::string_view text) {
-    const std::u16string wide = Utf16(text);
+    const std::u16string wide = common::Utf8ToUtf16(text);
     return common::RegexFullMatch(wide, common::kIpAddressPattern) && common::CheckIPFormat(wide);
 }
 
