@@ -328,4 +328,13 @@ Bytes DiscoveryCamera::Reply(std::span<const uint8_t> request) {
     }
 }
 
+std::size_t DiscoveryCamera::RequestsWithOpcode(uint16_t opcode, std::size_t from) const {
+    const std::vector<KitRequest> requests = Requests();
+    std::size_t count = 0;
+    for (std::size_t i = from; i < requests.size(); ++i) {
+        count += requests[i].bytes.size() >= 6 && Be16(requests[i].bytes, 4) == opcode;
+    }
+    return count;
+}
+
 }  // namespace pv::testkit

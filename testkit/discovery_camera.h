@@ -89,6 +89,9 @@ public:
                      std::optional<uint16_t> onlySequence = std::nullopt);
 
     std::vector<KitRequest> Requests() const { return log_.Requests(); }
+    // How many of the requests from the `from`th on carried `opcode` (bytes
+    // 4 and 5).
+    std::size_t RequestsWithOpcode(uint16_t opcode, std::size_t from = 0) const;
     // Waits until at least n requests came.
     bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
         return log_.WaitForRequests(n, timeout);

@@ -207,20 +207,13 @@ std::ostream& operator<<(std::ostream& out, const UlvondCommand& c) {
 // The code is a 32-bit little-endian word at 16, the value text at 20 (64
 // bytes; the account command's password at 84, 44 bytes).
 std::vector<UlvondCommand> UlvondCamera::commands(std::size_t from) const {
-    const auto text = [](const std::string& packet, std::size_t at, std::size_t field) {
-        const std::string piece = packet.substr(at, field);
-        return piece.substr(0, piece.find('\0'));
-    };
     std::vector<UlvondCommand> decoded;
     const std::vector<std::string> received = packets();
     for (std::size_t i = from; i < received.size(); ++i) {
         const std::string& p = received[i];
-        uint32_t command = 0;
-        for (int b = 3; b >= 0; --b) {
-            command = (command << 8) | static_cast<uint8_t>(p[16 + b]);
-        }
-        decoded.push_back(
-            {command, command == 46 ? text(p, 20, 64) + "/" + text(p, 84, 44) : text(p, 20, 64)});
+        const uint32_t command = U32(p, 16);
+        decoded.push_back({command, command == 46 ? TextAt(p, 20, 64) + "/" + TextAt(p, 84, 44)
+                                                  : TextAt(p, 20, 64)});
     }
     return decoded;
 }

@@ -7,6 +7,7 @@
 #include "pv/common/regex_engine.h"
 #include "pv/common/text_helpers.h"
 #include "pv/common/utf.h"
+#include "wizard/access/read_camera_config.h"
 
 namespace pv::wizard {
 
@@ -17,10 +18,6 @@ constexpr std::int32_t kControlTrue = -1;
 constexpr std::int32_t kCredentialsWanted = 2;
 constexpr std::int32_t kBroadcastAccepted = 3;
 constexpr std::int32_t kNoAnswer = 0;
-// The camera families with a login of their own.
-constexpr std::int32_t kFamilyUlvond = 3;
-constexpr std::int32_t kFamilyGoform = 4;
-constexpr std::int32_t kFamilySystemPages = 5;
 
 bool LettersAndDigitsOnly(const std::string& text) {
     return common::RegexFullMatch(common::Utf8ToUtf16(text), u"([A-Za-z0-9]+|^$)");

@@ -49,6 +49,18 @@ void Grey(QLineEdit* box) {
 
 }  // namespace
 
+void SetNewValueBoxesOpen(QLineEdit& value, QLineEdit& confirmation, bool open) {
+    for (QLineEdit* box : {&value, &confirmation}) {
+        if (open) {
+            box->setStyleSheet(QString());  // the window's own background
+        } else {
+            Grey(box);
+            box->clear();
+        }
+        box->setEnabled(open);
+    }
+}
+
 std::string ControlKey(std::string_view name, int index) {
     std::string key(name);
     if (index >= 0) {

@@ -48,6 +48,9 @@ inline constexpr std::string_view kSearchBannerCaption = "Searching, please wait
 inline constexpr std::string_view kVersionText = "1.0.0";
 // The light grey of a disabled new-value box.
 inline constexpr unsigned kDisabledBoxColour = 0xC0C0C0;
+// Opens (enabled, the window's background) or closes (grey, disabled,
+// emptied) a pair of new-value boxes: a new value and its confirmation.
+void SetNewValueBoxesOpen(QLineEdit& value, QLineEdit& confirmation, bool open);
 // The heights of the authentication frame of page 5: two choices (Open,
 // Shared) or all three.
 inline constexpr int kAuthFrameTwoChoicesHeight = 67;

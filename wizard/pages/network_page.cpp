@@ -12,17 +12,15 @@
 #include "pv/base/text.h"
 #include "pv/common/regex_engine.h"
 #include "pv/common/text_helpers.h"
+#include "pv/common/utf.h"
 #include "wizard/access/camera_replies.h"
+#include "wizard/access/read_camera_config.h"
 #include "wizard/pages/frm_main.h"
 #include "wizard/pages/key_box_limit.h"
 
 namespace pv::wizard {
 
 namespace {
-
-constexpr std::int32_t kFamilyUlvond = 3;
-constexpr std::int32_t kFamilyGoform = 4;
-constexpr std::int32_t kFamilySystemPages = 5;
 
 constexpr int kOlderWirelessPage = 4;
 constexpr int kNewerWirelessPage = 5;
@@ -33,14 +31,10 @@ constexpr int kSummaryWithoutWireless = 7;
 constexpr int kDesignedChannels = 11;
 const QString kChannel12 = QStringLiteral("12");
 
-std::u16string Utf16(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
-}
-
 }  // namespace
 
 bool IsValidNetworkAddress(std::string_view text) {
-    const std::u16string wide = Utf16(text);
+    const std::u16string wide = common::Utf8ToUtf16(text);
     return common::RegexFullMatch(wide, common::kIpAddressPattern) && common::CheckIPFormat(wide);
 }
 

@@ -108,24 +108,12 @@ std::optional<KeyLengths> KeysPageLengths(WirelessForm form, int encryption, int
     return std::nullopt;
 }
 
-void SetGrey(QLineEdit& box, bool grey) {
-    box.setStyleSheet(grey ? QStringLiteral("background-color: #%1;")
-                                 .arg(kDisabledBoxColour, 6, 16, QLatin1Char('0'))
-                           : QString());
-}
-
 }  // namespace
 
 void WirelessHandling::ChangeKeyClicked() {
     FrmMain& form = context_.form;
     const bool ticked = form.CheckEWK->isChecked();
-    for (QLineEdit* box : {form.txtNewWlanWEPKey, form.txtWlanWEPKeyConfirm}) {
-        SetGrey(*box, !ticked);
-        box->setEnabled(ticked);
-        if (!ticked) {
-            box->clear();
-        }
-    }
+    SetNewValueBoxesOpen(*form.txtNewWlanWEPKey, *form.txtWlanWEPKeyConfirm, ticked);
     SetEnabled({&form.optWLanEncryption(0), &form.optWLanEncryption(1), &form.optWEPKeyFormat(0),
                 &form.optWEPKeyFormat(1)},
                ticked);

@@ -547,11 +547,7 @@ protected:
     }
     testkit::DiscoveryCamera& camera() { return *camera_; }
     std::size_t RequestsWithOpcode(uint16_t opcode) const {
-        std::size_t n = 0;
-        for (const auto& r : camera_->Requests()) {
-            n += r.bytes.size() >= 6 && ((r.bytes[4] << 8) | r.bytes[5]) == opcode;
-        }
-        return n;
+        return camera_->RequestsWithOpcode(opcode);
     }
 
     std::unique_ptr<testkit::NetnsPair> pair_;

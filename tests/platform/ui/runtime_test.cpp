@@ -237,6 +237,22 @@ TEST_F(FakeRuntimeTest, PointerChangesAreRecordedWithTheirTime) {
     EXPECT_EQ(runtime_.Screen().width, 1024);
 }
 
+TEST_F(FakeRuntimeTest, TheHourglassLastsItsScopeAndEndsOnAnErrorToo) {
+    {
+        const HourglassWhile busy(runtime_);
+        EXPECT_EQ(runtime_.Pointer(), PointerShape::Hourglass);
+    }
+    EXPECT_EQ(runtime_.Pointer(), PointerShape::Default);
+    EXPECT_THROW(
+        {
+            const HourglassWhile busy(runtime_);
+            throw std::runtime_error("the call failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(runtime_.Pointer(), PointerShape::Default);
+    EXPECT_EQ(runtime_.PointerChanges().size(), 4u);
+}
+
 TEST(FileDialogFilters, BecomeQtNameFilters) {
     struct Case {
         const char* filter;

@@ -67,21 +67,6 @@ constexpr std::uint16_t kWritePageOpcode = 0x000C;
 constexpr std::uint16_t kChallengeOpcode = 0x0012;
 constexpr std::uint16_t kPasswordCheckOpcode = 0x0013;
 
-std::vector<std::uint16_t> Opcodes(const testkit::DiscoveryCamera& camera) {
-    std::vector<std::uint16_t> opcodes;
-    for (const testkit::KitRequest& request : camera.Requests()) {
-        if (request.bytes.size() >= 6) {
-            opcodes.push_back(
-                static_cast<std::uint16_t>((request.bytes[4] << 8) | request.bytes[5]));
-        }
-    }
-    return opcodes;
-}
-
-std::size_t CountOf(const std::vector<std::uint16_t>& opcodes, std::uint16_t opcode) {
-    return static_cast<std::size_t>(std::count(opcodes.begin(), opcodes.end(), opcode));
-}
-
 ConfigBlock BlockOf(const testkit::DiscoveryCamera& camera) {
     const std::optional<ConfigBlock> block = discovery::ConfigBlockFrom(camera.configBlock());
     EXPECT_TRUE(block);
@@ -380,21 +365,20 @@ TEST_F(WizardWriteNetns, AWirelessCameraHoldsExactlyTheNewSettingsAfterRestart) 
     EXPECT_EQ(Form().LblWebKey(2).text().toStdString(), "");
 
     // Searched, read, logged in to: nothing written so far.
-    std::vector<std::uint16_t> opcodes = Opcodes(*camera);
-    EXPECT_GE(CountOf(opcodes, kSearchOpcode), 1u);
-    EXPECT_EQ(CountOf(opcodes, kReadPageOpcode), 8u);
-    EXPECT_EQ(CountOf(opcodes, kChallengeOpcode), 1u);
-    EXPECT_EQ(CountOf(opcodes, kPasswordCheckOpcode), 1u);
-    EXPECT_EQ(CountOf(opcodes, kWritePageOpcode), 0u);
-    EXPECT_EQ(CountOf(opcodes, kResetOpcode), 0u);
+    EXPECT_GE(camera->RequestsWithOpcode(kSearchOpcode), 1u);
+    EXPECT_EQ(camera->RequestsWithOpcode(kReadPageOpcode), 8u);
+    EXPECT_EQ(camera->RequestsWithOpcode(kChallengeOpcode), 1u);
+    EXPECT_EQ(camera->RequestsWithOpcode(kPasswordCheckOpcode), 1u);
+    EXPECT_EQ(camera->RequestsWithOpcode(kWritePageOpcode), 0u);
+    EXPECT_EQ(camera->RequestsWithOpcode(kResetOpcode), 0u);
     EXPECT_EQ(BlockOf(*camera), before);
 
     Form().CmdRestart(2).click();
     ExpectNoBox();
     EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
-    opcodes = Opcodes(*camera);
-    EXPECT_EQ(CountOf(opcodes, kWritePageOpcode), 8u) << "the block once, every page taken";
-    EXPECT_EQ(CountOf(opcodes, kResetOpcode), 1u);
+    EXPECT_EQ(camera->RequestsWithOpcode(kWritePageOpcode), 8u)
+        << "the block once, every page taken";
+    EXPECT_EQ(camera->RequestsWithOpcode(kResetOpcode), 1u);
     EXPECT_EQ(camera->resets(), 1);
 
     const ConfigBlock after = BlockOf(*camera);
@@ -456,10 +440,9 @@ TEST_F(WizardWriteNetns, ACameraThatRefusesTheWriteKeepsTheSummaryAndSaysSo) {
     EXPECT_EQ(Form().ShownPage(), 7);
     EXPECT_EQ(Context().window.m_iWizardPage, 7);
     EXPECT_EQ(camera->resets(), 0);
-    std::vector<std::uint16_t> opcodes = Opcodes(*camera);
-    opcodes.erase(opcodes.begin(), opcodes.begin() + static_cast<std::ptrdiff_t>(requestsBefore));
-    EXPECT_EQ(CountOf(opcodes, kResetOpcode), 0u);
-    EXPECT_EQ(CountOf(opcodes, kWritePageOpcode), 2u * (3u + 7u)) << "the block is sent twice";
+    EXPECT_EQ(camera->RequestsWithOpcode(kResetOpcode, requestsBefore), 0u);
+    EXPECT_EQ(camera->RequestsWithOpcode(kWritePageOpcode, requestsBefore), 2u * (3u + 7u))
+        << "the block is sent twice";
 
     // Restart again once the camera takes the block: written and restarted.
     runtime_.ClearRecords();
