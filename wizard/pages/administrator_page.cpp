@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "platform/ui/runtime.h"
+#include "wizard/access/read_camera_config.h"
 #include "wizard/access/write_camera_config.h"
 #include "wizard/pages/frm_main.h"
 
@@ -11,27 +13,8 @@ namespace pv::wizard {
 
 namespace {
 
-constexpr std::int32_t kFamilyUlvond = 3;
-constexpr std::int32_t kFamilyGoform = 4;
-constexpr std::int32_t kFamilySystemPages = 5;
-
 std::string TextOf(const QLineEdit& box) {
     return box.text().toStdString();
-}
-
-// Opens (enabled, the window's background) or closes (grey, disabled,
-// emptied) a pair of new-value boxes.
-void SetBoxesOpen(QLineEdit& value, QLineEdit& confirmation, bool open) {
-    const QString grey =
-        QStringLiteral("background-color: #%1;").arg(kDisabledBoxColour, 6, 16, QLatin1Char('0'));
-    for (QLineEdit* box : {&value, &confirmation}) {
-        // The window's own background when open: no colour of ours.
-        box->setStyleSheet(open ? QString() : grey);
-        box->setEnabled(open);
-        if (!open) {
-            box->clear();
-        }
-    }
 }
 
 std::string OrNoAddress(const std::string& address) {
@@ -56,11 +39,11 @@ AdministratorPage::AdministratorPage(AdministratorPageControls controls,
 }
 
 void AdministratorPage::UserNameClicked() {
-    SetBoxesOpen(c_.txtNewAdminID, c_.txtComfirmNewAdminID, c_.ChkUserName.isChecked());
+    SetNewValueBoxesOpen(c_.txtNewAdminID, c_.txtComfirmNewAdminID, c_.ChkUserName.isChecked());
 }
 
 void AdministratorPage::PasswordClicked() {
-    SetBoxesOpen(c_.txtNewPWD, c_.txtComfirmNewPWD, c_.ChkPassword.isChecked());
+    SetNewValueBoxesOpen(c_.txtNewPWD, c_.txtComfirmNewPWD, c_.ChkPassword.isChecked());
 }
 
 void AdministratorPage::ShowMessage(int first, int second, int style) {
@@ -150,8 +133,8 @@ void AdministratorPage::PrepareAdministratorPage() {
     // here all the same.
     c_.ChkUserName.setChecked(false);
     c_.ChkPassword.setChecked(false);
-    SetBoxesOpen(c_.txtNewAdminID, c_.txtComfirmNewAdminID, false);
-    SetBoxesOpen(c_.txtNewPWD, c_.txtComfirmNewPWD, false);
+    SetNewValueBoxesOpen(c_.txtNewAdminID, c_.txtComfirmNewAdminID, false);
+    SetNewValueBoxesOpen(c_.txtNewPWD, c_.txtComfirmNewPWD, false);
 }
 
 bool AdministratorPage::NextFromAdministratorPage() {
