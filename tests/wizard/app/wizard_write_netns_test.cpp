@@ -287,6 +287,23 @@ protected:
         EXPECT_TRUE(runtime_.Boxes().empty()) << runtime_.Boxes().front().prompt;
     }
 
+    // The web-form camera was only read so far: nothing is written before
+    // Restart.
+    void ExpectOnlyReads() const {
+        for (const testkit::FormRequest& request : webCamera_->requests()) {
+            EXPECT_EQ(request.method, "GET")
+                << "nothing is written before Restart: " << request.path;
+        }
+    }
+
+    // Restart on the summary whose button is CmdRestart(index): the write
+    // succeeds and the wizard ends.
+    void RestartAndEnd(int index) {
+        Form().CmdRestart(index).click();
+        ExpectNoBox();
+        EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
+    }
+
     FrmMain& Form() { return app_->Form(); }
     WizardContext& Context() { return *app_->Context(); }
 
@@ -373,9 +390,7 @@ TEST_F(WizardWriteNetns, AWirelessCameraHoldsExactlyTheNewSettingsAfterRestart) 
     EXPECT_EQ(camera->RequestsWithOpcode(kResetOpcode), 0u);
     EXPECT_EQ(BlockOf(*camera), before);
 
-    Form().CmdRestart(2).click();
-    ExpectNoBox();
-    EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
+    RestartAndEnd(2);
     EXPECT_EQ(camera->RequestsWithOpcode(kWritePageOpcode), 8u)
         << "the block once, every page taken";
     EXPECT_EQ(camera->RequestsWithOpcode(kResetOpcode), 1u);
@@ -547,13 +562,9 @@ TEST_F(WizardWriteNetns, AFamilyFourCameraHoldsExactlyTheNewSettingsAfterRestart
     EXPECT_EQ(Form().LblESSID(0).text().toStdString(), "e2e-net");
     EXPECT_EQ(Form().LblChannel(0).text().toStdString(), "12");
     EXPECT_EQ(Form().LblWebKey(0).text().toStdString(), std::string(13, '*'));
-    for (const testkit::FormRequest& request : webCamera_->requests()) {
-        EXPECT_EQ(request.method, "GET") << "nothing is written before Restart: " << request.path;
-    }
+    ExpectOnlyReads();
 
-    Form().CmdRestart(1).click();
-    ExpectNoBox();
-    EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
+    RestartAndEnd(1);
     EXPECT_EQ(Held(webCamera_->network()),
               (std::vector<std::string>{"Policy=Static", "StaticIp=10.213.1.41",
                                         "Gateway=10.213.1.254", "SubnetMask=255.255.0.0",
@@ -606,13 +617,9 @@ TEST_F(WizardWriteNetns, AFamilyFiveCameraHoldsExactlyTheNewSettingsAfterRestart
     EXPECT_EQ(Form().LblESSID(1).text().toStdString(), "e2e-net");
     EXPECT_EQ(Form().LblChannel(1).text().toStdString(), "11");
     EXPECT_EQ(Form().LblWebKey(5).text().toStdString(), std::string(14, '*'));
-    for (const testkit::FormRequest& request : webCamera_->requests()) {
-        EXPECT_EQ(request.method, "GET") << "nothing is written before Restart: " << request.path;
-    }
+    ExpectOnlyReads();
 
-    Form().CmdRestart(2).click();
-    ExpectNoBox();
-    EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
+    RestartAndEnd(2);
     EXPECT_EQ(Held(webCamera_->network()),
               (std::vector<std::string>{"f_IpFrom=0",     "f_Ip1=10",
                                         "f_Ip2=213",      "f_Ip3=1",
