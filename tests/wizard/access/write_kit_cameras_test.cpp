@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -60,6 +61,37 @@ protected:
         settings.PrimaryDNS = "10.213.1.54";
         settings.SecondaryDNS = "10.213.1.55";
         settings.AdminPassword = "newpw";
+    }
+
+    // Every wireless choice of the newer pages, as they leave the working copy.
+    struct WirelessChoice {
+        std::string enable;
+        std::int32_t connectionMode = 0;
+        std::string ssid;
+        std::int32_t channel = 0;
+        std::int32_t securityMode = 0;
+        std::int32_t authentication = 0;
+        std::int32_t encryption = 0;
+        std::int32_t keyFormat = 0;
+        std::int32_t defaultKey = 0;
+        std::array<std::string, 4> keys;
+        std::string preSharedKey;
+    };
+    void ChooseWireless(const WirelessChoice& w) {
+        settings.WirelessEnable = w.enable;
+        settings.ConnectionMode = w.connectionMode;
+        settings.SSID = w.ssid;
+        settings.Channel = w.channel;
+        settings.SecurityMode = w.securityMode;
+        settings.Authentication = w.authentication;
+        settings.EncryptionMode = w.encryption;
+        settings.KeyFormat = w.keyFormat;
+        settings.DefaultKey = w.defaultKey;
+        settings.WepKey1 = w.keys[0];
+        settings.WepKey2 = w.keys[1];
+        settings.WepKey3 = w.keys[2];
+        settings.WepKey4 = w.keys[3];
+        settings.PreSharedKey = w.preSharedKey;
     }
 };
 
@@ -323,20 +355,17 @@ const std::vector<UlvondCommand> kUlvondNetwork = {
 
 TEST_F(UlvondWriteTest, WirelessCommandsInOrderThenTheNetworkAndNoRestart) {
     Start(true);
-    settings.WirelessEnable = "1";
-    settings.ConnectionMode = 2;
-    settings.SSID = "othernet";
-    settings.Channel = 13;
-    settings.SecurityMode = 2;
-    settings.Authentication = 3;
-    settings.EncryptionMode = 1;
-    settings.KeyFormat = 1;
-    settings.DefaultKey = 0;
-    settings.WepKey1 = "k-one";
-    settings.WepKey2 = "k-two";
-    settings.WepKey3 = "";
-    settings.WepKey4 = "k-four";
-    settings.PreSharedKey = "a pre-shared key";
+    ChooseWireless({.enable = "1",
+                    .connectionMode = 2,
+                    .ssid = "othernet",
+                    .channel = 13,
+                    .securityMode = 2,
+                    .authentication = 3,
+                    .encryption = 1,
+                    .keyFormat = 1,
+                    .defaultKey = 0,
+                    .keys = {"k-one", "k-two", "", "k-four"},
+                    .preSharedKey = "a pre-shared key"});
     const WriteOutcome outcome = Write(false);
     EXPECT_TRUE(outcome.Written()) << outcome.failure;
     std::vector<UlvondCommand> expected = {
@@ -565,20 +594,17 @@ testkit::WebFormCameraConfig SystemPagesCamera() {
 
 TEST_F(WebFormWriteTest, SystemPagesCameraHoldsBothFormsAndTheNewPassword) {
     Start(SystemPagesCamera());
-    settings.WirelessEnable = "0";
-    settings.ConnectionMode = 1;
-    settings.SSID = "othernet";
-    settings.Channel = 4;
-    settings.Authentication = 2;
-    settings.SecurityMode = 1;
-    settings.EncryptionMode = 0;
-    settings.KeyFormat = 1;
-    settings.DefaultKey = 0;
-    settings.WepKey1 = "one11";
-    settings.WepKey2 = "two22";
-    settings.WepKey3 = "";
-    settings.WepKey4 = "four4";
-    settings.PreSharedKey = "";
+    ChooseWireless({.enable = "0",
+                    .connectionMode = 1,
+                    .ssid = "othernet",
+                    .channel = 4,
+                    .securityMode = 1,
+                    .authentication = 2,
+                    .encryption = 0,
+                    .keyFormat = 1,
+                    .defaultKey = 0,
+                    .keys = {"one11", "two22", "", "four4"},
+                    .preSharedKey = ""});
     Requests();
     const WriteOutcome outcome = Write(true);
     EXPECT_TRUE(outcome.Written()) << outcome.failure;

@@ -296,6 +296,16 @@ protected:
         }
     }
 
+    // Page 5: channel 11, the network name "e2e-net", shared authentication,
+    // and Next, which the page takes.
+    void ChannelElevenNewNameSharedAndNext() {
+        Form().CboChannel(1).setCurrentIndex(Form().CboChannel(1).findText("11"));
+        Form().txtWlanESSID(1).setText("e2e-net");
+        Form().optAUTHS->click();
+        Form().CmdNext(4).click();
+        ExpectNoBox();
+    }
+
     // Restart on the summary whose button is CmdRestart(index): the write
     // succeeds and the wizard ends.
     void RestartAndEnd(int index) {
@@ -347,11 +357,7 @@ TEST_F(WizardWriteNetns, AWirelessCameraHoldsExactlyTheNewSettingsAfterRestart) 
     // Ad hoc on channel 11 under a new name, shared authentication.
     Form().optConnectionModeA->click();
     ASSERT_TRUE(Form().CboChannel(1).isEnabled());
-    Form().CboChannel(1).setCurrentIndex(Form().CboChannel(1).findText("11"));
-    Form().txtWlanESSID(1).setText("e2e-net");
-    Form().optAUTHS->click();
-    Form().CmdNext(4).click();
-    ExpectNoBox();
+    ChannelElevenNewNameSharedAndNext();
     ASSERT_EQ(Form().ShownPage(), 6);
 
     // The keys page: four ASCII keys of 64 bits; key 1 becomes a 128-bit
@@ -695,11 +701,7 @@ TEST_F(WizardWriteNetns, AnUlvondCameraIsSentExactlyTheNewSettings) {
     EXPECT_TRUE(Form().optAUTHO->isChecked());
     EXPECT_FALSE(Form().optAUTHB->isVisibleTo(&Form()));
     // Channel 11 under a new name, shared authentication.
-    Form().CboChannel(1).setCurrentIndex(Form().CboChannel(1).findText("11"));
-    Form().txtWlanESSID(1).setText("e2e-net");
-    Form().optAUTHS->click();
-    Form().CmdNext(4).click();
-    ExpectNoBox();
+    ChannelElevenNewNameSharedAndNext();
     ASSERT_EQ(Form().ShownPage(), 6);
 
     // The keys page: 64-bit HEX keys; key 1 is replaced.
