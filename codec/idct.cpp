@@ -1,4 +1,4 @@
-#include "idct.h"
+#include "codec/idct.h"
 
 #include <algorithm>
 

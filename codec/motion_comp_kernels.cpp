@@ -1,4 +1,4 @@
-#include "motion_comp_kernels.h"
+#include "codec/motion_comp_kernels.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "postfilter.h"
+#include "codec/postfilter.h"
 
 #include <algorithm>
 #include <cstdlib>

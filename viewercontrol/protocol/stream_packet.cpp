@@ -88,6 +88,17 @@ std::optional<ControlFrameBody> DecodeControlFrame(std::span<const uint8_t> body
     return frame;
 }
 
+FrameSize FrameSizeOfVideoMode(uint8_t videoMode) {
+    switch (videoMode) {
+        case 0:
+            return {640, 480};
+        case 1:
+            return {320, 240};
+        default:
+            return {160, 112};
+    }
+}
+
 std::optional<std::size_t> FindMagic(std::span<const uint8_t> bytes) {
     const auto at = std::search(bytes.begin(), bytes.end(), kMagic.begin(), kMagic.end(),
                                 [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });

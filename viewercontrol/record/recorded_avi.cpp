@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewercontrol/protocol/stream_packet.h"
+
 namespace pv::viewercontrol {
 
 namespace {
@@ -55,17 +57,6 @@ std::array<uint8_t, N> ToArray(std::vector<uint8_t> bytes) {
 }
 
 }  // namespace
-
-FrameSize FrameSizeOfVideoMode(uint8_t videoMode) {
-    switch (videoMode) {
-        case 0:
-            return {640, 480};
-        case 1:
-            return {320, 240};
-        default:
-            return {160, 112};
-    }
-}
 
 CodecTags CodecTagsOfVideoFormat(int16_t videoFormat) {
     switch (videoFormat) {

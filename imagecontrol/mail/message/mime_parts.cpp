@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "encode_support.h"
-#include "imagecontrol/http/base64.h"
 #include "imagecontrol/mail/mail_codes.h"
+#include "pv/base/base64.h"
 
 namespace pv::mail::detail {
 namespace {
@@ -61,7 +61,7 @@ int Base64Part(const MimeWriter::Attachment& record, ByteSource& source, ByteSou
         int n = 0;
         while ((n = source.Read(block)) > 0) {
             std::string line =
-                pv::http::Base64Encode(std::string_view(block.data(), static_cast<size_t>(n)));
+                pv::base::Base64Encode(std::string_view(block.data(), static_cast<size_t>(n)));
             line += kCrLf;
             if (!WriteWhole(destination, line)) {
                 return static_cast<int>(kShortWrite);
