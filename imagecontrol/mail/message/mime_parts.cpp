@@ -6,6 +6,7 @@
 #include "encode_support.h"
 #include "imagecontrol/mail/mail_codes.h"
 #include "pv/base/base64.h"
+#include "pv/base/hex.h"
 
 namespace pv::mail::detail {
 namespace {
@@ -122,7 +123,6 @@ int QuotedPrintablePart(const MimeWriter::Attachment& record, ByteSource& source
         if (!WriteHeader(record, std::move(header), destination)) {
             return static_cast<int>(kShortWrite);
         }
-        static constexpr char kHex[] = "0123456789ABCDEF";
         std::vector<char> block(kQuotedBlock);
         size_t lineLength = 0;
         int n = 0;
@@ -139,8 +139,8 @@ int QuotedPrintablePart(const MimeWriter::Attachment& record, ByteSource& source
                     lineLength += 1;
                 } else {
                     out += '=';
-                    out += kHex[byte >> 4];
-                    out += kHex[byte & 15];
+                    out += base::HexDigit(byte >> 4, base::HexCase::kUpper);
+                    out += base::HexDigit(byte, base::HexCase::kUpper);
                     lineLength += 3;
                 }
             }

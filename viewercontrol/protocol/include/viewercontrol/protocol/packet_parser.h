@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "viewercontrol/protocol/byte_cursor.h"
+#include "pv/base/byte_reader.h"
 #include "viewercontrol/protocol/stream_packet.h"
 #include "viewercontrol/protocol/video_body.h"
 
@@ -84,7 +84,7 @@ private:
     // A header without the magic, or with an impossible length: moves the
     // cursor to the next magic behind the header's start and returns true,
     // or returns false when the block holds none.
-    bool Resync(ByteCursor& cursor, std::optional<std::size_t> headerStart);
+    bool Resync(base::ByteReader& cursor, std::optional<std::size_t> headerStart);
     void CompleteVideo(PacketHandler& handler);
     std::optional<ReconnectRequest> CompleteControl(PacketHandler& handler);
 

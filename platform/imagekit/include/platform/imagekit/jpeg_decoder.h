@@ -1,12 +1,14 @@
-// Decodes camera JPEG pictures held in memory straight into 32-bit pixels
-// (blue, green, red, 0xFF in memory: the layout the drawing targets take),
-// top row first, optionally scaled down by the decoder itself.
+// The one JPEG decoder of the suite (libjpeg): pictures held in memory
+// decoded straight into 32-bit pixels (blue, green, red, 0xFF in memory: the
+// layout the drawing targets take), top row first, optionally scaled down by
+// the decoder itself.
 //
-// One decoder lives as long as its control and is reused for every frame:
+// A decoder may live as long as its user and be reused for every picture:
 // the library's decompressor is created once. Library errors never end the
-// process: they come back as a failed decode, and so does any library
-// warning (a premature end of the data, corrupt entropy data), so that a
-// damaged picture is dropped instead of drawn half.
+// process: they come back as a failed decode, and so does, unless the caller
+// accepts warnings, any library warning (a premature end of the data,
+// corrupt entropy data), so that a damaged picture is dropped instead of
+// drawn half.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 #include <span>
 #include <string>
 
-namespace pv::imagecontrol::frames {
+namespace pv::imagekit {
 
 // What the JPEG header says about a picture.
 struct JpegInfo {
@@ -38,6 +40,11 @@ enum class DecodeStatus {
     UnsupportedSpace,
 };
 
+// Whether a library warning fails the decode (kRefuse) or the picture is
+// taken as the library completes it (kAccept: a truncated picture ends in
+// grey).
+enum class Warnings { kRefuse, kAccept };
+
 struct DecodeResult {
     DecodeStatus status = DecodeStatus::NotJpeg;
     int width = 0;  // of the decoded (possibly scaled) picture
@@ -54,14 +61,16 @@ public:
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 
     // Reads the header only; false when the bytes are no readable JPEG.
-    bool ReadInfo(std::span<const uint8_t> jpeg, JpegInfo& info);
+    bool ReadInfo(std::span<const uint8_t> jpeg, JpegInfo& info,
+                  Warnings warnings = Warnings::kRefuse);
 
     // Decodes `jpeg` at scale numerator/8 (1..8; 8 is full size) into
     // `pixels`, rows `stride` pixels apart. Nothing is written when the
     // scaled picture would need more than pixels.size() pixels or is wider
     // than the stride.
     DecodeResult Decode(std::span<const uint8_t> jpeg, int scaleNumerator,
-                        std::span<uint32_t> pixels, int stride);
+                        std::span<uint32_t> pixels, int stride,
+                        Warnings warnings = Warnings::kRefuse);
 
     // The smallest numerator n (1..8) for which the picture scaled by n/8
     // still covers a target of targetWidth x targetHeight; 8 when the target
@@ -73,4 +82,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace pv::imagecontrol::frames
+}  // namespace pv::imagekit

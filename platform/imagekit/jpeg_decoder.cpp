@@ -1,4 +1,4 @@
-#include "imagecontrol/frames/jpeg_decoder.h"
+#include "platform/imagekit/jpeg_decoder.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <csetjmp>
@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-namespace pv::imagecontrol::frames {
+namespace pv::imagekit {
 
 namespace {
 
@@ -35,26 +35,31 @@ enum StepResult : int {
     kStepUnsupported = 4,
 };
 
-// Reads the picture's header; false when it is unusable or drew a warning.
-// Called by the steps below after their setjmp, so an error inside jumps back
-// to the step that called it.
+// Whether the library's warnings so far end the decode.
+bool Refused(const ErrorManager* err, Warnings warnings) {
+    return warnings == Warnings::kRefuse && err->pub.num_warnings != 0;
+}
+
+// Reads the picture's header; false when it is unusable or drew a warning
+// that `warnings` refuses. Called by the steps below after their setjmp, so
+// an error inside jumps back to the step that called it.
 bool ReadHeaderQuietly(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* data,
-                       unsigned long size) {
+                       unsigned long size, Warnings warnings) {
     err->pub.num_warnings = 0;
     jpeg_mem_src(c, data, size);
-    return jpeg_read_header(c, TRUE) == JPEG_HEADER_OK && err->pub.num_warnings == 0;
+    return jpeg_read_header(c, TRUE) == JPEG_HEADER_OK && !Refused(err, warnings);
 }
 
 // The decoding steps as plain C: nothing here has a destructor, so the
 // library's jump back out of any step skips no clean-up. Every way out leaves
 // the decompressor ready for the next picture.
 int ReadHeaderSteps(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* data,
-                    unsigned long size) {
+                    unsigned long size, Warnings warnings) {
     if (setjmp(err->jump) != 0) {
         jpeg_abort_decompress(c);
         return kStepError;
     }
-    if (!ReadHeaderQuietly(c, err, data, size)) {
+    if (!ReadHeaderQuietly(c, err, data, size, warnings)) {
         jpeg_abort_decompress(c);
         return kStepWarning;
     }
@@ -80,12 +85,12 @@ void CmykRowToBgrx(uint8_t* row, unsigned width, bool adobeInverted) {
 
 int DecodeSteps(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* data,
                 unsigned long size, int scaleNumerator, uint32_t* out, size_t capacity, int stride,
-                int* outWidth, int* outHeight) {
+                Warnings warnings, int* outWidth, int* outHeight) {
     if (setjmp(err->jump) != 0) {
         jpeg_abort_decompress(c);
         return kStepError;
     }
-    if (!ReadHeaderQuietly(c, err, data, size)) {
+    if (!ReadHeaderQuietly(c, err, data, size, warnings)) {
         jpeg_abort_decompress(c);
         return kStepWarning;
     }
@@ -115,14 +120,14 @@ int DecodeSteps(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* dat
         return kStepTooLarge;
     }
     jpeg_start_decompress(c);
-    if (err->pub.num_warnings != 0) {
+    if (Refused(err, warnings)) {
         jpeg_abort_decompress(c);
         return kStepWarning;
     }
     while (c->output_scanline < c->output_height) {
         auto* row = reinterpret_cast<JSAMPROW>(out + static_cast<size_t>(c->output_scanline) *
                                                          static_cast<size_t>(stride));
-        if (jpeg_read_scanlines(c, &row, 1) != 1 || err->pub.num_warnings != 0) {
+        if (jpeg_read_scanlines(c, &row, 1) != 1 || Refused(err, warnings)) {
             jpeg_abort_decompress(c);
             return kStepWarning;
         }
@@ -133,7 +138,7 @@ int DecodeSteps(jpeg_decompress_struct* c, ErrorManager* err, const uint8_t* dat
     *outWidth = static_cast<int>(c->output_width);
     *outHeight = static_cast<int>(c->output_height);
     jpeg_finish_decompress(c);
-    if (err->pub.num_warnings != 0) {
+    if (Refused(err, warnings)) {
         return kStepWarning;
     }
     return kStepOk;
@@ -168,12 +173,12 @@ JpegDecoder::~JpegDecoder() {
     jpeg_destroy_decompress(&impl_->cinfo);
 }
 
-bool JpegDecoder::ReadInfo(std::span<const uint8_t> jpeg, JpegInfo& info) {
+bool JpegDecoder::ReadInfo(std::span<const uint8_t> jpeg, JpegInfo& info, Warnings warnings) {
     if (jpeg.empty()) {
         return false;
     }
     jpeg_decompress_struct& c = impl_->cinfo;
-    if (ReadHeaderSteps(&c, &impl_->err, jpeg.data(), jpeg.size()) != kStepOk) {
+    if (ReadHeaderSteps(&c, &impl_->err, jpeg.data(), jpeg.size(), warnings) != kStepOk) {
         return false;
     }
     info.width = static_cast<int>(c.image_width);
@@ -191,7 +196,7 @@ bool JpegDecoder::ReadInfo(std::span<const uint8_t> jpeg, JpegInfo& info) {
 }
 
 DecodeResult JpegDecoder::Decode(std::span<const uint8_t> jpeg, int scaleNumerator,
-                                 std::span<uint32_t> pixels, int stride) {
+                                 std::span<uint32_t> pixels, int stride, Warnings warnings) {
     DecodeResult result;
     if (jpeg.empty() || stride <= 0) {
         return result;
@@ -203,7 +208,7 @@ DecodeResult JpegDecoder::Decode(std::span<const uint8_t> jpeg, int scaleNumerat
     int height = 0;
     const int step =
         DecodeSteps(&impl_->cinfo, &impl_->err, jpeg.data(), jpeg.size(), scaleNumerator,
-                    pixels.data(), pixels.size(), stride, &width, &height);
+                    pixels.data(), pixels.size(), stride, warnings, &width, &height);
     result.messageCode = impl_->err.pub.msg_code;
     result.warnings = static_cast<int>(impl_->err.pub.num_warnings);
     switch (step) {
@@ -242,4 +247,4 @@ int JpegDecoder::ScaleFor(int width, int height, int targetWidth, int targetHeig
     return 8;
 }
 
-}  // namespace pv::imagecontrol::frames
+}  // namespace pv::imagekit
