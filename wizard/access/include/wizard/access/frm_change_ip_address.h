@@ -26,7 +26,7 @@ public:
     std::string m_sIPAddress;
     std::string m_sSubnetMask;
     std::string m_sDefaultGateway;
-    std::int16_t m_bCancel = 0;
+    bool m_bCancel = false;
 
     QLabel* LabChangeIP;
     QLabel* LabIP;

@@ -32,10 +32,10 @@ class SearchList {
 public:
     // `banner` is the "Searching, please wait" button laid over the list;
     // foundCount (m_lFoundCount, rows added since the last start) and
-    // firstSearch (m_bFirstSearch: -1 while the first search runs, which
+    // firstSearch (m_bFirstSearch: true while the first search runs, which
     // keeps the window open) are the window's variables.
     SearchList(ui::Runtime& runtime, ImageControlClient& cam, ui::ListPanel& list, QWidget& banner,
-               std::int32_t& foundCount, std::int16_t& firstSearch);
+               std::int32_t& foundCount, bool& firstSearch);
 
     // The search command (and Back from the administrator page): clears the
     // list and starts the image control's broadcast and multicast search.
@@ -53,7 +53,7 @@ private:
     ui::ListPanel& list_;
     QWidget& banner_;
     std::int32_t& foundCount_;
-    std::int16_t& firstSearch_;
+    bool& firstSearch_;
 };
 
 }  // namespace pv::wizard

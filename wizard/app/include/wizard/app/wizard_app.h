@@ -56,7 +56,7 @@ public:
     // The window's load, then the window shown.
     AppOutcome Start();
 
-    FrmMain& Form() { return *form_; }
+    frmMain& Form() { return *form_; }
     WizardControls& Controls() { return *controls_; }
     // Null when the controls could not be made.
     WizardContext* Context() { return context_.get(); }
@@ -68,7 +68,7 @@ private:
     void ConnectPageHandlers();
 
     WizardAppSetup setup_;
-    std::unique_ptr<FrmMain> form_;
+    std::unique_ptr<frmMain> form_;
     std::unique_ptr<WizardControls> controls_;
     std::vector<std::string> controlProblems_;
     std::unique_ptr<WizardContext> context_;

@@ -1,7 +1,6 @@
 // The wizard's program-wide variables: the chosen camera, the outcome of the
 // address repair, the reboot wait's answer, whether Config.ini was there at
-// start, and the program's folder. Booleans follow the suite's 16-bit
-// convention (-1 true, 0 false). UI thread only.
+// start, and the program's folder. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +18,8 @@ enum IpRepairOutcome : std::int16_t {
 struct WizardState {
     std::int32_t SelectedCamera = 0;  // 1-based row of the search list; 0 none
     std::int16_t IpRepairChoice = kRepairNone;
-    std::int16_t RebootAnswered = 0;
-    std::int16_t ConfigIniPresent = 0;
+    bool RebootAnswered = false;
+    bool ConfigIniPresent = false;
     std::filesystem::path AppFolder;
 };
 

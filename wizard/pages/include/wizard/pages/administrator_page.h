@@ -42,9 +42,9 @@ struct AdministratorPageControls {
     QLineEdit& txtSecDNS;
 };
 
-class FrmMain;
+class frmMain;
 // The same controls of the wizard window.
-AdministratorPageControls AdministratorPageControlsOf(FrmMain& form);
+AdministratorPageControls AdministratorPageControlsOf(frmMain& form);
 
 // What the steps use besides the controls: the Runtime, the controls'
 // clients, the shared data, the window's saved account, and the steps of

@@ -59,12 +59,12 @@ inline constexpr int kAuthFrameThreeChoicesHeight = 100;
 // "name", or "name(index)" for a member of a control array.
 std::string ControlKey(std::string_view name, int index = -1);
 
-class FrmMain : public QWidget {
+class frmMain : public QWidget {
 public:
-    explicit FrmMain(QWidget* parent = nullptr);
-    ~FrmMain() override;
-    FrmMain(const FrmMain&) = delete;
-    FrmMain& operator=(const FrmMain&) = delete;
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+    frmMain(const frmMain&) = delete;
+    frmMain& operator=(const frmMain&) = delete;
 
     // --- the tab control: tab n (1 to 10) holds the panel of page n
     QTabWidget* tab = nullptr;

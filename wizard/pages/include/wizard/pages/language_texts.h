@@ -33,9 +33,9 @@ struct PageTextKey {
 // The page keys in the order they are read (Page1 to Page10).
 const std::vector<PageTextKey>& PageTextKeys();
 
-// -1 when every text has been set; 0 when Config.ini was not there at start
-// (nothing is done) or a control could not take its text (the texts set so
-// far stay).
-std::int16_t LoadLanguageTexts(WizardContext& context);
+// True when every text has been set; false when Config.ini was not there at
+// start (nothing is done) or a control could not take its text (the texts
+// set so far stay).
+bool LoadLanguageTexts(WizardContext& context);
 
 }  // namespace pv::wizard

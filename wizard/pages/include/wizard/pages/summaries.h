@@ -11,18 +11,18 @@
 
 namespace pv::wizard {
 
-class FrmMain;
+class frmMain;
 
 // One "*" for each character (not byte) of a UTF-8 text.
 std::string Masked(std::string_view text);
 
 // Page 7: account and addresses (the DNS labels filled, hidden).
-void FillSummaryWithoutWireless(FrmMain& form, const CameraSettings& settings);
+void FillSummaryWithoutWireless(frmMain& form, const CameraSettings& settings);
 // Page 8: account, addresses, network name, channel and the masked key 1.
-void FillOlderWirelessSummary(FrmMain& form, const CameraSettings& settings);
+void FillOlderWirelessSummary(frmMain& form, const CameraSettings& settings);
 // Page 9: account, addresses, "Enable" or "Disable", network name, the
 // channel ("AUTO" for 0) and the four masked keys and the masked
 // pre-shared key.
-void FillNewerWirelessSummary(FrmMain& form, const CameraSettings& settings, bool wirelessOn);
+void FillNewerWirelessSummary(frmMain& form, const CameraSettings& settings, bool wirelessOn);
 
 }  // namespace pv::wizard

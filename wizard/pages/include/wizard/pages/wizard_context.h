@@ -20,14 +20,13 @@
 
 namespace pv::wizard {
 
-class FrmMain;
+class frmMain;
 
-// The window's working variables; the start resets them. Booleans follow
-// the suite's 16-bit convention (-1 true, 0 false).
+// The window's working variables; the start resets them.
 struct WindowVariables {
     std::int16_t m_iWizardPage = 1;      // the page shown
-    std::int16_t m_bFirstActivate = -1;  // the first activation has not run yet
-    std::int16_t m_bFirstSearch = 0;     // the first search runs: the window may not close
+    bool FirstActivationPending = true;  // the first activation has not run yet
+    bool m_bFirstSearch = false;         // the first search runs: the window may not close
     std::int32_t m_lFoundCount = 0;      // rows the running search has added
     // The account as it stood when page 2 was entered from page 1.
     std::string m_sSavedAdminID;
@@ -36,7 +35,7 @@ struct WindowVariables {
 
 struct WizardContext {
     ui::Runtime& runtime;
-    FrmMain& form;
+    frmMain& form;
     ImageControlClient& cam;
     ImageControlClient& camWeb;
     ZelViewerClient& ZelViewer1;
