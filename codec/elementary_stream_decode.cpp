@@ -72,22 +72,21 @@ DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
         out.error = "no pictures in the stream";
         return out;
     }
-    VideoDecoder* raw = nullptr;
-    CreateVideoDecoder(&raw, format, 0, 0, nullptr);
-    VideoDecoderPtr decoder(raw);
+    const VideoDecoderPtr decoder = CreateVideoDecoder(format);
     if (decoder == nullptr) {
         out.error = "decoder could not be made";
         return out;
     }
     const auto first = stream.subspan(pictures[0].offset, pictures[0].size);
-    SequenceParams params;
-    int32_t consumed = 0;
-    if (decoder->FindSequenceHeader(&params, nullptr, {}, &consumed, first) != kDone) {
+    const SequenceFound found = decoder->FindSequenceHeader(first);
+    if (found.result != kDone) {
         out.error = "no sequence header in the first picture";
         return out;
     }
-    const DecodeRect rect{options.filterMode, 0, 0, 4096, 4096};
-    if (decoder->Configure(kPixelYuyv, -2, 0, &rect, nullptr, 0, {}, -1) != kDone) {
+    const SequenceParams& params = found.params;
+    DecodeRect rect = kWholePicture;
+    rect.mode = options.filterMode;
+    if (decoder->Configure({.pixelFormat = kPixelYuyv, .rect = rect}) != kDone) {
         out.error = "picture size not supported";
         return out;
     }
@@ -103,10 +102,12 @@ DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
     std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * out.heightMb * 16);
     bool firstAnchor = true;
     for (const PictureSpan& p : pictures) {
-        PictureInfo info;
-        const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
-                                             static_cast<int32_t>(p.size), {}, {}, nullptr,
-                                             stream.data() + p.offset);
+        const PictureOutcome outcome =
+            decoder->DecodePicture({.picture = stream.subspan(p.offset, p.size),
+                                    .surface = surface.data(),
+                                    .pitch = pitch});
+        const PictureInfo& info = outcome.info;
+        const Result r = outcome.result;
         ++out.decodeCalls;
         if (r != kDone && r != kNothingDelivered) {
             ++out.failedCalls;

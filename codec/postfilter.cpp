@@ -1,12 +1,10 @@
-#include "postfilter.h"
+#include "codec/postfilter.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "codec/simd.h"
 
 namespace pv::codec {
 
@@ -111,11 +109,6 @@ void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along,
 
 namespace {
 
-inline __m128i Abs16(__m128i v) {
-    const __m128i sign = _mm_srai_epi16(v, 15);
-    return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
-}
-
 // Lane mask of the 4-lane groups (lanes 0-3 and 4-7) in which every lane of
 // `mask` is set.
 inline __m128i AllInGroup(__m128i mask) {
@@ -123,10 +116,6 @@ inline __m128i AllInGroup(__m128i mask) {
     // with the other pair of its 64-bit half.
     const __m128i pairs = _mm_cmpeq_epi32(mask, _mm_set1_epi32(-1));
     return _mm_and_si128(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
-}
-
-inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
 // The edge filter on the samples r-1..r8 (`v[0]`..`v[9]`) of eight lines at
@@ -139,7 +128,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     __m128i count = zero;
     for (int k = 1; k < 8; ++k) {
         const __m128i flatPair =
-            _mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[k], v[k + 1])), _mm_set1_epi16(2));
+            _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[k], v[k + 1])), _mm_set1_epi16(2));
         count = _mm_sub_epi16(count, flatPair);  // +1 where flat
     }
     const __m128i pairs = _mm_madd_epi16(count, one);  // lanes 0+1, 2+3, 4+5, 6+7
@@ -155,15 +144,15 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     }
     // Flat mode where the group is flat and |r0 - r7| <= 2 QP in all of it.
     if (flatLow || flatHigh) {
-        const __m128i small = _mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[1], v[8])),
+        const __m128i small = _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[1], v[8])),
                                               _mm_add_epi16(_mm_add_epi16(qpv, qpv), one));
         const __m128i apply = _mm_and_si128(flatGroup, AllInGroup(small));
         if (_mm_movemask_epi8(apply) != 0) {
             const __m128i limit = _mm_add_epi16(qpv, one);
             const __m128i p0 =
-                Select(_mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[0], v[1])), limit), v[0], v[1]);
+                simd::Select(_mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[0], v[1])), limit), v[0], v[1]);
             const __m128i p9 =
-                Select(_mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[9], v[8])), limit), v[9], v[8]);
+                simd::Select(_mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[9], v[8])), limit), v[9], v[8]);
             __m128i seq[16];
             for (int k = 0; k < 4; ++k) {
                 seq[k] = p0;
@@ -183,7 +172,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
                 const __m128i inner = _mm_add_epi16(_mm_add_epi16(pair[k + 2], pair[k + 5]),
                                                     _mm_add_epi16(seq[k + 4], seq[k + 4]));
                 const __m128i sum = _mm_add_epi16(outer, _mm_slli_epi16(inner, 1));
-                out[k] = Select(apply, _mm_srai_epi16(sum, 4), out[k]);
+                out[k] = simd::Select(apply, _mm_srai_epi16(sum, 4), out[k]);
             }
         }
     }
@@ -202,17 +191,17 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
         const __m128i a2 = weighted(_mm_sub_epi16(r7, r4), _mm_sub_epi16(r5, r6));
         const __m128i hNegative = _mm_srai_epi16(h, 15);
         const __m128i sameSign = _mm_cmpeq_epi16(_mm_srai_epi16(a0, 15), hNegative);
-        const __m128i absA0 = Abs16(a0);
+        const __m128i absA0 = simd::Abs16(a0);
         const __m128i inRange = _mm_cmplt_epi16(absA0, _mm_slli_epi16(qpv, 3));
         const __m128i a = _mm_and_si128(_mm_and_si128(sameSign, inRange), absA0);
-        const __m128i m = _mm_min_epi16(a, _mm_min_epi16(Abs16(a1), Abs16(a2)));
+        const __m128i m = _mm_min_epi16(a, _mm_min_epi16(simd::Abs16(a1), simd::Abs16(a2)));
         const __m128i am = _mm_sub_epi16(a, m);
         __m128i d = _mm_srai_epi16(_mm_add_epi16(_mm_slli_epi16(am, 2), am), 6);
-        d = _mm_min_epi16(d, Abs16(h));
+        d = _mm_min_epi16(d, simd::Abs16(h));
         d = _mm_sub_epi16(_mm_xor_si128(d, hNegative), hNegative);  // sign of h
         const __m128i apply = _mm_andnot_si128(flatGroup, _mm_set1_epi16(-1));
-        out[3] = Select(apply, _mm_sub_epi16(r3, d), out[3]);
-        out[4] = Select(apply, _mm_add_epi16(r4, d), out[4]);
+        out[3] = simd::Select(apply, _mm_sub_epi16(r3, d), out[3]);
+        out[4] = simd::Select(apply, _mm_add_epi16(r4, d), out[4]);
     }
 }
 
@@ -233,34 +222,6 @@ void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
     }
 }
 
-// Transposes eight rows of eight 16-bit lanes.
-inline void Transpose8(const __m128i (&in)[8], __m128i (&out)[8]) {
-    const __m128i t0 = _mm_unpacklo_epi16(in[0], in[1]);
-    const __m128i t1 = _mm_unpackhi_epi16(in[0], in[1]);
-    const __m128i t2 = _mm_unpacklo_epi16(in[2], in[3]);
-    const __m128i t3 = _mm_unpackhi_epi16(in[2], in[3]);
-    const __m128i t4 = _mm_unpacklo_epi16(in[4], in[5]);
-    const __m128i t5 = _mm_unpackhi_epi16(in[4], in[5]);
-    const __m128i t6 = _mm_unpacklo_epi16(in[6], in[7]);
-    const __m128i t7 = _mm_unpackhi_epi16(in[6], in[7]);
-    const __m128i u0 = _mm_unpacklo_epi32(t0, t2);
-    const __m128i u1 = _mm_unpackhi_epi32(t0, t2);
-    const __m128i u2 = _mm_unpacklo_epi32(t1, t3);
-    const __m128i u3 = _mm_unpackhi_epi32(t1, t3);
-    const __m128i u4 = _mm_unpacklo_epi32(t4, t6);
-    const __m128i u5 = _mm_unpackhi_epi32(t4, t6);
-    const __m128i u6 = _mm_unpacklo_epi32(t5, t7);
-    const __m128i u7 = _mm_unpackhi_epi32(t5, t7);
-    out[0] = _mm_unpacklo_epi64(u0, u4);
-    out[1] = _mm_unpackhi_epi64(u0, u4);
-    out[2] = _mm_unpacklo_epi64(u1, u5);
-    out[3] = _mm_unpackhi_epi64(u1, u5);
-    out[4] = _mm_unpacklo_epi64(u2, u6);
-    out[5] = _mm_unpackhi_epi64(u2, u6);
-    out[6] = _mm_unpacklo_epi64(u3, u7);
-    out[7] = _mm_unpackhi_epi64(u3, u7);
-}
-
 // The edge filter across a vertical edge: eight lines `along` bytes apart,
 // each holding r-1..r8 in consecutive bytes from `rm1`. The lines are
 // transposed into lanes, filtered, and r0..r7 transposed back.
@@ -277,7 +238,7 @@ void DeblockColumnsSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     }
     __m128i v[10];
     __m128i head[8];
-    Transpose8(lines, head);
+    simd::Transpose8x8(lines, head);
     for (int k = 0; k < 8; ++k) {
         v[k] = head[k];
     }
@@ -292,7 +253,7 @@ void DeblockColumnsSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     __m128i out[8];
     FilterLanes(v, out, qp);
     __m128i back[8];
-    Transpose8(out, back);
+    simd::Transpose8x8(out, back);
     for (int c = 0; c < 8; ++c) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(rm1 + 1 + c * along),
                          _mm_packus_epi16(back[c], back[c]));
@@ -320,11 +281,11 @@ void DeblockColumnPairSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     }
     __m128i v[18];
     __m128i t[8];
-    Transpose8(low, t);
+    simd::Transpose8x8(low, t);
     for (int k = 0; k < 8; ++k) {
         v[k] = t[k];
     }
-    Transpose8(high, t);
+    simd::Transpose8x8(high, t);
     for (int k = 0; k < 8; ++k) {
         v[8 + k] = t[k];
     }
@@ -353,8 +314,8 @@ void DeblockColumnPairSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
         first[k] = v[1 + k];
         second[k] = v[9 + k];
     }
-    Transpose8(first, low);
-    Transpose8(second, high);
+    simd::Transpose8x8(first, low);
+    simd::Transpose8x8(second, high);
     for (int c = 0; c < 8; ++c) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rm1 + 1 + c * along),
                          _mm_packus_epi16(low[c], high[c]));
