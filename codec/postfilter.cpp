@@ -149,10 +149,10 @@ inline __m128i AllInGroup(__m128i mask) {
         const __m128i apply = _mm_and_si128(flatGroup, AllInGroup(small));
         if (_mm_movemask_epi8(apply) != 0) {
             const __m128i limit = _mm_add_epi16(qpv, one);
-            const __m128i p0 =
-                simd::Select(_mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[0], v[1])), limit), v[0], v[1]);
-            const __m128i p9 =
-                simd::Select(_mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[9], v[8])), limit), v[9], v[8]);
+            const __m128i p0 = simd::Select(
+                _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[0], v[1])), limit), v[0], v[1]);
+            const __m128i p9 = simd::Select(
+                _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[9], v[8])), limit), v[9], v[8]);
             __m128i seq[16];
             for (int k = 0; k < 4; ++k) {
                 seq[k] = p0;
@@ -378,7 +378,7 @@ void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
 
 #endif
 
-void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
+void DeringAreaScalar(const PlaneRef& plane, int x, int y, int threshold) {
     // Snapshot of the area and its one-sample border (clamped to the plane).
     int v[10][10];
     bool above[10][10];
@@ -412,6 +412,64 @@ void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
     }
 }
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Deringing of an 8 x 8 area whose one-sample border lies inside the plane:
+// eight columns at once in 16-bit lanes, the ten rows of the area and its
+// border read before anything is written (the scalar snapshot), no clamps.
+void DeringAreaSse2(uint8_t* topLeft, std::ptrdiff_t stride, int threshold) {
+    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(std::min(threshold, 255)));
+    __m128i centre[10];
+    __m128i rowSum[10];  // left + 2 centre + right
+    __m128i allAbove[10];
+    __m128i anyAbove[10];
+    for (int r = 0; r < 10; ++r) {
+        const uint8_t* line = topLeft + (r - 1) * stride - 1;
+        const __m128i left = simd::Widen8(line);
+        const __m128i mid = simd::Widen8(line + 1);
+        const __m128i right = simd::Widen8(line + 2);
+        centre[r] = mid;
+        rowSum[r] = _mm_add_epi16(_mm_add_epi16(left, right), _mm_add_epi16(mid, mid));
+        const __m128i l = _mm_cmpgt_epi16(left, limit);
+        const __m128i m = _mm_cmpgt_epi16(mid, limit);
+        const __m128i h = _mm_cmpgt_epi16(right, limit);
+        allAbove[r] = _mm_and_si128(_mm_and_si128(l, m), h);
+        anyAbove[r] = _mm_or_si128(_mm_or_si128(l, m), h);
+    }
+    for (int r = 1; r < 9; ++r) {
+        const __m128i all =
+            _mm_and_si128(_mm_and_si128(allAbove[r - 1], allAbove[r]), allAbove[r + 1]);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(anyAbove[r - 1], anyAbove[r]), anyAbove[r + 1]);
+        // One class: all above, or none above.
+        const __m128i uniform = _mm_or_si128(all, _mm_xor_si128(any, _mm_set1_epi16(-1)));
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(rowSum[r - 1], rowSum[r + 1]),
+                                          _mm_add_epi16(rowSum[r], rowSum[r]));
+        const __m128i out = simd::Select(uniform, _mm_srli_epi16(sum, 4), centre[r]);
+        simd::Store8(topLeft + (r - 1) * stride, _mm_packus_epi16(out, out));
+    }
+}
+
+}  // namespace
+
+void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
+    if (x < 1 || y < 1 || x + 9 > plane.width || y + 9 > plane.height) {
+        DeringAreaScalar(plane, x, y, threshold);
+        return;
+    }
+    DeringAreaSse2(plane.data + y * plane.stride + x, plane.stride, threshold);
+}
+
+#else
+
+void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
+    DeringAreaScalar(plane, x, y, threshold);
+}
+
+#endif
+
 namespace {
 
 struct AreaStats {
@@ -422,6 +480,24 @@ struct AreaStats {
 AreaStats Stats(const PlaneRef& plane, int x, int y) {
     int lo = 255;
     int hi = 0;
+#if defined(__SSE2__)
+    const uint8_t* at = plane.data + y * plane.stride + x;
+    __m128i mn = simd::Load8(at);
+    __m128i mx = mn;
+    for (int r = 1; r < 8; ++r) {
+        const __m128i v = simd::Load8(at + r * plane.stride);
+        mn = _mm_min_epu8(mn, v);
+        mx = _mm_max_epu8(mx, v);
+    }
+    alignas(16) uint8_t lows[16];
+    alignas(16) uint8_t highs[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), mn);
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), mx);
+    for (int c = 0; c < 8; ++c) {
+        lo = std::min<int>(lo, lows[c]);
+        hi = std::max<int>(hi, highs[c]);
+    }
+#else
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
             const int s = plane.data[(y + r) * plane.stride + x + c];
@@ -429,6 +505,7 @@ AreaStats Stats(const PlaneRef& plane, int x, int y) {
             hi = std::max(hi, s);
         }
     }
+#endif
     return {(hi + lo) >> 1, hi - lo};
 }
 

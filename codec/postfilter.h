@@ -34,6 +34,10 @@ void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp);
 // samples whose 3 x 3 neighbourhood lies in one class (above or not above the
 // threshold) are smoothed.
 void DeringArea(const PlaneRef& plane, int x, int y, int threshold);
+// The portable version of DeringArea (which uses SSE2 where there is SSE2
+// and the area's border lies inside the plane), kept callable so that tests
+// can compare.
+void DeringAreaScalar(const PlaneRef& plane, int x, int y, int threshold);
 
 // Post-filter of the macroblock at (column, row) in the post-filter picture
 // planes: vertical edges (lumaLevel >= 1), horizontal edges (lumaLevel >= 2),

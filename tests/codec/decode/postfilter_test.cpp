@@ -126,6 +126,40 @@ TEST(DeblockEdge, EdgePairEqualsTwoScalarEdges) {
     }
 }
 
+// The deringing of an area against its portable version on random planes:
+// smooth areas with a few edges (so both classes and mixed neighbourhoods
+// occur), pure noise, and the thresholds a caller gives (one class for
+// every sample at 255, out-of-range values). The area lies at every
+// position of a 12 x 12 plane, so border samples and the scalar path's
+// clamps at the plane's edges come into play.
+TEST(DeringArea, FastPathEqualsScalar) {
+    std::mt19937 rng(31);
+    constexpr int kSize = 12;
+    for (int n = 0; n < 20000; ++n) {
+        std::vector<uint8_t> a(kSize * kSize);
+        const int base = static_cast<int>(rng() % 256);
+        const int edge = static_cast<int>(rng() % 120) - 60;
+        const int cut = static_cast<int>(rng() % kSize);
+        for (int r = 0; r < kSize; ++r) {
+            for (int c = 0; c < kSize; ++c) {
+                int v = base + (c + r / 2 >= cut ? edge : 0) + static_cast<int>(rng() % 5) - 2;
+                if (n % 5 == 0)
+                    v = static_cast<int>(rng() % 256);
+                a[static_cast<std::size_t>(r * kSize + c)] =
+                    static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+        }
+        std::vector<uint8_t> b = a;
+        const int x = static_cast<int>(rng() % 5);  // 0..4: 0 needs the clamp
+        const int y = static_cast<int>(rng() % 5);
+        const int thresholds[] = {base + edge / 2, 255, 0, -3, 300, static_cast<int>(rng() % 256)};
+        const int threshold = thresholds[n % 6];
+        DeringArea({a.data(), kSize, kSize, kSize}, x, y, threshold);
+        DeringAreaScalar({b.data(), kSize, kSize, kSize}, x, y, threshold);
+        ASSERT_EQ(a, b) << "case " << n << " at " << x << "," << y << " threshold " << threshold;
+    }
+}
+
 struct Picture {
     int widthMb, heightMb;
     std::vector<uint8_t> y, cb, cr;
