@@ -127,8 +127,9 @@ inline __m128i AllInGroup(__m128i mask) {
     // Flatness: pairs whose difference is at most 1, counted per group.
     __m128i count = zero;
     for (int k = 1; k < 8; ++k) {
-        const __m128i flatPair =
-            _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[k], v[k + 1])), _mm_set1_epi16(2));
+        // |a - b| <= 1 exactly when a - b + 1, taken as unsigned, is at most 2.
+        const __m128i shifted = _mm_add_epi16(_mm_sub_epi16(v[k], v[k + 1]), one);
+        const __m128i flatPair = _mm_cmpeq_epi16(_mm_subs_epu16(shifted, _mm_set1_epi16(2)), zero);
         count = _mm_sub_epi16(count, flatPair);  // +1 where flat
     }
     const __m128i pairs = _mm_madd_epi16(count, one);  // lanes 0+1, 2+3, 4+5, 6+7
@@ -181,6 +182,11 @@ inline __m128i AllInGroup(__m128i mask) {
         const __m128i r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
         const __m128i r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
         const __m128i diff = _mm_sub_epi16(r3, r4);
+        // Nothing moves where |r3 - r4| < 2 (h is 0) in every column.
+        const __m128i still = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_add_epi16(diff, one), _mm_set1_epi16(2)), zero);
+        if (_mm_movemask_epi8(still) == 0xFFFF)
+            return;
         // (r3 - r4) / 2 truncated toward zero.
         const __m128i h = _mm_srai_epi16(_mm_add_epi16(diff, _mm_srli_epi16(diff, 15)), 1);
         const auto weighted = [](__m128i x, __m128i y) {  // 2x + 5y
@@ -220,6 +226,26 @@ void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(rm1 + (k + 1) * stride),
                          _mm_packus_epi16(out[k], out[k]));
     }
+}
+
+// Two horizontal edges side by side: ten rows of sixteen samples (r-1..r8)
+// `stride` bytes apart, the left and right eight columns filtered as two
+// edges; rows r0..r7 are written back.
+void DeblockRows16Sse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left[10];
+    __m128i right[10];
+    for (int k = 0; k < 10; ++k) {
+        const __m128i bytes = simd::Load16(rm1 + k * stride);
+        left[k] = _mm_unpacklo_epi8(bytes, zero);
+        right[k] = _mm_unpackhi_epi8(bytes, zero);
+    }
+    __m128i outLeft[8];
+    __m128i outRight[8];
+    FilterLanes(left, outLeft, qp);
+    FilterLanes(right, outRight, qp);
+    for (int k = 0; k < 8; ++k)
+        simd::Store16(rm1 + (k + 1) * stride, _mm_packus_epi16(outLeft[k], outRight[k]));
 }
 
 // The edge filter across a vertical edge: eight lines `along` bytes apart,
@@ -356,6 +382,15 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
     }
 }
 
+void DeblockEdgeRow16(uint8_t* r0, std::ptrdiff_t stride, int qp) {
+    if (qp < 0 || qp > 255) {
+        DeblockEdgeScalar(r0, stride, 1, qp);
+        DeblockEdgeScalar(r0 + 8, stride, 1, qp);
+        return;
+    }
+    DeblockRows16Sse2(r0 - stride, stride, qp);
+}
+
 void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
     if (qp < 0 || qp > 255) {
         DeblockEdgeScalar(r0, 1, along, qp);
@@ -369,6 +404,11 @@ void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
 
 void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp) {
     DeblockEdgeScalar(r0, across, along, qp);
+}
+
+void DeblockEdgeRow16(uint8_t* r0, std::ptrdiff_t stride, int qp) {
+    DeblockEdgeScalar(r0, stride, 1, qp);
+    DeblockEdgeScalar(r0 + 8, stride, 1, qp);
 }
 
 void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
@@ -581,12 +621,9 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
         }
     }
     if (lumaLevel >= 2) {
-        if (hasAbove) {
-            DeblockEdge(y.At(x, top - 4), y.stride, 1, qp);
-            DeblockEdge(y.At(x + 8, top - 4), y.stride, 1, qp);
-        }
-        DeblockEdge(y.At(x, top + 4), y.stride, 1, qp);
-        DeblockEdge(y.At(x + 8, top + 4), y.stride, 1, qp);
+        if (hasAbove)
+            DeblockEdgeRow16(y.At(x, top - 4), y.stride, qp);
+        DeblockEdgeRow16(y.At(x, top + 4), y.stride, qp);
         if (chromaLevel >= 2 && hasAbove) {
             DeblockEdge(cb.At(cxp, cyp - 4), cb.stride, 1, qp);
             DeblockEdge(cr.At(cxp, cyp - 4), cr.stride, 1, qp);
