@@ -183,8 +183,8 @@ inline __m128i AllInGroup(__m128i mask) {
         const __m128i r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
         const __m128i diff = _mm_sub_epi16(r3, r4);
         // Nothing moves where |r3 - r4| < 2 (h is 0) in every column.
-        const __m128i still = _mm_cmpeq_epi16(
-            _mm_subs_epu16(_mm_add_epi16(diff, one), _mm_set1_epi16(2)), zero);
+        const __m128i still =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_add_epi16(diff, one), _mm_set1_epi16(2)), zero);
         if (_mm_movemask_epi8(still) == 0xFFFF)
             return;
         // (r3 - r4) / 2 truncated toward zero.
@@ -248,6 +248,20 @@ void DeblockRows16Sse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
         simd::Store16(rm1 + (k + 1) * stride, _mm_packus_epi16(outLeft[k], outRight[k]));
 }
 
+// The last two samples of eight lines (lanes 0 and 1 of `tails`, one line
+// each) as two rows of eight lanes: the first and the second sample of
+// every line.
+inline void GatherTails(const __m128i (&tails)[8], __m128i* first, __m128i* second) {
+    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
+    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
+    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
+    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
+    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
+    *first = _mm_unpacklo_epi64(b0, b1);
+    *second = _mm_unpackhi_epi64(b0, b1);
+}
+
 // The edge filter across a vertical edge: eight lines `along` bytes apart,
 // each holding r-1..r8 in consecutive bytes from `rm1`. The lines are
 // transposed into lanes, filtered, and r0..r7 transposed back.
@@ -268,14 +282,7 @@ void DeblockColumnsSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     for (int k = 0; k < 8; ++k) {
         v[k] = head[k];
     }
-    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
-    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
-    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
-    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
-    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
-    v[8] = _mm_unpacklo_epi64(b0, b1);
-    v[9] = _mm_unpackhi_epi64(b0, b1);
+    GatherTails(tails, &v[8], &v[9]);
     __m128i out[8];
     FilterLanes(v, out, qp);
     __m128i back[8];
@@ -315,14 +322,7 @@ void DeblockColumnPairSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     for (int k = 0; k < 8; ++k) {
         v[8 + k] = t[k];
     }
-    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
-    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
-    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
-    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
-    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
-    v[16] = _mm_unpacklo_epi64(b0, b1);
-    v[17] = _mm_unpackhi_epi64(b0, b1);
+    GatherTails(tails, &v[16], &v[17]);
     for (int edge = 0; edge < 2; ++edge) {
         __m128i window[10];
         for (int k = 0; k < 10; ++k) {

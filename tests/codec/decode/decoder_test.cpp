@@ -23,17 +23,18 @@ namespace {
 using test::DecoderPtr;
 using test::MakeDecoder;
 
-// A small I/P/B stream made once by ffmpeg for all tests of this program.
+// A 176x144 stream of ffmpeg's encoder; empty when it failed.
+std::vector<uint8_t> EncodeSmall(int frames, const char* args) {
+    testkit::TempFolder dir;
+    const auto path = dir.path() / "s.m4v";
+    if (!testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", frames, args, path))
+        return {};
+    return testkit::ReadBytes(path);
+}
+
+// A small I/P/B stream made once for all tests of this program.
 const std::vector<uint8_t>& Stream() {
-    static const std::vector<uint8_t> bytes = [] {
-        testkit::TempFolder dir;
-        const auto path = dir.path() / "s.m4v";
-        if (!testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", 20, "-g 10 -bf 2 -q:v 4",
-                                       path)) {
-            return std::vector<uint8_t>{};
-        }
-        return testkit::ReadBytes(path);
-    }();
+    static const std::vector<uint8_t> bytes = EncodeSmall(20, "-g 10 -bf 2 -q:v 4");
     return bytes;
 }
 
@@ -393,15 +394,7 @@ TEST(VideoDecoder, DamagedMacroblockEndsThePicture) {
 
 // An I/P stream whose I pictures come every ten pictures, made once.
 const std::vector<uint8_t>& KeyEveryTenStream() {
-    static const std::vector<uint8_t> bytes = [] {
-        testkit::TempFolder dir;
-        const auto path = dir.path() / "k.m4v";
-        if (!testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", 30, "-g 10 -bf 0 -q:v 4",
-                                       path)) {
-            return std::vector<uint8_t>{};
-        }
-        return testkit::ReadBytes(path);
-    }();
+    static const std::vector<uint8_t> bytes = EncodeSmall(30, "-g 10 -bf 0 -q:v 4");
     return bytes;
 }
 
