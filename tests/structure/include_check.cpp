@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -100,23 +101,31 @@ std::size_t Depth(const fs::path& path) {
     return static_cast<std::size_t>(std::distance(path.begin(), path.end()));
 }
 
+// Calls `each` with every line of the file; false when it cannot be read.
+bool ForEachLine(const fs::path& file, const std::function<void(const std::string&)>& each) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << "include_check: cannot read " << file << "\n";
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        each(line);
+    }
+    return true;
+}
+
 class Tree {
 public:
     Tree(fs::path sourceDir, fs::path buildDir)
         : sourceDir_(Normal(sourceDir)), buildDir_(Normal(buildDir)) {}
 
     bool ReadTargets(const fs::path& file) {
-        std::ifstream in(file);
-        if (!in) {
-            std::cerr << "include_check: cannot read " << file << "\n";
-            return false;
-        }
-        std::string line;
-        while (std::getline(in, line)) {
+        return ForEachLine(file, [this](const std::string& line) {
             std::vector<std::string> fields = SplitTabs(line);
             fields.resize(6);
             if (fields[0].empty()) {
-                continue;
+                return;
             }
             Target t;
             t.name = fields[0];
@@ -138,22 +147,15 @@ public:
                 }
             }
             targets_[t.name] = t;
-        }
-        return true;
+        });
     }
 
     bool ReadLayers(const fs::path& file) {
-        std::ifstream in(file);
-        if (!in) {
-            std::cerr << "include_check: cannot read " << file << "\n";
-            return false;
-        }
-        std::string line;
-        while (std::getline(in, line)) {
-            line = line.substr(0, line.find('#'));
+        return ForEachLine(file, [this](const std::string& text) {
+            const std::string line = text.substr(0, text.find('#'));
             const std::size_t colon = line.find(':');
             if (colon == std::string::npos) {
-                continue;
+                return;
             }
             LayerRow row;
             std::istringstream folder(line.substr(0, colon));
@@ -163,11 +165,14 @@ public:
             while (rest >> other) {
                 row.mayLink.push_back(other);
             }
-            if (!row.folder.empty()) {
+            if (row.folder == "unchecked") {
+                for (const std::string& folder : row.mayLink) {
+                    unchecked_.push_back(sourceDir_ / folder);
+                }
+            } else if (!row.folder.empty()) {
                 rows_.push_back(row);
             }
-        }
-        return true;
+        });
     }
 
     // The targets that own a path: those whose include root or source folder
@@ -259,6 +264,15 @@ public:
         return best;
     }
 
+    // Whether the include rule leaves the target's own objects alone (the
+    // tests share helpers between their folders).
+    bool Unchecked(const std::string& name) const {
+        const Target* t = Find(name);
+        return t != nullptr &&
+               std::any_of(unchecked_.begin(), unchecked_.end(),
+                           [&](const fs::path& folder) { return IsWithin(t->sourceDir, folder); });
+    }
+
     const Target* Find(const std::string& name) const {
         const auto it = targets_.find(name);
         return it == targets_.end() ? nullptr : &it->second;
@@ -287,6 +301,7 @@ private:
     fs::path buildDir_;
     std::map<std::string, Target> targets_;
     std::vector<LayerRow> rows_;
+    std::vector<fs::path> unchecked_;
 };
 
 class Checker {
@@ -296,8 +311,8 @@ public:
     // One object's headers against its target's links: `paths` as the
     // compiler wrote them, the source first.
     void CheckObject(const std::string& target, const std::vector<std::string>& paths) {
-        if (tree_.Find(target) == nullptr) {
-            return;  // a try-compile or a target of no interest
+        if (tree_.Find(target) == nullptr || tree_.Unchecked(target)) {
+            return;  // a try-compile, or a target the rule leaves alone
         }
         ++objects_;
         checked_.insert(target);
