@@ -17,12 +17,17 @@ if(NOT PV_FULL_DEBUG_INFO)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
 
-# The sanitizer build runs at -O1, as the sanitizers' makers advise: the tests
-# run in about half the time of -O0 for little more compile time, and the
-# reports keep their lines.
+# The sanitizer build runs at -O1, as the sanitizers' makers advise: the
+# CPU-bound tests (decoding, recording, the programs under Xvfb) run several
+# times faster than at -O0 for about the same compile time (with line
+# tables), and the reports keep their lines. GCC's may-be-uninitialized
+# analysis reports false positives on the sanitizers' instrumented code (the
+# standard library's regex compiler, for one); the release build, built with
+# warnings as errors in CI too, keeps that warning.
 if(PV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer $<$<CONFIG:Debug>:-O1>)
+                      -fno-omit-frame-pointer $<$<CONFIG:Debug>:-O1>
+                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
