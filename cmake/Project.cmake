@@ -74,10 +74,16 @@ set(PV_TEST_ENV
 # left out: GCC 12 takes as long to load a 140 MB precompiled GoogleTest and
 # standard library header, built with the sanitizers' -g, as to parse them.
 # A batch is small enough that changing one test recompiles little.
+# The test sources themselves compile at -O0 in the sanitizer build: the
+# time a test takes goes into the code under test and the kit (at -O1 there),
+# while GCC takes two thirds longer over a batch of test cases at -O1.
 set(PV_TEST_UNITY_BATCH 8)
 function(pv_test_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                                              UNITY_BUILD_BATCH_SIZE ${PV_TEST_UNITY_BATCH})
+  if(PV_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
 endfunction()
 
 # pv_add_gtest(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK ...])
