@@ -17,10 +17,11 @@ if(NOT PV_FULL_DEBUG_INFO)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
 
-# The sanitizer build runs at -O1, as the sanitizers' makers advise: the
-# CPU-bound tests (decoding, recording, the programs under Xvfb) run several
-# times faster than at -O0 for about the same compile time (with line
-# tables), and the reports keep their lines. GCC's may-be-uninitialized
+# The sanitizer build runs our libraries and the kit at -O1, as the
+# sanitizers' makers advise: the CPU-bound tests (decoding, recording, the
+# programs under Xvfb) spend their time there; it costs about a third more
+# compile time than -O0 (the test sources stay at -O0, see
+# pv_test_unity_build), and the reports keep their lines. GCC's may-be-uninitialized
 # analysis reports false positives on the sanitizers' instrumented code (the
 # standard library's regex compiler, for one); the release build, built with
 # warnings as errors in CI too, keeps that warning.
