@@ -11,7 +11,7 @@ set(PV_CLASS_REGISTRY_FILE "${CMAKE_BINARY_DIR}/classes.reg" CACHE FILEPATH
 # Line tables (-g1) instead of full debug information in the configurations
 # that carry it: backtraces, sanitizer reports and profiles keep their file
 # names and lines, while compiling and linking take less time and the build
-# folder a third of the room. PV_FULL_DEBUG_INFO brings back the variables and
+# folder less room. PV_FULL_DEBUG_INFO brings back the variables and
 # types for a debugger session.
 if(NOT PV_FULL_DEBUG_INFO)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
