@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imagecontrol/discovery/udp_requests.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 #include "udp_receive.h"
 
 namespace pv::discovery {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::discovery {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "imagecontrol/net/socket_client.h"
 #include "pv/base/debug_log.h"
+#include "pv/net/socket_client.h"
 #include "udp_receive.h"
 
 namespace pv::discovery {

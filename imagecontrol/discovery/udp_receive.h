@@ -7,7 +7,7 @@
 #include <functional>
 #include <span>
 
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::discovery {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "imagecontrol/net/socket_client.h"
 #include "pv/base/debug_log.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::discovery {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::http {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "imagecontrol/http/http_reply.h"
-#include "imagecontrol/net/socket_client.h"
 #include "pv/base/debug_log.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::http {
 namespace {

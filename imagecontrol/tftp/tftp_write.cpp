@@ -8,8 +8,8 @@
 #include <span>
 #include <thread>
 
-#include "imagecontrol/net/socket_client.h"
 #include "pv/base/debug_log.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::tftp {
 

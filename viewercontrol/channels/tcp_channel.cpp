@@ -4,28 +4,20 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <optional>
 #include <string>
 
 namespace pv::viewercontrol {
 
 namespace {
 
-// The camera's address as a connect target; nothing for a text that names no
-// camera (the wildcard address would reach this machine itself).
-std::optional<sockaddr_in> TargetOf(std::string_view address, uint16_t port) {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    const std::string text(address);
-    if (::inet_pton(AF_INET, text.c_str(), &target.sin_addr) != 1 ||
-        target.sin_addr.s_addr == htonl(INADDR_ANY)) {
-        return std::nullopt;
-    }
-    return target;
+// True when the text names a camera as a connect target: a dotted IPv4
+// address other than the wildcard one (which would reach this machine
+// itself).
+bool NamesACamera(const std::string& address) {
+    in_addr target{};
+    return ::inet_pton(AF_INET, address.c_str(), &target) == 1 &&
+           target.s_addr != htonl(INADDR_ANY);
 }
 
 bool SetOption(int fd, int option) {
@@ -35,44 +27,41 @@ bool SetOption(int fd, int option) {
 
 }  // namespace
 
+void TcpChannel::ChannelSocket::Prepare(bool keepAliveOption) {
+    keepAliveOption_ = keepAliveOption;
+    failedStep_ = OpenStep::kOk;
+}
+
+int TcpChannel::ChannelSocket::OnConnectStart(int socket) {
+    if (!SetOption(socket, SO_REUSEADDR)) {
+        failedStep_ = OpenStep::kReuseAddressFailed;
+    } else if (keepAliveOption_ && !SetOption(socket, SO_KEEPALIVE)) {
+        failedStep_ = OpenStep::kKeepAliveFailed;
+    } else if (wake_.Signalled()) {
+        failedStep_ = OpenStep::kConnectFailed;
+    } else {
+        return net::kSocketOk;
+    }
+    return net::kSocketCallFailed;
+}
+
 OpenStep TcpChannel::Connect(std::string_view address, uint16_t port, bool keepAliveOption,
                              std::chrono::milliseconds timeout) {
     Close();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return OpenStep::kCreateFailed;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        fd_ = fd;
-    }
-    if (!SetOption(fd, SO_REUSEADDR)) {
-        return OpenStep::kReuseAddressFailed;
-    }
-    if (keepAliveOption && !SetOption(fd, SO_KEEPALIVE)) {
-        return OpenStep::kKeepAliveFailed;
-    }
-    const std::optional<sockaddr_in> target = TargetOf(address, port);
-    if (!target || wake_.Signalled()) {
+    const std::string text(address);
+    if (!NamesACamera(text) || socket_.wake().Signalled()) {
         return OpenStep::kConnectFailed;
     }
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*target), sizeof *target) == 0) {
-        return OpenStep::kOk;
+    socket_.Prepare(keepAliveOption);
+    switch (socket_.ConnectWithin(port, text.c_str(), timeout)) {
+        case net::kSocketOk:
+            return OpenStep::kOk;
+        case net::kSocketCreateFailed:
+            return OpenStep::kCreateFailed;
+        default:
+            return socket_.failedStep() != OpenStep::kOk ? socket_.failedStep()
+                                                         : OpenStep::kConnectFailed;
     }
-    if (errno != EINPROGRESS) {
-        return OpenStep::kConnectFailed;
-    }
-    pollfd p[2] = {{fd, POLLOUT, 0}, {wake_.fd(), POLLIN, 0}};
-    if (PollRetrying(p, wake_.fd() >= 0 ? 2 : 1, timeout) <= 0 || p[1].revents != 0 ||
-        wake_.Signalled()) {
-        return OpenStep::kConnectFailed;
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-        return OpenStep::kConnectFailed;
-    }
-    return OpenStep::kOk;
 }
 
 OpenStep TcpChannel::SendFirstWord(const CommandWord& word, std::chrono::milliseconds wait) {
@@ -83,21 +72,23 @@ OpenStep TcpChannel::SendFirstWord(const CommandWord& word, std::chrono::millise
 }
 
 bool TcpChannel::SendWord(const CommandWord& word) {
-    const int fd = fd_.load();
-    if (fd < 0) {
+    const net::SocketLease lease = socket_.LeaseSocket();
+    if (!lease) {
         return false;
     }
-    const ssize_t sent = ::send(fd, word.data(), word.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    return sent == static_cast<ssize_t>(word.size());
+    const long sent = socket_.SocketSend(lease.fd(), reinterpret_cast<const char*>(word.data()),
+                                         word.size(), MSG_DONTWAIT);
+    return sent == static_cast<long>(word.size());
 }
 
 WaitResult TcpChannel::WaitReadable(std::chrono::milliseconds timeout) const {
-    const int fd = fd_.load();
-    if (fd < 0 || wake_.Signalled()) {
+    const net::SocketLease lease = socket_.LeaseSocket();
+    const WakeSignal& wake = socket_.wake();
+    if (!lease || wake.Signalled()) {
         return WaitResult::kError;
     }
-    pollfd p[2] = {{fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
-    const int rc = PollRetrying(p, wake_.fd() >= 0 ? 2 : 1, timeout);
+    pollfd p[2] = {{lease.fd(), POLLIN, 0}, {wake.fd(), POLLIN, 0}};
+    const int rc = PollRetrying(p, wake.fd() >= 0 ? 2 : 1, timeout);
     if (rc < 0 || p[1].revents != 0) {
         return WaitResult::kError;
     }
@@ -105,28 +96,21 @@ WaitResult TcpChannel::WaitReadable(std::chrono::milliseconds timeout) const {
 }
 
 long TcpChannel::Receive(std::span<uint8_t> buffer) {
-    const int fd = fd_.load();
-    if (fd < 0) {
+    const net::SocketLease lease = socket_.LeaseSocket();
+    if (!lease) {
         return -1;
     }
-    const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    return got < 0 ? -1 : static_cast<long>(got);
+    const long got = socket_.SocketRecv(lease.fd(), reinterpret_cast<char*>(buffer.data()),
+                                        buffer.size(), MSG_DONTWAIT);
+    return got < 0 ? -1 : got;
 }
 
 void TcpChannel::Close() {
-    std::lock_guard lock(mutex_);
-    const int fd = fd_.exchange(-1);
-    if (fd >= 0) {
-        ::close(fd);
-    }
+    socket_.CloseConnection();
 }
 
 void TcpChannel::Shutdown() {
-    std::lock_guard lock(mutex_);
-    const int fd = fd_.load();
-    if (fd >= 0) {
-        ::shutdown(fd, SHUT_RDWR);
-    }
+    socket_.CloseConnection();
 }
 
 }  // namespace pv::viewercontrol

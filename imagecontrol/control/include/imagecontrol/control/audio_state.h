@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "imagecontrol/net/socket_client.h"
 #include "pv/audio/pcm_output.h"
 #include "pv/base/guarded.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::imagecontrol {
 

@@ -13,8 +13,8 @@
 
 #include "imagecontrol/discovery/config_block.h"
 #include "imagecontrol/discovery/credential_scramble.h"
-#include "imagecontrol/net/socket_client.h"
 #include "pv/base/guarded.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::imagecontrol {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "imagecontrol/fetch/fetch_context.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::imagecontrol {
 

@@ -20,7 +20,7 @@
 
 #include "imagecontrol/discovery/address_text.h"
 #include "imagecontrol/discovery/multicast_packets.h"
-#include "imagecontrol/net/socket_descriptor.h"
+#include "pv/net/socket_descriptor.h"
 
 namespace pv::discovery {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "imagecontrol/discovery/credential_scramble.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::discovery {
 

@@ -23,7 +23,7 @@
 #include "imagecontrol/discovery/local_tag_table.h"
 #include "imagecontrol/discovery/multicast_channel.h"
 #include "imagecontrol/discovery/udp_exchange.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::discovery {
 

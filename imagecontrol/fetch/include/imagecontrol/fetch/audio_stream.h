@@ -18,7 +18,7 @@
 
 #include "imagecontrol/fetch/fetch_context.h"
 #include "imagecontrol/http/authorization_cache.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::imagecontrol::fetch {
 

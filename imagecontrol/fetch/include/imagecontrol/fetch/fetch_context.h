@@ -14,7 +14,7 @@
 
 #include "imagecontrol/http/authorization_cache.h"
 #include "imagecontrol/http/http_request.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::imagecontrol::fetch {
 

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "imagecontrol/fetch/fetch_context.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::imagecontrol::fetch {
 

@@ -23,7 +23,7 @@
 
 #include "imagecontrol/http/cgi_session.h"
 #include "imagecontrol/http/http_request.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::http {
 

@@ -1,16 +1,15 @@
 // One TCP channel of the control (the control channel or the stream
-// channel) to the camera. The receive thread opens, reads and closes it;
-// every wait also ends when the session's wake signal is set. Another
-// thread may only shut it down.
+// channel) to the camera, on the suite's socket client. The receive thread
+// opens, reads and closes it; every wait also ends when the session's wake
+// signal is set. Another thread may only shut it down.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string_view>
 
+#include "pv/net/socket_client.h"
 #include "viewercontrol/channels/wake_signal.h"
 #include "viewercontrol/protocol/command_words.h"
 
@@ -30,8 +29,7 @@ enum class WaitResult { kReadable, kTimeout, kError };
 
 class TcpChannel {
 public:
-    explicit TcpChannel(const WakeSignal& wake) : wake_(wake) {}
-    ~TcpChannel() { Close(); }
+    explicit TcpChannel(const WakeSignal& wake) : socket_(wake) {}
     TcpChannel(const TcpChannel&) = delete;
     TcpChannel& operator=(const TcpChannel&) = delete;
 
@@ -54,14 +52,30 @@ public:
     long Receive(std::span<uint8_t> buffer);
 
     void Close();
-    // Any thread: shuts the socket down, which ends a receive on it.
+    // Any thread: shuts the socket down and lets go of it, which ends a
+    // connect, wait or receive on it.
     void Shutdown();
-    bool IsOpen() const { return fd_.load() >= 0; }
 
 private:
-    const WakeSignal& wake_;
-    std::mutex mutex_;  // a replaced descriptor is never shut down by another thread
-    std::atomic<int> fd_{-1};
+    // The socket client with the channel's options, whose connect does not
+    // start once the wake signal is set.
+    class ChannelSocket final : public net::SocketClient {
+    public:
+        explicit ChannelSocket(const WakeSignal& wake) : wake_(wake) {}
+        const WakeSignal& wake() const { return wake_; }
+        // Asked before each connect; the step that failed in the last one.
+        void Prepare(bool keepAliveOption);
+        OpenStep failedStep() const { return failedStep_; }
+
+        int OnConnectStart(int socket) override;
+
+    private:
+        const WakeSignal& wake_;
+        bool keepAliveOption_ = false;
+        OpenStep failedStep_ = OpenStep::kOk;
+    };
+
+    ChannelSocket socket_;
 };
 
 }  // namespace pv::viewercontrol

@@ -24,7 +24,7 @@
 #include "imagecontrol/mail/byte_source.h"
 #include "imagecontrol/mail/mail_message.h"
 #include "imagecontrol/mail/string_list.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::mail {
 

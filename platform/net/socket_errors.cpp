@@ -1,4 +1,4 @@
-#include "imagecontrol/net/socket_errors.h"
+#include "pv/net/socket_errors.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
-// The image control's one class for TCP and UDP traffic: a blocking socket
-// wrapper whose every failing operation reports an error number of
-// socket_errors.h through the overridable hook OnError.
+// The suite's one class for TCP and UDP traffic, used by both controls: a
+// blocking socket wrapper whose every failing operation reports an error
+// number of socket_errors.h through the overridable hook OnError.
 //
 // An object holds at most one connection socket and one listening socket and
 // is used by one thread at a time, with one exception: CloseConnection may be
@@ -19,15 +19,16 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 
-#include "imagecontrol/net/socket_base.h"
-#include "imagecontrol/net/socket_descriptor.h"
-#include "imagecontrol/net/socket_errors.h"
+#include "pv/net/socket_base.h"
+#include "pv/net/socket_descriptor.h"
+#include "pv/net/socket_errors.h"
 
 namespace pv::net {
 
@@ -47,9 +48,14 @@ public:
     // connect (non-blocking connect and a wait for writability); a negative
     // one connects without a limit. 16 while a socket is open, 100 when the
     // name does not resolve, 17, 19 refused or unreachable, 5 no answer in
-    // time; otherwise OnConnect's result.
+    // time; otherwise OnConnectStart's or OnConnect's result.
     virtual int Connect(int port, const char* host, int timeOutSeconds, int family = AF_INET,
                         int type = SOCK_STREAM);
+    // Called with the new socket of a connect before it connects, once
+    // CloseConnection from another thread finds it (a stop asked from then on
+    // shuts it down and ends the connect): a nonzero result is an error
+    // number that ends the connect. The base goes on (0).
+    virtual int OnConnectStart(int socket);
     // An unbound datagram socket whose SendTo goes to host:remotePort. The
     // local port and address are not applied.
     virtual int CreateUDPSocket(int localPort, int remotePort, const char* host,
@@ -109,6 +115,10 @@ public:
     virtual int IsAborted();
 
     // ---- Plain operations.
+
+    // Connect with a bound in milliseconds (a negative one: no limit).
+    int ConnectWithin(int port, const char* host, std::chrono::milliseconds bound,
+                      int family = AF_INET, int type = SOCK_STREAM);
 
     // SO_RCVTIMEO / SO_SNDTIMEO on the connection socket; the value is kept
     // (and applied to every later socket) only when that succeeds.

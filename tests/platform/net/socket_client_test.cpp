@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "http_server.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 #include "socket_fixture.h"
 #include "udp_peer.h"
 #include "unanswering_peer.h"
@@ -139,6 +139,33 @@ TEST_F(SocketTest, AConnectionRefusedByOnConnectIsClosed) {
     EXPECT_EQ(c.GetSocketHandle(), kInvalidSocket);
     EXPECT_EQ(c.GetLocalPort(), 0);
     EXPECT_EQ(c.errors.back(), kHostNotFound);
+}
+
+TEST_F(SocketTest, OnConnectStartSeesThePublishedSocketAndItsRefusalEndsTheConnect) {
+    struct Refusing : RecordingClient {
+        int OnConnectStart(int socket) override {
+            publishedAtStart = GetSocketHandle() == socket;
+            return kConnectFailed;
+        }
+        bool publishedAtStart = false;
+    } c;
+    HttpServer server;
+    EXPECT_EQ(c.ConnectWithin(server.port(), "127.0.0.1", std::chrono::seconds(3)), kConnectFailed);
+    EXPECT_TRUE(c.publishedAtStart) << "a close from another thread could not find the socket";
+    EXPECT_EQ(c.GetSocketHandle(), kInvalidSocket);
+    EXPECT_EQ(c.errors.back(), kConnectFailed);
+}
+
+TEST_F(SocketTest, ConnectWithinKeepsItsBoundInMilliseconds) {
+    testkit::UnansweringPeer silent;
+    SocketClient c;
+    const auto start = Clock::now();
+    EXPECT_EQ(c.ConnectWithin(silent.port(), "127.0.0.1", std::chrono::milliseconds(300)),
+              kConnectTimedOut);
+    const auto elapsed = MillisecondsSince(start);
+    EXPECT_GE(elapsed, 250);
+    EXPECT_LT(elapsed, MillisecondsIn(testkit::kPatience));
+    EXPECT_EQ(c.GetSocketHandle(), kInvalidSocket);
 }
 
 TEST_F(SocketTest, ReceiveLine) {

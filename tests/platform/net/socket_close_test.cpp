@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "http_server.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 #include "socket_fixture.h"
 #include "udp_peer.h"
 #include "unanswering_peer.h"

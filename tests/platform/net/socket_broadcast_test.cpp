@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "imagecontrol/net/socket_client.h"
 #include "netns_pair.h"
+#include "pv/net/socket_client.h"
 #include "socket_fixture.h"
 
 namespace pv::net::test {

@@ -1,4 +1,4 @@
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -46,6 +46,11 @@ bool SocketClient::TakeHostText(const char* host, bool broadcastAsIs, std::strin
 }
 
 int SocketClient::Connect(int port, const char* host, int timeOutSeconds, int family, int type) {
+    return ConnectWithin(port, host, std::chrono::seconds(timeOutSeconds), family, type);
+}
+
+int SocketClient::ConnectWithin(int port, const char* host, std::chrono::milliseconds bound,
+                                int family, int type) {
     if (LeaseSocket()) {
         return OnError(kSocketAlreadyOpen);
     }
@@ -86,7 +91,10 @@ int SocketClient::Connect(int port, const char* host, int timeOutSeconds, int fa
         return OnError(error);
     };
 
-    const bool bounded = timeOutSeconds >= 0;
+    if (const int hook = OnConnectStart(fd); hook != 0) {
+        return fail(hook);
+    }
+    const bool bounded = bound.count() >= 0;
     if (bounded && SetNonBlocking(1) != 0) {
         return fail(kConnectFailed);
     }
@@ -94,7 +102,8 @@ int SocketClient::Connect(int port, const char* host, int timeOutSeconds, int fa
         if (errno != EINPROGRESS || !bounded) {
             return fail(kConnectFailed);
         }
-        if (WaitForSend(timeOutSeconds, 0) != 0) {
+        if (WaitForSend(static_cast<long>(bound.count() / 1000),
+                        static_cast<long>(bound.count() % 1000) * 1000) != 0) {
             return fail(kConnectTimedOut);
         }
         int soError = 0;
@@ -291,6 +300,10 @@ int SocketClient::AcceptConnection() {
 }
 
 // ---- Hooks ---------------------------------------------------------------
+
+int SocketClient::OnConnectStart(int) {
+    return 0;
+}
 
 int SocketClient::OnError(int error) {
     return error;

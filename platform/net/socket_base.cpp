@@ -1,4 +1,4 @@
-#include "imagecontrol/net/socket_base.h"
+#include "pv/net/socket_base.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
