@@ -4,28 +4,18 @@
 
 namespace pv::imagecontrol {
 
+using dispatch::In;
 using dispatch::kMethod;
 using dispatch::kPropertyGet;
 using dispatch::kPropertyPut;
 using dispatch::MemberInfo;
-using dispatch::ParamDir;
-using dispatch::ParamInfo;
+using dispatch::Out;
+using dispatch::Retval;
 using dispatch::TypeAlias;
 using dispatch::TypeInfo;
 using dispatch::VarType;
 
 namespace {
-
-// The parameter forms of the table's rows.
-constexpr ParamInfo In(std::string_view type, std::string_view name) {
-    return {type, name, ParamDir::In};
-}
-constexpr ParamInfo Out(std::string_view type, std::string_view name) {
-    return {type, name, ParamDir::Out};
-}
-constexpr ParamInfo Retval(std::string_view type, std::string_view name) {
-    return {type, name, ParamDir::Retval};
-}
 
 // Declared types that are not automation base types.
 std::vector<TypeAlias> Aliases() {
@@ -37,7 +27,7 @@ std::vector<TypeAlias> Aliases() {
 std::vector<MemberInfo> Members() {
     return {
 #define PV_IIMAGE_MEMBER(id, name, kinds, type, ...) {id, #name, kinds, type, {__VA_ARGS__}},
-#include "imagecontrol/control/iimage_members.def"
+#include "platform/members/iimage_members.def"
 #undef PV_IIMAGE_MEMBER
     };
 }
@@ -45,7 +35,7 @@ std::vector<MemberInfo> Members() {
 std::vector<MemberInfo> Events() {
     return {
 #define PV_IIMAGE_EVENT(id, name, ...) {id, #name, kMethod, "", {__VA_ARGS__}},
-#include "imagecontrol/control/iimage_members.def"
+#include "platform/members/iimage_members.def"
 #undef PV_IIMAGE_EVENT
     };
 }

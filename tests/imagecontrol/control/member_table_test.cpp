@@ -34,12 +34,12 @@ struct Constant {
 // Every constant the code can name, with the name it is named by.
 const std::vector<Constant> kMemberConstants = {
 #define PV_IIMAGE_MEMBER(id, name, ...) {dispid::name, #name},
-#include "imagecontrol/control/iimage_members.def"
+#include "platform/members/iimage_members.def"
 #undef PV_IIMAGE_MEMBER
 };
 const std::vector<Constant> kEventConstants = {
 #define PV_IIMAGE_EVENT(id, name, ...) {event::name, #name},
-#include "imagecontrol/control/iimage_members.def"
+#include "platform/members/iimage_members.def"
 #undef PV_IIMAGE_EVENT
 };
 

@@ -1,22 +1,22 @@
 // The DISPIDs of the three camera controls that the camera tests script on
-// their fake controls.
+// their fake controls, from the controls' member tables.
 #pragma once
 
-#include "platform/dispatch/dispatch.h"
+#include "platform/control_clients/client_members.h"
 
 namespace pv::viewer::test {
 
 // Image control.
-inline constexpr dispatch::DispId kStatus = 0xe;
-inline constexpr dispatch::DispId kUlvondLogin = 0x89;
-inline constexpr dispatch::DispId kUlvondSPort = 0x8c;
-inline constexpr dispatch::DispId kUlvondCPort = 0x8d;
-inline constexpr dispatch::DispId kUlvondIPort = 0x90;
-inline constexpr dispatch::DispId kUlvondFWVERSION = 0xc5;
+inline constexpr dispatch::DispId kStatus = controls::iimage::Status.id;
+inline constexpr dispatch::DispId kUlvondLogin = controls::iimage::UlvondLogin.id;
+inline constexpr dispatch::DispId kUlvondSPort = controls::iimage::UlvondSPort.id;
+inline constexpr dispatch::DispId kUlvondCPort = controls::iimage::UlvondCPort.id;
+inline constexpr dispatch::DispId kUlvondIPort = controls::iimage::UlvondIPort.id;
+inline constexpr dispatch::DispId kUlvondFWVERSION = controls::iimage::UlvondFWVERSION.id;
 // Viewer control.
-inline constexpr dispatch::DispId kZelStatus = 31;
-inline constexpr dispatch::DispId kZelEncode = 29;
+inline constexpr dispatch::DispId kZelStatus = controls::zelviewer::Status.id;
+inline constexpr dispatch::DispId kZelEncode = controls::zelviewer::encode.id;
 // Family-5 control.
-inline constexpr dispatch::DispId kIm4Connected = 104;
+inline constexpr dispatch::DispId kIm4Connected = controls::im4viewer::Connected.id;
 
 }  // namespace pv::viewer::test

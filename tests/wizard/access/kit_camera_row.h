@@ -12,7 +12,7 @@
 #include <string>
 
 #include "imagecontrol/discovery/udp_requests.h"
-#include "wizard/core/image_control_client.h"
+#include "wizard/core/control_clients.h"
 
 namespace pv::wizard::test {
 

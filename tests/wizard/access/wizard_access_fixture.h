@@ -12,10 +12,9 @@
 #include "fake_control.h"
 #include "platform/ui/fake_runtime.h"
 #include "wizard/core/camera_settings.h"
-#include "wizard/core/image_control_client.h"
+#include "wizard/core/control_clients.h"
 #include "wizard/core/message_table.h"
 #include "wizard/core/wizard_state.h"
-#include "wizard/core/zel_viewer_client.h"
 
 namespace pv::wizard::kit {
 

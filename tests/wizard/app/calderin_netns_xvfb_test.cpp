@@ -46,7 +46,7 @@
 #include "temp_folder.h"
 #include "ulvond_camera.h"
 #include "waits.h"
-#include "wizard/core/zel_viewer_client.h"
+#include "wizard/core/control_clients.h"
 #include "x_screen.h"
 #include "xvfb.h"
 

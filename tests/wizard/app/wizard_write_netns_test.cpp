@@ -50,7 +50,7 @@
 #include "waits.h"
 #include "web_form_camera.h"
 #include "wizard/app/wizard_app.h"
-#include "wizard/core/zel_viewer_client.h"
+#include "wizard/core/control_clients.h"
 #include "wizard/pages/frm_main.h"
 
 namespace pv::wizard::test {

@@ -19,7 +19,7 @@ const dispatch::TypeInfo& ImageEventsInterface();
 namespace dispid {
 enum : dispatch::DispId {
 #define PV_IIMAGE_MEMBER(id, name, ...) name = id,
-#include "imagecontrol/control/iimage_members.def"
+#include "platform/members/iimage_members.def"
 #undef PV_IIMAGE_MEMBER
 };
 }  // namespace dispid
@@ -28,7 +28,7 @@ enum : dispatch::DispId {
 namespace event {
 enum : dispatch::DispId {
 #define PV_IIMAGE_EVENT(id, name, ...) name = id,
-#include "imagecontrol/control/iimage_members.def"
+#include "platform/members/iimage_members.def"
 #undef PV_IIMAGE_EVENT
 };
 }  // namespace event

@@ -35,6 +35,17 @@ struct ParamInfo {
     ParamDir dir = ParamDir::In;
 };
 
+// The parameter forms of the rows of a control's member table.
+constexpr ParamInfo In(std::string_view type, std::string_view name) {
+    return {type, name, ParamDir::In};
+}
+constexpr ParamInfo Out(std::string_view type, std::string_view name) {
+    return {type, name, ParamDir::Out};
+}
+constexpr ParamInfo Retval(std::string_view type, std::string_view name) {
+    return {type, name, ParamDir::Retval};
+}
+
 struct MemberInfo {
     DispId id = 0;
     std::string_view name;

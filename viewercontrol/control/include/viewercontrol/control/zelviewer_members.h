@@ -1,7 +1,9 @@
 // The dispatch interface _DZelViewer and the event interface
-// _DZelViewerEvents of the viewer control, as data: every member's DISPID,
-// name, kind and parameter types. Hosts call the control by these DISPIDs;
-// they never change.
+// _DZelViewerEvents of the viewer control, built from their one table
+// (platform/members/zelviewer_members.def): the type information the
+// dispatch layer checks every call against, and the DISPID constants the
+// code names members and events by. A constant is made from its table row,
+// so its number cannot differ from the table's.
 #pragma once
 
 #include "platform/dispatch/member_table.h"
@@ -14,84 +16,21 @@ inline constexpr const char* kZelViewerEventsIid = "{ABB30ADF-BAC3-4963-BFD2-B0A
 const dispatch::TypeInfo& ZelViewerInterface();
 const dispatch::TypeInfo& ZelViewerEventsInterface();
 
+// DISPIDs of _DZelViewer.
 namespace dispid {
 enum : dispatch::DispId {
-    SetID = 1,
-    SetNewPwd = 2,
-    SetPwd = 3,
-    CtrlIndex = 4,
-    MainhWnd = 5,
-    MotionDetectMode = 6,
-    MotionSensitivity = 7,
-    RecordFileName = 8,
-    Recording = 9,
-    xStatus = 10,
-    PreviewhWnd = 11,
-    Mehwnd = 12,
-    ImageHeight = 13,
-    ImageWidth = 14,
-    FileSize = 15,
-    MotionFileName = 16,
-    LockEmailFile = 17,
-    AVIWriteBytes = 18,
-    MotionBlockCount = 19,
-    ViewerOpen = 20,
-    ViewerClose = 21,
-    SetRemoteIP = 22,
-    StartVideoRecord = 23,
-    StopVideoRecord = 24,
-    SetFilePath = 25,
-    AudioStart = 26,
-    AudioStop = 27,
-    GetConnectStatus = 28,
-    encode = 29,
-    SetImageSize = 30,
-    Status = 31,
-    GetMDDRect = 32,
-    SetClientCookie = 33,
-    SetBasePortNumber = 34,
-    SetStreamPortNumber = 35,
-    SetMDPage = 36,
-    SetPTLocation = 37,
-    PanTilt = 38,
-    ZoomIn = 39,
-    UpsideDown = 40,
-    Mirrored = 41,
-    SetVideoFormat = 42,
-    SetDisplayOn = 43,
-    SetFileName = 44,
-    GetImageRawData = 45,
-    GetResolution = 46,
-    SetFirmwareVer = 47,
-    SetModelID = 48,
-    GetAVIPath = 49,
-    OpenMDD = 50,
-    OpenMSD = 51,
-    SetAVIPath = 52,
-    SetIEMax = 53,
-    SetMDDName = 54,
-    SetMDDPosition = 55,
-    SnapVideo = 56,
-    GetSelMD = 57,
-    Capture = 58,
-    CaptureEx = 59,
-    SetImageSizeEx = 60,
-    SetMotionBlock = 61,
+#define PV_ZELVIEWER_MEMBER(id, name, ...) name = id,
+#include "platform/members/zelviewer_members.def"
+#undef PV_ZELVIEWER_MEMBER
 };
 }  // namespace dispid
 
 // DISPIDs of _DZelViewerEvents.
 namespace event {
 enum : dispatch::DispId {
-    MDClick = 1,
-    AVIPath = 2,
-    LBtnDown = 3,
-    ConnStatus = 4,
-    RxVideoFrame = 5,
-    RxAudioFrame = 6,
-    OnMotion = 7,
-    SendEmail = 8,
-    AviFileChange = 9,
+#define PV_ZELVIEWER_EVENT(id, name, ...) name = id,
+#include "platform/members/zelviewer_members.def"
+#undef PV_ZELVIEWER_EVENT
 };
 }  // namespace event
 

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "wizard/core/camera_settings.h"
-#include "wizard/core/image_control_client.h"
-#include "wizard/core/zel_viewer_client.h"
+#include "wizard/core/control_clients.h"
 
 namespace pv::wizard {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/list_panel.h"
 #include "platform/ui/runtime.h"
 #include "wizard/core/camera_settings.h"
-#include "wizard/core/image_control_client.h"
+#include "wizard/core/control_clients.h"
 #include "wizard/core/message_table.h"
 #include "wizard/core/wizard_state.h"
 

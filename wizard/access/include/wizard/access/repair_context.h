@@ -10,7 +10,7 @@
 #include "pv/ini/ini_file.h"
 #include "pv/net/pinger.h"
 #include "wizard/core/camera_settings.h"
-#include "wizard/core/image_control_client.h"
+#include "wizard/core/control_clients.h"
 #include "wizard/core/message_table.h"
 #include "wizard/core/wizard_state.h"
 

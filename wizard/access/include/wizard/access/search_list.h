@@ -9,7 +9,7 @@
 
 #include "platform/ui/list_panel.h"
 #include "platform/ui/runtime.h"
-#include "wizard/core/image_control_client.h"
+#include "wizard/core/control_clients.h"
 
 class QWidget;
 

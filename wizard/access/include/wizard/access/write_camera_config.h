@@ -13,7 +13,7 @@
 
 #include "platform/ui/runtime.h"
 #include "wizard/core/camera_settings.h"
-#include "wizard/core/image_control_client.h"
+#include "wizard/core/control_clients.h"
 
 namespace pv::wizard {
 

@@ -13,10 +13,9 @@
 #include "platform/ui/runtime.h"
 #include "pv/ini/ini_file.h"
 #include "wizard/core/camera_settings.h"
-#include "wizard/core/image_control_client.h"
+#include "wizard/core/control_clients.h"
 #include "wizard/core/message_table.h"
 #include "wizard/core/wizard_state.h"
-#include "wizard/core/zel_viewer_client.h"
 
 namespace pv::wizard {
 

@@ -18,8 +18,7 @@
 
 #include "platform/dispatch/control_factory.h"
 #include "platform/window/window.h"
-#include "wizard/core/image_control_client.h"
-#include "wizard/core/zel_viewer_client.h"
+#include "wizard/core/control_clients.h"
 
 namespace pv::wizard {
 

@@ -1,10 +1,7 @@
-// The controls of the camera slots: made by ProgID, every DISPID a client
-// calls resolves through the registered control's names and every property
-// it uses is built there, the family-5
+// The controls of the camera slots: made by ProgID, the family-5
 // stand-in keeps what it is given, a missing viewer control leaves family 3
 // unavailable, and the router hands events to their handlers by slot.
 #include "viewer/core/forms/camera_slots.h"
-#include "client_members.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/dispatch/registry.h"
 #include "platform/im4viewer/im4viewer.h"
@@ -13,15 +10,6 @@
 
 namespace pv::viewer::test {
 namespace {
-
-using testkit::ui::ExpectMembersResolve;
-
-TEST(ControlClients, EveryDispidResolvesThroughTheRegisteredControl) {
-    RegistryControlFactory factory(dispatch::DefaultRegistryPath().path);
-    ExpectMembersResolve(factory, kImageControlProgId, ImageControlClient::Members());
-    ExpectMembersResolve(factory, kIm4ViewerProgId, Im4ViewerClient::Members());
-    ExpectMembersResolve(factory, kZelViewerProgId, ZelViewerClient::Members());
-}
 
 TEST(CameraSlotsTest, WithTheViewerControlRegisteredEverySlotHasOne) {
     FakeControlFactory factory;

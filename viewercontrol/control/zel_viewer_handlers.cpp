@@ -1,5 +1,5 @@
 // The handlers of _DZelViewer's members (the recorder's stand in
-// zel_viewer_recorder_members.cpp, motion detection's in
+// zel_viewer_recorder_handlers.cpp, motion detection's in
 // zel_viewer_motion.cpp, the sound's in zel_viewer_audio.cpp).
 #include "platform/player/player.h"
 #include "viewercontrol/control/camera_address.h"
