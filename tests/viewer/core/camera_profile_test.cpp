@@ -185,6 +185,31 @@ TEST(CameraProfile, HandWrittenProfileWithClearPasswordsAndMissingKeys) {
     EXPECT_EQ(c3.Password, before.Cameras(3).Password);
 }
 
+// A profile written by hand or by an older program may give a camera no more
+// than its address: the keys it lacks leave the camera as a first start
+// sets it up, on the cameras' usual port and with motion detection at its
+// middle sensitivity, and no camera is shown before it is assigned.
+TEST(CameraProfile, ACameraGivenOnlyItsAddressGetsTheFirstStartSetUp) {
+    TempFolder dir;
+    WriteText(dir / "short.ini",
+              "[General]\r\nID=PelorixPro\r\nCamCount=1\r\n"
+              "[Cam1]\r\nIPAddress=10.0.0.5\r\n");
+    GlobalState state = FreshState(dir.path());
+    ASSERT_TRUE(LoadCameraConfig(state, dir / "short.ini"));
+
+    const CameraRecord& cam = state.Cameras(1);
+    EXPECT_EQ(cam.IPAddress, "10.0.0.5");
+    EXPECT_EQ(cam.Port, 8481);
+    EXPECT_EQ(cam.Protocol, 0);
+    EXPECT_EQ(cam.MacAddress, "0.0.0.0.0.0");
+    EXPECT_TRUE(cam.IsLocalCamera);
+    EXPECT_EQ(cam.Sensitivity, 5);
+    EXPECT_FALSE(cam.Assign);
+    EXPECT_FALSE(cam.Enable);
+    EXPECT_EQ(cam.Triggers(1).Enabled, 0);
+    EXPECT_EQ(cam.Triggers(1).OnTime, 5);
+}
+
 TEST(CameraProfile, EmptyAccountsSurviveAReload) {
     TempFolder dir;
     GlobalState state = FreshState(dir.path());

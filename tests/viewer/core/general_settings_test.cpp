@@ -89,6 +89,23 @@ TEST(GeneralSettings, HandWrittenMainIniWithMissingKeysAndClearPassword) {
     EXPECT_EQ(state.StorageList(1), (StorageEntry{dir.path().string(), true}));
 }
 
+// A main.ini without the proxy and mail keys leaves them as a first start
+// sets them: the proxy off on its usual port, the mail interval at five,
+// and the recordings in the program's folder.
+TEST(GeneralSettings, KeysMissingFromMainIniGiveTheFirstStartSetUp) {
+    TempFolder dir;
+    WriteText(MainIniPath(dir.path()), "[General]\r\nScanDelay=4\r\n");
+    GlobalState state = FreshState(dir.path());
+    ASSERT_TRUE(LoadMainIni(state));
+
+    EXPECT_EQ(state.ScanDelay, 4);
+    EXPECT_EQ(state.ProxyServerPort, 8080);
+    EXPECT_FALSE(state.EnableProxy);
+    EXPECT_EQ(state.MailIntervalTime, 5);
+    EXPECT_EQ(state.ActiveStorage, 1);
+    EXPECT_EQ(state.StorageList(1), (StorageEntry{dir.path().string(), true}));
+}
+
 TEST(GeneralSettings, StorageCountsAreHeldToTheirRange) {
     struct Case {
         const char* count;
