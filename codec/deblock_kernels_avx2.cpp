@@ -25,6 +25,11 @@ void Avx2VerticalEdgePairs(uint8_t* first, uint8_t* second, std::ptrdiff_t along
 }
 
 void Avx2HorizontalEdges(uint8_t* first, uint8_t* second, std::ptrdiff_t stride, int qp) {
+    if (second == first + 8) {
+        // A macroblock's two halves: whole rows of sixteen samples.
+        deblock::RowsSideBySide<Lanes256>(first - stride, stride, qp);
+        return;
+    }
     uint8_t* const rm1[] = {first - stride, second - stride};
     deblock::Rows<Lanes256>(rm1, stride, qp);
 }

@@ -57,6 +57,15 @@ struct Lanes128 {
     }
     static int Mask(V a) { return _mm_movemask_epi8(a); }
     static constexpr int kAllMask = 0xFFFF;
+    static bool AllZero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, Zero())) == 0xFFFF; }
+    // |v| (-32768 stays) and a-where-mask-else-b, which SSE2 lacks.
+    static V Abs(V v) {
+        const V sign = _mm_srai_epi16(v, 15);
+        return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+    }
+    static V Select(V mask, V a, V b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
     static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
     static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
@@ -129,6 +138,9 @@ struct Lanes256 {
     }
     static int Mask(V a) { return _mm256_movemask_epi8(a); }
     static constexpr int kAllMask = -1;
+    static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
+    static V Abs(V v) { return _mm256_abs_epi16(v); }
+    static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
     static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
     static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
@@ -157,6 +169,17 @@ struct Lanes256 {
         std::memcpy(&second, at[1] + offset, sizeof second);
         return Halves(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(second));
     }
+    // Sixteen consecutive bytes widened to the sixteen lanes (an edge whose
+    // second half lies eight samples after its first).
+    static V LoadRun16(const uint8_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    // The sixteen lanes narrowed back to sixteen consecutive bytes.
+    static void StoreRun16(uint8_t* p, V v) {
+        const V packed =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+    }
     static void Store8(uint8_t* const at[kEdges], std::ptrdiff_t offset, V v) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(at[0] + offset), _mm256_castsi256_si128(v));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(at[1] + offset),
@@ -170,18 +193,6 @@ struct Lanes256 {
 };
 
 #endif
-
-template <class L>
-[[gnu::always_inline]] inline typename L::V Abs16(typename L::V v) {
-    const auto sign = L::template Sar<15>(v);
-    return L::Sub(L::Xor(v, sign), sign);
-}
-
-template <class L>
-[[gnu::always_inline]] inline typename L::V Select(typename L::V mask, typename L::V a,
-                                                   typename L::V b) {
-    return L::Or(L::And(mask, a), L::AndNot(mask, b));
-}
 
 // out[c] lane r = in[r] lane c, in each 128-bit half; `in` and `out` may be
 // the same array.
@@ -217,20 +228,30 @@ template <class L>
 
 // The edge filter on the samples r-1..r8 (`v[0]`..`v[9]`) of one line per
 // lane; `out` receives r0..r7. Lanes go in groups of four (the filter's flat
-// decision is taken per group).
+// decision is taken per group). Returns false, with `out` not written, when
+// every lane's ten samples are equal: both modes leave such a line as it is,
+// and large even areas make this the most common window.
 template <class L>
-[[gnu::always_inline]] inline void FilterLanes(const typename L::V (&v)[10],
+[[gnu::always_inline]] inline bool FilterLanes(const typename L::V (&v)[10],
                                                typename L::V (&out)[8], int qp) {
     using V = typename L::V;
     const V zero = L::Zero();
     const V one = L::Set1(1);
     const V two = L::Set1(2);
     const V qpv = L::Set1(qp);
+    V step[9];  // r_k-1 - r_k
+    V anyStep = zero;
+    for (int k = 0; k < 9; ++k) {
+        step[k] = L::Sub(v[k], v[k + 1]);
+        anyStep = L::Or(anyStep, step[k]);
+    }
+    if (L::AllZero(anyStep))
+        return false;
     // Flatness: pairs whose difference is at most 1, counted per group.
     V count = zero;
     for (int k = 1; k < 8; ++k) {
         // |a - b| <= 1 exactly when a - b + 1, taken as unsigned, is at most 2.
-        const V shifted = L::Add(L::Sub(v[k], v[k + 1]), one);
+        const V shifted = L::Add(step[k], one);
         count = L::Sub(count, L::Eq(L::SubsU(shifted, two), zero));  // +1 where flat
     }
     const V pairs = L::PairSums(count);  // lanes 0+1, 2+3, ...
@@ -243,15 +264,15 @@ template <class L>
         out[k] = v[k + 1];
     // Flat mode where the group is flat and |r0 - r7| <= 2 QP in all of it.
     if (flatBits != 0) {
-        const V small = L::Gt(L::Add(L::Add(qpv, qpv), one), Abs16<L>(L::Sub(v[1], v[8])));
+        const V small = L::Gt(L::Add(L::Add(qpv, qpv), one), L::Abs(L::Sub(v[1], v[8])));
         // Every lane of the group small: each 32-bit pair all ones, then both
         // pairs of the group.
         const V smallPairs = L::Eq32(small, L::Set1x32(-1));
         const V apply = L::And(flatGroup, L::And(smallPairs, L::Swap32(smallPairs)));
         if (L::Mask(apply) != 0) {
             const V limit = L::Add(qpv, one);
-            const V p0 = Select<L>(L::Gt(limit, Abs16<L>(L::Sub(v[0], v[1]))), v[0], v[1]);
-            const V p9 = Select<L>(L::Gt(limit, Abs16<L>(L::Sub(v[9], v[8]))), v[9], v[8]);
+            const V p0 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[0], v[1]))), v[0], v[1]);
+            const V p9 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[9], v[8]))), v[9], v[8]);
             V seq[16];
             for (int k = 0; k < 4; ++k) {
                 seq[k] = p0;
@@ -269,20 +290,20 @@ template <class L>
                 const V inner =
                     L::Add(L::Add(pair[k + 2], pair[k + 5]), L::Add(seq[k + 4], seq[k + 4]));
                 const V sum = L::Add(outer, L::template Shl<1>(inner));
-                out[k] = Select<L>(apply, L::template Sar<4>(sum), out[k]);
+                out[k] = L::Select(apply, L::template Sar<4>(sum), out[k]);
             }
         }
     }
     if (flatBits == L::kAllMask)
-        return;
+        return true;
     // Default mode in the groups that are not flat.
     const V r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
     const V r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
-    const V diff = L::Sub(r3, r4);
+    const V diff = step[4];
     // Nothing moves where |r3 - r4| < 2 (h is 0) in every lane.
     const V still = L::Eq(L::SubsU(L::Add(diff, one), two), zero);
     if (L::Mask(still) == L::kAllMask)
-        return;
+        return true;
     // (r3 - r4) / 2 truncated toward zero.
     const V h = L::template Sar<1>(L::Add(diff, L::template Shr<15>(diff)));
     const auto weighted = [](V x, V y) {  // 2x + 5y
@@ -293,17 +314,18 @@ template <class L>
     const V a2 = weighted(L::Sub(r7, r4), L::Sub(r5, r6));
     const V hNegative = L::template Sar<15>(h);
     const V sameSign = L::Eq(L::template Sar<15>(a0), hNegative);
-    const V absA0 = Abs16<L>(a0);
+    const V absA0 = L::Abs(a0);
     const V inRange = L::Gt(L::template Shl<3>(qpv), absA0);
     const V a = L::And(L::And(sameSign, inRange), absA0);
-    const V m = L::Min(a, L::Min(Abs16<L>(a1), Abs16<L>(a2)));
+    const V m = L::Min(a, L::Min(L::Abs(a1), L::Abs(a2)));
     const V am = L::Sub(a, m);
     V d = L::template Sar<6>(L::Add(L::template Shl<2>(am), am));
-    d = L::Min(d, Abs16<L>(h));
+    d = L::Min(d, L::Abs(h));
     d = L::Sub(L::Xor(d, hNegative), hNegative);  // sign of h
     // flatGroup is all ones where flat mode was taken.
-    out[3] = Select<L>(flatGroup, out[3], L::Sub(r3, d));
-    out[4] = Select<L>(flatGroup, out[4], L::Add(r4, d));
+    out[3] = L::Select(flatGroup, out[3], L::Sub(r3, d));
+    out[4] = L::Select(flatGroup, out[4], L::Add(r4, d));
+    return true;
 }
 
 // The last two samples of eight lines (lanes 0 and 1 of `tails`, one line
@@ -333,9 +355,26 @@ void Rows(uint8_t* const rm1[L::kEdges], std::ptrdiff_t stride, int qp) {
     for (int k = 0; k < 10; ++k)
         v[k] = L::UnpackLo8(L::Load8(rm1, k * stride), zero);
     V out[8];
-    FilterLanes<L>(v, out, qp);
+    if (!FilterLanes<L>(v, out, qp))
+        return;
     for (int k = 0; k < 8; ++k)
         L::Store8(rm1, (k + 1) * stride, L::Pack(out[k], out[k]));
+}
+
+// Two horizontal edges side by side, as Rows with the second edge's columns
+// right after the first's: sixteen consecutive samples of each row at once
+// (lane widths with LoadRun16 and StoreRun16 only).
+template <class L>
+void RowsSideBySide(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
+    using V = typename L::V;
+    V v[10];
+    for (int k = 0; k < 10; ++k)
+        v[k] = L::LoadRun16(rm1 + k * stride);
+    V out[8];
+    if (!FilterLanes<L>(v, out, qp))
+        return;
+    for (int k = 0; k < 8; ++k)
+        L::StoreRun16(rm1 + (k + 1) * stride, out[k]);
 }
 
 // Vertical edges: eight lines `along` bytes apart from each `rm1`, each line
@@ -358,7 +397,8 @@ void Columns(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
         v[k] = head[k];
     GatherTails<L>(tails, &v[8], &v[9]);
     V out[8];
-    FilterLanes<L>(v, out, qp);
+    if (!FilterLanes<L>(v, out, qp))
+        return;
     V back[8];
     Transpose8x8<L>(out, back);
     for (int c = 0; c < 8; ++c)
@@ -393,15 +433,20 @@ void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
     for (int k = 0; k < 8; ++k)
         v[8 + k] = t[k];
     GatherTails<L>(tails, &v[16], &v[17]);
+    bool changed = false;
     for (int edge = 0; edge < 2; ++edge) {
         V window[10];
         for (int k = 0; k < 10; ++k)
             window[k] = v[8 * edge + k];
         V out[8];
-        FilterLanes<L>(window, out, qp);
-        for (int k = 0; k < 8; ++k)
-            v[8 * edge + 1 + k] = out[k];
+        if (FilterLanes<L>(window, out, qp)) {
+            changed = true;
+            for (int k = 0; k < 8; ++k)
+                v[8 * edge + 1 + k] = out[k];
+        }
     }
+    if (!changed)
+        return;
     V first[8];
     V second[8];
     for (int k = 0; k < 8; ++k) {

@@ -137,10 +137,11 @@ void FrameReconstructor::Residual(const MacroblockRecord& mb, const ReaderWorkAr
         int16_t coefficients[64];
         bool dcOnly = false;
         const int count = std::min(work.counts[b], 64);
-        if (setup_.method == QuantMethod::H263 && count >= kDenseBlock) {
+        if (count >= kDenseBlock) {
             // Many levels: the whole block at once from the levels the reader
             // placed, rather than one listed level at a time.
-            if (!Dequantise({work.coefficients[b].data(), q, false, 8, QuantMethod::H263, nullptr},
+            if (!Dequantise({work.coefficients[b].data(), q, false, 8, setup_.method,
+                             setup_.nonIntraMatrix},
                             coefficients)) {
                 continue;
             }

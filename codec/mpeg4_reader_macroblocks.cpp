@@ -581,20 +581,24 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
     // register cursor below, so these stores cannot force it to memory.
     ReaderWorkArea& wa = *workArea_;
     const auto b = static_cast<size_t>(block);
+    // A block is read once per macroblock, after the macroblock's start
+    // cleared what the previous one placed, so its list of placed positions
+    // starts empty and has room for every position; should a block be read
+    // twice, what the first reading placed is cleared here.
+    if (placedCounts_[b] != 0) {
+        for (int i = 0; i < placedCounts_[b]; ++i)
+            wa.coefficients[b][placed_[b][static_cast<size_t>(i)]] = 0;
+        placedCounts_[b] = 0;
+    }
     uint8_t* runs = wa.runs[b].data();
     int32_t* levels = wa.levels[b].data();
     int32_t* coefficients = wa.coefficients[b].data();
-    // Positions for clearing before the next macroblock (each block is read
-    // once per macroblock, so its list starts empty).
-    const size_t alreadyPlaced = placedCounts_[b];
-    uint8_t* places = placed_[b].data() + alreadyPlaced;
-    const size_t room = placed_[b].size() - alreadyPlaced;
+    uint8_t* places = placed_[b].data();
     int position = start;
     int count = 0;
-    const auto store = [&] {
-        placedCounts_[b] =
-            static_cast<uint8_t>(alreadyPlaced + std::min(static_cast<size_t>(count), room));
-    };
+    // Positions rise strictly from `start` and stay below 64, so no list
+    // outgrows its 64 entries.
+    const auto store = [&] { placedCounts_[b] = static_cast<uint8_t>(count); };
     // The common codes are read through a cursor held in registers; the
     // rare ones through the reader itself.
     BitReader::Cursor cursor = bits_.Begin();
@@ -676,9 +680,7 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
             runs[count] = static_cast<uint8_t>(run);
             levels[count] = level;
             coefficients[place] = level;
-            if (static_cast<size_t>(count) < room) {
-                places[count] = place;
-            }
+            places[count] = place;
             ++count;
         }
         ++position;
