@@ -36,12 +36,14 @@ inline void ClearBlock(int16_t out[64]) {
 
 #if defined(__SSE2__)
 
-// Clamps each signed 32-bit lane to -limit..limit.
-inline __m128i Clamp32(__m128i v, __m128i limit, __m128i negativeLimit) {
-    const __m128i high = _mm_cmpgt_epi32(v, limit);
-    v = _mm_or_si128(_mm_and_si128(high, limit), _mm_andnot_si128(high, v));
-    const __m128i low = _mm_cmplt_epi32(v, negativeLimit);
-    return _mm_or_si128(_mm_and_si128(low, negativeLimit), _mm_andnot_si128(low, v));
+// Eight levels from 32 to 16 bits, clamped to -cap..cap: the pack saturates
+// to the 16-bit range, which keeps every level beyond the cap beyond it.
+inline __m128i Levels16(const int32_t* levels, int16_t cap) {
+    const __m128i packed =
+        _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + 4)));
+    return _mm_max_epi16(_mm_min_epi16(packed, _mm_set1_epi16(cap)),
+                         _mm_set1_epi16(static_cast<int16_t>(-cap)));
 }
 
 // The weighted rule (MPEG quantiser) on eight levels at a time, after the
@@ -56,8 +58,6 @@ inline __m128i Clamp32(__m128i v, __m128i limit, __m128i negativeLimit) {
 // product saturates exactly when it reaches 2048 x 16.
 bool DequantiseMpegSse2(const DequantInput& in, int64_t q, bool anyDc, int16_t out[64]) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i levelCap = _mm_set1_epi32(16384);
-    const __m128i negativeLevelCap = _mm_set1_epi32(-16384);
     const __m128i odd = _mm_set1_epi16(in.intra ? 0 : 1);
     const __m128i quantiser = _mm_set1_epi16(static_cast<int16_t>(q));
     const __m128i saturated = _mm_set1_epi16(2048);
@@ -66,11 +66,7 @@ bool DequantiseMpegSse2(const DequantInput& in, int64_t q, bool anyDc, int16_t o
     __m128i anyLevel = zero;
     __m128i parity = zero;
     for (int i = 0; i < 64; i += 8) {
-        const __m128i level = _mm_packs_epi32(
-            Clamp32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i)), levelCap,
-                    negativeLevelCap),
-            Clamp32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i + 4)), levelCap,
-                    negativeLevelCap));
+        const __m128i level = Levels16(in.levels + i, 16384);
         const __m128i sign = _mm_srai_epi16(level, 15);
         const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
         const __m128i weight =
@@ -135,23 +131,13 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
         // Eight levels at a time in 16-bit lanes. Levels beyond +-1024
         // saturate whatever the quantiser (2 x 1024 + 1 > 2048), so they are
         // clamped to that first; then 2 q |level| + add fits 16 unsigned bits.
-        const __m128i cap = _mm_set1_epi32(1024);
-        const __m128i negativeCap = _mm_set1_epi32(-1024);
         const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(twoQ));
         const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(add));
         const __m128i limit = _mm_set1_epi16(2047);
         const __m128i zero = _mm_setzero_si128();
         __m128i anyAc = zero;
-        const auto clamp = [&](__m128i l) {
-            const __m128i high = _mm_cmpgt_epi32(l, cap);
-            l = _mm_or_si128(_mm_and_si128(high, cap), _mm_andnot_si128(high, l));
-            const __m128i low = _mm_cmplt_epi32(l, negativeCap);
-            return _mm_or_si128(_mm_and_si128(low, negativeCap), _mm_andnot_si128(low, l));
-        };
         for (int i = 0; i < 64; i += 8) {
-            const __m128i level = _mm_packs_epi32(
-                clamp(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i))),
-                clamp(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i + 4))));
+            const __m128i level = Levels16(in.levels + i, 1024);
             const __m128i sign = _mm_srai_epi16(level, 15);
             const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
             const __m128i value = _mm_add_epi16(_mm_mullo_epi16(magnitude, factor), offset);

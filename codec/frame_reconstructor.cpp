@@ -48,9 +48,9 @@ BlockPlace PlaceOf(int block, int column, int row) {
 void FrameReconstructor::Configure(int widthMb, int heightMb) {
     widthMb_ = widthMb;
     heightMb_ = heightMb;
-    anchors_[0].Resize(widthMb, heightMb);
-    anchors_[1].Resize(widthMb, heightMb);
-    bPicture_.Resize(widthMb, heightMb);
+    anchors_[0].Resize(widthMb, heightMb, YuvPicture::Start::kBlackWhenUsed);
+    anchors_[1].Resize(widthMb, heightMb, YuvPicture::Start::kBlackWhenUsed);
+    bPicture_.Resize(widthMb, heightMb, YuvPicture::Start::kBlackWhenUsed);
     intra_.Reset(widthMb, heightMb);
     colocated_.assign(static_cast<std::size_t>(widthMb) * heightMb, Colocated{});
     newest_ = 0;

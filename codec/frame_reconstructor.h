@@ -44,11 +44,13 @@ public:
     bool ReconstructMacroblock(const MacroblockRecord& mb, const ReaderWorkArea& work);
 
     // The picture being (or last) reconstructed.
-    YuvPicture& Current() { return setup_.type == kPictureB ? bPicture_ : anchors_[newest_]; }
+    YuvPicture& Current() {
+        return setup_.type == kPictureB ? Used(bPicture_) : Used(anchors_[newest_]);
+    }
     // The older reference picture: after an I or P picture the reference that
     // preceded it.
-    YuvPicture& OlderReference() { return anchors_[newest_ ^ 1]; }
-    YuvPicture& NewestReference() { return anchors_[newest_]; }
+    YuvPicture& OlderReference() { return Used(anchors_[newest_ ^ 1]); }
+    YuvPicture& NewestReference() { return Used(anchors_[newest_]); }
 
 private:
     struct Colocated {
@@ -63,6 +65,14 @@ private:
     void Residual(const MacroblockRecord& mb, const ReaderWorkArea& work, const PlaneRef dst[3]);
     void DirectVectors(const MacroblockRecord& mb, int fx[4], int fy[4], int bx[4],
                        int by[4]) const;
+
+    // Pictures start black, but are filled only when first used (a stream
+    // without B pictures never touches the B picture's memory).
+    YuvPicture& Used(YuvPicture& picture) {
+        if (picture.BlackPending())
+            picture.FillBlack();
+        return picture;
+    }
 
     int widthMb_ = 0;
     int heightMb_ = 0;
