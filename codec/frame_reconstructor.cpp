@@ -107,18 +107,34 @@ void FrameReconstructor::Intra(const MacroblockRecord& mb, const ReaderWorkArea&
     const int q = std::clamp<int>(mb.quantiser, 1, 31);
     for (int b = 0; b < 6; ++b) {
         const BlockPlace place = PlaceOf(b, mb.column, mb.row);
-        int32_t levels[64];
-        std::copy(work.coefficients[b].begin(), work.coefficients[b].end(), levels);
-        levels[0] = mb.dc[b];
         const int scaler = b < 4 ? LumaDcScaler(q) : ChromaDcScaler(q);
-        const auto direction = mb.predictFrom[b] == PredictFrom::kAbove
-                                   ? IntraPredictor::Direction::Above
-                                   : IntraPredictor::Direction::Left;
-        intra_.ApplyAndStore(place.plane, place.bx, place.by, q, mb.acPredicted, direction, levels);
-        int16_t coefficients[64];
-        Dequantise({levels, q, true, scaler, setup_.method, setup_.intraMatrix}, coefficients);
         const PlaneRef& plane = dst[place.plane];
         uint8_t* out = b < 4 ? plane.data + (b >> 1) * 8 * plane.stride + (b & 1) * 8 : plane.data;
+        // The reader's levels serve as they are unless AC prediction changes
+        // them or the DC level is not in place.
+        const int32_t* levels = work.coefficients[b].data();
+        int32_t predicted[64];
+        if (mb.acPredicted || levels[0] != mb.dc[b]) {
+            std::copy(levels, levels + 64, predicted);
+            predicted[0] = mb.dc[b];
+            const auto direction = mb.predictFrom[b] == PredictFrom::kAbove
+                                       ? IntraPredictor::Direction::Above
+                                       : IntraPredictor::Direction::Left;
+            intra_.ApplyAndStore(place.plane, place.bx, place.by, q, mb.acPredicted, direction,
+                                 predicted);
+            levels = predicted;
+        } else {
+            intra_.Store(place.plane, place.bx, place.by, q, levels);
+            if (work.counts[b] <= 0 && setup_.method == QuantMethod::H263) {
+                // Nothing but the DC: its coefficient alone, as the
+                // dequantisation would give it.
+                const int64_t dc = std::clamp<int64_t>(int64_t{mb.dc[b]} * scaler, -2048, 2047);
+                InverseDctDcPut(static_cast<int16_t>(dc), out, plane.stride);
+                continue;
+            }
+        }
+        int16_t coefficients[64];
+        Dequantise({levels, q, true, scaler, setup_.method, setup_.intraMatrix}, coefficients);
         if (OnlyDc(coefficients)) {
             InverseDctDcPut(coefficients[0], out, plane.stride);
         } else {

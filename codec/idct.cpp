@@ -1,6 +1,7 @@
 #include "codec/idct.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "codec/simd.h"
 
@@ -360,20 +361,31 @@ int32_t DcSample(int16_t dc) {
 }  // namespace
 
 void InverseDctDcPut(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
-    const uint8_t v = Clamp255(DcSample(dc));
-    for (int r = 0; r < 8; ++r) {
-        std::fill(dst + r * stride, dst + r * stride + 8, v);
-    }
+    // The sample in all eight bytes of a word, one store a row.
+    const uint64_t row = uint64_t{Clamp255(DcSample(dc))} * 0x0101010101010101u;
+    for (int r = 0; r < 8; ++r)
+        std::memcpy(dst + r * stride, &row, sizeof row);
 }
 
 void InverseDctDcAdd(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
     const int32_t v = DcSample(dc);
+#if defined(__SSE2__)
+    // Clamp255(d + v) is a saturating add of v or subtraction of -v, with
+    // the amount capped at 255.
+    const __m128i amount = _mm_set1_epi8(static_cast<char>(std::min(v < 0 ? -v : v, 255)));
+    for (int r = 0; r < 8; ++r) {
+        uint8_t* d = dst + r * stride;
+        const __m128i samples = simd::Load8(d);
+        simd::Store8(d, v < 0 ? _mm_subs_epu8(samples, amount) : _mm_adds_epu8(samples, amount));
+    }
+#else
     for (int r = 0; r < 8; ++r) {
         uint8_t* d = dst + r * stride;
         for (int c = 0; c < 8; ++c) {
             d[c] = Clamp255(d[c] + v);
         }
     }
+#endif
 }
 
 }  // namespace pv::codec
