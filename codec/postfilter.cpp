@@ -270,6 +270,22 @@ namespace {
 // eight columns at once in 16-bit lanes, the ten rows of the area and its
 // border read before anything is written (the scalar snapshot), no clamps.
 void DeringAreaSse2(uint8_t* topLeft, std::ptrdiff_t stride, int threshold) {
+    // An area whose ten rows of ten samples are all equal stays as it is
+    // (the kernel's weights sum to 16): large even areas make it common.
+    __m128i lefts[10];
+    __m128i rights[10];
+    const __m128i first = _mm_set1_epi8(static_cast<char>(topLeft[-stride - 1]));
+    __m128i same = _mm_set1_epi8(-1);
+    for (int r = 0; r < 10; ++r) {
+        const uint8_t* line = topLeft + (r - 1) * stride - 1;
+        lefts[r] = simd::Load8(line);       // samples x - 1 .. x + 6
+        rights[r] = simd::Load8(line + 2);  // samples x + 1 .. x + 8
+        same = _mm_and_si128(
+            same, _mm_and_si128(_mm_cmpeq_epi8(lefts[r], first), _mm_cmpeq_epi8(rights[r], first)));
+    }
+    if ((_mm_movemask_epi8(same) & 0xFF) == 0xFF)
+        return;
+    const __m128i zero = _mm_setzero_si128();
     const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(std::min(threshold, 255)));
     __m128i centre[10];
     __m128i rowSum[10];  // left + 2 centre + right
@@ -277,9 +293,9 @@ void DeringAreaSse2(uint8_t* topLeft, std::ptrdiff_t stride, int threshold) {
     __m128i anyAbove[10];
     for (int r = 0; r < 10; ++r) {
         const uint8_t* line = topLeft + (r - 1) * stride - 1;
-        const __m128i left = simd::Widen8(line);
+        const __m128i left = _mm_unpacklo_epi8(lefts[r], zero);
         const __m128i mid = simd::Widen8(line + 1);
-        const __m128i right = simd::Widen8(line + 2);
+        const __m128i right = _mm_unpacklo_epi8(rights[r], zero);
         centre[r] = mid;
         rowSum[r] = _mm_add_epi16(_mm_add_epi16(left, right), _mm_add_epi16(mid, mid));
         const __m128i l = _mm_cmpgt_epi16(left, limit);
@@ -339,14 +355,15 @@ AreaStats Stats(const PlaneRef& plane, int x, int y) {
         mn = _mm_min_epu8(mn, v);
         mx = _mm_max_epu8(mx, v);
     }
-    alignas(16) uint8_t lows[16];
-    alignas(16) uint8_t highs[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lows), mn);
-    _mm_store_si128(reinterpret_cast<__m128i*>(highs), mx);
-    for (int c = 0; c < 8; ++c) {
-        lo = std::min<int>(lo, lows[c]);
-        hi = std::max<int>(hi, highs[c]);
-    }
+    // Across the eight columns: fold the span in half three times.
+    mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 4));
+    mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 4));
+    mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 2));
+    mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 2));
+    mn = _mm_min_epu8(mn, _mm_srli_si128(mn, 1));
+    mx = _mm_max_epu8(mx, _mm_srli_si128(mx, 1));
+    lo = _mm_cvtsi128_si32(mn) & 0xFF;
+    hi = _mm_cvtsi128_si32(mx) & 0xFF;
 #else
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {

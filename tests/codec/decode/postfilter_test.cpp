@@ -190,9 +190,11 @@ TEST(DeblockKernels, EveryKernelEqualsTheScalarFilterEdgeByEdge) {
 // The deringing of an area against its portable version on random planes:
 // smooth areas with a few edges (so both classes and mixed neighbourhoods
 // occur), pure noise, and the thresholds a caller gives (one class for
-// every sample at 255, out-of-range values). The area lies at every
-// position of a 12 x 12 plane, so border samples and the scalar path's
-// clamps at the plane's edges come into play.
+// every sample at 255, out-of-range values), even planes (which the fast
+// path leaves alone) and even planes with one differing sample anywhere,
+// border included. The area lies at every position of a 12 x 12 plane, so
+// border samples and the scalar path's clamps at the plane's edges come into
+// play.
 TEST(DeringArea, FastPathEqualsScalar) {
     std::mt19937 rng(31);
     constexpr int kSize = 12;
@@ -206,9 +208,15 @@ TEST(DeringArea, FastPathEqualsScalar) {
                 int v = base + (c + r / 2 >= cut ? edge : 0) + static_cast<int>(rng() % 5) - 2;
                 if (n % 5 == 0)
                     v = static_cast<int>(rng() % 256);
+                if (n % 5 == 1 || n % 5 == 3)
+                    v = base;
                 a[static_cast<std::size_t>(r * kSize + c)] =
                     static_cast<uint8_t>(std::clamp(v, 0, 255));
             }
+        }
+        if (n % 5 == 3) {
+            const auto odd = static_cast<std::size_t>(rng() % (kSize * kSize));
+            a[odd] = static_cast<uint8_t>(base + 1 + static_cast<int>(rng() % 255));
         }
         std::vector<uint8_t> b = a;
         const int x = static_cast<int>(rng() % 5);  // 0..4: 0 needs the clamp
