@@ -25,6 +25,8 @@ constexpr uint8_t kTypeFlags[5] = {0, kMbQuantChange, kMbFourVectors, kMbIntra,
                                    kMbIntra | kMbQuantChange};
 // DC of a neighbour outside the picture or not intra.
 constexpr int kDcDefault = 1024;
+// From this many placed levels a block's levels are cleared in one sweep.
+constexpr int kClearWholeBlockFrom = 12;
 
 // DcReciprocal of the luminance and chrominance dc_scaler of every quantiser
 // (0..31), so that inter macroblocks need no division.
@@ -202,13 +204,17 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
     mb->column = column;
     mb->row = row;
     wa.counts = {};
-    // Only the positions the previous macroblock placed hold levels.
+    // Only the positions the previous macroblock placed hold levels: a few
+    // are cleared one by one, many with the whole block.
     for (size_t k = 0; k < wa.coefficients.size(); ++k) {
         const int placed = placedCounts_[k];
         int32_t* coefficients = wa.coefficients[k].data();
-        const uint8_t* positions = placed_[k].data();
-        for (int i = 0; i < placed; ++i) {
-            coefficients[positions[i]] = 0;
+        if (placed > kClearWholeBlockFrom) {
+            wa.coefficients[k].fill(0);
+        } else {
+            const uint8_t* positions = placed_[k].data();
+            for (int i = 0; i < placed; ++i)
+                coefficients[positions[i]] = 0;
         }
         placedCounts_[k] = 0;
     }
