@@ -34,6 +34,20 @@ bool OnlyDc(const int16_t coefficients[64]) {
     return any == 0;
 }
 
+// True when an inter macroblock of a P picture copies its reference's
+// samples: skipped, or with zero vectors and no coefficients.
+bool CopiesReference(const MacroblockRecord& mb, const ReaderWorkArea& work) {
+    if ((mb.flags & kMbIntra) != 0)
+        return false;
+    if (mb.notCoded)
+        return true;
+    for (int b = 0; b < 6; ++b) {
+        if (work.counts[b] > 0 || mb.vectorX[b] != 0 || mb.vectorY[b] != 0)
+            return false;
+    }
+    return true;
+}
+
 BlockPlace PlaceOf(int block, int column, int row) {
     if (block < 4) {
         const int bx = 2 * column + (block & 1);
@@ -68,11 +82,20 @@ void FrameReconstructor::BeginPicture(const FrameSetup& setup) {
         // vectors; an I picture (and every intra macroblock) has none.
         std::fill(colocated_.begin(), colocated_.end(), Colocated{});
     }
+    Current().SetContent(++contents_);
+    allSkipped_ = setup.type == kPictureP;
+}
+
+void FrameReconstructor::EndPicture(bool complete) {
+    if (complete && allSkipped_)
+        Current().SetContent(OlderReference().Content());
 }
 
 bool FrameReconstructor::ReconstructMacroblock(const MacroblockRecord& mb,
                                                const ReaderWorkArea& work) {
-    if (mb.column < 0 || mb.row < 0 || mb.column >= widthMb_ || mb.row >= heightMb_)
+    const bool inside = mb.column >= 0 && mb.row >= 0 && mb.column < widthMb_ && mb.row < heightMb_;
+    allSkipped_ = allSkipped_ && inside && CopiesReference(mb, work);
+    if (!inside)
         return false;
     YuvPicture& target = Current();
     PlaneRef dst[3];

@@ -38,6 +38,12 @@ public:
     // A video packet starts at this macroblock (raster index): intra blocks
     // before it are no prediction source.
     void SetPacketStart(int macroblock) { intra_.SetPacketStart(macroblock); }
+    // Ends the picture begun last; `complete` when every macroblock was
+    // reconstructed. A P picture whose macroblocks all copied their
+    // reference (skipped, or zero vectors and no coefficients) holds its
+    // reference's samples and takes over its content name; any other picture
+    // has a content of its own.
+    void EndPicture(bool complete);
     // Reconstructs one macroblock from the reader's record and work area.
     // Returns false (nothing written) when the record's position lies outside
     // the picture.
@@ -86,6 +92,10 @@ private:
     std::vector<Colocated> colocated_;
     double pastTime_ = 0.0;
     double futureTime_ = 0.0;
+    // Content names handed out so far, and whether every macroblock of the
+    // current picture so far copied its reference in a P picture.
+    uint64_t contents_ = 0;
+    bool allSkipped_ = false;
     // Prediction scratch (16 x 16 luma, 8 x 8 chroma each).
     alignas(16) uint8_t scratch_[3][256] = {};
 };

@@ -45,6 +45,7 @@ public:
         widthMb_ = widthMb;
         heightMb_ = heightMb;
         blackPending_ = start == Start::kBlackWhenUsed;
+        content_ = 0;
         if (start == Start::kBlack)
             FillBlack();
     }
@@ -58,6 +59,13 @@ public:
     }
     // True while a picture resized with kBlackWhenUsed awaits its fill.
     bool BlackPending() const { return blackPending_; }
+
+    // Names what the picture holds, for callers that keep results made from
+    // it: two pictures with the same non-zero content hold the same samples.
+    // 0 (the start, and after a resize) matches nothing. Set by the owner
+    // that writes the picture.
+    uint64_t Content() const { return content_; }
+    void SetContent(uint64_t content) { content_ = content; }
 
     int WidthMb() const { return widthMb_; }
     int HeightMb() const { return heightMb_; }
@@ -87,6 +95,7 @@ private:
     std::unique_ptr<uint8_t[]> storage_;
     std::size_t size_ = 0;
     bool blackPending_ = false;
+    uint64_t content_ = 0;
 };
 
 }  // namespace pv::codec
