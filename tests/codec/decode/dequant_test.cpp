@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <span>
 
 #include "codec/block_tables.h"
 #include "codec/dequant.h"
@@ -102,6 +103,16 @@ TEST(Dequantise, InterListEqualsTheBlockForm) {
     }
 }
 
+// A block of levels: half of them 0, most small, some from `extremes`.
+void RandomLevels(std::mt19937& rng, std::span<const int32_t> extremes, int32_t levels[64]) {
+    for (int i = 0; i < 64; ++i) {
+        const int pick = static_cast<int>(rng() % 8);
+        levels[i] = pick < 4   ? 0
+                    : pick < 7 ? static_cast<int32_t>(rng() % 61) - 30
+                               : extremes[rng() % extremes.size()];
+    }
+}
+
 // The block form (eight levels at a time where there is SSE2) against the
 // H.263 rule computed plainly in 64 bits, intra and inter, with levels up to
 // the extremes.
@@ -111,12 +122,7 @@ TEST(Dequantise, H263BlockMatchesThePlainRule) {
                                 -1025, 2047,  -2048, INT32_MAX, INT32_MIN};
     for (int n = 0; n < 20000; ++n) {
         int32_t levels[64];
-        for (auto& l : levels) {
-            const int pick = static_cast<int>(rng() % 8);
-            l = pick < 4   ? 0
-                : pick < 7 ? static_cast<int32_t>(rng() % 61) - 30
-                           : extremes[rng() % std::size(extremes)];
-        }
+        RandomLevels(rng, extremes, levels);
         const bool intra = n % 2 == 0;
         const int q = static_cast<int>(rng() % 33);
         const int scaler = 8 + static_cast<int>(rng() % 40);
@@ -155,12 +161,7 @@ TEST(Dequantise, MpegBlockMatchesThePlainRule) {
         for (auto& w : matrix)
             w = static_cast<uint8_t>(n % 3 == 0 ? 1 + rng() % 3 : 1 + rng() % 255);
         int32_t levels[64];
-        for (auto& l : levels) {
-            const int pick = static_cast<int>(rng() % 8);
-            l = pick < 4   ? 0
-                : pick < 7 ? static_cast<int32_t>(rng() % 61) - 30
-                           : extremes[rng() % std::size(extremes)];
-        }
+        RandomLevels(rng, extremes, levels);
         if (n % 5 == 0)
             std::fill(levels + 1, levels + 64, 0);  // DC only, or nothing at all
         const bool intra = n % 2 == 0;
