@@ -108,18 +108,8 @@ int VideoDecoder::DecodePicture(double* outputSecondsOut, uint8_t* surface, int3
                                 PictureInfo* infoOut, int32_t length,
                                 std::span<int32_t> writeCounts, std::span<uint8_t> writerOutput,
                                 int32_t* consumedOut, const uint8_t* data) {
-    return Decode(Window::Whole, outputSecondsOut, surface, pitch, infoOut, length, writeCounts,
-                  writerOutput, consumedOut, data);
-}
-
-int VideoDecoder::DecodeNextPicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                                    PictureInfo* infoOut, std::span<int32_t> writeCounts,
-                                    std::span<uint8_t> writerOutput, int32_t* consumedOut,
-                                    std::span<const uint8_t> data) {
-    const auto window = data.first(std::min(data.size(), kNextPictureWindow));
-    return Decode(Window::Next, outputSecondsOut, surface, pitch, infoOut,
-                  static_cast<int64_t>(window.size()), writeCounts, writerOutput, consumedOut,
-                  data.empty() ? nullptr : window.data());
+    return Decode(outputSecondsOut, surface, pitch, infoOut, length, writeCounts, writerOutput,
+                  consumedOut, data);
 }
 
 double VideoDecoder::OutputTime(uint8_t type) {
@@ -130,10 +120,10 @@ double VideoDecoder::OutputTime(uint8_t type) {
     return anchorTicks_;
 }
 
-int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* surface,
-                         int32_t pitch, PictureInfo* infoOut, int64_t length,
-                         std::span<int32_t> writeCounts, std::span<uint8_t> writerOutput,
-                         int32_t* consumedOut, const uint8_t* data) {
+int VideoDecoder::Decode(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
+                         PictureInfo* infoOut, int64_t length, std::span<int32_t> writeCounts,
+                         std::span<uint8_t> writerOutput, int32_t* consumedOut,
+                         const uint8_t* data) {
     if (!input_.Synced() || !Usable() || !configured_)
         return kNotSynchronised;
     const bool ringMode = data == nullptr;
@@ -142,10 +132,7 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         if (!input_.HasRing() || input_.Queued() < levels_.PicturesToWaitFor())
             return kNeedMoreData;
         levels_.RingPictureTaken();
-        const std::size_t limit = windowKind == Window::Next
-                                      ? kNextPictureWindow
-                                      : static_cast<std::size_t>(std::max<int64_t>(length, 0));
-        input = input_.OldestPicture(limit);
+        input = input_.OldestPicture(static_cast<std::size_t>(std::max<int64_t>(length, 0)));
     } else {
         if (length <= 0)
             return kStartCodeNotFound;

@@ -29,7 +29,6 @@ class VideoDecoder {
 public:
     static constexpr std::size_t kTextSize = 128;
     static constexpr std::size_t kWriteCountEntries = 124;
-    static constexpr std::size_t kNextPictureWindow = 1048576;
 
     VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t compactMacroblocks,
                  const SequenceParams* params);
@@ -71,12 +70,6 @@ public:
     int DecodePicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
                       PictureInfo* infoOut, int32_t length, std::span<int32_t> writeCounts,
                       std::span<uint8_t> writerOutput, int32_t* consumedOut, const uint8_t* data);
-    // The same without a picture length: the reader window is the data given
-    // (at most 1 MiB), or 1 MiB of held ring data.
-    int DecodeNextPicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                          PictureInfo* infoOut, std::span<int32_t> writeCounts,
-                          std::span<uint8_t> writerOutput, int32_t* consumedOut,
-                          std::span<const uint8_t> data);
 
     // False when the output of the last re-emit (sequence header or
     // picture) was too small: bytes were dropped and the counts hold only
@@ -108,10 +101,9 @@ public:
     bool Synced() const { return input_.Synced(); }
 
 private:
-    enum class Window { Whole, Next };
-    int Decode(Window window, double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-               PictureInfo* infoOut, int64_t length, std::span<int32_t> writeCounts,
-               std::span<uint8_t> writerOutput, int32_t* consumedOut, const uint8_t* data);
+    int Decode(double* outputSecondsOut, uint8_t* surface, int32_t pitch, PictureInfo* infoOut,
+               int64_t length, std::span<int32_t> writeCounts, std::span<uint8_t> writerOutput,
+               int32_t* consumedOut, const uint8_t* data);
     // The picture's output time in picture periods; moves the anchor time
     // of an I or P picture when pictures are not shown one reference late.
     double OutputTime(uint8_t type);
