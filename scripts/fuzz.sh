@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang and runs it for a bounded time on a fresh corpus in a
 # temporary folder, seeded from the seed folder (default fuzz/corpus/<target>/, when that
-# folder exists). Options after "--" go to the fuzzer. Exits non-zero when the fuzzer reports
-# a finding; crash inputs are kept in the build folder's findings/<target>/.
+# folder exists) and, for the targets of the network readers, with seeds that
+# fuzz/seeds/fuzz_seeds.cpp records from the kit cameras. Options after "--" go to the fuzzer.
+# Exits non-zero when the fuzzer reports a finding; crash inputs are kept in the build
+# folder's findings/<target>/.
 #
 #   scripts/fuzz.sh <target> [seconds] [build-folder] [seed-folder] [-- fuzzer options]
 #       e.g. scripts/fuzz.sh regex_fuzz 60
@@ -16,8 +18,12 @@ configure_and_build() {
   local build=$1
   shift
   "$here/scripts/install-deps.sh" fuzz
+  # -O1 as libFuzzer advises: several times the inputs a second of an
+  # unoptimised build, with the same sanitizer reports (the tree has no
+  # assertions that a release build would drop).
   CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DPV_FUZZ=ON -DPV_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    >/dev/null
   cmake --build "$build" --target "$@"
 }
 
@@ -41,12 +47,21 @@ seconds=${positional[0]:-60}
 build=${positional[1]:-$here/build/fuzz}
 seeds=${positional[2]:-$here/fuzz/corpus/$target}
 
-configure_and_build "$build" "$target"
+recorded=0
+grep -q "\"$target\"" "$here/fuzz/seeds/fuzz_seeds.cpp" && recorded=1
+if [[ $recorded -eq 1 ]]; then
+  configure_and_build "$build" "$target" fuzz_seeds
+else
+  configure_and_build "$build" "$target"
+fi
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 if [[ -d "$seeds" ]]; then
   cp -r "$seeds/." "$corpus/"
+fi
+if [[ $recorded -eq 1 ]]; then
+  "$build/fuzz/fuzz_seeds" "$corpus" "$target"
 fi
 findings="$build/findings/$target"
 mkdir -p "$findings"

@@ -1,0 +1,31 @@
+// What the codec's decode fuzz targets share: the surface formats an input
+// picks, the size bound of the pictures they decode, and surfaces sized for
+// the configured picture, so that any read or write outside one is a finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "codec/records.h"
+#include "codec/surface_conversion.h"
+#include "codec/video_decoder.h"
+
+namespace pv::fuzzing {
+
+inline constexpr uint8_t kSurfaceFormats[] = {1, 2, 3, 4, 19, 20, 5, 4};
+
+// Pictures up to 396 macroblocks (352 x 288): larger ones find nothing a
+// small one does not, at many times the cost per input.
+inline bool SmallPicture(const codec::VideoDecoder& decoder) {
+    return decoder.Params().widthMb * decoder.Params().heightMb <= 22 * 18;
+}
+
+inline std::vector<uint8_t> SurfaceFor(const codec::VideoDecoder& decoder, uint8_t format,
+                                       int32_t* pitch) {
+    const auto& p = decoder.Params();
+    *pitch = p.widthMb * 16 * codec::BytesPerPixel(format);
+    return std::vector<uint8_t>(static_cast<std::size_t>(*pitch) * p.heightMb * 16);
+}
+
+}  // namespace pv::fuzzing
