@@ -18,12 +18,12 @@
 #include "codec_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) {
+    const auto input = pv::fuzzing::ReadDecodeInput(data, size);
+    if (!input) {
         return 0;
     }
-    const uint8_t format = pv::fuzzing::kSurfaceFormats[data[0] & 7];
-    const auto mode = static_cast<int8_t>(((data[0] >> 3) & 15) % 10);
-    const std::span<const std::uint8_t> stream(data + 1, size - 1);
+    const uint8_t format = input->surfaceFormat;
+    const std::span<const std::uint8_t> stream = input->stream;
 
     const auto pictures = pv::codec::SplitPictures(stream);
     if (pictures.empty()) {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoder == nullptr) {
         return 0;
     }
-    const pv::codec::DecodeRect rect{mode, 0, 0, 4096, 4096};
+    const pv::codec::DecodeRect rect{input->postFilterMode, 0, 0, 4096, 4096};
     if (decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr,
                                     stream.subspan(pictures[0].offset, pictures[0].size)) !=
             pv::codec::kDone ||

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "codec/records.h"
@@ -14,6 +16,22 @@
 namespace pv::fuzzing {
 
 inline constexpr uint8_t kSurfaceFormats[] = {1, 2, 3, 4, 19, 20, 5, 4};
+
+// An input of a decode target: its first byte picks the surface format (bits
+// 0 to 2) and the post-filter mode (bits 3 to 6), the rest is the stream.
+struct DecodeInput {
+    uint8_t surfaceFormat = 0;
+    int8_t postFilterMode = 0;
+    std::span<const uint8_t> stream;
+};
+inline std::optional<DecodeInput> ReadDecodeInput(const uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return std::nullopt;
+    }
+    return DecodeInput{kSurfaceFormats[data[0] & 7],
+                       static_cast<int8_t>(((data[0] >> 3) & 15) % 10),
+                       std::span<const uint8_t>(data + 1, size - 1)};
+}
 
 // Pictures up to 396 macroblocks (352 x 288): larger ones find nothing a
 // small one does not, at many times the cost per input.

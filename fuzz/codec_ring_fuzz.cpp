@@ -18,12 +18,12 @@
 #include "codec_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) {
+    const auto input = pv::fuzzing::ReadDecodeInput(data, size);
+    if (!input) {
         return 0;
     }
-    const uint8_t format = pv::fuzzing::kSurfaceFormats[data[0] & 7];
-    const auto mode = static_cast<int8_t>(((data[0] >> 3) & 15) % 10);
-    const std::span<const std::uint8_t> stream(data + 1, size - 1);
+    const uint8_t format = input->surfaceFormat;
+    const std::span<const std::uint8_t> stream = input->stream;
 
     pv::codec::VideoDecoder* raw = nullptr;
     pv::codec::CreateVideoDecoder(&raw, pv::codec::kFormatMpeg4Visual, 0, 0, nullptr);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoder == nullptr) {
         return 0;
     }
-    const pv::codec::DecodeRect rect{mode, 0, 0, 4096, 4096};
+    const pv::codec::DecodeRect rect{input->postFilterMode, 0, 0, 4096, 4096};
     std::vector<uint8_t> surface;
     int32_t pitch = 0;
     bool configured = false;

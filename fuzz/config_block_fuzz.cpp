@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check.h"
 #include "imagecontrol/discovery/config_block.h"
 #include "imagecontrol/discovery/udp_requests.h"
 
@@ -28,11 +29,7 @@ namespace {
 
 using namespace pv::discovery;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 constexpr int32_t kLastIndex = 90;
 

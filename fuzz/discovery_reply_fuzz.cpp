@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "check.h"
 #include "imagecontrol/discovery/device_list.h"
 #include "imagecontrol/discovery/device_record.h"
 #include "imagecontrol/discovery/discovery_header.h"
@@ -31,11 +32,7 @@ namespace {
 
 using namespace pv::discovery;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 constexpr ExchangePlan kPlans[] = {
     plans::kProbe,           plans::kSetAddress,           plans::kReset,

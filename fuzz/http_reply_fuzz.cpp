@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "imagecontrol/http/camera_admin_pages.h"
 #include "imagecontrol/http/header_reader.h"
 #include "imagecontrol/http/http_exchange.h"
@@ -31,11 +32,7 @@ namespace {
 
 using namespace pv::http;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 // The Content-Length dialects of the families: the CGI replies, the picture
 // streams and the family-4 replies, with and without the whole header.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "check.h"
 #include "imagecontrol/discovery/device_record.h"
 #include "imagecontrol/discovery/multicast_packets.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 using namespace pv::discovery;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 constexpr MulticastType kTypes[] = {
     MulticastType::Search,     MulticastType::PasswordCheck,   MulticastType::PasswordReply,

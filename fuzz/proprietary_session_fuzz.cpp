@@ -18,6 +18,7 @@
 #include <span>
 #include <string_view>
 
+#include "check.h"
 #include "fetch_rig.h"
 #include "imagecontrol/control/proprietary_stream.h"
 #include "imagecontrol/discovery/proprietary_session.h"
@@ -29,11 +30,7 @@ namespace {
 using namespace pv;
 using namespace std::chrono_literals;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 void ReadCodes(std::span<const uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

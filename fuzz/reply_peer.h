@@ -33,23 +33,31 @@
 
 namespace pv::fuzzing {
 
+// A socket of `type` bound to 127.0.0.1 and a free port (a stream socket also
+// listening), and that port; the harness cannot run without one.
+inline int OpenLoopbackSocket(int type, uint16_t* port) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, 16) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::abort();
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
 class ReplyPeer {
 public:
     ReplyPeer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 ||
-            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            ::fcntl(listener_, F_SETFL, O_NONBLOCK) != 0 ||
+        listener_ = OpenLoopbackSocket(SOCK_STREAM, &port_);
+        if (::fcntl(listener_, F_SETFL, O_NONBLOCK) != 0 ||
             ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::abort();  // the harness cannot run without its peer
         }
-        port_ = ntohs(address.sin_port);
         server_ = std::thread([this] { Loop(); });
     }
     ~ReplyPeer() {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "check.h"
 #include "imagecontrol/mail/smtp_codes.h"
 #include "imagecontrol/mail/smtp_sender.h"
 #include "imagecontrol/mail/smtp_text.h"
@@ -25,11 +26,7 @@ namespace {
 
 using namespace pv::mail;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 void ReadLines(std::string_view replies) {
     while (!replies.empty()) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "check.h"
 #include "fetch_rig.h"
 #include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/fetch/http_fetchers.h"
@@ -29,11 +30,7 @@ namespace {
 using namespace pv::imagecontrol;
 using namespace std::chrono_literals;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 void ReadDialect(std::string_view bytes) {
     (void)fetch::RefusalResult(bytes);

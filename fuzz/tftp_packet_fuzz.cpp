@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "check.h"
 #include "imagecontrol/tftp/tftp_packets.h"
 #include "imagecontrol/tftp/tftp_write.h"
 #include "reply_peer.h"
@@ -38,11 +39,7 @@ namespace {
 using namespace pv::tftp;
 using namespace std::chrono_literals;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 // 1100 bytes: blocks 1 and 2 whole, block 3 of 76 bytes ends the file.
 constexpr std::size_t kFileBytes = 1100;
@@ -62,18 +59,7 @@ const std::filesystem::path& FirmwareFile() {
 // it receives with every reply of the input, in order.
 class Camera {
 public:
-    Camera() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            std::abort();
-        }
-        port_ = ntohs(address.sin_port);
-    }
+    Camera() : fd_(pv::fuzzing::OpenLoopbackSocket(SOCK_DGRAM, &port_)) {}
     uint16_t port() const { return port_; }
 
     void Run(const std::vector<std::string_view>& replies, const std::function<void()>& client) {
@@ -109,8 +95,8 @@ public:
     }
 
 private:
-    int fd_ = -1;
     uint16_t port_ = 0;
+    int fd_ = -1;
 };
 
 // Whether the replies acknowledge the request and then every block in turn,

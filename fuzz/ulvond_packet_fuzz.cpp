@@ -19,6 +19,7 @@
 #include <span>
 #include <string_view>
 
+#include "check.h"
 #include "imagecontrol/discovery/device_record.h"
 #include "imagecontrol/discovery/ulvond_exchange.h"
 #include "imagecontrol/discovery/ulvond_packets.h"
@@ -28,11 +29,7 @@ namespace {
 
 using namespace pv::discovery;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 void ReadReply(std::span<const uint8_t> bytes, bool accessPoints) {
     const std::size_t needs = UlvondReplyNeeds(bytes, accessPoints);

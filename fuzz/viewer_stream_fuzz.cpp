@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check.h"
 #include "codec/surface_conversion.h"
 #include "reply_peer.h"
 #include "viewercontrol/audio/audio_channel.h"
@@ -34,11 +35,7 @@ namespace {
 
 using namespace pv::viewercontrol;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using pv::fuzzing::Check;
 
 constexpr uint8_t kFormats[] = {1, 2, 3, 4, 19, 20, 5, 4};
 constexpr int kMaxMacroblocks = 22 * 18;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "kit_recording_probe.h"
 #include "mpeg4_camera.h"
 #include "recorded_file_reader.h"
 #include "temp_folder.h"
@@ -77,18 +78,11 @@ TEST(ViewerRecordCrash, AKilledRecordingIsReadByFfmpegUpToItsLastWholeFrame) {
     EXPECT_GT(audioChunks, 0);
     EXPECT_TRUE(std::filesystem::exists(OnlyFileWith(folder.path(), ".sub")));
 
-    const testkit::ProbeResult probe = testkit::ProbeFile(avi);
-    ASSERT_TRUE(probe.ran) << probe.errors;
-    EXPECT_EQ(probe.errors, "");
-    ASSERT_EQ(probe.streams.size(), 2u);
-    EXPECT_EQ(probe.streams[0].codecName, "mpeg4");
-    EXPECT_EQ(probe.streams[0].width, 640);
-    EXPECT_EQ(probe.streams[0].height, 480);
-    EXPECT_EQ(probe.streams[0].frameRate, "25/1");
-    EXPECT_EQ(probe.streams[0].framesRead, videoChunks);
-    EXPECT_EQ(probe.streams[1].codecName, "adpcm_ms");
+    const auto probe = ProbeKitRecording(avi);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->streams[0].framesRead, videoChunks);
     // Each 1024-byte chunk holds four ADPCM blocks, which ffprobe counts.
-    EXPECT_EQ(probe.streams[1].framesRead, audioChunks * 1024 / 256);
+    EXPECT_EQ(probe->streams[1].framesRead, audioChunks * 1024 / 256);
     EXPECT_EQ(testkit::DecodeComplaints(avi), "");
 }
 
