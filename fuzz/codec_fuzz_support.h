@@ -39,6 +39,14 @@ inline bool SmallPicture(const codec::VideoDecoder& decoder) {
     return decoder.Params().widthMb * decoder.Params().heightMb <= 22 * 18;
 }
 
+// The decoder's set-up for the input: its surface format and post-filter
+// mode over the whole picture.
+inline codec::DecoderSetup SetupFor(const DecodeInput& input) {
+    codec::DecodeRect rect = codec::kWholePicture;
+    rect.mode = input.postFilterMode;
+    return {.pixelFormat = input.surfaceFormat, .rect = rect};
+}
+
 inline std::vector<uint8_t> SurfaceFor(const codec::VideoDecoder& decoder, uint8_t format,
                                        int32_t* pitch) {
     const auto& p = decoder.Params();

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,42 +21,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input) {
         return 0;
     }
-    const uint8_t format = input->surfaceFormat;
     const std::span<const std::uint8_t> stream = input->stream;
-
-    pv::codec::VideoDecoder* raw = nullptr;
-    pv::codec::CreateVideoDecoder(&raw, pv::codec::kFormatMpeg4Visual, 0, 0, nullptr);
-    pv::codec::VideoDecoderPtr decoder(raw);
+    const pv::codec::VideoDecoderPtr decoder =
+        pv::codec::CreateVideoDecoder(pv::codec::kFormatMpeg4Visual);
     if (decoder == nullptr) {
         return 0;
     }
-    const pv::codec::DecodeRect rect{input->postFilterMode, 0, 0, 4096, 4096};
     std::vector<uint8_t> surface;
     int32_t pitch = 0;
     bool configured = false;
     std::size_t offset = 0;
     while (offset < stream.size()) {
         const std::size_t piece = std::min<std::size_t>(1 + stream[offset], stream.size() - offset);
-        decoder->PushInput(stream.data() + offset, static_cast<int32_t>(piece));
+        decoder->PushInput(stream.subspan(offset, piece));
         offset += piece;
         if (!configured && decoder->Synced()) {
             if (!pv::fuzzing::SmallPicture(*decoder) ||
-                decoder->Configure(format, -2, 0, &rect, nullptr, 0, {}, -1) != pv::codec::kDone) {
+                decoder->Configure(pv::fuzzing::SetupFor(*input)) != pv::codec::kDone) {
                 return 0;
             }
-            surface = pv::fuzzing::SurfaceFor(*decoder, format, &pitch);
+            surface = pv::fuzzing::SurfaceFor(*decoder, input->surfaceFormat, &pitch);
             configured = true;
         }
         if (configured) {
             for (int i = 0; i < 64; ++i) {
-                if (decoder->DecodePicture(nullptr, surface.data(), pitch, nullptr, 1 << 20, {}, {},
-                                           nullptr, nullptr) == pv::codec::kNeedMoreData) {
+                const pv::codec::PictureRequest fromRing{.fromRing = true,
+                                                         .ringWindow = 1 << 20,
+                                                         .surface = surface.data(),
+                                                         .pitch = pitch};
+                if (decoder->DecodePicture(fromRing).result == pv::codec::kNeedMoreData) {
                     break;
                 }
             }
         }
     }
-    int32_t queued = 0;
-    decoder->GetInputFill(&queued);
+    decoder->GetInputFill();
     return 0;
 }

@@ -18,12 +18,8 @@ configure_and_build() {
   local build=$1
   shift
   "$here/scripts/install-deps.sh" fuzz
-  # -O1 as libFuzzer advises: several times the inputs a second of an
-  # unoptimised build, with the same sanitizer reports (the tree has no
-  # assertions that a release build would drop).
   CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DPV_FUZZ=ON -DPV_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-    >/dev/null
+    -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$build" --target "$@"
 }
 

@@ -598,8 +598,12 @@ bool Recorder::WriteClosingParts() {
     const auto indexHeader = IndexHeader(entries);
     std::copy(indexHeader.begin(), indexHeader.end(), r.index.begin());
     const uint64_t moviEnd = uint64_t{kMoviTagOffset} + r.moviListSize;
+    const std::vector<uint8_t> padding = PaddingChunk(fileLength);
+    // The file ends with the padding, also when a frame that failed had
+    // left bytes further on.
     if (!WriteAt(r.avi.get(), moviEnd, {std::span(r.index).first(r.indexBytesUsed)}) ||
-        !WriteAt(r.avi.get(), fileLength, {PaddingChunk(fileLength)})) {
+        !WriteAt(r.avi.get(), fileLength, {padding}) ||
+        ::ftruncate(r.avi.get(), static_cast<off_t>(fileLength + padding.size())) != 0) {
         // Whatever part of the index reached the file is cut off again: the
         // file ends with its last whole chunk.
         (void)!::ftruncate(r.avi.get(), static_cast<off_t>(moviEnd));

@@ -115,6 +115,30 @@ TEST(Recorder, TheFileIsAnAviUpToItsLastWholeFrameWhileItIsWritten) {
     EXPECT_EQ(f.trailingBytes, 0u);
 }
 
+TEST(Recorder, AFrameTheDiskTakesOnlyInPartEndsTheRecordingWithAWholeFile) {
+    RecorderRig rig;
+    rig.StreamUp(25);
+    rig.Start();
+    for (uint32_t s = 1; s <= 10; ++s) {
+        rig.Frame({s, s == 1, 0, 1000});
+    }
+    const auto avi = rig.Files(".avi").at(0);
+    {
+        // 8000 of the next frame's 10,000 bytes fit; its index and padding
+        // fit in less.
+        testkit::FileSizeLimit limit(std::filesystem::file_size(avi) + 8 + 8000);
+        rig.Frame({11, false, 0, 10000});
+    }
+    EXPECT_EQ(rig.recorder->flags(), 0);
+    const RecordedFile f = ReadRecordedFile(avi);
+    EXPECT_FALSE(f.open);
+    EXPECT_EQ(f.chunks.size(), 10u);
+    EXPECT_EQ(f.index.size(), 10u);
+    EXPECT_EQ(f.totalFrames, 10u);
+    // Nothing of the frame stays behind the padding.
+    EXPECT_EQ(f.fileSize % 2048, 0u);
+}
+
 TEST(Recorder, FramesFromTheKeyFrameOnWithOneSubtitleLinePerCameraSecond) {
     RecorderRig rig;
     rig.StreamUp(30);
