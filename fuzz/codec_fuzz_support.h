@@ -33,10 +33,14 @@ inline std::optional<DecodeInput> ReadDecodeInput(const uint8_t* data, std::size
                        std::span<const uint8_t>(data + 1, size - 1)};
 }
 
-// Pictures up to 396 macroblocks (352 x 288): larger ones find nothing a
-// small one does not, at many times the cost per input.
+// Pictures up to 48 macroblocks (128 x 96): every macroblock kind, edge,
+// vector reach and resync case fits in one, while a decode costs a fraction
+// of a millisecond, so that a target runs well over a thousand inputs a
+// second. Larger ones find nothing a small one does not, at many times the
+// cost per input.
+inline constexpr int kMaxFuzzMacroblocks = 8 * 6;
 inline bool SmallPicture(const codec::VideoDecoder& decoder) {
-    return decoder.Params().widthMb * decoder.Params().heightMb <= 22 * 18;
+    return decoder.Params().widthMb * decoder.Params().heightMb <= kMaxFuzzMacroblocks;
 }
 
 // The decoder's set-up for the input: its surface format and post-filter

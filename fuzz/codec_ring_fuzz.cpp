@@ -5,9 +5,8 @@
 // pieces of 1 to 256 bytes (sizes taken from the stream itself), the decoder
 // is configured once it has synchronised, and queued pictures are decoded
 // from the ring after each piece. Streams whose sequence header announces
-// more than 352 x 288 are not decoded. Each input costs the ring's fixed
-// 1 MiB storage, allocated with every decoder, so this target runs at about a
-// hundred inputs a second.
+// more than 128 x 96 are not decoded. Each input also costs the ring's fixed
+// 1 MiB storage, allocated with every decoder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

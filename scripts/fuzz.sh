@@ -10,6 +10,10 @@
 #       e.g. scripts/fuzz.sh regex_fuzz 60
 #   scripts/fuzz.sh --build <build-folder> <cmake target>...
 #       only configures the fuzz build and builds the targets (seed tools, for example)
+#   scripts/fuzz.sh --all [seconds] [build-folder]
+#       runs every target for the given time (default 60 s) with its seeds (the codec,
+#       INI and UI targets through their fuzz/run_*_fuzz.sh), goes on after a finding,
+#       and ends with a table of each target's inputs, inputs a second and result
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +32,26 @@ if [[ ${1:-} == --build ]]; then
   shift 2
   configure_and_build "$build" "$@"
   exit 0
+fi
+
+if [[ ${1:-} == --all ]]; then
+  seconds=${2:-60}
+  build=${3:-$here/build/fuzz}
+  FUZZ_SUMMARY=$(mktemp)
+  export FUZZ_SUMMARY
+  trap 'rm -f "$FUZZ_SUMMARY"' EXIT
+  failed=0
+  for runner in run_codec_fuzz run_ini_fuzz run_ui_fuzz; do
+    "$here/fuzz/$runner.sh" "$seconds" "$build" || failed=1
+  done
+  grouped=" codec_parse_fuzz codec_decode_fuzz codec_ring_fuzz ini_fuzz skin_fuzz toolbar_layout_fuzz "
+  for source in "$here"/fuzz/*_fuzz.cpp; do
+    target=$(basename "$source" .cpp)
+    [[ $grouped == *" $target "* ]] && continue
+    "$0" "$target" "$seconds" "$build" || failed=1
+  done
+  { echo "target inputs inputs/s result"; cat "$FUZZ_SUMMARY"; } | column -t
+  exit $failed
 fi
 
 usage="usage: scripts/fuzz.sh <target> [seconds] [build-folder] [seed-folder] [-- fuzzer options]"
@@ -61,5 +85,18 @@ if [[ $recorded -eq 1 ]]; then
 fi
 findings="$build/findings/$target"
 mkdir -p "$findings"
+log="$corpus.log"
+trap 'rm -rf "$corpus" "$log"' EXIT
+status=0
 "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus"
+  -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus" 2> >(tee "$log" >&2) ||
+  status=$?
+wait
+if [[ -n ${FUZZ_SUMMARY:-} ]]; then
+  stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
+  result=clean
+  [[ $status -ne 0 ]] && result="finding(exit $status)"
+  echo "$target $(stat number_of_executed_units) $(stat average_exec_per_sec) $result" \
+    >>"$FUZZ_SUMMARY"
+fi
+exit $status
