@@ -13,7 +13,7 @@
 #include "pv/base/debug_log.h"
 #include "pv/base/unique_fd.h"
 #include "pv/base/write_at.h"
-#include "viewercontrol/channels/status_word.h"
+#include "viewercontrol/protocol/status_word.h"
 
 namespace pv::viewercontrol {
 

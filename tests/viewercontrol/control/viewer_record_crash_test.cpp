@@ -17,7 +17,7 @@
 #include "temp_folder.h"
 #include "video_probe.h"
 #include "viewer_fixture.h"
-#include "viewercontrol/channels/status_word.h"
+#include "viewercontrol/protocol/status_word.h"
 #include "waits.h"
 
 namespace pv::viewercontrol::testing {
