@@ -117,11 +117,7 @@ TEST(Recorder, TheFileIsAnAviUpToItsLastWholeFrameWhileItIsWritten) {
 
 TEST(Recorder, AFrameTheDiskTakesOnlyInPartEndsTheRecordingWithAWholeFile) {
     RecorderRig rig;
-    rig.StreamUp(25);
-    rig.Start();
-    for (uint32_t s = 1; s <= 10; ++s) {
-        rig.Frame({s, s == 1, 0, 1000});
-    }
+    rig.RecordFrames(10, 1000);
     const auto avi = rig.Files(".avi").at(0);
     {
         // 8000 of the next frame's 10,000 bytes fit; its index and padding
@@ -318,11 +314,7 @@ TEST(Recorder, LowSpaceWarnsOnceThenStopsAtAKeyFrameKeepingTheFile) {
 TEST(Recorder, SizeAndAgeSplitsCloseTheFileAndTellTheHost) {
     RecorderRig rig;
     rig.recorder->SetFileSize(1);
-    rig.StreamUp(25);
-    rig.Start();
-    for (uint32_t s = 1; s <= 11; ++s) {
-        rig.Frame({s, s == 1, 0, 100000});
-    }
+    rig.RecordFrames(11, 100000);
     rig.Cycle(true);  // over the size, but younger than 60 s
     rig.env->Advance(59s);
     rig.Cycle(true);
@@ -439,11 +431,7 @@ TEST(Recorder, TwelveFailedOpensGiveUpWithAMessage) {
 
 TEST(Recorder, AFailedCloseKeepsTheRecordedChunks) {
     RecorderRig rig;
-    rig.StreamUp(25);
-    rig.Start();
-    for (uint32_t s = 1; s <= 20; ++s) {
-        rig.Frame({s, s == 1, 0, 1000});
-    }
+    rig.RecordFrames(20, 1000);
     const auto avi = rig.Files(".avi").at(0);
     {
         // Only a part of the index behind the chunks can be written.
