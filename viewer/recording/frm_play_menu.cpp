@@ -119,7 +119,7 @@ void frmPlayMenu::Activate() {
     if (m_sPath.empty() || !std::filesystem::is_directory(m_sPath, ec)) {
         return;
     }
-    const QModelIndex folder = folders_->index(Q(m_sPath));
+    const QModelIndex folder = folders_->index(QDir::cleanPath(Q(m_sPath)));
     if (!folder.isValid()) {
         return;
     }
