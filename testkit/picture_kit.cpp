@@ -14,9 +14,12 @@
 
 namespace pv::testkit {
 
-std::vector<std::string> PatternJpegs(int count, int width, int height, int quality) {
-    const std::string source =
+std::vector<std::string> PatternJpegs(int count, int width, int height, int quality, int noise) {
+    std::string source =
         "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25,hue=h=n*47";
+    if (noise > 0) {
+        source += ",noise=alls=" + std::to_string(noise) + ":allf=t";
+    }
     const std::vector<std::string> args = {"ffmpeg",    "-nostdin",
                                            "-loglevel", "error",
                                            "-f",        "lavfi",
