@@ -18,6 +18,12 @@ namespace pv::testkit {
 std::vector<std::string> PatternJpegs(int count, int width, int height, int quality = 5,
                                       int noise = 0);
 
+// The JPEG grown to `size` bytes by comment segments after its start: a
+// picture as large as a busy scene's that decodes as fast as the small one
+// (tests that must move many bytes through a recording). A JPEG already as
+// large comes back as it is.
+std::string PadJpeg(std::string jpeg, std::size_t size);
+
 // A JPEG of a picture that is `rgb` everywhere, with a white square in the
 // top-left quarter (so turns and mirrors show). Grey when `grey`.
 std::string EncodeJpeg(const QImage& image, bool grey = false, int quality = 90);

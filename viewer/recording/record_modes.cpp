@@ -57,17 +57,7 @@ bool RecordModes::StartRecord(int slot, std::int32_t recordMode) {
             started = true;
             services_.recording->AddEvent(slot, c_.texts.EventTexts.at(kRecordingStartedEvent - 1));
             rec.IsRecording = true;
-            switch (rec.Protocol) {
-                case 3:
-                    c_.cameraSlots.ZelViewer(slot).StartVideoRecord();
-                    break;
-                case 5:
-                    c_.cameraSlots.CIM4V(slot).StartRecording();
-                    break;
-                default:
-                    c_.cameraSlots.Cam(slot).StartRecording();
-                    break;
-            }
+            RecordOnControl(slot, true);
             services_.commands->RefreshStatusPanel();
             if (recordMode >= kManual && recordMode <= kMotion) {
                 rec.ActiveRecordMode = recordMode;
@@ -81,17 +71,7 @@ bool RecordModes::StartRecord(int slot, std::int32_t recordMode) {
 
 void RecordModes::StopRecord(int slot) {
     CameraRecord& rec = c_.state.Cameras(slot);
-    switch (rec.Protocol) {
-        case 3:
-            c_.cameraSlots.ZelViewer(slot).StopVideoRecord();
-            break;
-        case 5:
-            c_.cameraSlots.CIM4V(slot).StopRecording();
-            break;
-        default:
-            c_.cameraSlots.Cam(slot).StopRecording();
-            break;
-    }
+    RecordOnControl(slot, false);
     if (rec.RecordMode == kManual) {
         rec.RecordMode = 0;
     }
@@ -99,6 +79,26 @@ void RecordModes::StopRecord(int slot) {
     services_.recording->AddEvent(slot, c_.texts.EventTexts.at(kRecordingStoppedEvent - 1));
     rec.IsRecording = false;
     services_.commands->RefreshStatusPanel();
+}
+
+void RecordModes::RecordOnControl(int slot, bool start) {
+    switch (c_.state.Cameras(slot).Protocol) {
+        case 3: {
+            ZelViewerClient& zel = c_.cameraSlots.ZelViewer(slot);
+            start ? zel.StartVideoRecord() : zel.StopVideoRecord();
+            break;
+        }
+        case 5: {
+            Im4ViewerClient& im4 = c_.cameraSlots.CIM4V(slot);
+            start ? im4.StartRecording() : im4.StopRecording();
+            break;
+        }
+        default: {
+            ImageControlClient& cam = c_.cameraSlots.Cam(slot);
+            start ? cam.StartRecording() : cam.StopRecording();
+            break;
+        }
+    }
 }
 
 int RecordModes::Resolve(int slot) const {

@@ -41,6 +41,8 @@ public:
     void ToggleMotionRecord(int slot);
 
 private:
+    // Starts or stops the recording on the control of the camera's family.
+    void RecordOnControl(int slot, bool start);
     int Resolve(int slot) const;
     void StopIfRecording(int slot);
     // The record mode the toggle leaves the camera in, with the record

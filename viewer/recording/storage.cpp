@@ -95,26 +95,30 @@ stdfs::path Storage::CameraFolder(const std::string& storagePath, int slot) cons
     return JoinPath(storagePath, CameraFolderName(rec.CamNo, rec.ServerName));
 }
 
-int Storage::TakeFirstEnabledStorage() {
+std::optional<Storage::RecyclingFolder> Storage::PrepareRecyclingFolder(int slot) {
     const int position = FirstEnabledStorage(c_.state.StorageList, c_.state.StorageCount);
-    if (position != 0) {
-        c_.state.ActiveStorage = position;
+    if (position == 0) {
+        return std::nullopt;
     }
-    return position;
+    c_.state.ActiveStorage = position;
+    const std::string& path = c_.state.StorageList(position).Path;
+    const double free = FreeBytes(path);
+    const std::optional<stdfs::path> folder = PrepareCameraFolder(path, slot);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return RecyclingFolder{path, *folder, free};
 }
 
 bool Storage::StorageUseRecycle(int slot) {
     try {
-        const int position = TakeFirstEnabledStorage();
-        if (position == 0) {
+        const std::optional<RecyclingFolder> target = PrepareRecyclingFolder(slot);
+        if (!target) {
             return false;
         }
-        const std::string& path = c_.state.StorageList(position).Path;
-        const double free = FreeBytes(path);
-        const std::optional<stdfs::path> folder = PrepareCameraFolder(path, slot);
-        if (!folder) {
-            return false;
-        }
+        const std::string& path = target->storagePath;
+        const double free = target->freeBefore;
+        const stdfs::path& folder = target->folder;
         switch (c_.state.RecycleMode) {
             case 0: {
                 // What every recording camera may still add up to its quota.
@@ -130,10 +134,10 @@ bool Storage::StorageUseRecycle(int slot) {
                 if (!QuotaLeavesRoom(free, ReserveBytes(), QuotaHeadroom(QuotaBytes(), sizes))) {
                     return false;
                 }
-                return DeleteDownTo(*folder, QuotaBytes() - SplitBytes());
+                return DeleteDownTo(folder, QuotaBytes() - SplitBytes());
             }
             case 1:
-                DeleteOlderThanLimit(*folder);
+                DeleteOlderThanLimit(folder);
                 return free >= ReserveBytes();
             default:
                 return false;
@@ -145,24 +149,21 @@ bool Storage::StorageUseRecycle(int slot) {
 
 bool Storage::StorageUseRecycle2(int slot) {
     try {
-        const int position = TakeFirstEnabledStorage();
-        if (position == 0) {
+        // Free space plays no part here.
+        const std::optional<RecyclingFolder> target = PrepareRecyclingFolder(slot);
+        if (!target) {
             return false;
         }
-        const std::string& path = c_.state.StorageList(position).Path;
-        const std::optional<stdfs::path> folder = PrepareCameraFolder(path, slot);
-        if (!folder) {
-            return false;
-        }
+        const stdfs::path& folder = target->folder;
         switch (c_.state.RecycleMode) {
             case 0:
                 // The quota was checked when the recording started.
-                return DeleteDownTo(*folder, QuotaBytes() - SplitBytes());
+                return DeleteDownTo(folder, QuotaBytes() - SplitBytes());
             case 1:
                 // As at the start: the old recordings go, and the next file
                 // needs the reserve free afterwards.
-                DeleteOlderThanLimit(*folder);
-                return FreeBytes(*folder) >= ReserveBytes();
+                DeleteOlderThanLimit(folder);
+                return FreeBytes(folder) >= ReserveBytes();
             default:
                 return false;
         }

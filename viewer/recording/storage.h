@@ -59,9 +59,16 @@ private:
     // every deletion does.
     void DeleteRecordingAndPause(const std::filesystem::path& folder,
                                  const std::vector<FolderFile>& files, std::size_t recording);
-    // With recycling the first enabled storage entry is the active one; its
-    // position, or 0 when none is enabled.
-    int TakeFirstEnabledStorage();
+    // With recycling the first enabled storage entry becomes the active one:
+    // its path, the drive's free space before anything is made, and the
+    // camera's folder, made and handed to the control; nothing when no entry
+    // is enabled or the folder cannot be made.
+    struct RecyclingFolder {
+        std::string storagePath;
+        std::filesystem::path folder;
+        double freeBefore = 0;
+    };
+    std::optional<RecyclingFolder> PrepareRecyclingFolder(int slot);
     double QuotaBytes() const;
     double SplitBytes() const;
     double ReserveBytes() const;

@@ -18,15 +18,6 @@ protected:
     void Fire(int slot, std::int32_t code) {
         CamOf(slot).Fire(kGetImageEvent, {Variant::I4(code)});
     }
-    // The event texts of the rows of display position `position`.
-    std::vector<std::string> Rows(int position) {
-        std::vector<std::string> rows;
-        QTreeWidget& list = App().Form().lvLogList(position);
-        for (int i = 0; i < list.topLevelItemCount(); ++i) {
-            rows.push_back(list.topLevelItem(i)->text(2).toStdString());
-        }
-        return rows;
-    }
     std::string Text(int message) { return App().Context().texts.EventTexts[message - 1]; }
 };
 

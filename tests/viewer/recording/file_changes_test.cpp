@@ -32,14 +32,6 @@ protected:
             State().Cameras(slot).IsRecording = true;
         }
     }
-    std::vector<std::string> Rows(int position) {
-        std::vector<std::string> rows;
-        QTreeWidget& list = App().Form().lvLogList(position);
-        for (int i = 0; i < list.topLevelItemCount(); ++i) {
-            rows.push_back(list.topLevelItem(i)->text(2).toStdString());
-        }
-        return rows;
-    }
     std::string Event(int n) { return App().Context().texts.EventTexts[n - 1]; }
     std::string Folder(int slot) {
         return "\"" + State().StorageList(1).Path + "/CAM" + std::to_string(slot) + "_Door\"";

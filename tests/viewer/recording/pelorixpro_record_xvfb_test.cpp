@@ -223,10 +223,14 @@ protected:
 
 TEST_F(RecordingOnX, FourKitCamerasRecordedWithinTheirQuotaOnADiskTheyWouldFill) {
     ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
-    // The JPEG cameras send grainy pictures of about 93 KB (the image
-    // control takes pictures of up to 100,000 bytes), 25 a second.
-    const std::vector<std::string> jpegs = testkit::PatternJpegs(8, 640, 480, 4, 15);
+    // The JPEG cameras send pictures of 95,000 bytes (the image control
+    // takes up to 100,000), 25 a second: the test pattern grown by comments,
+    // so that the bytes add up fast while the pictures decode fast.
+    std::vector<std::string> jpegs = testkit::PatternJpegs(8, 320, 240);
     ASSERT_EQ(jpegs.size(), 8u);
+    for (std::string& jpeg : jpegs) {
+        jpeg = testkit::PadJpeg(std::move(jpeg), 95000);
+    }
     std::uintmax_t largestPicture = 0;
     for (const std::string& jpeg : jpegs) {
         largestPicture = std::max<std::uintmax_t>(largestPicture, jpeg.size());

@@ -39,15 +39,6 @@ protected:
     }
     RecordingServices& Rec() { return *App().Services().recording; }
     CameraRecord& Camera(int slot) { return State().Cameras(slot); }
-    // The event texts of the rows of display position `position`.
-    std::vector<std::string> Rows(int position) {
-        std::vector<std::string> rows;
-        QTreeWidget& list = App().Form().lvLogList(position);
-        for (int i = 0; i < list.topLevelItemCount(); ++i) {
-            rows.push_back(list.topLevelItem(i)->text(2).toStdString());
-        }
-        return rows;
-    }
     std::vector<std::string> Events(std::initializer_list<int> numbers) {
         std::vector<std::string> texts;
         for (const int n : numbers) {
