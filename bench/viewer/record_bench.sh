@@ -10,7 +10,8 @@
 #   processor time of the viewer in cores (utime + stime over the stretch),
 #   pictures the cameras sent per second, and pictures the recording wrote
 #   per second (bytes written over the stretch by the recorded files' own
-#   bytes per picture);
+#   bytes per picture; the image controls hand a picture on to recording at
+#   the viewer's display delay for sixteen cameras, 120 ms);
 #
 # then the ratio recording/live of the processor time for each round, as
 # min/median/max.
@@ -40,13 +41,15 @@ start_xvfb
 # One fleet serves every run; each run's program folder gets its profile.
 start_fleet "$work/fleet"
 
-# Bytes of the recordings under folder $1.
+# Bytes of the recordings under folder $1 (none when there is no folder).
 recorded_bytes() {
-  find "$1" -name '*.avi' -printf '%s\n' 2>/dev/null | awk '{ b += $1 } END { printf "%d\n", b }'
+  [[ -d $1 ]] || { echo 0; return; }
+  find "$1" -name '*.avi' -printf '%s\n' | awk '{ b += $1 } END { printf "%d\n", b }'
 }
 # Video pictures in the recordings under folder $1 (the viewer has ended).
 recorded_pictures() {
   local total=0 n
+  [[ -d $1 ]] || { echo 0; return; }
   while IFS= read -r -d '' file; do
     n=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
       -of csv=p=0 "$file" || echo 0)
