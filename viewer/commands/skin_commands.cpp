@@ -1,6 +1,7 @@
 #include "viewer/commands/skin_commands.h"
 
 #include <exception>
+#include <optional>
 
 #include "platform/ui/runtime.h"
 #include "pv/viewer/core/view_modes.h"
@@ -8,6 +9,7 @@
 #include "viewer/commands/skin_element_ids.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/core/forms/record_menu_marks.h"
 
 namespace pv::viewer {
 
@@ -73,8 +75,12 @@ bool SkinCommands::GuardHolds(int id) const {
     if (id == kSkinZoom) {
         return zoom_.Allowed();
     }
+    if (id == kSkinPlay) {
+        return live;
+    }
     const CameraRecord& camera = c_.state.Cameras(c_.state.CurrentCamera);
     switch (id) {
+        case kSkinRecord:
         case kSkinConnect:
             return live && camera.Assign;
         case kSkinRotate:
@@ -115,6 +121,23 @@ void SkinCommands::Run(int id) {
         ConnectCamera();
     } else if (id == kSkinRotate) {
         RotatePicture();
+    } else if (id == kSkinRecord) {
+        ShowRecordMenu();
+    } else if (id == kSkinPlay) {
+        services_.recording->ShowPlaybackMenu();
+    }
+}
+
+void SkinCommands::ShowRecordMenu() {
+    const CameraRecord& camera = c_.state.Cameras(c_.state.CurrentCamera);
+    if (const std::optional<std::int32_t> mark = ShownRecordMark(camera)) {
+        const BusyScope busy(c_.window.MenuBusy);
+        SetRecordToolMarks(c_.form.tbr(), *mark);
+    }
+    try {
+        c_.form.tbr().ShowPopup("ID_RECORDMENU");
+    } catch (const std::exception&) {
+        // A menu that cannot be shown is simply not shown.
     }
 }
 

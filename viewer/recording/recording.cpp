@@ -1,9 +1,33 @@
 #include "viewer/recording/recording.h"
 
+#include "viewer/core/forms/control_clients.h"
+#include "viewer/core/forms/control_event_router.h"
+
 namespace pv::viewer {
 
 Recording::Recording(ViewerContext& context, const ViewerServices& services)
-    : c_(context), services_(services), eventLog_(context) {}
+    : c_(context),
+      eventLog_(context),
+      storage_(context),
+      motion_(context, services),
+      modes_(context, services, storage_, motion_),
+      fileChanges_(context, services, storage_),
+      recordSettings_(context),
+      playback_(context) {
+    c_.router.On(ControlKind::ZelViewer, kAviFileChange,
+                 [this](int slot, std::span<const dispatch::Variant>) {
+                     fileChanges_.ZelViewer_AviFileChange(slot);
+                 });
+    c_.router.On(ControlKind::Im4Viewer, kIm4RecordingSplit,
+                 [this](int slot, std::span<const dispatch::Variant>) {
+                     fileChanges_.CIM4V_FileChange(slot);
+                 });
+}
+
+Recording::~Recording() {
+    c_.router.On(ControlKind::ZelViewer, kAviFileChange, nullptr);
+    c_.router.On(ControlKind::Im4Viewer, kIm4RecordingSplit, nullptr);
+}
 
 void Recording::StopMusic(int) {}
 void Recording::SaveLog(int position, int rows) {
@@ -12,14 +36,31 @@ void Recording::SaveLog(int position, int rows) {
 void Recording::AddEvent(int slot, const std::string& event) {
     eventLog_.AddEvent(slot, event);
 }
-void Recording::StopRecord(int) {}
-bool Recording::CheckStorage(int) {
-    return false;
+bool Recording::StartRecord(int slot, std::int32_t recordMode) {
+    return modes_.StartRecord(slot, recordMode);
 }
-bool Recording::CheckStorage2(int) {
-    return false;
+void Recording::StopRecord(int slot) {
+    modes_.StopRecord(slot);
+}
+void Recording::ToggleManualRecord(int slot) {
+    modes_.ToggleManualRecord(slot);
+}
+void Recording::ToggleScheduleRecord(int slot) {
+    modes_.ToggleScheduleRecord(slot);
+}
+void Recording::ToggleMotionRecord(int slot) {
+    modes_.ToggleMotionRecord(slot);
+}
+bool Recording::CheckStorage(int slot) {
+    return storage_.CheckStorage(slot);
+}
+bool Recording::CheckStorage2(int slot) {
+    return storage_.CheckStorage2(slot);
 }
 void Recording::MotionReaction(int) {}
+void Recording::ShowPlaybackMenu() {
+    playback_.ShowPlaybackMenu();
+}
 bool Recording::ApplyMotionSetting() {
     return false;
 }
@@ -30,7 +71,7 @@ bool Recording::ApplySchedule() {
     return false;
 }
 bool Recording::ApplyRecordSetting() {
-    return false;
+    return recordSettings_.ApplyRecordSetting();
 }
 
 }  // namespace pv::viewer

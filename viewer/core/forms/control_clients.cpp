@@ -74,6 +74,7 @@ constexpr ClientMember GetParameterValue{"GetParameterValue", 0xa6};
 constexpr ClientMember GetOutputTriggerValue{"GetOutputTriggerValue", 0x59};
 constexpr ClientMember PT_CMD{"PT_CMD", 0x74};
 constexpr ClientMember Capture{"Capture", 0x46};
+constexpr ClientMember NormalFilePath{"NormalFilePath", 0x43};
 constexpr std::array kAll = {RemoteHost,
                              RemotePort,
                              Run,
@@ -138,7 +139,8 @@ constexpr std::array kAll = {RemoteHost,
                              GetParameterValue,
                              GetOutputTriggerValue,
                              PT_CMD,
-                             Capture};
+                             Capture,
+                             NormalFilePath};
 }  // namespace image
 
 namespace zel {
@@ -168,6 +170,10 @@ constexpr ClientMember ImageHeight{"ImageHeight", 13};
 constexpr ClientMember ImageWidth{"ImageWidth", 14};
 constexpr ClientMember CaptureEx{"CaptureEx", 59};
 constexpr ClientMember Capture{"Capture", 58};
+constexpr ClientMember xStatus{"xStatus", 10};
+constexpr ClientMember StartVideoRecord{"StartVideoRecord", 23};
+constexpr ClientMember StopVideoRecord{"StopVideoRecord", 24};
+constexpr ClientMember SetFilePath{"SetFilePath", 25};
 constexpr std::array kAll = {CtrlIndex,
                              MainhWnd,
                              PreviewhWnd,
@@ -193,7 +199,11 @@ constexpr std::array kAll = {CtrlIndex,
                              ImageHeight,
                              ImageWidth,
                              CaptureEx,
-                             Capture};
+                             Capture,
+                             xStatus,
+                             StartVideoRecord,
+                             StopVideoRecord,
+                             SetFilePath};
 }  // namespace zel
 
 namespace im4 {
@@ -223,6 +233,9 @@ constexpr ClientMember SendForm{"SendForm", 83};
 constexpr ClientMember OutputStates{"OutputStates", 84};
 constexpr ClientMember SnapshotFile{"SnapshotFile", 71};
 constexpr ClientMember TakeSnapshot{"TakeSnapshot", 86};
+constexpr ClientMember RecordFolder{"RecordFolder", 98};
+constexpr ClientMember StartRecording{"StartRecording", 108};
+constexpr ClientMember StopRecording{"StopRecording", 109};
 constexpr std::array kAll = {DrawInto,
                              PictureWidth,
                              PictureHeight,
@@ -248,7 +261,10 @@ constexpr std::array kAll = {DrawInto,
                              SendForm,
                              OutputStates,
                              SnapshotFile,
-                             TakeSnapshot};
+                             TakeSnapshot,
+                             RecordFolder,
+                             StartRecording,
+                             StopRecording};
 }  // namespace im4
 
 }  // namespace
@@ -660,6 +676,43 @@ void Im4ViewerClient::SnapshotFile(const std::string& file) {
 }
 void Im4ViewerClient::TakeSnapshot() {
     Call(im4::TakeSnapshot, {});
+}
+
+void ImageControlClient::NormalFilePath(const std::string& folder) {
+    Put(image::NormalFilePath, dispatch::ArgText(folder));
+}
+std::int32_t ImageControlClient::MotionDetectMode() const {
+    return GetLong(image::MotionDetectMode);
+}
+std::int32_t ImageControlClient::MotionBlockCount() const {
+    return GetLong(image::MotionBlockCount);
+}
+std::int32_t ZelViewerClient::MotionDetectMode() const {
+    return GetLong(zel::MotionDetectMode);
+}
+void ZelViewerClient::SetFilePath(const std::string& folder) {
+    Call(zel::SetFilePath, {dispatch::ArgText(folder)});
+}
+void ZelViewerClient::StartVideoRecord() {
+    Call(zel::StartVideoRecord, {});
+}
+void ZelViewerClient::StopVideoRecord() {
+    Call(zel::StopVideoRecord, {});
+}
+std::int32_t ZelViewerClient::xStatus() const {
+    return GetLong(zel::xStatus);
+}
+void Im4ViewerClient::RecordFolder(const std::string& folder) {
+    Put(im4::RecordFolder, dispatch::ArgText(folder));
+}
+void Im4ViewerClient::StartRecording() {
+    Call(im4::StartRecording, {});
+}
+void Im4ViewerClient::StopRecording() {
+    Call(im4::StopRecording, {});
+}
+std::int32_t Im4ViewerClient::MotionDetectMode() const {
+    return GetLong(im4::MotionDetectMode);
 }
 
 }  // namespace pv::viewer

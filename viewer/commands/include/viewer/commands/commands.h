@@ -2,7 +2,8 @@
 // the main skin's clicks and the looks its mouse events give the elements,
 // the tool tips, the status panel and clock, the active border, paging and
 // the automatic scan, full screen and zoom with the zoom view's edge
-// cursors. The exit command is not built yet: its member does nothing.
+// cursors, and the record menu's tools. The exit command is not built yet:
+// its member does nothing.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
@@ -11,6 +12,7 @@
 #include "viewer/commands/skin_looks.h"
 #include "viewer/commands/snapshot_and_lock.h"
 #include "viewer/commands/status_panel.h"
+#include "viewer/commands/tool_commands.h"
 #include "viewer/commands/zoom_edge_cursors.h"
 #include "viewer/commands/zoom_switch.h"
 #include "viewer/core/forms/viewer_context.h"
@@ -44,6 +46,7 @@ private:
     ZoomEdgeCursors edgeCursors_;
     SnapshotAndLock snapshotAndLock_;
     SkinCommands skin_;
+    ToolCommands tools_;
 };
 
 }  // namespace pv::viewer

@@ -41,6 +41,9 @@ private:
     void StartScan();
     void ConnectCamera();
     void RotatePicture();
+    // Sets the record tools' check marks from the current camera's record
+    // mode and shows the record menu.
+    void ShowRecordMenu();
     // "PT-S" is sent only while its element does not show the disabled image.
     bool SwingElementEnabled() const;
 

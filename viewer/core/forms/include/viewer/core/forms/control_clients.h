@@ -73,7 +73,9 @@ public:
     void BypassProxyServer(bool bypass);
     // Motion detection.
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void MotionBlockCount(std::int32_t count);
+    std::int32_t MotionBlockCount() const;
     void MotionSensitivity(std::int32_t sensitivity);
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
@@ -83,6 +85,8 @@ public:
     void SplitFileSpace(std::int32_t megabytes);
     void SplitFileTime(std::int32_t minutes);
     void MinReservedSpace(std::int32_t megabytes);
+    // The folder the control writes its recordings into.
+    void NormalFilePath(const std::string& folder);
     void StartRecording();
     void StopRecording();
     bool DuringInitRec() const;
@@ -123,6 +127,12 @@ public:
 // The image control's event that ends a pan/tilt command: EndPTCmd(status).
 inline constexpr dispatch::DispId kEndPTCmd = 10;
 
+// The viewer control's event of a recording file closed at its split limit.
+inline constexpr dispatch::DispId kAviFileChange = 9;
+// The family-5 control's event of a recording file closed by its split rule
+// (two arguments the viewer does not use).
+inline constexpr dispatch::DispId kIm4RecordingSplit = 11;
+
 class ZelViewerClient : public ControlClient {
 public:
     using ControlClient::ControlClient;
@@ -157,10 +167,17 @@ public:
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionBlockCount(std::int32_t count);
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
     void FileSize(std::int32_t megabytes);
     void LockEmailFile(bool locked);
+    // Recording: the folder of the next files, the deferred start and stop,
+    // and the recording state word (2 started, 1 closed or stop asked for).
+    void SetFilePath(const std::string& folder);
+    void StartVideoRecord();
+    void StopVideoRecord();
+    std::int32_t xStatus() const;
     // The picture shown as a bitmap file.
     void Capture(const std::string& file);
 };
@@ -188,8 +205,13 @@ public:
     void SplitFileMode(std::int32_t mode);
     void SplitFileSize(std::int32_t megabytes);
     void MinReservedSpace(std::int32_t megabytes);
+    // The folder the control records into, and its recording start and stop.
+    void RecordFolder(const std::string& folder);
+    void StartRecording();
+    void StopRecording();
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void MotionBlockCount(std::int32_t count);
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
