@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
 
 #include "avi_headers.h"
 
@@ -30,6 +32,23 @@ uint64_t IndexBytes(std::size_t entries) {
 
 bool IsDiskFull(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// A write past the process's file-size limit raises SIGXFSZ, whose default
+// action ends the process; ignored, the write fails with EFBIG instead. A
+// handler the host program set is left alone.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+    });
 }
 
 // Cuts the file back to `size` bytes; false when that failed too.
@@ -74,8 +93,14 @@ int WriteAt(int fd, uint64_t offset, std::vector<std::span<const uint8_t>> piece
 
 }  // namespace
 
+bool IsStorageFull(const std::error_code& error) {
+    return error.category() == std::generic_category() && IsDiskFull(error.value());
+}
+
 AviWriter::AviWriter(uint64_t maxFileBytes)
-    : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {}
+    : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {
+    IgnoreFileSizeSignal();
+}
 
 AviWriter::~AviWriter() {
     Close();

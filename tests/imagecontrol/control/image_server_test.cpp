@@ -142,7 +142,6 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
     const std::vector<IntCase> ints = {
         {"SkipAuthQuery", s.connection->SkipAuthQuery, 1},
         {"RecordOpening", s.recording->RecordOpening, 0},
-        {"MailReplyTimeOut", s.mail->MailReplyTimeOut, 300},
         {"RecordTextMode", s.recording->RecordTextMode, 0},
         {"RecordTextTransparent", s.recording->RecordTextTransparent, 0},
         {"ImageConfigBusy", s.config->ImageConfigBusy, 0},

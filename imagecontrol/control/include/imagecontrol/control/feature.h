@@ -104,6 +104,9 @@ public:
     // A message of the control's window; true when it was the feature's (its
     // workers' reports). Window thread.
     virtual bool HandleMessage(const window::Message&) { return false; }
+    // The host's Stop: end the feature's transfers in progress (they report
+    // their failure as usual). Window thread.
+    virtual void OnStop() {}
     // The control is going away: wake the feature's workers from blocking
     // waits (close their sockets). Window thread, before the control waits
     // for its workers.
