@@ -14,6 +14,7 @@ constexpr TypeAlias kBaseTypes[] = {
     {"BOOL", VarType::I4},   {"OLE_COLOR", VarType::I4},      {"short", VarType::I2},
     {"SHORT", VarType::I2},  {"double", VarType::R8},         {"DATE", VarType::R8},
     {"BSTR", VarType::BStr}, {"VARIANT_BOOL", VarType::Bool}, {"VARIANT", VarType::Variant},
+    {"LONGLONG", VarType::I8}, {"hyper", VarType::I8},
 };
 
 }  // namespace

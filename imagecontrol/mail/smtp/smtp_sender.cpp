@@ -6,6 +6,7 @@
 
 #include "imagecontrol/mail/smtp_codes.h"
 #include "imagecontrol/mail/smtp_text.h"
+#include "imagecontrol/net/port_number.h"
 #include "pv/base/debug_log.h"
 
 namespace pv::mail {
@@ -57,6 +58,9 @@ int SmtpSender::SetReceiveTimeOut(int seconds) {
 }
 
 int SmtpSender::SetPort(int port) {
+    if (!pv::net::IsPortNumber(port)) {
+        return 1;
+    }
     port_ = port;
     return 0;
 }

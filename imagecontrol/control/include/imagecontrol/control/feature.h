@@ -53,6 +53,9 @@ public:
     // must live as long as the control.
     void longGet(dispatch::DispId id, const std::atomic<int32_t>& field) const;
     void longProperty(dispatch::DispId id, std::atomic<int32_t>& field) const;
+    // A port: a put outside 1 to 65535 fails with E_INVALIDARG and leaves
+    // the field as it was.
+    void portProperty(dispatch::DispId id, std::atomic<int32_t>& field) const;
     // A VARIANT_BOOL kept in a 32-bit field and read back as stored, so -1
     // reads -1 and 1 reads 1.
     void boolProperty(dispatch::DispId id, std::atomic<int32_t>& field) const;

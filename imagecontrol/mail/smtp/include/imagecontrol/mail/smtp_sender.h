@@ -86,7 +86,8 @@ public:
     // Nonzero while a reply is awaited past its time-out.
     int IsAborted() override;
 
-    // ---- Settings: 0, or 1 (value unchanged) for a value of 0 or less.
+    // ---- Settings: 0, or 1 (value unchanged) for a time-out of 0 or less
+    // or a port outside 1 to 65535.
     int SetConnectTimeOut(int seconds);
     int SetReceiveTimeOut(int seconds);
     int SetPort(int port);
