@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "imagecontrol/control/feature.h"
-#include "imagecontrol/net/port_number.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/discovery/local_adapters.h"
 #include "imagecontrol/discovery/reachability.h"
+#include "imagecontrol/net/port_number.h"
 
 namespace pv::imagecontrol {
 

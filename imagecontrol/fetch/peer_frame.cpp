@@ -135,8 +135,8 @@ int PeerStream::Connection(Next& next) {
 
     // The first reply.
     held_ = 0;
-    switch (ReadTo(kHeaderPart, timing_.peerFirstReplyWait, timing_.peerFirstPoll,
-                   Bound::kWholePart)) {
+    switch (
+        ReadTo(kHeaderPart, timing_.peerFirstReplyWait, timing_.peerFirstPoll, Bound::kWholePart)) {
         case Read::kEnd:
             return Fail(kFetchEndRequested);
         case Read::kTimedOut:
@@ -189,8 +189,8 @@ int PeerStream::Connection(Next& next) {
         // The next picture's header part. A stall, before any of it or in
         // the middle of it, starts a new connection.
         held_ = 0;
-        switch (ReadTo(kHeaderPart, timing_.peerNextHeaderWait, timing_.peerPoll,
-                       Bound::kWholePart)) {
+        switch (
+            ReadTo(kHeaderPart, timing_.peerNextHeaderWait, timing_.peerPoll, Bound::kWholePart)) {
             case Read::kDone:
                 break;
             case Read::kEnd:

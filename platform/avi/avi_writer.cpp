@@ -97,8 +97,7 @@ bool IsStorageFull(const std::error_code& error) {
     return error.category() == std::generic_category() && IsDiskFull(error.value());
 }
 
-AviWriter::AviWriter(uint64_t maxFileBytes)
-    : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {
+AviWriter::AviWriter(uint64_t maxFileBytes) : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {
     IgnoreFileSizeSignal();
 }
 

@@ -131,10 +131,10 @@ std::optional<std::string> SmtpSender::ReceiveWholeLine() {
 
 SmtpSender::Reply SmtpSender::ReadReply(int timeOutSeconds) {
     // The whole reply, continuation lines and all, within the time-out.
-    replyDeadline_ = (std::chrono::steady_clock::now() +
-                      std::chrono::seconds(std::max(timeOutSeconds, 1)))
-                         .time_since_epoch()
-                         .count();
+    replyDeadline_ =
+        (std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeOutSeconds, 1)))
+            .time_since_epoch()
+            .count();
     Reply reply;
     while (true) {
         const std::optional<std::string> line = ReceiveWholeLine();

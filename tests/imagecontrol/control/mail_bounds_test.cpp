@@ -34,8 +34,8 @@ protected:
         try {
             peer = std::make_unique<ScriptedSmtpPeer>(host, 25);
         } catch (const std::exception& e) {
-            GTEST_SKIP() << "no SMTP server on " << host << ":25 (port 25 needs root): "
-                         << e.what();
+            GTEST_SKIP() << "no SMTP server on " << host
+                         << ":25 (port 25 needs root): " << e.what();
         }
         testkit::WriteText(picture, "\xff\xd8 picture \xff\xd9");
         ControlSettings settings;

@@ -29,9 +29,10 @@ TEST(MemberHandlers, EveryRowOfTheTableHasAHandlerOfEachOfItsKinds) {
             if ((row.kinds & kind) == 0) {
                 continue;
             }
-            EXPECT_TRUE(std::any_of(handled.begin(), handled.end(), [&](const auto& h) {
-                return h.first == row.id && h.second == kind;
-            })) << row.name << ": no handler of kind " << static_cast<int>(kind);
+            EXPECT_TRUE(
+                std::any_of(handled.begin(), handled.end(),
+                            [&](const auto& h) { return h.first == row.id && h.second == kind; }))
+                << row.name << ": no handler of kind " << static_cast<int>(kind);
         }
     }
 }
@@ -47,8 +48,8 @@ TEST(ClientStructPoint, GivesTheSharedBlockAsA64BitAddressForAReaderInThisProces
     EXPECT_EQ(again.i8(), address.i8()) << "one block for the control's life";
 
     // The reader's view: the block at that address, as the pipeline fills it.
-    const auto* block = reinterpret_cast<const frames::SharedFrameBuffer*>(
-        static_cast<intptr_t>(address.i8()));
+    const auto* block =
+        reinterpret_cast<const frames::SharedFrameBuffer*>(static_cast<intptr_t>(address.i8()));
     EXPECT_EQ(block->current, 0) << "nothing offered yet";
     foundation_test::PutMember(server, dispid::EnableServer, Variant::Bool(-1));
     const std::string jpeg = "\xff\xd8 a picture \xff\xd9";

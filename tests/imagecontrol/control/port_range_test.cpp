@@ -30,8 +30,8 @@ constexpr int64_t kFromADatagram = 2147483472;  // a web port read from a datagr
 TEST(PortRange, TheSocketClientRefusesAPortItWouldCut) {
     testkit::HttpServer tcp;
     testkit::UdpPeer udp;
-    for (const int64_t port : {int64_t{0}, int64_t{-1}, int64_t{65536}, int64_t{tcp.port()} + 65536,
-                               kFromADatagram}) {
+    for (const int64_t port :
+         {int64_t{0}, int64_t{-1}, int64_t{65536}, int64_t{tcp.port()} + 65536, kFromADatagram}) {
         SCOPED_TRACE(port);
         net::SocketClient client;
         EXPECT_EQ(client.Connect(static_cast<int>(port), "127.0.0.1", 3), net::kPortOutOfRange);
@@ -61,7 +61,8 @@ TEST_F(PortPutsTest, AHostsPutOutsideTheRangeIsAnErrorAndChangesNothing) {
                                           id::UlvondCPort, id::UlvondSPort, id::UlvondIPort}) {
         SCOPED_TRACE(IImageInterface().find(member)->name);
         Put(member, Variant::I4(8080));
-        for (const int32_t port : {0, -1, 65536, 65536 + 80, static_cast<int32_t>(kFromADatagram)}) {
+        for (const int32_t port :
+             {0, -1, 65536, 65536 + 80, static_cast<int32_t>(kFromADatagram)}) {
             EXPECT_EQ(dispatch::PutProperty(*control, member, Variant::I4(port)),
                       dispatch::E_INVALIDARG)
                 << port;

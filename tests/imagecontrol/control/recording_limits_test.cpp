@@ -22,8 +22,7 @@ TEST_F(RecordingControlTest, TheReserveEndsTheRecordingOnceOnASmallDisk) {
     host->Call("StartRecording");
     ASSERT_TRUE(WaitFor(kEventRecordOpened, 1, testkit::kPatience));
     ASSERT_TRUE(WaitFor(kEventDiskLow, 1, 60s));
-    ASSERT_TRUE(
-        live_test::PumpUntil([&] { return host->Get("Status") == 2; }, testkit::kPatience));
+    ASSERT_TRUE(live_test::PumpUntil([&] { return host->Get("Status") == 2; }, testkit::kPatience));
     const std::vector<media::ClosedRecording> closed = Closed();
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_GT(closed[0].frames, 50u);

@@ -41,9 +41,8 @@ TEST_F(TftpReasonTest, ARefusalAndAnUnreadableFileLeaveTheirCodes) {
     folder.write("firmware.bin", testkit::KitFirmwareImage(2000));
 
     Put(id::longErrCode, Variant::I4(0));
-    EXPECT_EQ(Call(id::TFTPServer, {Str("127.0.0.1"), Str((folder / "firmware.bin").string())})
-                  .i4(),
-              0);
+    EXPECT_EQ(
+        Call(id::TFTPServer, {Str("127.0.0.1"), Str((folder / "firmware.bin").string())}).i4(), 0);
     EXPECT_EQ(Get(id::longErrCode).i4(), 26) << "the camera refused the write";
     EXPECT_EQ(camera.refusedRequests(), 3);
 

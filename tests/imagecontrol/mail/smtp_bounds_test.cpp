@@ -34,14 +34,14 @@ struct StallingServer {
 
 const StallingServer kStallingServers[] = {
     {"never greets", [](ScriptedSmtpPeer& p) { p.setGreeting({""}); }, kGreetingRefused, 48},
-    {"silent after EHLO", [](ScriptedSmtpPeer& p) { p.script("EHLO", {Silence()}); },
-     kHelloRefused, 43},
+    {"silent after EHLO", [](ScriptedSmtpPeer& p) { p.script("EHLO", {Silence()}); }, kHelloRefused,
+     43},
     {"greets with continuation lines without end",
      [](ScriptedSmtpPeer& p) { p.setGreeting(Trickle("220-wait\r\n", 300ms)); }, kGreetingRefused,
      48},
     {"answers EHLO with continuation lines without end",
-     [](ScriptedSmtpPeer& p) { p.script("EHLO", {Trickle("250-wait\r\n", 300ms)}); },
-     kHelloRefused, 43},
+     [](ScriptedSmtpPeer& p) { p.script("EHLO", {Trickle("250-wait\r\n", 300ms)}); }, kHelloRefused,
+     43},
 };
 
 TEST(SmtpReplyBound, EveryReplyIsAwaitedWithinTheTimeOutAsAWhole) {

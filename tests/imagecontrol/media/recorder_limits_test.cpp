@@ -44,8 +44,8 @@ protected:
     }
 
     std::size_t FilesOnDisk() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(disk->path()),
-                                                      fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(disk->path()), fs::directory_iterator()));
     }
 
     std::unique_ptr<testkit::SmallDisk> disk;

@@ -39,7 +39,8 @@ TEST(TftpFailureReasons, EachReasonHasACodeOfItsOwn) {
             if (!datagram) {
                 return;
             }
-            stopping.sendTo(datagram->from, std::string{'\0', '\4', '\0', static_cast<char>(block)});
+            stopping.sendTo(datagram->from,
+                            std::string{'\0', '\4', '\0', static_cast<char>(block)});
         }
     });
     const struct {
