@@ -101,6 +101,17 @@ protected:
             {{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, width, height});
     }
 
+    // Frames 40 ms apart from `elapsed` on until the recording ends (at
+    // most ten minutes of them); the elapsed time of the last.
+    uint32_t RecordUntilItEnds(uint32_t elapsed = 0) {
+        FrameAt(elapsed);
+        while (control.fileOpen.load() == 1 && elapsed < 600000) {
+            elapsed += 40;
+            FrameAt(elapsed, elapsed / 40);
+        }
+        return elapsed;
+    }
+
     std::vector<int32_t> Events() {
         std::lock_guard l(eventsLock);
         return events;

@@ -32,17 +32,6 @@ protected:
         control.SetFolder(disk->path());
     }
 
-    // Frames 40 ms apart until the recording ends (at most ten minutes of
-    // them); the elapsed time of the last.
-    uint32_t RecordUntilItEnds(uint32_t elapsed = 0) {
-        FrameAt(elapsed);
-        while (control.fileOpen.load() == 1 && elapsed < 600000) {
-            elapsed += 40;
-            FrameAt(elapsed, elapsed / 40);
-        }
-        return elapsed;
-    }
-
     std::size_t FilesOnDisk() const {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(disk->path()), fs::directory_iterator()));
@@ -191,12 +180,7 @@ TEST_F(RecorderTest, AFileSizeLimitEndsTheRecordingInsteadOfTheProcess) {
         }
         Make();
         control.StartRecording();
-        uint32_t elapsed = 0;
-        FrameAt(elapsed);
-        while (control.fileOpen.load() == 1 && elapsed < 600000) {
-            elapsed += 40;
-            FrameAt(elapsed, elapsed / 40);
-        }
+        RecordUntilItEnds();
         ChildReport report;
         report.events = Events();
         report.status = control.status.load();

@@ -13,6 +13,7 @@
 
 #include "app_environment.h"
 #include "discovery_camera.h"
+#include "first_search.h"
 #include "imagecontrol/discovery/address_text.h"
 #include "netns_pair.h"
 #include "platform/dispatch/registry.h"
@@ -70,13 +71,7 @@ TEST_F(SearchAgainNetns, TheSearchButtonListsTheCamerasThatAnswerNow) {
     app_ = std::make_unique<WizardApp>(
         WizardAppSetup{runtime_, factory_, programFolder_.path(), lockFolder_.path()});
     ASSERT_EQ(app_->Start(), AppOutcome::Running);
-    ASSERT_TRUE(window::PumpUntil(
-        [&] {
-            return app_->Context()->window.m_bFirstActivate == 0 &&
-                   app_->Context()->window.m_bFirstSearch == 0;
-        },
-        2 * testkit::kPatience))
-        << "the first search did not end";
+    ASSERT_TRUE(FirstSearchEnded(*app_)) << "the first search did not end";
     ASSERT_EQ(Listed(), std::vector<std::string>{" Porch"});
 
     // The porch camera goes, another comes: only a new search knows.
