@@ -9,7 +9,9 @@
 namespace pv::testkit {
 namespace {
 
-constexpr auto kLineWait = std::chrono::seconds(30);
+// A client that keeps silent is waited for longer than any test waits for
+// a client's own bound; stop() ends the wait at once.
+constexpr auto kLineWait = std::chrono::minutes(5);
 constexpr size_t kMaxLine = 64 * 1024;
 constexpr const char* kSilence = "\x01silence";
 constexpr const char* kDrop = "\x01drop";
