@@ -138,7 +138,9 @@ SmtpSender::Reply SmtpSender::ReadReply(int timeOutSeconds) {
     Reply reply;
     while (true) {
         const std::optional<std::string> line = ReceiveWholeLine();
-        if (!line || line->size() <= 2) {
+        // Past the deadline, or once the mail was aborted (the server's
+        // answer to the QUIT of the abort included), nothing is a reply.
+        if (!line || line->size() <= 2 || IsAborted() != 0) {
             Trace("ReceiveLine timeout ");
             break;
         }

@@ -62,6 +62,27 @@ TEST(SmtpReplyBound, EveryReplyIsAwaitedWithinTheTimeOutAsAWhole) {
     }
 }
 
+// A client whose abort comes once it has greeted the server.
+class AbortedAfterHello : public SmtpSender {
+public:
+    int IsAborted() override { return aborted ? 1 : SmtpSender::IsAborted(); }
+    bool aborted = false;
+};
+
+TEST(SmtpReplyBound, AMailAbortedBeforeItsRecipientsIsNoMailSent) {
+    ScriptedSmtpPeer peer;
+    AbortedAfterHello client;
+    client.SetPort(peer.port());
+    ASSERT_EQ(client.SMTPConnect(ScriptedSmtpPeer::kHost, "localhost"), kSmtpOk);
+    client.aborted = true;
+    EXPECT_EQ(client.SendMail("a@x.org", "cam@x.org", "Motion", "", "", "", std::nullopt),
+              kSendAborted);
+    client.SMTPClose();
+    for (const std::string& line : peer.lines()) {
+        EXPECT_NE(line.substr(0, 4), "MAIL") << "nothing of the mail was sent";
+    }
+}
+
 class MailAbortTest : public ::testing::Test {
 protected:
     void SetUp() override { testkit::WriteText(picture_, "\xff\xd8 picture \xff\xd9"); }
