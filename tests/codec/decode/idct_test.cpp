@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "idct.h"
+#include "codec/idct.h"
 
 namespace pv::codec {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "postfilter.h"
+#include "codec/postfilter.h"
 
 namespace pv::codec {
 namespace {

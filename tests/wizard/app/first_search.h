@@ -13,8 +13,8 @@ namespace pv::wizard::test {
 inline bool FirstSearchEnded(WizardApp& app) {
     return window::PumpUntil(
         [&] {
-            return app.Context()->window.m_bFirstActivate == 0 &&
-                   app.Context()->window.m_bFirstSearch == 0;
+            return !app.Context()->window.FirstActivationPending &&
+                   !app.Context()->window.m_bFirstSearch;
         },
         2 * testkit::kPatience);
 }

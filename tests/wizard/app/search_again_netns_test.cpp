@@ -81,7 +81,7 @@ TEST_F(SearchAgainNetns, TheSearchButtonListsTheCamerasThatAnswerNow) {
     EXPECT_TRUE(app_->Form().CmdDisPlay->isVisible()) << "the search banner shows";
     ASSERT_TRUE(SearchEnded());
     EXPECT_EQ(Listed(), std::vector<std::string>{" Garden"});
-    EXPECT_EQ(app_->Context()->window.m_bFirstSearch, 0);
+    EXPECT_FALSE(app_->Context()->window.m_bFirstSearch);
     EXPECT_EQ(app_->Form().ShownPage(), 1);
     EXPECT_TRUE(runtime_.Boxes().empty());
 }

@@ -309,7 +309,7 @@ protected:
         EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
     }
 
-    FrmMain& Form() { return app_->Form(); }
+    frmMain& Form() { return app_->Form(); }
     WizardContext& Context() { return *app_->Context(); }
 
     testkit::NetnsPair pair_;

@@ -23,7 +23,7 @@ TEST_F(SearchButtonTest, ClickedItSearchesAgain) {
         EXPECT_EQ(searchesStarted, 1 + click);
     }
     EXPECT_EQ(form->ShownPage(), 1);
-    EXPECT_EQ(context->window.m_bFirstSearch, 0) << "a later search does not hold the window";
+    EXPECT_FALSE(context->window.m_bFirstSearch) << "a later search does not hold the window";
     EXPECT_TRUE(form->close());
 }
 
