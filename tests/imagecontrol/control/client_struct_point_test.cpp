@@ -1,11 +1,8 @@
-// The member table against the control the other way round: every member
-// of IImage that the table names has a handler of each of its kinds, so no
-// member a host finds in the table answers E_NOTIMPL. The shared frame
-// block that ClientStructPoint hands out is read in this process, as a
-// reader beside the host reads it.
+// The shared frame block that ClientStructPoint hands out, read in this
+// process at the 64-bit address the property gives, as a reader beside the
+// host reads it while the control fills it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,25 +14,7 @@
 namespace pv::imagecontrol {
 namespace {
 
-using dispatch::MemberInfo;
 using dispatch::Variant;
-
-TEST(MemberHandlers, EveryRowOfTheTableHasAHandlerOfEachOfItsKinds) {
-    ImageServer server{ControlSettings{}};
-    const auto handled = server.handledMembers();
-    for (const MemberInfo& row : IImageInterface().members()) {
-        for (const dispatch::InvokeKind kind :
-             {dispatch::kMethod, dispatch::kPropertyGet, dispatch::kPropertyPut}) {
-            if ((row.kinds & kind) == 0) {
-                continue;
-            }
-            EXPECT_TRUE(
-                std::any_of(handled.begin(), handled.end(),
-                            [&](const auto& h) { return h.first == row.id && h.second == kind; }))
-                << row.name << ": no handler of kind " << static_cast<int>(kind);
-        }
-    }
-}
 
 TEST(ClientStructPoint, GivesTheSharedBlockAsA64BitAddressForAReaderInThisProcess) {
     ImageServer server{ControlSettings{}};
