@@ -230,8 +230,7 @@ void Recorder::Open(const RecordedPicture& picture) {
         return;
     }
 
-    enum class Opening { kOpened, kNotOpened, kEnded };
-    Opening outcome = Opening::kNotOpened;
+    bool opened = false;
     bool announce = false;
     {
         std::lock_guard lock(lock_);
@@ -249,7 +248,7 @@ void Recorder::Open(const RecordedPicture& picture) {
         }
         const std::error_code created = CreateFile(folder, clock.LocalTime(startTime), picture);
         if (!created) {
-            outcome = Opening::kOpened;
+            opened = true;
             folder_ = folder;
             bytes_ = 0;
             lastPosition_ = 0;
@@ -265,24 +264,16 @@ void Recorder::Open(const RecordedPicture& picture) {
                 // ends here instead of making a file for every picture.
                 Debug("Add frame error2: " + first.error.message());
                 EndLocked();
-                outcome = Opening::kEnded;
+                opened = false;
             }
         } else if (avi::IsStorageFull(created)) {
             EndLocked();
-            outcome = Opening::kEnded;
         }
     }
-    switch (outcome) {
-        case Opening::kNotOpened:
-            f_.RecordOpening = 0;
-            Post({kFailed});
-            return;
-        case Opening::kEnded:
-            f_.RecordOpening = 0;
-            Post({kFailed});
-            return;
-        case Opening::kOpened:
-            break;
+    if (!opened) {
+        f_.RecordOpening = 0;
+        Post({kFailed});
+        return;
     }
     if (announce) {
         Post({kOpened});
