@@ -1,11 +1,13 @@
 #include "pv/avi/avi_writer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "avi_headers.h"
@@ -31,6 +33,23 @@ bool IsDiskFull(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// A write past the process's file-size limit raises SIGXFSZ, whose default
+// action ends the process; ignored, the write fails with EFBIG instead. A
+// handler the host program set is left alone.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+    });
+}
+
 // Cuts the file back to `size` bytes; false when that failed too.
 bool CutTo(int fd, uint64_t size) {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
@@ -38,8 +57,13 @@ bool CutTo(int fd, uint64_t size) {
 
 }  // namespace
 
-AviWriter::AviWriter(uint64_t maxFileBytes)
-    : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {}
+bool IsStorageFull(const std::error_code& error) {
+    return error.category() == std::generic_category() && IsDiskFull(error.value());
+}
+
+AviWriter::AviWriter(uint64_t maxFileBytes) : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {
+    IgnoreFileSizeSignal();
+}
 
 AviWriter::~AviWriter() {
     Close();
