@@ -52,6 +52,7 @@ public:
     bool CheckStorage(int) override { return false; }
     bool CheckStorage2(int) override { return false; }
     void MotionReaction(int) override {}
+    void SetOutputTrigger(int, int, bool) override {}
     bool ApplyMotionSetting() override { return false; }
     bool ApplyMotionFunction() override { return false; }
     bool ApplySchedule() override { return false; }
