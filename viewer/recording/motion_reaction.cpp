@@ -70,11 +70,12 @@ void MotionReactor::RecordOnMotion(int slot) {
         log_.AddEvent(slot, c_.texts.EventTexts.at(kNoRoomRow - 1));
         return;
     }
+    // The recording one motion starts ends 10 s later unless more comes.
+    end.SetEnabled(false);
+    end.SetEnabled(true);
     modes_.StartRecord(slot, kRecordOnMotion);
-    // The recording one motion started ends 10 s later unless more comes.
-    if (rec.IsRecording) {
+    if (!rec.IsRecording) {
         end.SetEnabled(false);
-        end.SetEnabled(true);
     }
 }
 

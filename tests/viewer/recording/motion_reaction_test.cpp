@@ -116,8 +116,8 @@ protected:
         recorder.SetAnswer(startId, stamp("record start"));
         recorder.SetAnswer(stopId, stamp("record stop"));
         CamOf(1).SetAnswer(kCamSetOutputTriggerValue, [this](const std::vector<Variant>& args) {
-            stamps.push_back({Runtime().Now(), "output " + std::to_string(args.at(0).i4()) +
-                                                   "=" + std::to_string(args.at(1).i4())});
+            stamps.push_back({Runtime().Now(), "output " + std::to_string(args.at(0).i4()) + "=" +
+                                                   std::to_string(args.at(1).i4())});
             return Variant();
         });
         CamOf(1).SetResult(kCamGetCGIConfig, Variant::I4(-1));
@@ -193,7 +193,8 @@ protected:
     }
     int MotionRows() {
         const std::string motion = App().Context().texts.EventTexts[16];
-        return static_cast<int>(std::count(Rows(1).begin(), Rows(1).end(), motion));
+        const std::vector<std::string> rows = Rows(1);
+        return static_cast<int>(std::count(rows.begin(), rows.end(), motion));
     }
 
     testkit::TempFolder sounds;
@@ -243,32 +244,42 @@ TEST_P(FiveSecondsOfMotion, LightsSoundsRecordsAndSwitchesUntilItEnds) {
         for (std::size_t i = 0; i < ledOn.size(); ++i) {
             EXPECT_EQ(WholeSeconds(ledOn[i], ledOff[i]), 2);
         }
-        // One sound, cut at the first
-        // 250 ms tick more than 2 whole seconds after its start.
-        ASSERT_EQ(When("sound on").size(), 1u);
-        ASSERT_EQ(When("sound off").size(), 1u);
-        EXPECT_EQ(WholeSeconds(When("sound on")[0], When("sound off")[0]), 3);
-        EXPECT_LE(When("sound off")[0] -
-                      (std::chrono::floor<std::chrono::seconds>(first) + std::chrono::seconds(3)),
-                  milliseconds(300));
+        // The sound starts at a motion while none plays and is cut at the
+        // first 250 ms tick more than 2 whole seconds after its start; the
+        // motion after that starts it again.
+        const auto soundOn = When("sound on");
+        const auto soundOff = When("sound off");
+        ASSERT_EQ(soundOn.size(), 2u);
+        ASSERT_EQ(soundOff.size(), 2u);
+        EXPECT_EQ(WholeSeconds(first, soundOn[0]), 0);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(WholeSeconds(soundOn[i], soundOff[i]), 3);
+            EXPECT_LE(soundOff[i] - (std::chrono::floor<std::chrono::seconds>(soundOn[i]) +
+                                     std::chrono::seconds(3)),
+                      milliseconds(300));
+        }
         // One recording from the first motion to 10 s after the last.
         ASSERT_EQ(When("record start"), std::vector{first});
         ASSERT_EQ(When("record stop"), std::vector{lastMotion + std::chrono::seconds(10)});
         EXPECT_FALSE(Camera().IsRecording);
         EXPECT_EQ(Camera().RecordMode, 3);
-        // Output 1 on once at the first motion and off at the first 200 ms
-        // tick 3 whole seconds later; output 2 on at once and its request
-        // repeated about once a second.
-        ASSERT_EQ(When("output 1=1").size(), 1u);
-        EXPECT_EQ(WholeSeconds(first, When("output 1=1")[0]), 0);
-        ASSERT_EQ(When("output 1=0").size(), 1u);
-        EXPECT_EQ(WholeSeconds(first, When("output 1=0")[0]), 3);
-        EXPECT_LT(When("output 1=0")[0] -
-                      (std::chrono::floor<std::chrono::seconds>(first) + std::chrono::seconds(3)),
-                  milliseconds(250));
+        // Output 1 on at the first motion and off at the first 200 ms tick 3
+        // whole seconds later; the next motion switches it on again. Output
+        // 2 is on at once and its request repeated about once a second.
+        const auto on = When("output 1=1");
+        const auto off = When("output 1=0");
+        ASSERT_EQ(on.size(), 2u);
+        ASSERT_EQ(off.size(), 2u);
+        EXPECT_EQ(WholeSeconds(first, on[0]), 0);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(WholeSeconds(on[i], off[i]), 3);
+            EXPECT_LT(off[i] - (std::chrono::floor<std::chrono::seconds>(on[i]) +
+                                std::chrono::seconds(3)),
+                      milliseconds(250));
+        }
         const auto held = When("output 2=1");
         ASSERT_GE(held.size(), 15u);
-        EXPECT_EQ(held[0], When("output 1=1")[0]);
+        EXPECT_EQ(held[0], on[0]);
         for (std::size_t i = 1; i < held.size(); ++i) {
             EXPECT_EQ(WholeSeconds(held[i - 1], held[i]), 1);
         }
@@ -299,7 +310,8 @@ TEST_F(MotionReactionTest, ARecordingStartedByOneMotionEndsTenSecondsLater) {
     WriteWave(sounds / "alarm bell.wav", 100);
     StartCamera(1);
     Motion(1);
-    Run(milliseconds(9900));
+    Runtime().Advance(std::chrono::duration_cast<milliseconds>(lastMotion + milliseconds(9900) -
+                                                               Runtime().Now()));
     EXPECT_TRUE(Camera().IsRecording);
     Run(milliseconds(400));
     EXPECT_EQ(When("record stop"), std::vector{lastMotion + std::chrono::seconds(10)});

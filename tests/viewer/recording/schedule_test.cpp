@@ -99,7 +99,8 @@ protected:
         Runtime().Advance(std::chrono::milliseconds(250));
     }
     // Every quarter hour from Monday 14 December 2026 12:00 to the next
-    // Monday 12:00, and the second before each.
+    // Monday 12:00, and the second before each. The first instant lies
+    // inside the weekday windows, which start there at once.
     void Week(const std::function<bool(system_clock::time_point, CameraRecord&)>& before) {
         const system_clock::time_point from = Local("2026-12-14 12:00:00");
         for (int quarter = 0; quarter <= 7 * 96; ++quarter) {
@@ -125,9 +126,10 @@ TEST_F(ScheduleTest, AWeekOfWindows) {
     const WeekRow rows[] = {
         {"weekdays 09:00 to 17:00",
          {Weekly(kWeekdays, "09:00:00", "17:00:00")},
-         {"start 2026-12-15 09:00:00", "stop 2026-12-15 17:00:00", "start 2026-12-16 09:00:00",
-          "stop 2026-12-16 17:00:00", "start 2026-12-17 09:00:00", "stop 2026-12-17 17:00:00",
-          "start 2026-12-18 09:00:00", "stop 2026-12-18 17:00:00"},
+         {"start 2026-12-14 11:59:59", "stop 2026-12-14 17:00:00", "start 2026-12-15 09:00:00",
+          "stop 2026-12-15 17:00:00", "start 2026-12-16 09:00:00", "stop 2026-12-16 17:00:00",
+          "start 2026-12-17 09:00:00", "stop 2026-12-17 17:00:00", "start 2026-12-18 09:00:00",
+          "stop 2026-12-18 17:00:00", "start 2026-12-21 09:00:00"},
          nullptr},
         {"22:00 to 06:00 every day",
          {Weekly(kEveryDay, "22:00", "06:00")},
@@ -148,9 +150,10 @@ TEST_F(ScheduleTest, AWeekOfWindows) {
          nullptr},
         {"edited while running: stops at its new stop time",
          {Weekly(kWeekdays, "09:00:00", "17:00:00")},
-         {"start 2026-12-15 09:00:00", "stop 2026-12-15 17:00:00", "start 2026-12-16 09:00:00",
-          "stop 2026-12-16 13:00:00", "start 2026-12-17 09:00:00", "stop 2026-12-17 13:00:00",
-          "start 2026-12-18 09:00:00", "stop 2026-12-18 13:00:00"},
+         {"start 2026-12-14 11:59:59", "stop 2026-12-14 17:00:00", "start 2026-12-15 09:00:00",
+          "stop 2026-12-15 17:00:00", "start 2026-12-16 09:00:00", "stop 2026-12-16 13:00:00",
+          "start 2026-12-17 09:00:00", "stop 2026-12-17 13:00:00", "start 2026-12-18 09:00:00",
+          "stop 2026-12-18 13:00:00", "start 2026-12-21 09:00:00"},
          [](system_clock::time_point at, CameraRecord& rec) {
              if (at == Local("2026-12-16 12:00:00")) {
                  rec.Schedules(1).TimeStop = "13:00:00";
@@ -159,9 +162,10 @@ TEST_F(ScheduleTest, AWeekOfWindows) {
          }},
         {"the clock jumps a day forward inside a window",
          {Weekly(kWeekdays, "09:00:00", "17:00:00")},
-         {"start 2026-12-15 09:00:00", "stop 2026-12-16 10:00:00", "start 2026-12-16 10:14:59",
-          "stop 2026-12-16 17:00:00", "start 2026-12-17 09:00:00", "stop 2026-12-17 17:00:00",
-          "start 2026-12-18 09:00:00", "stop 2026-12-18 17:00:00"},
+         {"start 2026-12-14 11:59:59", "stop 2026-12-14 17:00:00", "start 2026-12-15 09:00:00",
+          "stop 2026-12-16 10:00:00", "start 2026-12-16 10:14:59", "stop 2026-12-16 17:00:00",
+          "start 2026-12-17 09:00:00", "stop 2026-12-17 17:00:00", "start 2026-12-18 09:00:00",
+          "stop 2026-12-18 17:00:00", "start 2026-12-21 09:00:00"},
          [](system_clock::time_point at, CameraRecord&) {
              return at <= Local("2026-12-15 10:00:00") || at >= Local("2026-12-16 10:00:00");
          }},
