@@ -57,6 +57,7 @@ public:
     bool CheckStorage2(int) override { return false; }
     void MotionReaction(int) override {}
     void ShowPlaybackMenu() override {}
+    void SetOutputTrigger(int, int, bool) override {}
     bool ApplyMotionSetting() override { return false; }
     bool ApplyMotionFunction() override { return false; }
     bool ApplySchedule() override { return false; }

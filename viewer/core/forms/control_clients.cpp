@@ -72,6 +72,10 @@ constexpr ClientMember CGIAPNAME{"CGIAPNAME", 0x9f};
 constexpr ClientMember GetCGIConfig{"GetCGIConfig", 0xa0};
 constexpr ClientMember GetParameterValue{"GetParameterValue", 0xa6};
 constexpr ClientMember GetOutputTriggerValue{"GetOutputTriggerValue", 0x59};
+constexpr ClientMember SetOutputTriggerValue{"SetOutputTriggerValue", 0x5a};
+constexpr ClientMember SetParameterValue{"SetParameterValue", 0xa8};
+constexpr ClientMember PostCGIConfig{"PostCGIConfig", 0xa1};
+constexpr ClientMember SendEmail{"SendEmail", 0x98};
 constexpr ClientMember PT_CMD{"PT_CMD", 0x74};
 constexpr ClientMember Capture{"Capture", 0x46};
 constexpr ClientMember NormalFilePath{"NormalFilePath", 0x43};
@@ -138,6 +142,10 @@ constexpr std::array kAll = {RemoteHost,
                              GetCGIConfig,
                              GetParameterValue,
                              GetOutputTriggerValue,
+                             SetOutputTriggerValue,
+                             SetParameterValue,
+                             PostCGIConfig,
+                             SendEmail,
                              PT_CMD,
                              Capture,
                              NormalFilePath};
@@ -230,6 +238,8 @@ constexpr ClientMember MotionPictureFile{"MotionPictureFile", 106};
 constexpr ClientMember FormPath{"FormPath", 30};
 constexpr ClientMember ReadForm{"ReadForm", 60};
 constexpr ClientMember SendForm{"SendForm", 83};
+constexpr ClientMember SetFormValue{"SetFormValue", 29};
+constexpr ClientMember PostForm{"PostForm", 82};
 constexpr ClientMember OutputStates{"OutputStates", 84};
 constexpr ClientMember SnapshotFile{"SnapshotFile", 71};
 constexpr ClientMember TakeSnapshot{"TakeSnapshot", 86};
@@ -259,6 +269,8 @@ constexpr std::array kAll = {DrawInto,
                              FormPath,
                              ReadForm,
                              SendForm,
+                             SetFormValue,
+                             PostForm,
                              OutputStates,
                              SnapshotFile,
                              TakeSnapshot,
@@ -650,6 +662,18 @@ std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std:
     second = LongOf(secondValue, image::GetOutputTriggerValue.name);
     return LongOf(result, image::GetOutputTriggerValue.name);
 }
+void ImageControlClient::SetOutputTriggerValue(std::int32_t output, std::int32_t value) {
+    Call(image::SetOutputTriggerValue, {dispatch::ArgLong(output), dispatch::ArgLong(value)});
+}
+void ImageControlClient::SetParameterValue(const std::string& name, const std::string& value) {
+    Call(image::SetParameterValue, {dispatch::ArgText(name), dispatch::ArgText(value)});
+}
+void ImageControlClient::PostCGIConfig(std::int32_t flag) {
+    Call(image::PostCGIConfig, {dispatch::ArgLong(flag)});
+}
+void ImageControlClient::SendEmail() {
+    Call(image::SendEmail, {});
+}
 std::int32_t ImageControlClient::PT_CMD(std::int32_t command) {
     return LongOf(Call(image::PT_CMD, {dispatch::ArgLong(command)}), "PT_CMD");
 }
@@ -667,6 +691,12 @@ void Im4ViewerClient::ReadForm() {
 }
 void Im4ViewerClient::SendForm() {
     Call(im4::SendForm, {});
+}
+void Im4ViewerClient::SetFormValue(const std::string& name, const std::string& value) {
+    Call(im4::SetFormValue, {dispatch::ArgText(name), dispatch::ArgText(value)});
+}
+void Im4ViewerClient::PostForm() {
+    Call(im4::PostForm, {});
 }
 std::int32_t Im4ViewerClient::OutputStates() const {
     return GetLong(im4::OutputStates);

@@ -1,7 +1,7 @@
 // The values the settings push derives from a camera record and the general
 // settings: motion action bits, the region scale factor and scaled regions,
-// and the camera's mail picture (the stored list indexes as sizes and times:
-// recording_sizes.h).
+// (the stored list indexes as sizes and times: recording_sizes.h; the
+// camera's mail picture: mail_picture.h).
 // Pure logic, no controls.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "pv/viewer/core/camera_record.h"
 #include "pv/viewer/core/recording_sizes.h"
+#include "viewer/core/forms/mail_picture.h"
 
 namespace pv::viewer {
 
@@ -24,11 +25,5 @@ double RegionScale(std::int32_t imageWidth);
 
 // A region's coordinate scaled, rounded to the nearest integer, halves to even.
 std::int32_t ScaleCoordinate(std::int32_t value, double factor);
-
-// The camera's mail picture: the application folder, the camera's name
-// without the characters a file name may not hold and without surrounding
-// blanks, ".jpg".
-std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
-                                      const std::string& serverName);
 
 }  // namespace pv::viewer

@@ -118,6 +118,14 @@ public:
     std::string GetParameterValue(const std::string& name);
     // -1 when both states were read into `first` and `second`.
     std::int32_t GetOutputTriggerValue(std::int32_t& first, std::int32_t& second);
+    // Switches output 1 or 2 on (1) or off (0).
+    void SetOutputTriggerValue(std::int32_t output, std::int32_t value);
+    // A field of the page read by GetCGIConfig, and sending the page back.
+    void SetParameterValue(const std::string& name, const std::string& value);
+    void PostCGIConfig(std::int32_t flag);
+    // Mails the file named by EMailFileName; the result comes as an image
+    // event.
+    void SendEmail();
     // Starts a pan/tilt command; its end comes as the event EndPTCmd.
     std::int32_t PT_CMD(std::int32_t command);
     // The next picture as a JPEG file (`resize` 0: unscaled).
@@ -132,6 +140,14 @@ inline constexpr dispatch::DispId kAviFileChange = 9;
 // The family-5 control's event of a recording file closed by its split rule
 // (two arguments the viewer does not use).
 inline constexpr dispatch::DispId kIm4RecordingSplit = 11;
+// The viewer control's motion event and its event of a motion picture
+// ready for mailing.
+inline constexpr dispatch::DispId kZelOnMotion = 7;
+inline constexpr dispatch::DispId kZelSendEmail = 8;
+// The family-5 control's motion event and its event of a motion picture
+// ready for mailing.
+inline constexpr dispatch::DispId kIm4MotionDetected = 12;
+inline constexpr dispatch::DispId kIm4MotionPictureReady = 13;
 
 class ZelViewerClient : public ControlClient {
 public:
@@ -224,6 +240,9 @@ public:
     void FormPath(const std::string& path);
     void ReadForm();
     void SendForm();
+    // A field of the form to send, and sending it.
+    void SetFormValue(const std::string& name, const std::string& value);
+    void PostForm();
     std::int32_t OutputStates() const;
     // A snapshot into the file set before.
     void SnapshotFile(const std::string& file);
