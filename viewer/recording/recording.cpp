@@ -58,6 +58,7 @@ bool Recording::CheckStorage2(int slot) {
     return storage_.CheckStorage2(slot);
 }
 void Recording::MotionReaction(int) {}
+void Recording::SetOutputTrigger(int, int, bool) {}
 void Recording::ShowPlaybackMenu() {
     playback_.ShowPlaybackMenu();
 }

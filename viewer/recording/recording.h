@@ -38,6 +38,7 @@ public:
     bool CheckStorage(int slot) override;
     bool CheckStorage2(int slot) override;
     void MotionReaction(int slot) override;
+    void SetOutputTrigger(int slot, int output, bool on) override;
     void ShowPlaybackMenu() override;
     bool ApplyMotionSetting() override;
     bool ApplyMotionFunction() override;

@@ -36,6 +36,8 @@ public:
     virtual bool CheckStorage2(int slot) = 0;
     // What the viewer does when the slot's camera reports motion.
     virtual void MotionReaction(int slot) = 0;
+    // Switches output `output` (1 or 2) of the slot's camera on or off.
+    virtual void SetOutputTrigger(int slot, int output, bool on) = 0;
     // The playback dialog; the file chosen opens in its associated program.
     virtual void ShowPlaybackMenu() = 0;
 
