@@ -21,6 +21,7 @@
 #include "pv/viewer/core/camera_profile.h"
 #include "pv/viewer/core/language_file.h"
 #include "pv/viewer/core/view_modes.h"
+#include "viewer/mainwindow/layout_tables.h"
 
 namespace pv::viewer::test {
 namespace {
@@ -825,6 +826,43 @@ INSTANTIATE_TEST_SUITE_P(Pages, LeaveSettingModeTest, ::testing::ValuesIn(LeaveR
                          [](const ::testing::TestParamInfo<LeaveRow>& info) {
                              return info.param.name;
                          });
+
+// In every layout each shown panel's border skin covers the panel: its four
+// borders lie on the panel's own edges, whatever the panel's size, and the
+// lit border of the current camera frames that camera's panel.
+TEST_F(EveryCommandTest, PanelBordersFollowThePanelInEveryLayout) {
+    StartQuiet(16, nullptr);
+    App().Form().show();
+    const std::int32_t modes[] = {kViewSingle, kViewFour,     kViewSix,     kViewEight,
+                                  kViewNine,   kViewTen,      kViewThirteen, kViewSixteen};
+    for (const std::int32_t mode : modes) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        App().Services().mainWindow->ChangeViewMode(mode, 1, true);
+        std::vector<int> shown;
+        if (mode == kViewSingle) {
+            shown = {State().CurrentCamera};
+        } else {
+            for (std::size_t k = 0; k < MultiPanelLayout(mode)->places.size(); ++k) {
+                shown.push_back(static_cast<int>(k) + 1);
+            }
+        }
+        for (const int panel : shown) {
+            SCOPED_TRACE("panel " + std::to_string(panel));
+            const QSize size = App().Form().PicCam(panel).widget()->size();
+            ui::SkinForm& border = App().Form().sknCam(panel);
+            EXPECT_EQ(border.geometry(), QRect(QPoint(0, 0), size));
+            ui::SkinElement& root = border.RootElement();
+            const int w = size.width();
+            const int h = size.height();
+            EXPECT_EQ(root.ElementByName("Top").AbsoluteRect(), QRect(0, 0, w, 3));
+            EXPECT_EQ(root.ElementByName("Bottom").AbsoluteRect(), QRect(0, h - 3, w, 3));
+            EXPECT_EQ(root.ElementByName("Left").AbsoluteRect(), QRect(0, 0, 3, h));
+            EXPECT_EQ(root.ElementByName("Right").AbsoluteRect(), QRect(w - 3, 0, 3, h));
+            const bool lit = root.ElementByName("Top").CurrentLook().bgColor.value_or(0) != 0;
+            EXPECT_EQ(lit, panel == State().CurrentCamera);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace pv::viewer::test
