@@ -200,6 +200,13 @@ protected:
         ASSERT_FALSE(x_.WaitForWindow("Pelorix Pro", ToolOut(), viewer_->pid()).empty())
             << testkit::ReadText(Errors());
     }
+    // The program's windows on the screen (its pop-up menus included).
+    std::size_t VisibleWindows() {
+        const std::string found = x_.Tool({"search", "--all", "--onlyvisible", "--pid",
+                                           std::to_string(viewer_->pid()), "--name", ""},
+                                          ToolOut());
+        return static_cast<std::size_t>(std::count(found.begin(), found.end(), '\n'));
+    }
     void Click(std::string_view element) {
         x_.Click(SkinElementCentre(Skin(), element), ToolOut());
     }
@@ -295,9 +302,11 @@ TEST_F(RecordingOnX, FourKitCamerasRecordedWithinTheirQuotaOnADiskTheyWouldFill)
         CameraWatch& camera = watch[static_cast<std::size_t>(slot - 1)];
         bool recording = false;
         for (int attempt = 0; attempt < 3 && !recording; ++attempt) {
-            // The menu grabs the keyboard: Down selects its first tool.
+            // The menu grabs the keyboard once it shows: Down selects its
+            // first tool.
+            const std::size_t windows = VisibleWindows();
             Click("Record");
-            std::this_thread::sleep_for(500ms);
+            testkit::WaitUntil([&] { return VisibleWindows() > windows; }, testkit::kPatience);
             x_.Tool({"key", "--delay", "100", "Down", "Return"}, ToolOut());
             recording = testkit::WaitUntil([&] { return !Recordings(camera.folder).empty(); },
                                            testkit::kPatience);

@@ -48,7 +48,13 @@ public:
         j_.lines.push_back("SaveLog " + std::to_string(position) + " " + std::to_string(rows));
     }
     void AddEvent(int, const std::string&) override {}
+    bool StartRecord(int, std::int32_t) override { return false; }
     void StopRecord(int) override {}
+    void ToggleManualRecord(int) override {}
+    void ToggleScheduleRecord(int) override {}
+    void ToggleMotionRecord(int) override {}
+    void SetOutputTrigger(int, int, bool) override {}
+    void ShowPlaybackMenu() override {}
     bool CheckStorage(int) override { return false; }
     bool CheckStorage2(int) override { return false; }
     void MotionReaction(int) override {}
