@@ -827,6 +827,20 @@ INSTANTIATE_TEST_SUITE_P(Pages, LeaveSettingModeTest, ::testing::ValuesIn(LeaveR
                              return info.param.name;
                          });
 
+// The tools whose captions choose their command start on the language
+// file's texts of the action they offer first, so that a camera whose
+// output states cannot be read switches its output on, not off.
+TEST_F(EveryCommandTest, ToggledToolsStartOnTheLanguagesTexts) {
+    StartFour();
+    const auto& toggles = State().PopupToggleTexts;
+    EXPECT_EQ(toggles[kTrig1On], "Output 1 On");
+    EXPECT_EQ(Tbr().Tools("ID_CONNECT").Caption(), toggles[kConnect]);
+    EXPECT_EQ(Tbr().Tools("ID_TRIG1").Caption(), toggles[kTrig1On]);
+    EXPECT_EQ(Tbr().Tools("ID_TRIG2").Caption(), toggles[kTrig2On]);
+    Choose("ID_CAMMENU", "ID_TRIG1");
+    EXPECT_EQ(Triggers().triggers, Calls{"2:1 on"});
+}
+
 // In every layout each shown panel's border skin covers the panel: its four
 // borders lie on the panel's own edges, whatever the panel's size, and the
 // lit border of the current camera frames that camera's panel.

@@ -30,7 +30,7 @@ namespace {
 constexpr int kCameras = 4;
 constexpr QRect kWholeScreen(0, 0, 1024, 768);
 // The border skin's width, and how far inside a panel its picture shows
-// for sure.
+// for sure. The kit cameras' colours are far from black.
 constexpr int kBorder = 3;
 constexpr int kInside = 8;
 
@@ -62,7 +62,15 @@ bool BorderFramesPicture(const QImage& screen, const QRect& panel, QRgb colour) 
             return false;
         }
     }
-    return kBorder < kInside;
+    // No border line crosses the picture: a border skin of another size
+    // draws its edges inside the panel.
+    int dark = 0;
+    for (int y = kInside; y < h - kInside; ++y) {
+        for (int x = kInside; x < w - kInside; ++x) {
+            dark += NearColour(shown.pixel(x, y), qRgb(0, 0, 0)) ? 1 : 0;
+        }
+    }
+    return dark < w;
 }
 
 TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
