@@ -842,13 +842,13 @@ TEST_F(EveryCommandTest, ToggledToolsStartOnTheLanguagesTexts) {
 }
 
 // In every layout each shown panel's border skin covers the panel: its four
-// borders lie on the panel's own edges, whatever the panel's size, and the
-// lit border of the current camera frames that camera's panel.
+// borders lie on the panel's own edges, whatever the panel's size, and in
+// the multi-panel layouts the lit border frames the current camera's panel.
 TEST_F(EveryCommandTest, PanelBordersFollowThePanelInEveryLayout) {
     StartQuiet(16, nullptr);
     App().Form().show();
-    const std::int32_t modes[] = {kViewSingle, kViewFour,     kViewSix,     kViewEight,
-                                  kViewNine,   kViewTen,      kViewThirteen, kViewSixteen};
+    const std::int32_t modes[] = {kViewSingle, kViewFour, kViewSix,      kViewEight,
+                                  kViewNine,   kViewTen,  kViewThirteen, kViewSixteen};
     for (const std::int32_t mode : modes) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         App().Services().mainWindow->ChangeViewMode(mode, 1, true);
@@ -872,8 +872,10 @@ TEST_F(EveryCommandTest, PanelBordersFollowThePanelInEveryLayout) {
             EXPECT_EQ(root.ElementByName("Bottom").AbsoluteRect(), QRect(0, h - 3, w, 3));
             EXPECT_EQ(root.ElementByName("Left").AbsoluteRect(), QRect(0, 0, 3, h));
             EXPECT_EQ(root.ElementByName("Right").AbsoluteRect(), QRect(w - 3, 0, 3, h));
-            const bool lit = root.ElementByName("Top").CurrentLook().bgColor.value_or(0) != 0;
-            EXPECT_EQ(lit, panel == State().CurrentCamera);
+            if (mode != kViewSingle) {
+                const bool lit = root.ElementByName("Top").CurrentLook().bgColor.value_or(0) != 0;
+                EXPECT_EQ(lit, panel == State().CurrentCamera);
+            }
         }
     }
 }

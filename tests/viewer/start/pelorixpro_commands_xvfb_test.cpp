@@ -50,8 +50,8 @@ bool BorderFramesPicture(const QImage& screen, const QRect& panel, QRgb colour) 
     if (w < 2 * kInside || h < 2 * kInside) {
         return false;
     }
-    for (const QPoint& middle : {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2),
-                                 QPoint(w - 2, h / 2)}) {
+    for (const QPoint& middle :
+         {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w - 2, h / 2)}) {
         if (NearColour(shown.pixel(middle), colour)) {
             return false;
         }
@@ -113,10 +113,10 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
         std::string button;
         std::int32_t mode;
     };
-    const Shown layouts[] = {{"Mode-2", kViewFour},     {"Mode-3", kViewSix},
-                             {"Mode-4", kViewEight},    {"Mode-5", kViewNine},
-                             {"Mode-6", kViewTen},      {"Mode-7", kViewThirteen},
-                             {"Mode-8", kViewSixteen},  {"Mode-1", kViewSingle}};
+    const Shown layouts[] = {{"Mode-2", kViewFour},    {"Mode-3", kViewSix},
+                             {"Mode-4", kViewEight},   {"Mode-5", kViewNine},
+                             {"Mode-6", kViewTen},     {"Mode-7", kViewThirteen},
+                             {"Mode-8", kViewSixteen}, {"Mode-1", kViewSingle}};
     for (const Shown& shown : layouts) {
         SCOPED_TRACE(shown.button);
         x.Click(SkinElementCentre(skin, shown.button), toolOut);
@@ -147,8 +147,8 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
     ASSERT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
     EXPECT_GT(std::filesystem::last_write_time(profile), written) << "the profile is not saved";
     for (int i = 1; i <= kCameras; ++i) {
-        EXPECT_FALSE(LoggedEvents(folder.Path() / "Log" / ("Cam" + std::to_string(i) + "Log"))
-                         .empty())
+        EXPECT_FALSE(
+            LoggedEvents(folder.Path() / "Log" / ("Cam" + std::to_string(i) + "Log")).empty())
             << "camera " << i << " has no event-log file";
     }
 }
