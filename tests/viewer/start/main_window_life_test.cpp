@@ -54,10 +54,10 @@ public:
     void ToggleScheduleRecord(int) override {}
     void ToggleMotionRecord(int) override {}
     void SetOutputTrigger(int, int, bool) override {}
-    void ShowPlaybackMenu() override {}
     bool CheckStorage(int) override { return false; }
     bool CheckStorage2(int) override { return false; }
     void MotionReaction(int) override {}
+    void ShowPlaybackMenu() override {}
     bool ApplyMotionSetting() override { return false; }
     bool ApplyMotionFunction() override { return false; }
     bool ApplySchedule() override { return false; }

@@ -1,8 +1,9 @@
 // Keeps the saved cameras running without the operator: the start-up timer
 // starts every camera that was running when the profile was saved, gives
-// each family-5 camera its panel and restores the saved record modes; the watchdog timer reads every listed
-// camera's control every 5 seconds, shows its state in the camera list panel
-// and starts again a started camera whose control has stopped.
+// each family-5 camera its panel and restores the saved record modes; the
+// watchdog timer reads every listed camera's control every 5 seconds, shows
+// its state in the camera list panel and starts again a started camera whose
+// control has stopped.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
