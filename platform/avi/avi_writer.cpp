@@ -1,8 +1,6 @@
 #include "pv/avi/avi_writer.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "avi_headers.h"
 #include "pv/base/byte_writer.h"
+#include "pv/base/write_at.h"
 
 namespace pv::avi {
 
@@ -35,41 +34,6 @@ bool IsDiskFull(int error) {
 // Cuts the file back to `size` bytes; false when that failed too.
 bool CutTo(int fd, uint64_t size) {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-}
-
-// Writes the pieces one after the other at `offset`; 0 or the error number.
-int WriteAt(int fd, uint64_t offset, std::vector<std::span<const uint8_t>> pieces) {
-    std::vector<iovec> vectors;
-    for (const auto& piece : pieces) {
-        if (!piece.empty()) {
-            vectors.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
-        }
-    }
-    std::size_t first = 0;
-    while (first < vectors.size()) {
-        const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - first, IOV_MAX));
-        const ssize_t n = ::pwritev(fd, vectors.data() + first, count, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return ENOSPC;
-        }
-        offset += static_cast<uint64_t>(n);
-        std::size_t done = static_cast<std::size_t>(n);
-        while (first < vectors.size() && done >= vectors[first].iov_len) {
-            done -= vectors[first].iov_len;
-            ++first;
-        }
-        if (done > 0) {
-            vectors[first].iov_base = static_cast<uint8_t*>(vectors[first].iov_base) + done;
-            vectors[first].iov_len -= done;
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -195,7 +159,7 @@ WriteResult AviWriter::Append(const std::vector<std::span<const uint8_t>>& piece
         result.error = std::make_error_code(std::errc::no_space_on_device);
         return result;
     }
-    const int error = WriteAt(fd_.get(), end_, pieces);
+    const int error = base::WriteAllAt(fd_.get(), end_, pieces);
     if (error != 0) {
         // Cut off whatever part of it reached the file.
         if (CutTo(fd_.get(), end_)) {
@@ -292,7 +256,7 @@ bool AviWriter::WriteIndex() {
         base::AppendU32Le(bytes, e.offset);
         base::AppendU32Le(bytes, e.size);
     }
-    if (WriteAt(fd_.get(), end_, {bytes}) == 0) {
+    if (base::WriteAllAt(fd_.get(), end_, {bytes}) == 0) {
         return true;
     }
     // Without room for the index the file ends with its last picture.
@@ -306,7 +270,7 @@ bool AviWriter::Close() {
     }
     const bool indexed = WriteIndex();
     const uint64_t finalSize = end_ + (indexed ? IndexBytes(index_.size()) : 0);
-    const bool headed = WriteAt(fd_.get(), 0, {Headers(finalSize, indexed)}) == 0;
+    const bool headed = base::WriteAllAt(fd_.get(), 0, {Headers(finalSize, indexed)}) == 0;
     // Give back the disk space reserved beyond the end.
     if (reservedEnd_ > finalSize) {
         ::fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,

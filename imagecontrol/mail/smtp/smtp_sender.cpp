@@ -12,7 +12,6 @@ namespace {
 
 constexpr size_t kLineBuffer = 261;  // a reply line of 260 characters and its zero
 constexpr size_t kMaxServerText = 260;
-constexpr std::string_view kCrLf = "\r\n";
 
 bool IsPositive(int code) {
     return code >= 200 && code <= 299;
