@@ -14,8 +14,9 @@ Commands::Commands(ViewerContext& context, const ViewerServices& services)
       zoom_(context, services),
       edgeCursors_(context),
       snapshotAndLock_(context, services),
-      skin_(context, services, paging_, looks_, statusPanel_, zoom_, snapshotAndLock_),
-      tools_(context, services) {
+      audio_(context),
+      skin_(context, services, paging_, looks_, statusPanel_, zoom_, snapshotAndLock_, audio_),
+      tools_(context, services, zoom_, snapshotAndLock_, audio_) {
     c_.form.tmrZoom.SetHandler([this] { edgeCursors_.tmrZoom_Timer(); });
     ui::SkinForm& skin = c_.form.sknMain();
     skin.SetOnClick([this](ui::SkinElement& element) {
@@ -77,6 +78,9 @@ void Commands::RefreshStatusPanel() {
 void Commands::ZoomCommand() {
     zoom_.ZoomCommand();
 }
-void Commands::ExitCommand() {}
+
+void Commands::ExitCommand() {
+    tools_.Exit();
+}
 
 }  // namespace pv::viewer

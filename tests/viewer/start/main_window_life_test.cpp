@@ -53,11 +53,11 @@ public:
     void ToggleManualRecord(int) override {}
     void ToggleScheduleRecord(int) override {}
     void ToggleMotionRecord(int) override {}
+    void SetOutputTrigger(int, int, bool) override {}
     bool CheckStorage(int) override { return false; }
     bool CheckStorage2(int) override { return false; }
     void MotionReaction(int) override {}
     void ShowPlaybackMenu() override {}
-    void SetOutputTrigger(int, int, bool) override {}
     bool ApplyMotionSetting() override { return false; }
     bool ApplyMotionFunction() override { return false; }
     bool ApplySchedule() override { return false; }

@@ -66,6 +66,7 @@ constexpr ClientMember RunAudio{"RunAudio", 0x9e};
 constexpr ClientMember DeviceSerialNo{"DeviceSerialNo", 0xa3};
 constexpr ClientMember UlvondFWVERSION{"UlvondFWVERSION", 0xc5};
 constexpr ClientMember Ulvond_Logout{"Ulvond_Logout", 0xc7};
+constexpr ClientMember UlvondAudioON{"UlvondAudioON", 0x91};
 constexpr ClientMember PTCoordinatesX{"PTCoordinatesX", 0x7a};
 constexpr ClientMember PTCoordinatesY{"PTCoordinatesY", 0x7b};
 constexpr ClientMember CGIAPNAME{"CGIAPNAME", 0x9f};
@@ -120,6 +121,7 @@ constexpr std::array kAll = {RemoteHost,
                              DeviceSerialNo,
                              UlvondFWVERSION,
                              Ulvond_Logout,
+                             UlvondAudioON,
                              PreviewWidth,
                              PreviewHeight,
                              PreviewhWnd,
@@ -182,6 +184,8 @@ constexpr ClientMember xStatus{"xStatus", 10};
 constexpr ClientMember StartVideoRecord{"StartVideoRecord", 23};
 constexpr ClientMember StopVideoRecord{"StopVideoRecord", 24};
 constexpr ClientMember SetFilePath{"SetFilePath", 25};
+constexpr ClientMember AudioStart{"AudioStart", 26};
+constexpr ClientMember AudioStop{"AudioStop", 27};
 constexpr std::array kAll = {CtrlIndex,
                              MainhWnd,
                              PreviewhWnd,
@@ -211,7 +215,9 @@ constexpr std::array kAll = {CtrlIndex,
                              xStatus,
                              StartVideoRecord,
                              StopVideoRecord,
-                             SetFilePath};
+                             SetFilePath,
+                             AudioStart,
+                             AudioStop};
 }  // namespace zel
 
 namespace im4 {
@@ -369,6 +375,12 @@ void ZelViewerClient::PreviewhWnd(std::int32_t window) {
 void ZelViewerClient::ViewerClose() {
     Call(zel::ViewerClose, {});
 }
+void ZelViewerClient::AudioStart() {
+    Call(zel::AudioStart, {});
+}
+void ZelViewerClient::AudioStop() {
+    Call(zel::AudioStop, {});
+}
 
 std::span<const ClientMember> Im4ViewerClient::Members() {
     return im4::kAll;
@@ -517,6 +529,9 @@ std::string ImageControlClient::UlvondFWVERSION() const {
 }
 std::int32_t ImageControlClient::Ulvond_Logout(const std::string& cookie) {
     return LongOf(Call(image::Ulvond_Logout, {dispatch::ArgText(cookie)}), "Ulvond_Logout");
+}
+std::int32_t ImageControlClient::UlvondAudioON(const std::string& cookie) {
+    return LongOf(Call(image::UlvondAudioON, {dispatch::ArgText(cookie)}), "UlvondAudioON");
 }
 void ZelViewerClient::SetID(const std::string& value) {
     Put(zel::SetID, dispatch::ArgText(value));

@@ -2,11 +2,11 @@
 // the main skin's clicks and the looks its mouse events give the elements,
 // the tool tips, the status panel and clock, the active border, paging and
 // the automatic scan, full screen and zoom with the zoom view's edge
-// cursors, and the record menu's tools. The exit command is not built yet:
-// its member does nothing.
+// cursors, and the pop-up menus' tools with the exit command.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
+#include "viewer/commands/camera_audio.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_commands.h"
 #include "viewer/commands/skin_looks.h"
@@ -45,6 +45,7 @@ private:
     ZoomSwitch zoom_;
     ZoomEdgeCursors edgeCursors_;
     SnapshotAndLock snapshotAndLock_;
+    CameraAudio audio_;
     SkinCommands skin_;
     ToolCommands tools_;
 };

@@ -110,6 +110,8 @@ public:
     std::int32_t UlvondIPort() const;
     std::string UlvondFWVERSION() const;
     std::int32_t Ulvond_Logout(const std::string& cookie);
+    // Switches the MPEG-4 camera's audio on for the session of `cookie`.
+    std::int32_t UlvondAudioON(const std::string& cookie);
     // Operating a live camera: the state pages of
     // the web cameras, the output trigger states, pan/tilt and snapshots.
     void CGIAPNAME(const std::string& path);
@@ -158,6 +160,9 @@ public:
     void MainhWnd(std::int32_t window);
     void PreviewhWnd(std::int32_t window);
     void ViewerClose();
+    // The camera's sound played, or stopped.
+    void AudioStart();
+    void AudioStop();
 
     // The status word (bit 0: stopped), read through the by-reference
     // argument as well as the result.
