@@ -18,6 +18,7 @@ namespace {
 constexpr std::array kCalled{im4viewer::ApplyPlayMode,
                              im4viewer::RemoteHost,
                              im4viewer::RemotePort,
+                             im4viewer::SetFormValue,
                              im4viewer::FormPath,
                              im4viewer::Password,
                              im4viewer::UserName,
@@ -26,6 +27,7 @@ constexpr std::array kCalled{im4viewer::ApplyPlayMode,
                              im4viewer::PictureWidth,
                              im4viewer::PictureHeight,
                              im4viewer::SnapshotFile,
+                             im4viewer::PostForm,
                              im4viewer::SendForm,
                              im4viewer::OutputStates,
                              im4viewer::TakeSnapshot,
@@ -34,13 +36,16 @@ constexpr std::array kCalled{im4viewer::ApplyPlayMode,
                              im4viewer::SplitFileSize,
                              im4viewer::MinReservedSpace,
                              im4viewer::SplitFileMode,
+                             im4viewer::RecordFolder,
                              im4viewer::MotionSensitivity,
                              im4viewer::MotionDetectMode,
                              im4viewer::MotionBlockCount,
                              im4viewer::SetMotionBlock,
                              im4viewer::Connected,
                              im4viewer::MailingMotionPicture,
-                             im4viewer::MotionPictureFile};
+                             im4viewer::MotionPictureFile,
+                             im4viewer::StartRecording,
+                             im4viewer::StopRecording};
 
 }  // namespace
 
@@ -93,6 +98,9 @@ void Im4ViewerClient::MotionSensitivity(std::int32_t value) {
 void Im4ViewerClient::MotionDetectMode(std::int32_t value) {
     Put(im4viewer::MotionDetectMode, ArgLong(value));
 }
+std::int32_t Im4ViewerClient::MotionDetectMode() const {
+    return GetLong(im4viewer::MotionDetectMode);
+}
 void Im4ViewerClient::MotionBlockCount(std::int32_t value) {
     Put(im4viewer::MotionBlockCount, ArgLong(value));
 }
@@ -119,6 +127,12 @@ void Im4ViewerClient::ReadForm() {
 void Im4ViewerClient::SendForm() {
     Call(im4viewer::SendForm, {});
 }
+void Im4ViewerClient::SetFormValue(const std::string& name, const std::string& value) {
+    Call(im4viewer::SetFormValue, {ArgText(name), ArgText(value)});
+}
+void Im4ViewerClient::PostForm() {
+    Call(im4viewer::PostForm, {});
+}
 std::int32_t Im4ViewerClient::OutputStates() const {
     return GetLong(im4viewer::OutputStates);
 }
@@ -127,6 +141,15 @@ void Im4ViewerClient::SnapshotFile(const std::string& file) {
 }
 void Im4ViewerClient::TakeSnapshot() {
     Call(im4viewer::TakeSnapshot, {});
+}
+void Im4ViewerClient::RecordFolder(const std::string& folder) {
+    Put(im4viewer::RecordFolder, ArgText(folder));
+}
+void Im4ViewerClient::StartRecording() {
+    Call(im4viewer::StartRecording, {});
+}
+void Im4ViewerClient::StopRecording() {
+    Call(im4viewer::StopRecording, {});
 }
 
 }  // namespace pv::controls

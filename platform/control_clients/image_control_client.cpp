@@ -55,6 +55,7 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::FoundServerModel,
                              iimage::FoundFWVersion,
                              iimage::Reset,
+                             iimage::NormalFilePath,
                              iimage::SplitFileTime,
                              iimage::Capture,
                              iimage::MotionBlockCount,
@@ -69,6 +70,7 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::ProxyServerAddress,
                              iimage::MailIntervalTime,
                              iimage::GetOutputTriggerValue,
+                             iimage::SetOutputTriggerValue,
                              iimage::BypassProxyServer,
                              iimage::LocalCamera,
                              iimage::DrawImage,
@@ -96,11 +98,13 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::UlvondSPort,
                              iimage::UlvondCPort,
                              iimage::UlvondIPort,
+                             iimage::UlvondAudioON,
                              iimage::SearchLocalIP,
                              iimage::GetLocalIP,
                              iimage::GetLocalMask,
                              iimage::PreviewTargetTop,
                              iimage::PreviewTargetLeft,
+                             iimage::SendEmail,
                              iimage::IsLocalIP,
                              iimage::FoundDevServerStatus,
                              iimage::DuringInitRec,
@@ -244,6 +248,15 @@ void ImageControlClient::MotionDetectMode(std::int32_t value) {
 void ImageControlClient::MotionBlockCount(std::int32_t value) {
     Put(iimage::MotionBlockCount, ArgLong(value));
 }
+std::int32_t ImageControlClient::MotionDetectMode() const {
+    return GetLong(iimage::MotionDetectMode);
+}
+std::int32_t ImageControlClient::MotionBlockCount() const {
+    return GetLong(iimage::MotionBlockCount);
+}
+void ImageControlClient::NormalFilePath(const std::string& folder) {
+    Put(iimage::NormalFilePath, ArgText(folder));
+}
 void ImageControlClient::MotionSensitivity(std::int32_t value) {
     Put(iimage::MotionSensitivity, ArgLong(value));
 }
@@ -328,6 +341,9 @@ std::string ImageControlClient::UlvondFWVERSION() const {
 std::int32_t ImageControlClient::Ulvond_Logout(const std::string& cookie) {
     return LongOf(Call(iimage::Ulvond_Logout, {ArgText(cookie)}), "Ulvond_Logout");
 }
+std::int32_t ImageControlClient::UlvondAudioON(const std::string& cookie) {
+    return LongOf(Call(iimage::UlvondAudioON, {ArgText(cookie)}), "UlvondAudioON");
+}
 void ImageControlClient::CGIAPNAME(const std::string& path) {
     Put(iimage::CGIAPNAME, ArgText(path));
 }
@@ -352,6 +368,12 @@ std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std:
 }
 std::int32_t ImageControlClient::PT_CMD(std::int32_t command) {
     return LongOf(Call(iimage::PT_CMD, {ArgLong(command)}), "PT_CMD");
+}
+void ImageControlClient::SetOutputTriggerValue(std::int32_t output, std::int32_t value) {
+    Call(iimage::SetOutputTriggerValue, {ArgLong(output), ArgLong(value)});
+}
+void ImageControlClient::SendEmail() {
+    Call(iimage::SendEmail, {});
 }
 void ImageControlClient::Capture(const std::string& file, std::int32_t resize) {
     Call(iimage::Capture, {ArgText(file), ArgLong(resize)});

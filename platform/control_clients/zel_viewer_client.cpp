@@ -21,6 +21,7 @@ constexpr std::array kCalled{zelviewer::SetID,
                              zelviewer::MainhWnd,
                              zelviewer::MotionDetectMode,
                              zelviewer::MotionSensitivity,
+                             zelviewer::xStatus,
                              zelviewer::PreviewhWnd,
                              zelviewer::ImageHeight,
                              zelviewer::ImageWidth,
@@ -31,6 +32,11 @@ constexpr std::array kCalled{zelviewer::SetID,
                              zelviewer::ViewerOpen,
                              zelviewer::ViewerClose,
                              zelviewer::SetRemoteIP,
+                             zelviewer::StartVideoRecord,
+                             zelviewer::StopVideoRecord,
+                             zelviewer::SetFilePath,
+                             zelviewer::AudioStart,
+                             zelviewer::AudioStop,
                              zelviewer::encode,
                              zelviewer::Status,
                              zelviewer::SetClientCookie,
@@ -60,6 +66,12 @@ void ZelViewerClient::PreviewhWnd(std::int32_t window) {
 void ZelViewerClient::ViewerClose() {
     Call(zelviewer::ViewerClose, {});
 }
+void ZelViewerClient::AudioStart() {
+    Call(zelviewer::AudioStart, {});
+}
+void ZelViewerClient::AudioStop() {
+    Call(zelviewer::AudioStop, {});
+}
 void ZelViewerClient::SetID(const std::string& value) {
     Put(zelviewer::SetID, ArgText(value));
 }
@@ -77,6 +89,9 @@ void ZelViewerClient::MotionBlockCount(std::int32_t value) {
 }
 void ZelViewerClient::MotionDetectMode(std::int32_t value) {
     Put(zelviewer::MotionDetectMode, ArgLong(value));
+}
+std::int32_t ZelViewerClient::MotionDetectMode() const {
+    return GetLong(zelviewer::MotionDetectMode);
 }
 void ZelViewerClient::FileSize(std::int32_t value) {
     Put(zelviewer::FileSize, ArgLong(value));
@@ -135,6 +150,18 @@ void ZelViewerClient::SetMotionBlock(std::int32_t index, std::int32_t left, std:
 }
 void ZelViewerClient::Capture(const std::string& file) {
     Call(zelviewer::Capture, {ArgText(file)});
+}
+void ZelViewerClient::SetFilePath(const std::string& folder) {
+    Call(zelviewer::SetFilePath, {ArgText(folder)});
+}
+void ZelViewerClient::StartVideoRecord() {
+    Call(zelviewer::StartVideoRecord, {});
+}
+void ZelViewerClient::StopVideoRecord() {
+    Call(zelviewer::StopVideoRecord, {});
+}
+std::int32_t ZelViewerClient::xStatus() const {
+    return GetLong(zelviewer::xStatus);
 }
 
 }  // namespace pv::controls

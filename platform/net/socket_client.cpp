@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "pv/net/port_number.h"
 #include "socket_internal.h"
 
 namespace pv::net {
@@ -53,6 +54,9 @@ int SocketClient::ConnectWithin(int port, const char* host, std::chrono::millise
                                 int family, int type) {
     if (LeaseSocket()) {
         return OnError(kSocketAlreadyOpen);
+    }
+    if (!IsPortNumber(port)) {
+        return OnError(kPortOutOfRange);
     }
     std::string hostText;
     if (!TakeHostText(host, false, hostText)) {
@@ -134,6 +138,9 @@ int SocketClient::ConnectWithin(int port, const char* host, std::chrono::millise
 int SocketClient::CreateUDPSocket(int, int remotePort, const char* host, const char*) {
     if (LeaseSocket()) {
         return OnError(kSocketAlreadyOpen);
+    }
+    if (!IsPortNumber(remotePort)) {
+        return OnError(kPortOutOfRange);
     }
     std::string hostText;
     if (!TakeHostText(host, true, hostText)) {
@@ -221,6 +228,9 @@ int SocketClient::CloseConnection() {
 }
 
 int SocketClient::Listen(int port, int backlog, int family, uint32_t address) {
+    if (port != 0 && !IsPortNumber(port)) {  // 0: any free port
+        return OnError(kPortOutOfRange);
+    }
     {
         std::lock_guard lock(mutex_);
         if (listening_) {

@@ -84,14 +84,14 @@ TEST(GeneralSettings, HandWrittenMainIniWithMissingKeysAndClearPassword) {
     EXPECT_EQ(state.FileSize, before.FileSize);
     EXPECT_EQ(state.MailTo, "");  // missing: empty
     EXPECT_EQ(state.RestoreRecordStatus, 0);
-    // No StorageCount: one storage, the program folder, marked.
+    // No StorageCount: one storage, the recordings folder, marked.
     EXPECT_EQ(state.StorageCount, 1);
-    EXPECT_EQ(state.StorageList(1), (StorageEntry{dir.path().string(), true}));
+    EXPECT_EQ(state.StorageList(1), (StorageEntry{(dir.path() / "Recordings").string(), true}));
 }
 
 // A main.ini without the proxy and mail keys leaves them as a first start
 // sets them: the proxy off on its usual port, the mail interval at five,
-// and the recordings in the program's folder.
+// and the recordings in the program folder's Recordings folder.
 TEST(GeneralSettings, KeysMissingFromMainIniGiveTheFirstStartSetUp) {
     TempFolder dir;
     WriteText(MainIniPath(dir.path()), "[General]\r\nScanDelay=4\r\n");
@@ -103,7 +103,7 @@ TEST(GeneralSettings, KeysMissingFromMainIniGiveTheFirstStartSetUp) {
     EXPECT_FALSE(state.EnableProxy);
     EXPECT_EQ(state.MailIntervalTime, 5);
     EXPECT_EQ(state.ActiveStorage, 1);
-    EXPECT_EQ(state.StorageList(1), (StorageEntry{dir.path().string(), true}));
+    EXPECT_EQ(state.StorageList(1), (StorageEntry{(dir.path() / "Recordings").string(), true}));
 }
 
 TEST(GeneralSettings, StorageCountsAreHeldToTheirRange) {

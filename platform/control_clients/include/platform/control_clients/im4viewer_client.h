@@ -38,8 +38,13 @@ public:
     void SplitFileMode(std::int32_t mode);
     void SplitFileSize(std::int32_t megabytes);
     void MinReservedSpace(std::int32_t megabytes);
+    // The folder the control records into, and its recording start and stop.
+    void RecordFolder(const std::string& folder);
+    void StartRecording();
+    void StopRecording();
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void MotionBlockCount(std::int32_t count);
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
@@ -52,6 +57,9 @@ public:
     void FormPath(const std::string& path);
     void ReadForm();
     void SendForm();
+    // A field of the form to send, and sending it.
+    void SetFormValue(const std::string& name, const std::string& value);
+    void PostForm();
     std::int32_t OutputStates() const;
     // A snapshot into the file set before.
     void SnapshotFile(const std::string& file);

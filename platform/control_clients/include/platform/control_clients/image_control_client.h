@@ -77,7 +77,9 @@ public:
     void BypassProxyServer(bool bypass);
     // Motion detection.
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void MotionBlockCount(std::int32_t count);
+    std::int32_t MotionBlockCount() const;
     void MotionSensitivity(std::int32_t sensitivity);
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
@@ -87,6 +89,8 @@ public:
     void SplitFileSpace(std::int32_t megabytes);
     void SplitFileTime(std::int32_t minutes);
     void MinReservedSpace(std::int32_t megabytes);
+    // The folder the control writes its recordings into.
+    void NormalFilePath(const std::string& folder);
     void StartRecording();
     void StopRecording();
     bool DuringInitRec() const;
@@ -97,6 +101,9 @@ public:
     void SendMailID(const std::string& user);
     void SendMailPWD(const std::string& password);
     void MailIntervalTime(std::int32_t seconds);
+    // Mails the file named by EMailFileName; the result comes as an image
+    // event.
+    void SendEmail();
     // The picture stream and the audio.
     void Run();
     void Stop();
@@ -158,6 +165,8 @@ public:
     // The output trigger states, pan/tilt and snapshots of a live camera.
     // -1 when both states were read into `first` and `second`.
     std::int32_t GetOutputTriggerValue(std::int32_t& first, std::int32_t& second);
+    // Switches output 1 or 2 on (1) or off (0).
+    void SetOutputTriggerValue(std::int32_t output, std::int32_t value);
     // Starts a pan/tilt command; its end comes as the event EndPTCmd.
     std::int32_t PT_CMD(std::int32_t command);
     // The next picture as a JPEG file (`resize` 0: unscaled).
@@ -171,6 +180,8 @@ public:
     std::int32_t UlvondIPort() const;
     std::string UlvondFWVERSION() const;
     std::int32_t Ulvond_Logout(const std::string& cookie);
+    // Switches the MPEG-4 camera's audio on for the session of `cookie`.
+    std::int32_t UlvondAudioON(const std::string& cookie);
     std::string GetUlvondValue(std::int32_t lComd);
     std::int32_t SetUlvondValue(std::int32_t lComd, const std::string& newVal, std::int32_t BufLen);
     std::int32_t SetUlvondIDPWD(const std::string& sUserID, const std::string& sUserPWD);

@@ -27,6 +27,9 @@ public:
     void MainhWnd(std::int32_t window);
     void PreviewhWnd(std::int32_t window);
     void ViewerClose();
+    // The camera's sound played, or stopped.
+    void AudioStart();
+    void AudioStop();
 
     // The status word (bit 0: stopped), read through the by-reference
     // argument as well as the result.
@@ -52,10 +55,17 @@ public:
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionBlockCount(std::int32_t count);
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
     void FileSize(std::int32_t megabytes);
     void LockEmailFile(bool locked);
+    // Recording: the folder of the next files, the deferred start and stop,
+    // and the recording state word (2 started, 1 closed or stop asked for).
+    void SetFilePath(const std::string& folder);
+    void StartVideoRecord();
+    void StopVideoRecord();
+    std::int32_t xStatus() const;
     // The picture shown as a bitmap file.
     void Capture(const std::string& file);
 };

@@ -26,4 +26,19 @@ inline constexpr dispatch::DispId kGetImageEvent = controls::iimage::event::GetI
 // The image control's event that ends a pan/tilt command: EndPTCmd(status).
 inline constexpr dispatch::DispId kEndPTCmd = controls::iimage::event::EndPTCmd;
 
+// The viewer control's event of a recording file closed at its split limit.
+inline constexpr dispatch::DispId kAviFileChange = controls::zelviewer::event::AviFileChange;
+// The family-5 control's event of a recording file closed by its split rule
+// (two arguments the viewer does not use).
+inline constexpr dispatch::DispId kIm4RecordingSplit = controls::im4viewer::event::RecordingSplit;
+// The viewer control's motion event and its event of a motion picture
+// ready for mailing.
+inline constexpr dispatch::DispId kZelOnMotion = controls::zelviewer::event::OnMotion;
+inline constexpr dispatch::DispId kZelSendEmail = controls::zelviewer::event::SendEmail;
+// The family-5 control's motion event and its event of a motion picture
+// ready for mailing.
+inline constexpr dispatch::DispId kIm4MotionDetected = controls::im4viewer::event::MotionDetected;
+inline constexpr dispatch::DispId kIm4MotionPictureReady =
+    controls::im4viewer::event::MotionPictureReady;
+
 }  // namespace pv::viewer
