@@ -38,17 +38,25 @@ public:
     // A video packet starts at this macroblock (raster index): intra blocks
     // before it are no prediction source.
     void SetPacketStart(int macroblock) { intra_.SetPacketStart(macroblock); }
+    // Ends the picture begun last; `complete` when every macroblock was
+    // reconstructed. A P picture whose macroblocks all copied their
+    // reference (skipped, or zero vectors and no coefficients) holds its
+    // reference's samples and takes over its content name; any other picture
+    // has a content of its own.
+    void EndPicture(bool complete);
     // Reconstructs one macroblock from the reader's record and work area.
     // Returns false (nothing written) when the record's position lies outside
     // the picture.
     bool ReconstructMacroblock(const MacroblockRecord& mb, const ReaderWorkArea& work);
 
     // The picture being (or last) reconstructed.
-    YuvPicture& Current() { return setup_.type == kPictureB ? bPicture_ : anchors_[newest_]; }
+    YuvPicture& Current() {
+        return setup_.type == kPictureB ? Used(bPicture_) : Used(anchors_[newest_]);
+    }
     // The older reference picture: after an I or P picture the reference that
     // preceded it.
-    YuvPicture& OlderReference() { return anchors_[newest_ ^ 1]; }
-    YuvPicture& NewestReference() { return anchors_[newest_]; }
+    YuvPicture& OlderReference() { return Used(anchors_[newest_ ^ 1]); }
+    YuvPicture& NewestReference() { return Used(anchors_[newest_]); }
 
 private:
     struct Colocated {
@@ -64,6 +72,14 @@ private:
     void DirectVectors(const MacroblockRecord& mb, int fx[4], int fy[4], int bx[4],
                        int by[4]) const;
 
+    // Pictures start black, but are filled only when first used (a stream
+    // without B pictures never touches the B picture's memory).
+    YuvPicture& Used(YuvPicture& picture) {
+        if (picture.BlackPending())
+            picture.FillBlack();
+        return picture;
+    }
+
     int widthMb_ = 0;
     int heightMb_ = 0;
     int newest_ = 0;
@@ -76,6 +92,10 @@ private:
     std::vector<Colocated> colocated_;
     double pastTime_ = 0.0;
     double futureTime_ = 0.0;
+    // Content names handed out so far, and whether every macroblock of the
+    // current picture so far copied its reference in a P picture.
+    uint64_t contents_ = 0;
+    bool allSkipped_ = false;
     // Prediction scratch (16 x 16 luma, 8 x 8 chroma each).
     alignas(16) uint8_t scratch_[3][256] = {};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pv::codec {
@@ -35,23 +36,32 @@ public:
     void Store(int plane, int bx, int by, int quantiser, const int32_t levels[64]);
 
 private:
+    // What a block left for its neighbours. Written whole by Store before
+    // anything reads it: its plane's stamp says whether it belongs to the
+    // picture being decoded, so the entries need no clearing (the stamps
+    // do, and they are small).
     struct Entry {
-        uint32_t stamp = 0;      // picture in which the block was intra coded
-        int32_t macroblock = 0;  // raster index of its macroblock
-        int16_t quantiser = 1;
-        int32_t row[8] = {};     // levels (0, 1..7)
-        int32_t column[8] = {};  // levels (1..7, 0)
+        int32_t macroblock;  // raster index of its macroblock
+        int16_t quantiser;
+        int32_t row[8];     // levels (0, 1..7)
+        int32_t column[8];  // levels (1..7, 0)
+    };
+    struct Plane {
+        std::vector<uint32_t> stamps;  // picture in which each block was intra coded
+        std::unique_ptr<Entry[]> entries;
+        int width = 0;  // in blocks
+        int height = 0;
     };
 
     const Entry* Find(int plane, int bx, int by) const;
-    Entry* Slot(int plane, int bx, int by);
+    // The block's index in its plane, or -1 outside the plane.
+    int Index(int plane, int bx, int by) const;
 
     int widthMb_ = 0;
     int heightMb_ = 0;
     uint32_t stamp_ = 1;
     int packetStart_ = 0;
-    std::vector<Entry> luma_;
-    std::vector<Entry> chroma_[2];
+    Plane planes_[3];
 };
 
 }  // namespace pv::codec

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "codec/decode_region.h"
 #include "codec/frame_store.h"
@@ -38,8 +39,19 @@ private:
     int widthMb_ = 0;
     int heightMb_ = 0;
     uint8_t pixelFormat_ = 0;
+    // Whether filterPicture_ already holds the post-filtered `source` for
+    // these quantisers, shown macroblocks and settings (a still scene gives
+    // the same picture again and again); if not, they are recorded for the
+    // picture about to be filtered.
+    bool AlreadyFiltered(const YuvPicture& source, std::span<const int8_t> quantisers,
+                         std::span<const uint8_t> shown);
+
     PostFilterSettings postFilter_;
     YuvPicture filterPicture_;
+    uint64_t filteredContent_ = 0;  // 0: nothing filtered yet
+    std::vector<int8_t> filteredQuantisers_;
+    std::vector<uint8_t> filteredShown_;
+    PostFilterSettings filteredSettings_;
     std::optional<FrameStore> frameStore_;
 };
 

@@ -24,17 +24,31 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
 // kept callable so that tests can compare.
 void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp);
 
-// Two vertical edges eight samples apart (samples running across them
-// horizontally, `along` from one line to the next): the same as
-// DeblockEdge(r0, 1, along, qp) followed by DeblockEdge(r0 + 8, 1, along,
-// qp), with one transposition for both. Reads r0[-1] to r0[16] of each line.
-void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp);
-
-// Two horizontal edges side by side (samples running across them
-// vertically, `stride` from one row to the next): the same as
-// DeblockEdge(r0, stride, 1, qp) followed by DeblockEdge(r0 + 8, stride, 1,
-// qp), with the sixteen columns loaded and stored at once.
-void DeblockEdgeRow16(uint8_t* r0, std::ptrdiff_t stride, int qp);
+// Kernels that filter two independent edges (or pairs of edges) at once,
+// `first` and `second`, each pointing at r0 as in DeblockEdge; the edges must
+// not share a sample. Each kernel gives what the portable single-edge filter
+// gives one edge after the other. QP 0..255.
+struct DeblockKernels {
+    const char* name;
+    // DeblockEdge(p, 1, along, qp) for p = first, second: vertical edges of
+    // eight lines `along` bytes apart.
+    void (*verticalEdges)(uint8_t* first, uint8_t* second, std::ptrdiff_t along, int qp);
+    // DeblockEdge(p, 1, along, qp) then DeblockEdge(p + 8, 1, along, qp) for
+    // p = first, second: both vertical edges of a macroblock's eight lines.
+    void (*verticalEdgePairs)(uint8_t* first, uint8_t* second, std::ptrdiff_t along, int qp);
+    // DeblockEdge(p, stride, 1, qp) for p = first, second: horizontal edges
+    // of eight columns.
+    void (*horizontalEdges)(uint8_t* first, uint8_t* second, std::ptrdiff_t stride, int qp);
+};
+// The kernels of the portable filter.
+const DeblockKernels& PortableDeblockKernels();
+// SSE2 kernels (eight lanes, one edge at a time); null when not built.
+const DeblockKernels* Sse2DeblockKernels();
+// AVX2 kernels (sixteen lanes, both edges at once); null when not built or
+// when the processor lacks AVX2.
+const DeblockKernels* Avx2DeblockKernels();
+// The fastest kernels this processor runs.
+const DeblockKernels& FastestDeblockKernels();
 
 // Deringing of one 8 x 8 area at (x, y) of a plane with the given threshold;
 // samples whose 3 x 3 neighbourhood lies in one class (above or not above the

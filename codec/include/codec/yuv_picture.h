@@ -25,9 +25,11 @@ class YuvPicture {
 public:
     // What a resized picture holds until something is written into it.
     enum class Start {
-        kBlack,      // black in studio range (Y 16, Cb and Cr 128)
-        kUnwritten,  // whatever the memory held: for a picture that is always
-                     // written whole before it is read
+        kBlack,          // black in studio range (Y 16, Cb and Cr 128)
+        kUnwritten,      // whatever the memory held: for a picture that is always
+                         // written whole before it is read
+        kBlackWhenUsed,  // black, filled by its owner's FillBlack() before the
+                         // picture is first used (BlackPending() until then)
     };
 
     YuvPicture() = default;
@@ -42,11 +44,28 @@ public:
         }
         widthMb_ = widthMb;
         heightMb_ = heightMb;
-        if (start == Start::kBlack) {
-            std::fill_n(storage_.get(), luma, uint8_t{16});
-            std::fill_n(storage_.get() + luma, luma / 2, uint8_t{128});
-        }
+        blackPending_ = start == Start::kBlackWhenUsed;
+        content_ = 0;
+        if (start == Start::kBlack)
+            FillBlack();
     }
+
+    // Fills the picture with black.
+    void FillBlack() {
+        const std::size_t luma = LumaSize();
+        std::fill_n(storage_.get(), luma, uint8_t{16});
+        std::fill_n(storage_.get() + luma, luma / 2, uint8_t{128});
+        blackPending_ = false;
+    }
+    // True while a picture resized with kBlackWhenUsed awaits its fill.
+    bool BlackPending() const { return blackPending_; }
+
+    // Names what the picture holds, for callers that keep results made from
+    // it: two pictures with the same non-zero content hold the same samples.
+    // 0 (the start, and after a resize) matches nothing. Set by the owner
+    // that writes the picture.
+    uint64_t Content() const { return content_; }
+    void SetContent(uint64_t content) { content_ = content; }
 
     int WidthMb() const { return widthMb_; }
     int HeightMb() const { return heightMb_; }
@@ -75,6 +94,8 @@ private:
     int heightMb_ = 0;
     std::unique_ptr<uint8_t[]> storage_;
     std::size_t size_ = 0;
+    bool blackPending_ = false;
+    uint64_t content_ = 0;
 };
 
 }  // namespace pv::codec
