@@ -41,30 +41,9 @@ for tool in Xvfb xdotool motion ffmpeg; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/live_view_bench.XXXXXX")
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${started[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=viewer_bench_lib.sh
+source "$(dirname "$0")/viewer_bench_lib.sh"
 
-ticks_per_second=$(getconf CLK_TCK)
-# utime + stime of a process, in clock ticks (the fields after the name,
-# which may hold spaces, so counted from its closing parenthesis).
-cpu_ticks() {
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
-}
-peak_rss_mb() {
-  awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
-}
 # Cores a process used over `seconds`, after `warmup`; prints "cores peak_mb".
 measure() {
   local pid=$1 before after
@@ -75,66 +54,15 @@ measure() {
   awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
     -v m="$(peak_rss_mb "$pid")" 'BEGIN { printf "%.3f %s\n", t / hz / s, m }'
 }
-wait_for_file() {
-  for _ in $(seq 1 200); do
-    [[ -s "$1" ]] && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for $1" >&2
-  return 1
-}
-# Starts the kit's patterned family-2 cameras in folder $1; prints nothing,
-# the fleet's pid is in $fleet_pid and its output in $1/fleet.out.
-start_fleet() {
-  mkdir -p "$1"
-  "$build/tools/kitfleet" "$1" "$cameras" "$size" "$rate" 2 pattern >"$1/fleet.out" &
-  fleet_pid=$!
-  started+=("$fleet_pid")
-  wait_for_file "$1/pelorixpro.ini"
-  until [[ $(grep -c 'on 127.0.0.1' "$1/fleet.out") -ge $cameras ]]; do sleep 0.1; done
-}
-# Pictures the fleet $fleet_pid (output in $1) has sent so far.
-fleet_sent() {
-  local lines
-  lines=$(grep -c 'sent' "$1" || true)
-  kill -USR1 "$fleet_pid"
-  until [[ $(grep -c 'sent' "$1" || true) -gt $lines ]]; do sleep 0.05; done
-  grep 'sent' "$1" | tail -1 | awk '{ print $3 }'
-}
 
 # (a) The viewer under Xvfb.
-display=140
-while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-started+=($!)
-until [[ -e /tmp/.X11-unix/X$display ]]; do sleep 0.1; done
-export DISPLAY=":$display"
+start_xvfb
 
 program="$work/viewer"
 start_fleet "$program"
-cp "$build/viewer/pelorixpro" "$program/"
-cp -r "$build/viewer/Lang" "$program/"
-[[ -f "$build/viewer/Version.ini" ]] && cp "$build/viewer/Version.ini" "$program/Lang/"
-mkdir -m 700 "$work/runtime"
-# The debug output carries each image control's count of pictures drawn and
-# dropped when its thread ends (a few lines per connection, none per picture).
-PV_DEBUG_OUTPUT=1 PV_CLASS_REGISTRY="$build/classes.reg" XDG_RUNTIME_DIR="$work/runtime" \
-  QT_QPA_PLATFORM=xcb "$program/pelorixpro" >"$work/viewer.out" 2>&1 &
-viewer=$!
-started+=("$viewer")
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^Pelorix Pro$' 2>/dev/null |
-    head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || { echo "the viewer's window did not appear" >&2; cat "$work/viewer.out" >&2; exit 1; }
-# The "Mode-8" button (16 panels): its centre in the main skin, from the
-# window's origin.
-eval "$(xdotool getwindowgeometry --shell "$window")"
+start_viewer "$program" "$work/viewer.out"
 sleep 2
-xdotool mousemove --sync $((X + 218)) $((Y + 120)) click 1
+show_sixteen_panels
 sleep "$warmup"
 sent_before=$(fleet_sent "$program/fleet.out")
 warmup_saved=$warmup

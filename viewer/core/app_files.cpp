@@ -31,4 +31,8 @@ stdfs::path MainSkinIniPath(const stdfs::path& language_folder) {
     return fs::JoinFolder(language_folder, kMainSkinIniName);
 }
 
+stdfs::path DefaultStorageFolder(const stdfs::path& written_files_folder) {
+    return fs::JoinFolder(written_files_folder, kRecordingsFolderName);
+}
+
 }  // namespace pv::viewer

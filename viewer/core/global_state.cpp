@@ -12,7 +12,11 @@ void InitDefaults(GlobalState& state, const std::filesystem::path& app_folder, D
     for (int slot = 1; slot <= kCameraSlots; ++slot) {
         state.Cameras(slot) = StartCameraRecord(slot, now);
     }
-    state.StorageList(1) = StorageEntry{app_folder.string(), true};
+    state.StorageList(1) = DefaultStorageEntry(state);
+}
+
+StorageEntry DefaultStorageEntry(const GlobalState& state) {
+    return StorageEntry{DefaultStorageFolder(state.AppFolder).string(), true};
 }
 
 void InitDefaults(GlobalState& state) {

@@ -17,7 +17,7 @@ TEST(GlobalState, StartValuesWithoutAnySettingsFile) {
     EXPECT_EQ(state.AppFolder, "/opt/pelorix");
     EXPECT_EQ(state.CfgFileName, "/opt/pelorix/pelorixpro.ini");
     EXPECT_EQ(state.StorageCount, 1);
-    EXPECT_EQ(state.StorageList(1), (StorageEntry{"/opt/pelorix", true}));
+    EXPECT_EQ(state.StorageList(1), (StorageEntry{"/opt/pelorix/Recordings", true}));
     for (int i = 2; i <= kStorageEntries; ++i) {
         EXPECT_EQ(state.StorageList(i), StorageEntry{});
     }

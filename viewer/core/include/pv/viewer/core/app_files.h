@@ -30,4 +30,9 @@ std::filesystem::path LanguageFolderFor(const std::filesystem::path& app_folder,
 
 std::filesystem::path MainSkinIniPath(const std::filesystem::path& language_folder);
 
+// The folder recordings go to until the operator lists storage folders of
+// their own: "Recordings" in the folder where the program writes its files.
+inline constexpr std::string_view kRecordingsFolderName = "Recordings";
+std::filesystem::path DefaultStorageFolder(const std::filesystem::path& written_files_folder);
+
 }  // namespace pv::viewer

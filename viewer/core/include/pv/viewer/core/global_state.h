@@ -134,7 +134,8 @@ struct GlobalState {
 };
 
 // Gives the block its start values: the program folder is app_folder, the
-// camera profile is pelorixpro.ini in it, storage 1 is that folder (marked),
+// camera profile is pelorixpro.ini in it, storage 1 is the default storage
+// entry (marked),
 // and every camera slot gets its start record with the motion, sound and
 // trigger times set to now. CameraOrder stays all 0 until the main window
 // sets the identity order.
@@ -142,5 +143,9 @@ void InitDefaults(GlobalState& state, const std::filesystem::path& app_folder, D
 
 // InitDefaults with the folder of the running program and the current time.
 void InitDefaults(GlobalState& state);
+
+// The one storage entry the settings start with: the recordings folder of
+// the folder the program writes its files to, marked for recording.
+StorageEntry DefaultStorageEntry(const GlobalState& state);
 
 }  // namespace pv::viewer
