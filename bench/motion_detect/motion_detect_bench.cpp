@@ -50,9 +50,9 @@ std::vector<std::vector<uint8_t>> CapturedPictures(const pv::codec::DecodedStrea
         pv::codec::FrameToBgr24(frame, decoded.width, decoded.height, topDown);
         std::vector<uint8_t> bottomUp(topDown.size());
         for (int y = 0; y < decoded.height; ++y) {
-            std::copy_n(topDown.begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                        bottomUp.begin() +
-                            static_cast<std::ptrdiff_t>((decoded.height - 1 - y) * row));
+            std::copy_n(
+                topDown.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                bottomUp.begin() + static_cast<std::ptrdiff_t>((decoded.height - 1 - y) * row));
         }
         pictures.push_back(std::move(bottomUp));
     }
@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
     }
     pv::codec::testing::TempDir folder;
     const auto path = folder.path() / "still.m4v";
-    if (!pv::codec::testing::EncodeWithFfmpeg(
-            "smptebars=size=640x480:rate=25,noise=alls=6:allf=t", pictureCount, "-q:v 4 -g 50",
-            path)) {
+    if (!pv::codec::testing::EncodeWithFfmpeg("smptebars=size=640x480:rate=25,noise=alls=6:allf=t",
+                                              pictureCount, "-q:v 4 -g 50", path)) {
         std::fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;
     }
@@ -97,15 +96,18 @@ int main(int argc, char** argv) {
         const auto again = pv::codec::DecodeElementaryStream(stream, {5, false});
         const double decodePerPicture = (ProcessSeconds() - start) / again.frameCount;
 
-        std::vector<uint8_t> reference(pv::viewercontrol::kMotionReferenceBytes, 0);
-        std::copy(pictures.front().begin(), pictures.front().end(), reference.begin());
+        // As the control does: each picture captured into the detector's
+        // buffer (not timed: the capture is the renderer's), then checked.
+        pv::viewercontrol::MotionDetector detector;
         double checkSeconds = 0;
-        for (std::size_t i = 1; i < pictures.size(); ++i) {
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            std::copy(pictures[i].begin(), pictures[i].end(), detector.picture().begin());
             start = ProcessSeconds();
-            motionSeen +=
-                pv::viewercontrol::DetectMotion(pictures[i], reference, width, height, 5, {}) ? 1
-                                                                                               : 0;
-            checkSeconds += ProcessSeconds() - start;
+            const bool moved = detector.Detect(width, height, 5, {});
+            if (i > 0) {
+                checkSeconds += ProcessSeconds() - start;
+                motionSeen += moved ? 1 : 0;
+            }
         }
         const double checkPerPicture = checkSeconds / static_cast<double>(pictures.size() - 1);
         ratios.push_back(checkPerPicture / decodePerPicture);
@@ -113,14 +115,14 @@ int main(int argc, char** argv) {
         checkTimes.push_back(checkPerPicture);
     }
     const Spread s = SpreadOf(ratios);
-    std::printf("%dx%d, %zu pictures, %d rounds; motion found %d times (a still scene: 0)\n",
-                width, height, pictures.size(), rounds, motionSeen);
-    std::printf("  motion check / mode-5 decode of one picture: %.2f / %.2f / %.2f %%  (goal < 1 %%)\n",
-                100 * s.min, 100 * s.median, 100 * s.max);
+    std::printf("%dx%d, %zu pictures, %d rounds; motion found %d times (a still scene: 0)\n", width,
+                height, pictures.size(), rounds, motionSeen);
+    std::printf(
+        "  motion check / mode-5 decode of one picture: %.2f / %.2f / %.2f %%  (goal < 1 %%)\n",
+        100 * s.min, 100 * s.median, 100 * s.max);
     const Spread d = SpreadOf(decodeTimes);
     const Spread c = SpreadOf(checkTimes);
     std::printf("  (one decode %.0f / %.0f / %.0f us, one check %.0f / %.0f / %.0f us)\n",
-                1e6 * d.min, 1e6 * d.median, 1e6 * d.max, 1e6 * c.min, 1e6 * c.median,
-                1e6 * c.max);
+                1e6 * d.min, 1e6 * d.median, 1e6 * d.max, 1e6 * c.min, 1e6 * c.median, 1e6 * c.max);
     return 0;
 }

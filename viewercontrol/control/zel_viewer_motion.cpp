@@ -56,8 +56,8 @@ void ZelViewer::OnMotionTick() {
                 renderer_->CaptureInto(kMotionCaptureFlag, motion_.picture());
             const std::span<const MotionRect> rectangles(
                 motionRects_.data(), static_cast<std::size_t>(std::max(motionBlockCount_, 0)));
-            if (capture.size > 0 && motion_.Detect(capture.width, capture.height,
-                                                   motionSensitivity_, rectangles)) {
+            if (capture.size > 0 &&
+                motion_.Detect(capture.width, capture.height, motionSensitivity_, rectangles)) {
                 if (motionArmed_) {
                     ActOnMotion(capture);
                 }

@@ -9,8 +9,8 @@
 
 namespace pv::viewercontrol {
 
-int CountChangedPixelsPortable(const uint8_t* current, const uint8_t* reference,
-                               std::size_t pixels, int threshold) {
+int CountChangedPixelsPortable(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
+                               int threshold) {
     int changed = 0;
     for (std::size_t i = 0; i < pixels * 3; i += 3) {
         const bool any = std::abs(current[i] - reference[i]) > threshold ||
@@ -41,10 +41,8 @@ inline int PixelsOf(uint64_t byteBits) {
     return std::popcount((byteBits | byteBits >> 1 | byteBits >> 2) & kPixelStarts);
 }
 
-}  // namespace
-
-int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
-                           int threshold) {
+inline int CountChangedSse2(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
+                            int threshold) {
     if (threshold < 0) {
         return static_cast<int>(pixels);
     }
@@ -91,6 +89,13 @@ int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std
     return changed + PixelsOf(bits);
 }
 
+}  // namespace
+
+int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
+                           int threshold) {
+    return CountChangedSse2(current, reference, pixels, threshold);
+}
+
 #else
 
 int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
@@ -99,5 +104,19 @@ int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std
 }
 
 #endif
+
+int CountChangedPixelsInRows(const uint8_t* current, const uint8_t* reference, std::size_t stride,
+                             int rows, std::size_t pixels, int threshold) {
+    int changed = 0;
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * stride;
+#if defined(__SSE2__)
+        changed += CountChangedSse2(current + at, reference + at, pixels, threshold);
+#else
+        changed += CountChangedPixelsPortable(current + at, reference + at, pixels, threshold);
+#endif
+    }
+    return changed;
+}
 
 }  // namespace pv::viewercontrol

@@ -43,7 +43,6 @@ public:
     // Changed pixels of the square of `size` at buffer row `row`, column
     // `column`, counting only the part inside the picture.
     int ChangedPixels(int row, int column, int size) const {
-        int changed = 0;
         const int rowEnd = std::min(row + size, height_);
         const int columnEnd = std::min(column + size, width_);
         const int firstColumn = std::max(column, 0);
@@ -51,13 +50,15 @@ public:
             return 0;
         }
         const auto pixels = static_cast<std::size_t>(columnEnd - firstColumn);
-        for (int y = std::max(row, 0); y < rowEnd; ++y) {
-            const std::size_t at =
-                (static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(firstColumn)) * 3;
-            changed += CountChangedPixels(current_.data() + at, reference_.data() + at, pixels,
-                                          threshold_);
+        const int firstRow = std::max(row, 0);
+        if (rowEnd <= firstRow) {
+            return 0;
         }
-        return changed;
+        const std::size_t stride = static_cast<std::size_t>(width_) * 3;
+        const std::size_t at =
+            static_cast<std::size_t>(firstRow) * stride + static_cast<std::size_t>(firstColumn) * 3;
+        return CountChangedPixelsInRows(current_.data() + at, reference_.data() + at, stride,
+                                        rowEnd - firstRow, pixels, threshold_);
     }
 
     int height() const { return height_; }

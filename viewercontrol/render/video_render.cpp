@@ -374,7 +374,8 @@ FrameRenderer::CaptureView CVideoRender::Capture(int flag) {
 }
 
 FrameRenderer::CaptureView CVideoRender::CaptureInto(int flag, std::span<uint8_t> buffer) {
-    const player::CaptureResult result = shared_->player->CaptureEx(buffer.data(), buffer.size(), flag);
+    const player::CaptureResult result =
+        shared_->player->CaptureEx(buffer.data(), buffer.size(), flag);
     lastCapture_.pixels = buffer.first(static_cast<std::size_t>(result.size));
     lastCapture_.size = result.size;
     lastCapture_.width = result.width;

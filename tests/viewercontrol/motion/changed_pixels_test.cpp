@@ -82,20 +82,20 @@ TEST(ChangedPixels, Sse2CountsAsThePortableVersion) {
                       portable);
             const auto n = static_cast<int>(pixels);
             switch (c.expect) {
-            case Expect::Same:
-                break;
-            case Expect::Every:
-                EXPECT_EQ(portable, n);
-                break;
-            case Expect::None:
-                EXPECT_EQ(portable, 0);
-                break;
-            case Expect::OddPixels:
-                EXPECT_EQ(portable, n / 2);
-                break;
-            case Expect::One:
-                EXPECT_EQ(portable, n > 0 ? 1 : 0);
-                break;
+                case Expect::Same:
+                    break;
+                case Expect::Every:
+                    EXPECT_EQ(portable, n);
+                    break;
+                case Expect::None:
+                    EXPECT_EQ(portable, 0);
+                    break;
+                case Expect::OddPixels:
+                    EXPECT_EQ(portable, n / 2);
+                    break;
+                case Expect::One:
+                    EXPECT_EQ(portable, n > 0 ? 1 : 0);
+                    break;
             }
         }
     }

@@ -11,18 +11,14 @@
 
 namespace pv::viewercontrol {
 
-int CountChangedPixelsPortable(const uint8_t* current, const uint8_t* reference,
-                               std::size_t pixels, int threshold);
+int CountChangedPixelsPortable(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
+                               int threshold);
 int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
                            int threshold);
 
-inline int CountChangedPixels(const uint8_t* current, const uint8_t* reference,
-                              std::size_t pixels, int threshold) {
-#if defined(__SSE2__)
-    return CountChangedPixelsSse2(current, reference, pixels, threshold);
-#else
-    return CountChangedPixelsPortable(current, reference, pixels, threshold);
-#endif
-}
+// The same over `rows` runs of `pixels`, each `stride` bytes after the one
+// before (a square of a picture), in one call.
+int CountChangedPixelsInRows(const uint8_t* current, const uint8_t* reference, std::size_t stride,
+                             int rows, std::size_t pixels, int threshold);
 
 }  // namespace pv::viewercontrol
