@@ -15,9 +15,13 @@ namespace pv::testkit {
 // hue so that pictures are told apart at a glance. Empty when ffmpeg fails.
 std::vector<std::string> PatternJpegs(int count, int width, int height, int quality = 5);
 
-// A JPEG of a picture that is `rgb` everywhere, with a white square in the
-// top-left quarter (so turns and mirrors show). Grey when `grey`.
-std::string EncodeJpeg(const QImage& image, bool grey = false, int quality = 90);
+// A JPEG of a picture (libjpeg's standard tables, colour pictures with their
+// colours at half resolution both ways). Grey when `grey`. With
+// `restartRows`, a restart marker follows every that many rows of blocks.
+std::string EncodeJpeg(const QImage& image, bool grey = false, int quality = 90,
+                       int restartRows = 0);
+// A picture that is `rgb` everywhere, with a white square in the top-left
+// quarter (so turns and mirrors show).
 QImage MarkedPicture(int width, int height, uint32_t rgb);
 
 // The JPEG decoded by Qt's own reader.

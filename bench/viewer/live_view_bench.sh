@@ -83,10 +83,11 @@ wait_for_file() {
   echo "timed out waiting for $1" >&2
   return 1
 }
-# Starts the kit's patterned family-2 cameras in folder $1; prints nothing,
+# Starts the kit's family-2 cameras of the test pattern, their camera profile
+# in folder $1; prints nothing,
 # the fleet's pid is in $fleet_pid and its output in $1/fleet.out.
 start_fleet() {
-  mkdir -p "$1"
+  mkdir -p -m 700 "$1"
   "$build/tools/kitfleet" "$1" "$cameras" "$size" "$rate" 2 pattern >"$1/fleet.out" &
   fleet_pid=$!
   started+=("$fleet_pid")
@@ -110,16 +111,15 @@ started+=($!)
 until [[ -e /tmp/.X11-unix/X$display ]]; do sleep 0.1; done
 export DISPLAY=":$display"
 
-program="$work/viewer"
+# The viewer runs from the build; its files go to a data folder of the run's
+# own, where the fleet writes the camera profile.
+program="$work/data/pelorixpro"
 start_fleet "$program"
-cp "$build/viewer/pelorixpro" "$program/"
-cp -r "$build/viewer/Lang" "$program/"
-[[ -f "$build/viewer/Version.ini" ]] && cp "$build/viewer/Version.ini" "$program/Lang/"
 mkdir -m 700 "$work/runtime"
 # The debug output carries each image control's count of pictures drawn and
 # dropped when its thread ends (a few lines per connection, none per picture).
 PV_DEBUG_OUTPUT=1 PV_CLASS_REGISTRY="$build/classes.reg" XDG_RUNTIME_DIR="$work/runtime" \
-  QT_QPA_PLATFORM=xcb "$program/pelorixpro" >"$work/viewer.out" 2>&1 &
+  XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$build/viewer/pelorixpro" >"$work/viewer.out" 2>&1 &
 viewer=$!
 started+=("$viewer")
 window=""

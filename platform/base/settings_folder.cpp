@@ -45,6 +45,9 @@ SettingsSources CurrentSettingsSources() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr) {
         sources.xdgConfigHome = xdg;
     }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr) {
+        sources.xdgDataHome = xdg;
+    }
     const uid_t user = ::geteuid();
     sources.userName = "uid " + std::to_string(user);
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);

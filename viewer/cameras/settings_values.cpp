@@ -38,7 +38,7 @@ std::int32_t ScaleCoordinate(std::int32_t value, double factor) {
     return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(value) * factor));
 }
 
-std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
+std::filesystem::path MailPicturePath(const std::filesystem::path& dataFolder,
                                       const std::string& serverName) {
     std::string name =
         common::Utf16ToUtf8(common::StripFileNameChars(common::Utf8ToUtf16(serverName)));
@@ -48,7 +48,7 @@ std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
     } else {
         name = name.substr(first, name.find_last_not_of(' ') - first + 1);
     }
-    return appFolder / (name + ".jpg");
+    return dataFolder / (name + ".jpg");
 }
 
 }  // namespace pv::viewer

@@ -34,10 +34,9 @@ inline std::int32_t SplitMinutes(std::int32_t index) {
     return (index + 1) * 10;
 }
 
-// The camera's mail picture: the application folder, the camera's name
-// without the characters a file name may not hold and without surrounding
-// blanks, ".jpg".
-std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
+// The camera's mail picture: the data folder, the camera's name without the
+// characters a file name may not hold and without surrounding blanks, ".jpg".
+std::filesystem::path MailPicturePath(const std::filesystem::path& dataFolder,
                                       const std::string& serverName);
 
 }  // namespace pv::viewer

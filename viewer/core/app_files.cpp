@@ -6,12 +6,24 @@ namespace pv::viewer {
 
 namespace stdfs = std::filesystem;
 
-stdfs::path DefaultProfilePath(const stdfs::path& app_folder) {
-    return fs::JoinFolder(app_folder, kDefaultProfileName);
+base::PathResult ViewerDataFolder() {
+    return base::DataFolder(kDataFolderName);
 }
 
-stdfs::path MainIniPath(const stdfs::path& app_folder) {
-    return fs::JoinFolder(app_folder, kMainIniName);
+stdfs::path DefaultProfilePath(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, kDefaultProfileName);
+}
+
+stdfs::path MainIniPath(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, kMainIniName);
+}
+
+stdfs::path DefaultStorageFolder(const stdfs::path& data_folder) {
+    return data_folder;
+}
+
+stdfs::path FirmwareCopyPath(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, "TempFW.BIN");
 }
 
 stdfs::path VersionIniPath(const stdfs::path& app_folder) {

@@ -28,15 +28,17 @@ struct PathResult {
     explicit operator bool() const { return error.empty(); }
 };
 
-// What the settings folder is chosen from.
+// What the settings folder (and the data folder, data_folder.h) is chosen
+// from.
 struct SettingsSources {
     std::string xdgConfigHome;  // "" when unset
     std::string passwordHome;   // "" when the password database names none
     std::string userName;       // for messages
+    std::string xdgDataHome;    // "" when unset
 };
 
-// XDG_CONFIG_HOME from the environment, and the home folder and name of the
-// effective user from the password database.
+// XDG_CONFIG_HOME and XDG_DATA_HOME from the environment, and the home folder
+// and name of the effective user from the password database.
 SettingsSources CurrentSettingsSources();
 
 inline constexpr std::string_view kSettingsFolderName = "pelorix";
