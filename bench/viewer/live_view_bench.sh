@@ -41,30 +41,9 @@ for tool in Xvfb xdotool motion ffmpeg; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/live_view_bench.XXXXXX")
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${started[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/demo_viewer.sh"
+trap bench_cleanup EXIT
 
-ticks_per_second=$(getconf CLK_TCK)
-# utime + stime of a process, in clock ticks (the fields after the name,
-# which may hold spaces, so counted from its closing parenthesis).
-cpu_ticks() {
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
-}
-peak_rss_mb() {
-  awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
-}
 # Cores a process used over `seconds`, after `warmup`; prints "cores peak_mb".
 measure() {
   local pid=$1 before after
@@ -75,66 +54,25 @@ measure() {
   awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
     -v m="$(peak_rss_mb "$pid")" 'BEGIN { printf "%.3f %s\n", t / hz / s, m }'
 }
-wait_for_file() {
-  for _ in $(seq 1 200); do
-    [[ -s "$1" ]] && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for $1" >&2
-  return 1
-}
-# Starts the kit's family-2 cameras of the test pattern, their camera profile
-# in folder $1; prints nothing,
-# the fleet's pid is in $fleet_pid and its output in $1/fleet.out.
-start_fleet() {
-  mkdir -p -m 700 "$1"
-  "$build/tools/kitfleet" "$1" "$cameras" "$size" "$rate" 2 pattern >"$1/fleet.out" &
-  fleet_pid=$!
-  started+=("$fleet_pid")
-  wait_for_file "$1/pelorixpro.ini"
+# Starts the kit's family-2 cameras of the test pattern with their camera
+# profile in the data folder $1/pelorixpro; the fleet's pid is in $fleet_pid
+# and its output in $1/fleet.out.
+start_pattern_fleet() {
+  start_fleet "$1" "$cameras" "$size" "$rate" 2 pattern
   until [[ $(grep -c 'on 127.0.0.1' "$1/fleet.out") -ge $cameras ]]; do sleep 0.1; done
 }
-# Pictures the fleet $fleet_pid (output in $1) has sent so far.
-fleet_sent() {
-  local lines
-  lines=$(grep -c 'sent' "$1" || true)
-  kill -USR1 "$fleet_pid"
-  until [[ $(grep -c 'sent' "$1" || true) -gt $lines ]]; do sleep 0.05; done
-  grep 'sent' "$1" | tail -1 | awk '{ print $3 }'
-}
 
-# (a) The viewer under Xvfb.
-display=140
-while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-started+=($!)
-until [[ -e /tmp/.X11-unix/X$display ]]; do sleep 0.1; done
-export DISPLAY=":$display"
-
-# The viewer runs from the build; its files go to a data folder of the run's
-# own, where the fleet writes the camera profile.
-program="$work/data/pelorixpro"
-start_fleet "$program"
-mkdir -m 700 "$work/runtime"
-# The debug output carries each image control's count of pictures drawn and
-# dropped when its thread ends (a few lines per connection, none per picture).
-PV_DEBUG_OUTPUT=1 PV_CLASS_REGISTRY="$build/classes.reg" XDG_RUNTIME_DIR="$work/runtime" \
-  XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$build/viewer/pelorixpro" >"$work/viewer.out" 2>&1 &
-viewer=$!
-started+=("$viewer")
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --all --onlyvisible --pid "$viewer" --name '^Pelorix Pro$' 2>/dev/null |
-    head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || { echo "the viewer's window did not appear" >&2; cat "$work/viewer.out" >&2; exit 1; }
-# The "Mode-8" button (16 panels): its centre in the main skin, from the
-# window's origin.
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# (a) The viewer under Xvfb, run from the build with a data folder of the
+# run's own. The debug output carries each image control's count of
+# pictures drawn and dropped when its thread ends (a few lines per
+# connection, none per picture).
+start_xvfb
+program="$work/viewer"
+start_pattern_fleet "$program"
+PV_DEBUG_OUTPUT=1 start_viewer "$program"
+viewer=$viewer_pid
 sleep 2
-xdotool mousemove --sync $((X + 218)) $((Y + 120)) click 1
+click_skin Mode-8
 sleep "$warmup"
 sent_before=$(fleet_sent "$program/fleet.out")
 warmup_saved=$warmup
@@ -148,13 +86,11 @@ ffmpeg -nostdin -loglevel error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -
 layout_line=$("$build/bench/viewer/live_panels_check" "$work/screen.png" "$X" "$Y" "$size") ||
   { echo "$layout_line" >&2; echo "the viewer does not show sixteen live panels" >&2; exit 1; }
 # The exit ends every image control's thread, which then tells its counts.
-kill -TERM "$viewer"
-wait "$viewer" 2>/dev/null || true
+stop_started "$viewer"
 sent_total=$(fleet_sent "$program/fleet.out")
-kill "$fleet_pid"
-wait "$fleet_pid" 2>/dev/null || true
+stop_started "$fleet_pid"
 read -r viewer_drawn viewer_dropped < <(
-  sed -nE 's/.*pictures drawn ([0-9]+), dropped ([0-9]+).*/\1 \2/p' "$work/viewer.out" |
+  sed -nE 's/.*pictures drawn ([0-9]+), dropped ([0-9]+).*/\1 \2/p' "$program/viewer.out" |
     awk '{ d += $1; x += $2 } END { printf "%d %d\n", d, x }')
 viewer_fetched=$(awk -v n=$((sent_after - sent_before)) -v s="$seconds" -v c="$cameras" \
   'BEGIN { printf "%.1f", n / s / c }')
@@ -194,7 +130,7 @@ run_controls 0
 echo "image controls alone, every picture: ${controls_line}, peak RSS ${controls_mb} MB"
 # (c) motion on the same pictures.
 mdir="$work/motion"
-start_fleet "$mdir"
+start_pattern_fleet "$mdir"
 {
   echo "daemon off"
   echo "setup_mode off"
