@@ -33,29 +33,26 @@ void ReadCodedSize(std::span<const uint8_t> firstPicture, DecodedStream& out) {
     out.height = out.heightMb * 16;
 }
 
-// Packed 4:2:2 (Y U Y V) surface to cropped planar 4:2:0; the decoder writes
-// chroma row k on lines 2k and 2k + 1, so the even lines hold it exactly.
-std::vector<uint8_t> SurfaceToYuv420(const std::vector<uint8_t>& surface, int pitch, int width,
-                                     int height) {
+// Packed 4:2:2 (Y U Y V) surface to cropped planar 4:2:0 in `out` (of the
+// frame's size); the decoder writes chroma row k on lines 2k and 2k + 1, so
+// the even lines hold it exactly.
+void SurfaceToYuv420(const std::vector<uint8_t>& surface, int pitch, int width, int height,
+                     std::span<uint8_t> out) {
     const int cw = (width + 1) / 2;
     const int ch = (height + 1) / 2;
-    std::vector<uint8_t> out(static_cast<std::size_t>(width) * height + 2 * cw * ch);
     uint8_t* y = out.data();
     uint8_t* u = y + static_cast<std::size_t>(width) * height;
     uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
     for (int r = 0; r < height; ++r) {
         const uint8_t* line = surface.data() + static_cast<std::size_t>(r) * pitch;
-        for (int c = 0; c < width; ++c)
-            y[r * width + c] = line[2 * c];
-    }
-    for (int r = 0; r < ch; ++r) {
-        const uint8_t* line = surface.data() + static_cast<std::size_t>(2 * r) * pitch;
-        for (int c = 0; c < cw; ++c) {
-            u[r * cw + c] = line[4 * c + 1];
-            v[r * cw + c] = line[4 * c + 3];
+        uint8_t* luma = y + static_cast<std::size_t>(r) * width;
+        if (r % 2 == 0) {
+            SplitYuyvLine(line, width, luma, u + static_cast<std::size_t>(r / 2) * cw,
+                          v + static_cast<std::size_t>(r / 2) * cw);
+        } else {
+            SplitYuyvLine(line, width, luma, nullptr, nullptr);
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -72,22 +69,21 @@ DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
         out.error = "no pictures in the stream";
         return out;
     }
-    VideoDecoder* raw = nullptr;
-    CreateVideoDecoder(&raw, format, 0, 0, nullptr);
-    VideoDecoderPtr decoder(raw);
+    const VideoDecoderPtr decoder = CreateVideoDecoder(format);
     if (decoder == nullptr) {
         out.error = "decoder could not be made";
         return out;
     }
     const auto first = stream.subspan(pictures[0].offset, pictures[0].size);
-    SequenceParams params;
-    int32_t consumed = 0;
-    if (decoder->FindSequenceHeader(&params, nullptr, {}, &consumed, first) != kDone) {
+    const SequenceFound found = decoder->FindSequenceHeader(first);
+    if (found.result != kDone) {
         out.error = "no sequence header in the first picture";
         return out;
     }
-    const DecodeRect rect{options.filterMode, 0, 0, 4096, 4096};
-    if (decoder->Configure(kPixelYuyv, -2, 0, &rect, nullptr, 0, {}, -1) != kDone) {
+    const SequenceParams& params = found.params;
+    DecodeRect rect = kWholePicture;
+    rect.mode = options.filterMode;
+    if (decoder->Configure({.pixelFormat = kPixelYuyv, .rect = rect}) != kDone) {
         out.error = "picture size not supported";
         return out;
     }
@@ -101,12 +97,16 @@ DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
     }
     const int pitch = out.widthMb * 32;
     std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * out.heightMb * 16);
+    const auto chromaSize = static_cast<std::size_t>((out.width + 1) / 2) * ((out.height + 1) / 2);
+    std::vector<uint8_t> frame(static_cast<std::size_t>(out.width) * out.height + 2 * chromaSize);
     bool firstAnchor = true;
     for (const PictureSpan& p : pictures) {
-        PictureInfo info;
-        const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
-                                             static_cast<int32_t>(p.size), {}, {}, nullptr,
-                                             stream.data() + p.offset);
+        const PictureOutcome outcome =
+            decoder->DecodePicture({.picture = stream.subspan(p.offset, p.size),
+                                    .surface = surface.data(),
+                                    .pitch = pitch});
+        const PictureInfo& info = outcome.info;
+        const Result r = outcome.result;
         ++out.decodeCalls;
         if (r != kDone && r != kNothingDelivered) {
             ++out.failedCalls;
@@ -122,33 +122,33 @@ DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
             firstAnchor = false;
             continue;
         }
-        if (options.keepFrames) {
-            out.frames.push_back(SurfaceToYuv420(surface, pitch, out.width, out.height));
-        }
+        ++out.frameCount;
+        if (!options.keepFrames && !options.onFrame)
+            continue;
+        SurfaceToYuv420(surface, pitch, out.width, out.height, frame);
+        if (options.onFrame)
+            options.onFrame(frame, out.width, out.height);
+        if (options.keepFrames)
+            out.frames.push_back(frame);
     }
     return out;
 }
 
-std::vector<uint8_t> FrameToBgr24(std::span<const uint8_t> yuv, int width, int height) {
+void FrameToBgr24(std::span<const uint8_t> yuv, int width, int height, std::vector<uint8_t>& bgr) {
     const int cw = (width + 1) / 2;
     const int ch = (height + 1) / 2;
-    std::vector<uint8_t> out(static_cast<std::size_t>(width) * height * 3);
+    bgr.resize(static_cast<std::size_t>(width) * height * 3);
     if (yuv.size() < static_cast<std::size_t>(width) * height + 2 * cw * ch)
-        return out;
+        return;
     const uint8_t* y = yuv.data();
     const uint8_t* u = y + static_cast<std::size_t>(width) * height;
     const uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
     for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const Bgr p =
-                YuvToBgr(y[r * width + c], u[(r / 2) * cw + c / 2], v[(r / 2) * cw + c / 2]);
-            uint8_t* d = out.data() + (static_cast<std::size_t>(r) * width + c) * 3;
-            d[0] = p.b;
-            d[1] = p.g;
-            d[2] = p.r;
-        }
+        ConvertLineToBgr(y + static_cast<std::size_t>(r) * width,
+                         u + static_cast<std::size_t>(r / 2) * cw,
+                         v + static_cast<std::size_t>(r / 2) * cw, width,
+                         bgr.data() + static_cast<std::size_t>(r) * width * 3, 3);
     }
-    return out;
 }
 
 }  // namespace pv::codec

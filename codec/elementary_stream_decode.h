@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,10 +20,11 @@ struct DecodedStream {
     int width = 0;  // coded picture size in samples (at most 16 x widthMb)
     int height = 0;
     // Pictures in display order as planar 4:2:0 of width x height (chroma
-    // (width + 1) / 2 x (height + 1) / 2). The newest reference picture is
-    // still held back for display when the stream ends, so a stream of N
-    // pictures gives N - 1.
+    // (width + 1) / 2 x (height + 1) / 2), when kept. The newest reference
+    // picture is still held back for display when the stream ends, so a
+    // stream of N pictures gives N - 1.
     std::vector<std::vector<uint8_t>> frames;
+    int frameCount = 0;  // pictures shown, kept or not
     int decodeCalls = 0;
     int failedCalls = 0;  // picture header errors and pictures with no result
     // Pictures whose decoding ended early: an invalid code stopped it or the
@@ -33,7 +35,11 @@ struct DecodedStream {
 
 struct DecodeOptions {
     int8_t filterMode = 0;   // decode-region mode: post-filter pair (0 = none)
-    bool keepFrames = true;  // false: decode only (benchmarks)
+    bool keepFrames = true;  // false: decode only (benchmarks, or with onFrame)
+    // Called with every picture in display order, as a frame would be kept
+    // (planar 4:2:0 of width x height); the bytes stay valid only during the
+    // call (one buffer serves every picture).
+    std::function<void(std::span<const uint8_t> frame, int width, int height)> onFrame;
 };
 
 DecodedStream DecodeElementaryStream(std::span<const uint8_t> stream,
@@ -46,7 +52,8 @@ DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
                              std::span<const PictureSpan> pictures,
                              const DecodeOptions& options = {});
 
-// Planar 4:2:0 frame of `width` x `height` as packed B, G, R top-down rows.
-std::vector<uint8_t> FrameToBgr24(std::span<const uint8_t> yuv, int width, int height);
+// Planar 4:2:0 frame of `width` x `height` as packed B, G, R top-down rows
+// into `bgr` (resized to width x height x 3; its storage is reused).
+void FrameToBgr24(std::span<const uint8_t> yuv, int width, int height, std::vector<uint8_t>& bgr);
 
 }  // namespace pv::codec

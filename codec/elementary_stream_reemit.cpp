@@ -30,19 +30,19 @@ ReemittedStream ReemitPictures(uint8_t readerFormat, std::span<const uint8_t> st
         out.error = "no pictures in the stream";
         return out;
     }
-    VideoDecoder* raw = nullptr;
-    CreateVideoDecoder(&raw, readerFormat, static_cast<uint8_t>(writerFormat), 0, nullptr);
-    VideoDecoderPtr decoder(raw);
+    const VideoDecoderPtr decoder =
+        CreateVideoDecoder(readerFormat, static_cast<uint8_t>(writerFormat));
     if (decoder == nullptr) {
         out.error = "decoder could not be made";
         return out;
     }
     const auto first = stream.subspan(pictures[0].offset, pictures[0].size);
-    SequenceParams params;
-    if (decoder->FindSequenceHeader(&params, nullptr, {}, nullptr, first) != kDone) {
+    const SequenceFound found = decoder->FindSequenceHeader(first);
+    if (found.result != kDone) {
         out.error = "no sequence header in the first picture";
         return out;
     }
+    const SequenceParams& params = found.params;
     if (!WriterCarriesSize(writerFormat, params.widthMb, params.heightMb)) {
         out.error = "writer format " + std::to_string(writerFormat) + " cannot carry pictures of " +
                     std::to_string(params.widthMb * 16) + "x" +
@@ -50,8 +50,7 @@ ReemittedStream ReemitPictures(uint8_t readerFormat, std::span<const uint8_t> st
         return out;
     }
     std::vector<uint8_t> buffer(PictureCapacity(params));
-    int32_t headerBytes = 0;
-    decoder->FindSequenceHeader(nullptr, &headerBytes, buffer, nullptr, {});
+    const int32_t headerBytes = decoder->FindSequenceHeader({}, buffer).writtenBytes;
     if (!decoder->ReemitComplete()) {
         out.error = "sequence header larger than the output";
         return out;
@@ -61,8 +60,9 @@ ReemittedStream ReemitPictures(uint8_t readerFormat, std::span<const uint8_t> st
     // 3). No filler pictures (level 4): their count follows the output
     // times, which B pictures reorder, and a not-coded P picture between
     // them would take the place of a reference picture.
-    const DecodeRect rect{0, 0, 0, 4096, 4096};
-    if (decoder->Configure(kPixelYuyv, 0, 3, &rect, nullptr, 0, {}, -1) != kDone) {
+    const DecoderSetup setup{
+        .pixelFormat = kPixelYuyv, .level = 0, .writeLevel = 3, .rect = kWholePicture};
+    if (decoder->Configure(setup) != kDone) {
         out.error = "picture size not supported";
         return out;
     }
@@ -70,8 +70,9 @@ ReemittedStream ReemitPictures(uint8_t readerFormat, std::span<const uint8_t> st
     std::size_t pictureStart = 0;
     for (const PictureSpan& p : pictures) {
         counts[0] = 0;
-        decoder->DecodePicture(nullptr, nullptr, 0, nullptr, static_cast<int32_t>(p.size), counts,
-                               buffer, nullptr, stream.data() + p.offset);
+        decoder->DecodePicture({.picture = stream.subspan(p.offset, p.size),
+                                .writerOutput = buffer,
+                                .writeCounts = counts});
         if (!decoder->LastPictureComplete())
             ++out.damagedPictures;
         if (!decoder->ReemitComplete()) {

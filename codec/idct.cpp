@@ -1,10 +1,8 @@
-#include "idct.h"
+#include "codec/idct.h"
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "codec/simd.h"
 
 namespace pv::codec {
 
@@ -163,34 +161,6 @@ inline __m128i Pair(int16_t a, int16_t b) {
     return _mm_set_epi16(b, a, b, a, b, a, b, a);
 }
 
-// 8 x 8 transpose of 16-bit values held one row per register.
-void Transpose(__m128i r[8]) {
-    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]);
-    const __m128i a1 = _mm_unpackhi_epi16(r[0], r[1]);
-    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]);
-    const __m128i a3 = _mm_unpackhi_epi16(r[2], r[3]);
-    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]);
-    const __m128i a5 = _mm_unpackhi_epi16(r[4], r[5]);
-    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]);
-    const __m128i a7 = _mm_unpackhi_epi16(r[6], r[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a2);
-    const __m128i b1 = _mm_unpackhi_epi32(a0, a2);
-    const __m128i b2 = _mm_unpacklo_epi32(a1, a3);
-    const __m128i b3 = _mm_unpackhi_epi32(a1, a3);
-    const __m128i b4 = _mm_unpacklo_epi32(a4, a6);
-    const __m128i b5 = _mm_unpackhi_epi32(a4, a6);
-    const __m128i b6 = _mm_unpacklo_epi32(a5, a7);
-    const __m128i b7 = _mm_unpackhi_epi32(a5, a7);
-    r[0] = _mm_unpacklo_epi64(b0, b4);
-    r[1] = _mm_unpackhi_epi64(b0, b4);
-    r[2] = _mm_unpacklo_epi64(b1, b5);
-    r[3] = _mm_unpackhi_epi64(b1, b5);
-    r[4] = _mm_unpacklo_epi64(b2, b6);
-    r[5] = _mm_unpackhi_epi64(b2, b6);
-    r[6] = _mm_unpacklo_epi64(b3, b7);
-    r[7] = _mm_unpackhi_epi64(b3, b7);
-}
-
 // Keeps the low 16 bits of each 32-bit lane (the wrap of a 16-bit store).
 inline __m128i Wrap16Pack(__m128i lo, __m128i hi) {
     lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
@@ -215,7 +185,7 @@ bool RowsSse2(int16_t* block) {
     if (_mm_movemask_epi8(big) != 0) {
         return false;
     }
-    Transpose(t);  // t[k]: coefficient k of rows 0..7
+    simd::Transpose8x8(t, t);  // t[k]: coefficient k of rows 0..7
     __m128i ac = t[1];
     for (int k = 2; k < 8; ++k) {
         ac = _mm_or_si128(ac, t[k]);
@@ -254,7 +224,7 @@ bool RowsSse2(int16_t* block) {
         const __m128i v = Wrap16Pack(out[k][0], out[k][1]);
         rows[k] = _mm_or_si128(_mm_and_si128(dcOnly, dcValue), _mm_andnot_si128(dcOnly, v));
     }
-    Transpose(rows);
+    simd::Transpose8x8(rows, rows);
     for (int k = 0; k < 8; ++k) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * k), rows[k]);
     }

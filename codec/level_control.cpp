@@ -10,9 +10,9 @@ namespace pv::codec {
 namespace {
 
 void SetLevel(int8_t value, int8_t* level) {
-    if (value == -2) {
+    if (value == kEveryPicture) {
         *level = 3;
-    } else if (value != -1) {
+    } else if (value != kKeepLevel) {
         *level = value;
     }
 }
@@ -46,9 +46,11 @@ bool LevelControl::Decodes(uint8_t type, int queued) {
     return type != kPictureNotCoded && level > type;
 }
 
-bool LevelControl::Reemits(uint8_t type, int32_t writeFlags) const {
-    const int32_t typeFlag = type == kPictureI ? 0x20 : type == kPictureP ? 0x40 : 0x80;
-    return type != kPictureNotCoded && writeLevel_ > type && (writeFlags & typeFlag) == 0;
+bool LevelControl::Reemits(uint8_t type, WriteFlags writeFlags) const {
+    const WriteFlag skip = type == kPictureI   ? WriteFlag::kSkipIPictures
+                           : type == kPictureP ? WriteFlag::kSkipPPictures
+                                               : WriteFlag::kSkipBPictures;
+    return type != kPictureNotCoded && writeLevel_ > type && !writeFlags.Has(skip);
 }
 
 }  // namespace pv::codec

@@ -8,12 +8,19 @@
 #include <array>
 #include <cstdint>
 
+#include "codec/write_flags.h"
+
 namespace pv::codec {
+
+// Special level values (of Configure and SetDecodeLevels): otherwise a level L
+// decodes (or re-emits) I pictures from 1, P pictures from 2 and B pictures from 3.
+inline constexpr int8_t kKeepLevel = -1;     // keeps the current level
+inline constexpr int8_t kEveryPicture = -2;  // level 3
 
 class LevelControl {
 public:
-    // For each level -1 keeps the current value, -2 sets 3, any other value
-    // is stored.
+    // For each level -1 (kKeepLevel) keeps the current value, -2
+    // (kEveryPicture) sets 3, any other value is stored.
     void SetLevels(int8_t level, int8_t writeLevel);
     // The caller's five queue thresholds, each plus 2 (stopping at the
     // largest int): the first is the number of queued pictures ring mode
@@ -31,7 +38,7 @@ public:
     bool Decodes(uint8_t type, int queued);
     // Whether a picture of `type` is re-emitted, given that the caller asks
     // for re-emitted output and the option bits that switch it off per type.
-    bool Reemits(uint8_t type, int32_t writeFlags) const;
+    bool Reemits(uint8_t type, WriteFlags writeFlags) const;
     int8_t WriteLevel() const { return writeLevel_; }
 
 private:

@@ -1,10 +1,8 @@
-#include "motion_comp_kernels.h"
+#include "codec/motion_comp_kernels.h"
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "codec/simd.h"
 
 namespace pv::codec::kernels {
 
@@ -53,15 +51,14 @@ namespace {
 
 // Loads w (8 or 16) bytes.
 inline __m128i Load(const uint8_t* p, int w) {
-    return w == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
-                   : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return w == 16 ? simd::Load16(p) : simd::Load8(p);
 }
 
 inline void Store(uint8_t* p, __m128i v, int w) {
     if (w == 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        simd::Store16(p, v);
     } else {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+        simd::Store8(p, v);
     }
 }
 

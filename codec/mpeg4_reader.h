@@ -35,10 +35,10 @@ class Mpeg4VisualReader final : public StreamReader {
 public:
     Mpeg4VisualReader(SequenceParams* params, PictureInfo* picture, ReaderWorkArea* workArea);
 
-    int ReadSequenceHeader(int64_t* position) override;
-    int ReadGroupHeader(int64_t* position, std::span<char> text) override;
-    int ReadPictureHeader(int64_t* position) override;
-    int AlignToByte(int64_t* position) override;
+    Result ReadSequenceHeader(int64_t* position) override;
+    Result ReadGroupHeader(int64_t* position, std::span<char> text) override;
+    Result ReadPictureHeader(int64_t* position) override;
+    Result AlignToByte(int64_t* position) override;
     int64_t ReadMacroblock(const MacroblockRecord* aboveLeft, const MacroblockRecord* above,
                            const MacroblockRecord* aboveRight, const MacroblockRecord* left,
                            MacroblockRecord* mb) override;
@@ -61,10 +61,10 @@ public:
 private:
     // Puts the position back to `entry` (a header that could not be read
     // leaves no trace), reports it and returns `result`.
-    int Undo(BitReader::State entry, int64_t* position, int result);
+    Result Undo(BitReader::State entry, int64_t* position, Result result);
     // Reads 32 bits: kDone when they are start code `code`, kNeedMoreData
     // when the data ends first, else kStartCodeNotFound.
-    int ReadStartCode(uint32_t code);
+    Result ReadStartCode(uint32_t code);
     // Macroblock layer pieces; each returns false on an invalid code.
     bool ReadIntraOrInterHeader(MacroblockRecord* mb, bool intraPicture, bool readNotCoded);
     bool ReadStandardBHeader(MacroblockRecord* mb);

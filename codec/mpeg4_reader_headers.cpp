@@ -94,13 +94,13 @@ void Mpeg4VisualReader::SkipStuffingAndUserData() {
     }
 }
 
-int Mpeg4VisualReader::Undo(BitReader::State entry, int64_t* position, int result) {
+Result Mpeg4VisualReader::Undo(BitReader::State entry, int64_t* position, Result result) {
     bits_.Restore(entry);
     GetPosition(position);
     return result;
 }
 
-int Mpeg4VisualReader::ReadStartCode(uint32_t code) {
+Result Mpeg4VisualReader::ReadStartCode(uint32_t code) {
     const uint32_t read = bits_.Read(32);
     if (bits_.Overrun()) {
         return kNeedMoreData;
@@ -108,9 +108,9 @@ int Mpeg4VisualReader::ReadStartCode(uint32_t code) {
     return read == code ? kDone : kStartCodeNotFound;
 }
 
-int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
+Result Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
     const auto entry = bits_.Save();
-    const auto undo = [&](int result) { return Undo(entry, position, result); };
+    const auto undo = [&](Result result) { return Undo(entry, position, result); };
 
     uint32_t code = bits_.Read(32);
     if (bits_.Overrun()) {
@@ -252,10 +252,10 @@ int Mpeg4VisualReader::ReadSequenceHeader(int64_t* position) {
     return kDone;
 }
 
-int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) {
+Result Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) {
     const auto entry = bits_.Save();
-    const auto undo = [&](int result) { return Undo(entry, position, result); };
-    if (const int found = ReadStartCode(kGroupOfVopStart); found != kDone) {
+    const auto undo = [&](Result result) { return Undo(entry, position, result); };
+    if (const Result found = ReadStartCode(kGroupOfVopStart); found != kDone) {
         return undo(found);
     }
     // Time code: hours, minutes, marker, seconds; then closed_gov,
@@ -368,10 +368,10 @@ int Mpeg4VisualReader::ReadGroupHeader(int64_t* position, std::span<char> text) 
     return kDone;
 }
 
-int Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
+Result Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
     const auto entry = bits_.Save();
-    const auto undo = [&](int result) { return Undo(entry, position, result); };
-    if (const int found = ReadStartCode(kVopStart); found != kDone) {
+    const auto undo = [&](Result result) { return Undo(entry, position, result); };
+    if (const Result found = ReadStartCode(kVopStart); found != kDone) {
         return undo(found);
     }
     const auto type = static_cast<uint8_t>(bits_.Read(2));
@@ -453,7 +453,7 @@ int Mpeg4VisualReader::ReadPictureHeader(int64_t* position) {
     return kDone;
 }
 
-int Mpeg4VisualReader::AlignToByte(int64_t* position) {
+Result Mpeg4VisualReader::AlignToByte(int64_t* position) {
     bits_.AlignToByte();
     GetPosition(position);
     return kDone;

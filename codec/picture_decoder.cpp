@@ -21,7 +21,7 @@ void PictureDecoder::Configure(int widthMb, int heightMb, std::span<const int8_t
     shown_.assign(count, 1);
 }
 
-int PictureDecoder::ReadHeaders(std::span<const uint8_t> data, std::span<char> groupText) {
+Result PictureDecoder::ReadHeaders(std::span<const uint8_t> data, std::span<char> groupText) {
     complete_ = true;
     reader_->SetInput(data);
     int64_t position = 0;

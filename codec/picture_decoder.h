@@ -43,7 +43,7 @@ public:
     // Attaches the picture's data and reads the sequence and group headers
     // in front of it (each when present; the group header's user text goes
     // to `groupText`), then the picture header: its result.
-    int ReadHeaders(std::span<const uint8_t> data, std::span<char> groupText);
+    Result ReadHeaders(std::span<const uint8_t> data, std::span<char> groupText);
 
     struct Pass {
         bool decode = false;  // reconstruct the pixels

@@ -13,7 +13,8 @@ void PictureOutput::Configure(int widthMb, int heightMb, uint8_t pixelFormat) {
     widthMb_ = widthMb;
     heightMb_ = heightMb;
     pixelFormat_ = pixelFormat;
-    filterPicture_.Resize(widthMb, heightMb);
+    // Every picture is copied in whole before it is filtered.
+    filterPicture_.Resize(widthMb, heightMb, YuvPicture::Start::kUnwritten);
     frameStore_.emplace(widthMb, heightMb, pixelFormat);
 }
 

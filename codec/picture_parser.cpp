@@ -15,7 +15,7 @@ PictureParseResult PictureParser::Parse(std::span<const uint8_t> picture,
     const int64_t beforeGroup = reader_->Position();
     result.groupHeader =
         reader_->ReadGroupHeader(nullptr, groupText_) == kDone && reader_->Position() > beforeGroup;
-    const int header = reader_->ReadPictureHeader(nullptr);
+    const Result header = reader_->ReadPictureHeader(nullptr);
     if (header != kDone) {
         result.status = header;
         result.bitsConsumed = reader_->Position();

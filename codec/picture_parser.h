@@ -24,7 +24,7 @@ namespace pv::codec {
 struct PictureParseResult {
     // kDone; a picture header result (kNeedMoreData, kStartCodeNotFound);
     // kNotSynchronised when no usable picture size is known.
-    int status = kNotSynchronised;
+    Result status = kNotSynchronised;
     bool sequenceHeader = false;  // a sequence header was read in front
     bool groupHeader = false;
     int64_t bitsConsumed = 0;  // after the closing byte alignment

@@ -1,12 +1,10 @@
-#include "postfilter.h"
+#include "codec/postfilter.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "codec/simd.h"
 
 namespace pv::codec {
 
@@ -111,11 +109,6 @@ void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along,
 
 namespace {
 
-inline __m128i Abs16(__m128i v) {
-    const __m128i sign = _mm_srai_epi16(v, 15);
-    return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
-}
-
 // Lane mask of the 4-lane groups (lanes 0-3 and 4-7) in which every lane of
 // `mask` is set.
 inline __m128i AllInGroup(__m128i mask) {
@@ -123,10 +116,6 @@ inline __m128i AllInGroup(__m128i mask) {
     // with the other pair of its 64-bit half.
     const __m128i pairs = _mm_cmpeq_epi32(mask, _mm_set1_epi32(-1));
     return _mm_and_si128(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
-}
-
-inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
 // The edge filter on the samples r-1..r8 (`v[0]`..`v[9]`) of eight lines at
@@ -138,8 +127,9 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     // Flatness: pairs whose difference is at most 1, counted per group.
     __m128i count = zero;
     for (int k = 1; k < 8; ++k) {
-        const __m128i flatPair =
-            _mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[k], v[k + 1])), _mm_set1_epi16(2));
+        // |a - b| <= 1 exactly when a - b + 1, taken as unsigned, is at most 2.
+        const __m128i shifted = _mm_add_epi16(_mm_sub_epi16(v[k], v[k + 1]), one);
+        const __m128i flatPair = _mm_cmpeq_epi16(_mm_subs_epu16(shifted, _mm_set1_epi16(2)), zero);
         count = _mm_sub_epi16(count, flatPair);  // +1 where flat
     }
     const __m128i pairs = _mm_madd_epi16(count, one);  // lanes 0+1, 2+3, 4+5, 6+7
@@ -155,15 +145,15 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     }
     // Flat mode where the group is flat and |r0 - r7| <= 2 QP in all of it.
     if (flatLow || flatHigh) {
-        const __m128i small = _mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[1], v[8])),
+        const __m128i small = _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[1], v[8])),
                                               _mm_add_epi16(_mm_add_epi16(qpv, qpv), one));
         const __m128i apply = _mm_and_si128(flatGroup, AllInGroup(small));
         if (_mm_movemask_epi8(apply) != 0) {
             const __m128i limit = _mm_add_epi16(qpv, one);
-            const __m128i p0 =
-                Select(_mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[0], v[1])), limit), v[0], v[1]);
-            const __m128i p9 =
-                Select(_mm_cmplt_epi16(Abs16(_mm_sub_epi16(v[9], v[8])), limit), v[9], v[8]);
+            const __m128i p0 = simd::Select(
+                _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[0], v[1])), limit), v[0], v[1]);
+            const __m128i p9 = simd::Select(
+                _mm_cmplt_epi16(simd::Abs16(_mm_sub_epi16(v[9], v[8])), limit), v[9], v[8]);
             __m128i seq[16];
             for (int k = 0; k < 4; ++k) {
                 seq[k] = p0;
@@ -183,7 +173,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
                 const __m128i inner = _mm_add_epi16(_mm_add_epi16(pair[k + 2], pair[k + 5]),
                                                     _mm_add_epi16(seq[k + 4], seq[k + 4]));
                 const __m128i sum = _mm_add_epi16(outer, _mm_slli_epi16(inner, 1));
-                out[k] = Select(apply, _mm_srai_epi16(sum, 4), out[k]);
+                out[k] = simd::Select(apply, _mm_srai_epi16(sum, 4), out[k]);
             }
         }
     }
@@ -192,6 +182,11 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
         const __m128i r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
         const __m128i r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
         const __m128i diff = _mm_sub_epi16(r3, r4);
+        // Nothing moves where |r3 - r4| < 2 (h is 0) in every column.
+        const __m128i still =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_add_epi16(diff, one), _mm_set1_epi16(2)), zero);
+        if (_mm_movemask_epi8(still) == 0xFFFF)
+            return;
         // (r3 - r4) / 2 truncated toward zero.
         const __m128i h = _mm_srai_epi16(_mm_add_epi16(diff, _mm_srli_epi16(diff, 15)), 1);
         const auto weighted = [](__m128i x, __m128i y) {  // 2x + 5y
@@ -202,17 +197,17 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
         const __m128i a2 = weighted(_mm_sub_epi16(r7, r4), _mm_sub_epi16(r5, r6));
         const __m128i hNegative = _mm_srai_epi16(h, 15);
         const __m128i sameSign = _mm_cmpeq_epi16(_mm_srai_epi16(a0, 15), hNegative);
-        const __m128i absA0 = Abs16(a0);
+        const __m128i absA0 = simd::Abs16(a0);
         const __m128i inRange = _mm_cmplt_epi16(absA0, _mm_slli_epi16(qpv, 3));
         const __m128i a = _mm_and_si128(_mm_and_si128(sameSign, inRange), absA0);
-        const __m128i m = _mm_min_epi16(a, _mm_min_epi16(Abs16(a1), Abs16(a2)));
+        const __m128i m = _mm_min_epi16(a, _mm_min_epi16(simd::Abs16(a1), simd::Abs16(a2)));
         const __m128i am = _mm_sub_epi16(a, m);
         __m128i d = _mm_srai_epi16(_mm_add_epi16(_mm_slli_epi16(am, 2), am), 6);
-        d = _mm_min_epi16(d, Abs16(h));
+        d = _mm_min_epi16(d, simd::Abs16(h));
         d = _mm_sub_epi16(_mm_xor_si128(d, hNegative), hNegative);  // sign of h
         const __m128i apply = _mm_andnot_si128(flatGroup, _mm_set1_epi16(-1));
-        out[3] = Select(apply, _mm_sub_epi16(r3, d), out[3]);
-        out[4] = Select(apply, _mm_add_epi16(r4, d), out[4]);
+        out[3] = simd::Select(apply, _mm_sub_epi16(r3, d), out[3]);
+        out[4] = simd::Select(apply, _mm_add_epi16(r4, d), out[4]);
     }
 }
 
@@ -233,32 +228,38 @@ void DeblockRowsSse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
     }
 }
 
-// Transposes eight rows of eight 16-bit lanes.
-inline void Transpose8(const __m128i (&in)[8], __m128i (&out)[8]) {
-    const __m128i t0 = _mm_unpacklo_epi16(in[0], in[1]);
-    const __m128i t1 = _mm_unpackhi_epi16(in[0], in[1]);
-    const __m128i t2 = _mm_unpacklo_epi16(in[2], in[3]);
-    const __m128i t3 = _mm_unpackhi_epi16(in[2], in[3]);
-    const __m128i t4 = _mm_unpacklo_epi16(in[4], in[5]);
-    const __m128i t5 = _mm_unpackhi_epi16(in[4], in[5]);
-    const __m128i t6 = _mm_unpacklo_epi16(in[6], in[7]);
-    const __m128i t7 = _mm_unpackhi_epi16(in[6], in[7]);
-    const __m128i u0 = _mm_unpacklo_epi32(t0, t2);
-    const __m128i u1 = _mm_unpackhi_epi32(t0, t2);
-    const __m128i u2 = _mm_unpacklo_epi32(t1, t3);
-    const __m128i u3 = _mm_unpackhi_epi32(t1, t3);
-    const __m128i u4 = _mm_unpacklo_epi32(t4, t6);
-    const __m128i u5 = _mm_unpackhi_epi32(t4, t6);
-    const __m128i u6 = _mm_unpacklo_epi32(t5, t7);
-    const __m128i u7 = _mm_unpackhi_epi32(t5, t7);
-    out[0] = _mm_unpacklo_epi64(u0, u4);
-    out[1] = _mm_unpackhi_epi64(u0, u4);
-    out[2] = _mm_unpacklo_epi64(u1, u5);
-    out[3] = _mm_unpackhi_epi64(u1, u5);
-    out[4] = _mm_unpacklo_epi64(u2, u6);
-    out[5] = _mm_unpackhi_epi64(u2, u6);
-    out[6] = _mm_unpacklo_epi64(u3, u7);
-    out[7] = _mm_unpackhi_epi64(u3, u7);
+// Two horizontal edges side by side: ten rows of sixteen samples (r-1..r8)
+// `stride` bytes apart, the left and right eight columns filtered as two
+// edges; rows r0..r7 are written back.
+void DeblockRows16Sse2(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left[10];
+    __m128i right[10];
+    for (int k = 0; k < 10; ++k) {
+        const __m128i bytes = simd::Load16(rm1 + k * stride);
+        left[k] = _mm_unpacklo_epi8(bytes, zero);
+        right[k] = _mm_unpackhi_epi8(bytes, zero);
+    }
+    __m128i outLeft[8];
+    __m128i outRight[8];
+    FilterLanes(left, outLeft, qp);
+    FilterLanes(right, outRight, qp);
+    for (int k = 0; k < 8; ++k)
+        simd::Store16(rm1 + (k + 1) * stride, _mm_packus_epi16(outLeft[k], outRight[k]));
+}
+
+// The last two samples of eight lines (lanes 0 and 1 of `tails`, one line
+// each) as two rows of eight lanes: the first and the second sample of
+// every line.
+inline void GatherTails(const __m128i (&tails)[8], __m128i* first, __m128i* second) {
+    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
+    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
+    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
+    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
+    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
+    *first = _mm_unpacklo_epi64(b0, b1);
+    *second = _mm_unpackhi_epi64(b0, b1);
 }
 
 // The edge filter across a vertical edge: eight lines `along` bytes apart,
@@ -277,22 +278,15 @@ void DeblockColumnsSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     }
     __m128i v[10];
     __m128i head[8];
-    Transpose8(lines, head);
+    simd::Transpose8x8(lines, head);
     for (int k = 0; k < 8; ++k) {
         v[k] = head[k];
     }
-    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
-    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
-    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
-    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
-    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
-    v[8] = _mm_unpacklo_epi64(b0, b1);
-    v[9] = _mm_unpackhi_epi64(b0, b1);
+    GatherTails(tails, &v[8], &v[9]);
     __m128i out[8];
     FilterLanes(v, out, qp);
     __m128i back[8];
-    Transpose8(out, back);
+    simd::Transpose8x8(out, back);
     for (int c = 0; c < 8; ++c) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(rm1 + 1 + c * along),
                          _mm_packus_epi16(back[c], back[c]));
@@ -320,22 +314,15 @@ void DeblockColumnPairSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
     }
     __m128i v[18];
     __m128i t[8];
-    Transpose8(low, t);
+    simd::Transpose8x8(low, t);
     for (int k = 0; k < 8; ++k) {
         v[k] = t[k];
     }
-    Transpose8(high, t);
+    simd::Transpose8x8(high, t);
     for (int k = 0; k < 8; ++k) {
         v[8 + k] = t[k];
     }
-    const __m128i a0 = _mm_unpacklo_epi16(tails[0], tails[1]);
-    const __m128i a1 = _mm_unpacklo_epi16(tails[2], tails[3]);
-    const __m128i a2 = _mm_unpacklo_epi16(tails[4], tails[5]);
-    const __m128i a3 = _mm_unpacklo_epi16(tails[6], tails[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a1);
-    const __m128i b1 = _mm_unpacklo_epi32(a2, a3);
-    v[16] = _mm_unpacklo_epi64(b0, b1);
-    v[17] = _mm_unpackhi_epi64(b0, b1);
+    GatherTails(tails, &v[16], &v[17]);
     for (int edge = 0; edge < 2; ++edge) {
         __m128i window[10];
         for (int k = 0; k < 10; ++k) {
@@ -353,8 +340,8 @@ void DeblockColumnPairSse2(uint8_t* rm1, std::ptrdiff_t along, int qp) {
         first[k] = v[1 + k];
         second[k] = v[9 + k];
     }
-    Transpose8(first, low);
-    Transpose8(second, high);
+    simd::Transpose8x8(first, low);
+    simd::Transpose8x8(second, high);
     for (int c = 0; c < 8; ++c) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rm1 + 1 + c * along),
                          _mm_packus_epi16(low[c], high[c]));
@@ -395,6 +382,15 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
     }
 }
 
+void DeblockEdgeRow16(uint8_t* r0, std::ptrdiff_t stride, int qp) {
+    if (qp < 0 || qp > 255) {
+        DeblockEdgeScalar(r0, stride, 1, qp);
+        DeblockEdgeScalar(r0 + 8, stride, 1, qp);
+        return;
+    }
+    DeblockRows16Sse2(r0 - stride, stride, qp);
+}
+
 void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
     if (qp < 0 || qp > 255) {
         DeblockEdgeScalar(r0, 1, along, qp);
@@ -410,6 +406,11 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
     DeblockEdgeScalar(r0, across, along, qp);
 }
 
+void DeblockEdgeRow16(uint8_t* r0, std::ptrdiff_t stride, int qp) {
+    DeblockEdgeScalar(r0, stride, 1, qp);
+    DeblockEdgeScalar(r0 + 8, stride, 1, qp);
+}
+
 void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
     DeblockEdgeScalar(r0, 1, along, qp);
     DeblockEdgeScalar(r0 + 8, 1, along, qp);
@@ -417,7 +418,7 @@ void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp) {
 
 #endif
 
-void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
+void DeringAreaScalar(const PlaneRef& plane, int x, int y, int threshold) {
     // Snapshot of the area and its one-sample border (clamped to the plane).
     int v[10][10];
     bool above[10][10];
@@ -451,6 +452,64 @@ void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
     }
 }
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Deringing of an 8 x 8 area whose one-sample border lies inside the plane:
+// eight columns at once in 16-bit lanes, the ten rows of the area and its
+// border read before anything is written (the scalar snapshot), no clamps.
+void DeringAreaSse2(uint8_t* topLeft, std::ptrdiff_t stride, int threshold) {
+    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(std::min(threshold, 255)));
+    __m128i centre[10];
+    __m128i rowSum[10];  // left + 2 centre + right
+    __m128i allAbove[10];
+    __m128i anyAbove[10];
+    for (int r = 0; r < 10; ++r) {
+        const uint8_t* line = topLeft + (r - 1) * stride - 1;
+        const __m128i left = simd::Widen8(line);
+        const __m128i mid = simd::Widen8(line + 1);
+        const __m128i right = simd::Widen8(line + 2);
+        centre[r] = mid;
+        rowSum[r] = _mm_add_epi16(_mm_add_epi16(left, right), _mm_add_epi16(mid, mid));
+        const __m128i l = _mm_cmpgt_epi16(left, limit);
+        const __m128i m = _mm_cmpgt_epi16(mid, limit);
+        const __m128i h = _mm_cmpgt_epi16(right, limit);
+        allAbove[r] = _mm_and_si128(_mm_and_si128(l, m), h);
+        anyAbove[r] = _mm_or_si128(_mm_or_si128(l, m), h);
+    }
+    for (int r = 1; r < 9; ++r) {
+        const __m128i all =
+            _mm_and_si128(_mm_and_si128(allAbove[r - 1], allAbove[r]), allAbove[r + 1]);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(anyAbove[r - 1], anyAbove[r]), anyAbove[r + 1]);
+        // One class: all above, or none above.
+        const __m128i uniform = _mm_or_si128(all, _mm_xor_si128(any, _mm_set1_epi16(-1)));
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(rowSum[r - 1], rowSum[r + 1]),
+                                          _mm_add_epi16(rowSum[r], rowSum[r]));
+        const __m128i out = simd::Select(uniform, _mm_srli_epi16(sum, 4), centre[r]);
+        simd::Store8(topLeft + (r - 1) * stride, _mm_packus_epi16(out, out));
+    }
+}
+
+}  // namespace
+
+void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
+    if (x < 1 || y < 1 || x + 9 > plane.width || y + 9 > plane.height) {
+        DeringAreaScalar(plane, x, y, threshold);
+        return;
+    }
+    DeringAreaSse2(plane.data + y * plane.stride + x, plane.stride, threshold);
+}
+
+#else
+
+void DeringArea(const PlaneRef& plane, int x, int y, int threshold) {
+    DeringAreaScalar(plane, x, y, threshold);
+}
+
+#endif
+
 namespace {
 
 struct AreaStats {
@@ -461,6 +520,24 @@ struct AreaStats {
 AreaStats Stats(const PlaneRef& plane, int x, int y) {
     int lo = 255;
     int hi = 0;
+#if defined(__SSE2__)
+    const uint8_t* at = plane.data + y * plane.stride + x;
+    __m128i mn = simd::Load8(at);
+    __m128i mx = mn;
+    for (int r = 1; r < 8; ++r) {
+        const __m128i v = simd::Load8(at + r * plane.stride);
+        mn = _mm_min_epu8(mn, v);
+        mx = _mm_max_epu8(mx, v);
+    }
+    alignas(16) uint8_t lows[16];
+    alignas(16) uint8_t highs[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), mn);
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), mx);
+    for (int c = 0; c < 8; ++c) {
+        lo = std::min<int>(lo, lows[c]);
+        hi = std::max<int>(hi, highs[c]);
+    }
+#else
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
             const int s = plane.data[(y + r) * plane.stride + x + c];
@@ -468,6 +545,7 @@ AreaStats Stats(const PlaneRef& plane, int x, int y) {
             hi = std::max(hi, s);
         }
     }
+#endif
     return {(hi + lo) >> 1, hi - lo};
 }
 
@@ -543,12 +621,9 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
         }
     }
     if (lumaLevel >= 2) {
-        if (hasAbove) {
-            DeblockEdge(y.At(x, top - 4), y.stride, 1, qp);
-            DeblockEdge(y.At(x + 8, top - 4), y.stride, 1, qp);
-        }
-        DeblockEdge(y.At(x, top + 4), y.stride, 1, qp);
-        DeblockEdge(y.At(x + 8, top + 4), y.stride, 1, qp);
+        if (hasAbove)
+            DeblockEdgeRow16(y.At(x, top - 4), y.stride, qp);
+        DeblockEdgeRow16(y.At(x, top + 4), y.stride, qp);
         if (chromaLevel >= 2 && hasAbove) {
             DeblockEdge(cb.At(cxp, cyp - 4), cb.stride, 1, qp);
             DeblockEdge(cr.At(cxp, cyp - 4), cr.stride, 1, qp);

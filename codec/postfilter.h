@@ -30,10 +30,20 @@ void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along,
 // qp), with one transposition for both. Reads r0[-1] to r0[16] of each line.
 void DeblockEdgePair(uint8_t* r0, std::ptrdiff_t along, int qp);
 
+// Two horizontal edges side by side (samples running across them
+// vertically, `stride` from one row to the next): the same as
+// DeblockEdge(r0, stride, 1, qp) followed by DeblockEdge(r0 + 8, stride, 1,
+// qp), with the sixteen columns loaded and stored at once.
+void DeblockEdgeRow16(uint8_t* r0, std::ptrdiff_t stride, int qp);
+
 // Deringing of one 8 x 8 area at (x, y) of a plane with the given threshold;
 // samples whose 3 x 3 neighbourhood lies in one class (above or not above the
 // threshold) are smoothed.
 void DeringArea(const PlaneRef& plane, int x, int y, int threshold);
+// The portable version of DeringArea (which uses SSE2 where there is SSE2
+// and the area's border lies inside the plane), kept callable so that tests
+// can compare.
+void DeringAreaScalar(const PlaneRef& plane, int x, int y, int threshold);
 
 // Post-filter of the macroblock at (column, row) in the post-filter picture
 // planes: vertical edges (lumaLevel >= 1), horizontal edges (lumaLevel >= 2),

@@ -5,15 +5,23 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 
 namespace pv::codec {
 
-// Result codes of the codec's operations.
-inline constexpr int kDone = 0;
-inline constexpr int kNothingDelivered = -1;
-inline constexpr int kNeedMoreData = 2;  // not enough input, or refused
-inline constexpr int kNotSynchronised = 4;
-inline constexpr int kStartCodeNotFound = 5;
+// Result of the codec's operations (the decoder's public calls and the
+// stream readers' header operations). The values are the codes the
+// decoder's plain interface has always given.
+enum class Result : int32_t {
+    kDone = 0,
+    kNothingDelivered = -1,  // the call ran but no picture resulted
+    kNeedMoreData = 2,       // not enough input, or refused
+    kNotSynchronised = 4,    // no sequence header yet (or no usable picture size)
+    kStartCodeNotFound = 5,  // the expected start code or header is not there
+};
+using enum Result;
+// Writes the result's name ("done", "not synchronised", ...).
+std::ostream& operator<<(std::ostream& out, Result result);
 
 // Markers for "not given" fields of SequenceParams.
 inline constexpr uint8_t kByteNotGiven = 0xFE;
@@ -70,12 +78,28 @@ enum PictureType : uint8_t {
     kPictureNotCoded = 3,
 };
 
+// Values of the three fields the wrapper stream's picture record carries for
+// the MPEG-2 writer's temporal reference (the MPEG-4 reader leaves them 0).
+inline constexpr int32_t kCarriedInDisplayOrder = 1;  // reorderMode
+inline constexpr int32_t kAdjustFirstFields = 0;      // fieldAdjustment
+inline constexpr int32_t kTopField = 1;               // fieldParity
+inline constexpr int32_t kBottomField = 2;
+
 // The record of one picture.
 struct PictureInfo {
     double seconds = 0.0;  // ticks / rate, set by the decoder
-    int32_t pictureAux0 = 0;
-    int32_t pictureAux1 = 0;
-    int32_t pictureAux2 = 0;
+    // Carried by the wrapper stream's picture record (20, 9 and 2 bits), read
+    // only by the MPEG-2 writer, never by the decoder:
+    // kCarriedInDisplayOrder: the source pictures are already in display
+    // order: no sequence header is repeated before a group and the temporal
+    // reference gets no reordering delay.
+    int32_t reorderMode = 0;
+    // kAdjustFirstFields: the field pictures at the start of a group take
+    // the temporal reference of their field (see fieldParity); any other
+    // value keeps the counted one.
+    int32_t fieldAdjustment = 0;
+    // kTopField or kBottomField: the field the picture was coded as.
+    int32_t fieldParity = 0;
     double ticks = 0.0;  // time in picture periods
     uint8_t type = kPictureI;
     double quantSum = 0.0;  // sum (then average) of the macroblock quantisers
@@ -89,6 +113,9 @@ struct DecodeRect {
     int32_t width = 0;
     int32_t height = 0;
 };
+// A region that covers every picture the codec takes (it is clipped to the
+// picture), with no post-filter.
+inline constexpr DecodeRect kWholePicture{0, 0, 0, 4096, 4096};
 
 // Macroblock flags.
 inline constexpr uint8_t kMbIntra = 0x01;

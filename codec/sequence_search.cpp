@@ -10,7 +10,7 @@ SequenceSearchResult FindSequenceHeader(StreamReader& reader, std::span<const ui
     for (size_t k = 0; k < window; ++k) {
         reader.SetInput(data.subspan(k, window - k));
         int64_t position = 0;
-        const int status = reader.ReadSequenceHeader(&position);
+        const Result status = reader.ReadSequenceHeader(&position);
         if (status == kDone && IsComplete(*reader.params())) {
             result.status = kDone;
             result.headerStart = k;

@@ -14,9 +14,9 @@ namespace pv::codec {
 inline constexpr size_t kSequenceSearchWindow = 1024;
 
 struct SequenceSearchResult {
-    int status = kStartCodeNotFound;  // kDone when found
-    size_t headerStart = 0;           // byte offset of the header in the data
-    size_t headerBytes = 0;           // bytes from the header's start to its end
+    Result status = kStartCodeNotFound;  // kDone when found
+    size_t headerStart = 0;              // byte offset of the header in the data
+    size_t headerBytes = 0;              // bytes from the header's start to its end
     // Where the search ended: the found header, a header cut short by the
     // window, or the window's end. No header starts before it.
     size_t searched = 0;

@@ -60,7 +60,7 @@ std::span<const uint8_t> StreamInput::OldestPicture(std::size_t limit) const {
     return {ring_.Data() + start, size};
 }
 
-int StreamInput::Push(const uint8_t* data, int32_t length) {
+Result StreamInput::Push(const uint8_t* data, int32_t length) {
     if (data == nullptr) {
         synced_ = false;
         ring_.Reset();
@@ -163,7 +163,7 @@ void StreamInput::Scan() {
         }
         scanner_->SetInput(held.subspan(at));
         int64_t position = 0;
-        const int r = scanner_->ReadPictureHeader(&position);
+        const Result r = scanner_->ReadPictureHeader(&position);
         if (r == kNeedMoreData) {
             ring_.SetScanPosition(at);
             return;

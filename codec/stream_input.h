@@ -34,7 +34,7 @@ public:
     // Appends 1..131,072 bytes: kDone, or kNeedMoreData when refused (no
     // room, or a length outside that range). Null data resets the ring and
     // the synchronisation.
-    int Push(const uint8_t* data, int32_t length);
+    Result Push(const uint8_t* data, int32_t length);
 
     // A sequence header was found in whole data handed to the decoder:
     // decoding starts there, not in the ring.

@@ -7,8 +7,8 @@
 
 namespace pv::codec {
 
-int CreateStreamReader(std::unique_ptr<StreamReader>* out, SequenceParams* params,
-                       PictureInfo* picture, ReaderWorkArea* workArea) {
+Result CreateStreamReader(std::unique_ptr<StreamReader>* out, SequenceParams* params,
+                          PictureInfo* picture, ReaderWorkArea* workArea) {
     if (out == nullptr || params == nullptr || picture == nullptr || workArea == nullptr) {
         return kNeedMoreData;
     }

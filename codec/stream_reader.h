@@ -45,20 +45,20 @@ public:
     // the header; the position at entry is restored and reported) or
     // kStartCodeNotFound (the expected start code is not at the position;
     // restored). `position` (may be null) receives the bit position.
-    virtual int ReadSequenceHeader(int64_t* position) {
+    virtual Result ReadSequenceHeader(int64_t* position) {
         GetPosition(position);
         return kDone;
     }
     // `text` is the 128-byte user text buffer, or empty.
-    virtual int ReadGroupHeader(int64_t* position, std::span<char> text) {
+    virtual Result ReadGroupHeader(int64_t* position, std::span<char> text) {
         if (!text.empty()) {
             text[0] = 0;
         }
         GetPosition(position);
         return kDone;
     }
-    virtual int ReadPictureHeader(int64_t* position) = 0;
-    virtual int AlignToByte(int64_t* position) {
+    virtual Result ReadPictureHeader(int64_t* position) = 0;
+    virtual Result AlignToByte(int64_t* position) {
         GetPosition(position);
         return kDone;
     }
@@ -78,7 +78,7 @@ public:
         return {picture_->ticks, 0, params_->matricesPresent != 0};
     }
 
-    int GetPosition(int64_t* position) const {
+    Result GetPosition(int64_t* position) const {
         if (position != nullptr) {
             *position = bits_.Position();
         }
@@ -108,7 +108,7 @@ protected:
 // visual stream reader, every other format the wrapper stream reader.
 // Returns kNeedMoreData with nothing made when an argument is null; else
 // kDone.
-int CreateStreamReader(std::unique_ptr<StreamReader>* out, SequenceParams* params,
-                       PictureInfo* picture, ReaderWorkArea* workArea);
+Result CreateStreamReader(std::unique_ptr<StreamReader>* out, SequenceParams* params,
+                          PictureInfo* picture, ReaderWorkArea* workArea);
 
 }  // namespace pv::codec

@@ -77,8 +77,8 @@ int64_t StreamWriter::AlignAndFlush() {
     return bitsWritten_;
 }
 
-int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
-                       PictureInfo* picture, ReaderWorkArea* workArea, int8_t code) {
+Result CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
+                          PictureInfo* picture, ReaderWorkArea* workArea, int8_t code) {
     if (out == nullptr) {
         return kNeedMoreData;
     }

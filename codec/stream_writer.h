@@ -112,8 +112,8 @@ private:
 // MPEG-4 visual (4) and JPEG (8) writers. Returns
 // kNeedMoreData with nothing made when an argument is null or no writer for
 // the code is built in.
-int CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
-                       PictureInfo* picture, ReaderWorkArea* workArea, int8_t code);
+Result CreateStreamWriter(std::unique_ptr<StreamWriter>* out, SequenceParams* params,
+                          PictureInfo* picture, ReaderWorkArea* workArea, int8_t code);
 
 // False when the writer of `code` cannot carry pictures of this size (the
 // fixed picture formats of H.261 and H.263); such a writer writes nothing.

@@ -2,9 +2,7 @@
 
 #include "codec/colour.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "codec/simd.h"
 
 namespace pv::codec {
 
@@ -96,6 +94,33 @@ void WriteMacroblock(const MacroblockSamples& mb, uint8_t pixelFormat, uint8_t* 
             default:
                 ConvertLineToBgr(y, cb, cr, 16, d, BytesPerPixel(pixelFormat));
                 break;
+        }
+    }
+}
+
+void SplitYuyvLine(const uint8_t* line, int pixels, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i a = simd::Load16(line + 2 * i);
+        const __m128i b = simd::Load16(line + 2 * i + 16);
+        simd::Store16(y + i, _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+        if (cb != nullptr) {
+            // U V pairs, then U and V apart.
+            const __m128i uv = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+            const __m128i u = _mm_and_si128(uv, low);
+            const __m128i v = _mm_srli_epi16(uv, 8);
+            simd::Store8(cb + i / 2, _mm_packus_epi16(u, u));
+            simd::Store8(cr + i / 2, _mm_packus_epi16(v, v));
+        }
+    }
+#endif
+    for (; i < pixels; ++i) {
+        y[i] = line[2 * i];
+        if (cb != nullptr && i % 2 == 0) {
+            cb[i / 2] = line[2 * i + 1];
+            cr[i / 2] = line[2 * i + 3];
         }
     }
 }

@@ -39,4 +39,10 @@ struct MacroblockSamples {
 void WriteMacroblock(const MacroblockSamples& mb, uint8_t pixelFormat, uint8_t* target,
                      std::ptrdiff_t pitch);
 
+// Splits `pixels` pixels of a packed 4:2:2 (Y U Y V) line into their luma
+// samples and, when `cb` and `cr` are not null, the (pixels + 1) / 2 chroma
+// samples of each plane. The line holds at least 2 x pixels rounded up to
+// whole chroma pairs.
+void SplitYuyvLine(const uint8_t* line, int pixels, uint8_t* y, uint8_t* cb, uint8_t* cr);
+
 }  // namespace pv::codec

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "codec/sequence_search.h"
@@ -16,48 +17,43 @@ VideoDecoder::VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t c
       input_(&params_, pictures_.Reader()) {
     CreateStreamWriter(&writer_, &params_, &pictureInfo_, &workArea_,
                        static_cast<int8_t>(writerFormat));
-    SetDecodeLevels(-1, -1, nullptr);
+    SetDecodeLevels(kKeepLevel, kKeepLevel);
 }
 
 VideoDecoder::~VideoDecoder() = default;
 
-int VideoDecoder::FindSequenceHeader(SequenceParams* paramsOut, int32_t* headerBytesOut,
-                                     std::span<uint8_t> writerOutput, int32_t* consumedOut,
-                                     std::span<const uint8_t> data) {
+SequenceFound VideoDecoder::FindSequenceHeader(std::span<const uint8_t> data,
+                                               std::span<uint8_t> writerOutput) {
+    SequenceFound found;
     if (!Usable())
-        return kStartCodeNotFound;
+        return found;
     if (!data.empty()) {
-        const SequenceSearchResult found = codec::FindSequenceHeader(*pictures_.Reader(), data);
-        if (found.status != kDone) {
+        const SequenceSearchResult search = codec::FindSequenceHeader(*pictures_.Reader(), data);
+        if (search.status != kDone) {
             input_.LoseSynchronisation();
-            return kStartCodeNotFound;
+            return found;
         }
-        input_.SynchronisedOn(data.subspan(found.headerStart, found.headerBytes));
+        input_.SynchronisedOn(data.subspan(search.headerStart, search.headerBytes));
     } else if (!input_.Synced() || input_.LastHeader().empty()) {
-        return kStartCodeNotFound;
+        return found;
     }
-    int32_t headerBytes = 0;
-    if (!writerOutput.empty() && (writeFlags_ & 0x01) == 0 && writer_ != nullptr) {
+    if (!writerOutput.empty() && !writeFlags_.Has(WriteFlag::kNoSequenceHeader) &&
+        writer_ != nullptr) {
         writer_->ResetOutput(writerOutput);
         writer_->WriteSequenceHeader();
         writer_->AlignAndFlush();
         reemitComplete_ = !writer_->Overflowed();
-        headerBytes = static_cast<int32_t>(writer_->bitsWritten() / 8);
+        found.writtenBytes = static_cast<int32_t>(writer_->bitsWritten() / 8);
     }
-    if (headerBytesOut != nullptr)
-        *headerBytesOut = headerBytes;
-    if (paramsOut != nullptr)
-        *paramsOut = params_;
-    if (consumedOut != nullptr)
-        *consumedOut = static_cast<int32_t>(input_.LastHeader().size());
+    found.result = kDone;
+    found.params = params_;
+    found.headerBytes = static_cast<int32_t>(input_.LastHeader().size());
     lastWrittenTicks_ = 0.0;
     anchorTicks_ = params_.pictureTypes == 3 ? 1.0 : 0.0;
-    return kDone;
+    return found;
 }
 
-int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel,
-                            const DecodeRect* rect, const int32_t* queueThresholds,
-                            int32_t showValue, std::span<const int8_t> showMask, int32_t strideMb) {
+Result VideoDecoder::Configure(const DecoderSetup& setup) {
     if (!input_.Synced())
         return kNotSynchronised;
     const int w = params_.widthMb;
@@ -68,58 +64,53 @@ int VideoDecoder::Configure(uint8_t pixelFormat, int8_t level, int8_t writeLevel
     }
     pictureInfo_ = PictureInfo{};
     workArea_ = ReaderWorkArea{};
-    if (queueThresholds != nullptr)
-        levels_.SetQueueThresholds(queueThresholds);
+    if (setup.queueThresholds)
+        levels_.SetQueueThresholds(setup.queueThresholds->data());
     outputTicks_ = 0.0;
-    pictures_.Configure(w, h, showMask, showValue, strideMb);
-    output_.Configure(w, h, pixelFormat);
+    pictures_.Configure(w, h, setup.showMask, setup.showValue, setup.strideMb);
+    output_.Configure(w, h, setup.pixelFormat);
     configured_ = true;
-    SetDecodeLevels(level, writeLevel, rect);
+    SetDecodeLevels(setup.level, setup.writeLevel, setup.rect);
     input_.Rewind();
     return kDone;
 }
 
-void VideoDecoder::SetDecodeLevels(int8_t level, int8_t writeLevel, const DecodeRect* rect) {
+void VideoDecoder::SetDecodeLevels(int8_t level, int8_t writeLevel,
+                                   std::optional<DecodeRect> rect) {
     levels_.SetLevels(level, writeLevel);
     const int w = params_.widthMb;
     const int h = params_.heightMb;
     const DecodeRect whole{0, 0, 0, w * 16, h * 16};
-    ApplyDecodeRect(rect != nullptr ? *rect : whole, w, h, &output_.PostFilter());
+    ApplyDecodeRect(rect.value_or(whole), w, h, &output_.PostFilter());
 }
 
-int VideoDecoder::SetOption(int32_t flags) {
+WriteFlags VideoDecoder::SetOption(WriteFlags flags) {
     writeFlags_ = flags;
     return flags;
 }
 
-int VideoDecoder::PushInput(const uint8_t* data, int32_t length) {
-    if (!Usable())
+Result VideoDecoder::PushInput(std::span<const uint8_t> data) {
+    if (!Usable() || data.empty())
         return kNeedMoreData;
-    return input_.Push(data, length);
+    return input_.Push(data.data(), static_cast<int32_t>(std::min<std::size_t>(
+                                        data.size(), std::numeric_limits<int32_t>::max())));
 }
 
-double VideoDecoder::GetInputFill(int32_t* queuedOut) const {
-    if (queuedOut != nullptr)
-        *queuedOut = input_.Queued();
-    return input_.FillMegabytes();
+void VideoDecoder::ResetInput() {
+    if (Usable())
+        input_.Push(nullptr, 0);
 }
 
-int VideoDecoder::DecodePicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                                PictureInfo* infoOut, int32_t length,
-                                std::span<int32_t> writeCounts, std::span<uint8_t> writerOutput,
-                                int32_t* consumedOut, const uint8_t* data) {
-    return Decode(Window::Whole, outputSecondsOut, surface, pitch, infoOut, length, writeCounts,
-                  writerOutput, consumedOut, data);
+InputFill VideoDecoder::GetInputFill() const {
+    return {input_.FillMegabytes(), input_.Queued()};
 }
 
-int VideoDecoder::DecodeNextPicture(double* outputSecondsOut, uint8_t* surface, int32_t pitch,
-                                    PictureInfo* infoOut, std::span<int32_t> writeCounts,
-                                    std::span<uint8_t> writerOutput, int32_t* consumedOut,
-                                    std::span<const uint8_t> data) {
-    const auto window = data.first(std::min(data.size(), kNextPictureWindow));
-    return Decode(Window::Next, outputSecondsOut, surface, pitch, infoOut,
-                  static_cast<int64_t>(window.size()), writeCounts, writerOutput, consumedOut,
-                  data.empty() ? nullptr : window.data());
+PictureOutcome VideoDecoder::DecodePicture(const PictureRequest& request) {
+    return Decode(Window::Whole, request);
+}
+
+PictureOutcome VideoDecoder::DecodeNextPicture(const PictureRequest& request) {
+    return Decode(Window::Next, request);
 }
 
 double VideoDecoder::OutputTime(uint8_t type) {
@@ -130,36 +121,42 @@ double VideoDecoder::OutputTime(uint8_t type) {
     return anchorTicks_;
 }
 
-int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* surface,
-                         int32_t pitch, PictureInfo* infoOut, int64_t length,
-                         std::span<int32_t> writeCounts, std::span<uint8_t> writerOutput,
-                         int32_t* consumedOut, const uint8_t* data) {
+PictureOutcome VideoDecoder::Decode(Window windowKind, const PictureRequest& request) {
+    PictureOutcome outcome;
     if (!input_.Synced() || !Usable() || !configured_)
-        return kNotSynchronised;
-    const bool ringMode = data == nullptr;
+        return outcome;
+    const bool ringMode = request.fromRing;
     std::span<const uint8_t> input;
     if (ringMode) {
-        if (!input_.HasRing() || input_.Queued() < levels_.PicturesToWaitFor())
-            return kNeedMoreData;
+        if (!input_.HasRing() || input_.Queued() < levels_.PicturesToWaitFor()) {
+            outcome.result = kNeedMoreData;
+            return outcome;
+        }
         levels_.RingPictureTaken();
-        const std::size_t limit = windowKind == Window::Next
-                                      ? kNextPictureWindow
-                                      : static_cast<std::size_t>(std::max<int64_t>(length, 0));
+        const std::size_t limit =
+            windowKind == Window::Next
+                ? kNextPictureWindow
+                : static_cast<std::size_t>(std::max<int32_t>(request.ringWindow, 0));
         input = input_.OldestPicture(limit);
     } else {
-        if (length <= 0)
-            return kStartCodeNotFound;
-        input = {data, static_cast<std::size_t>(length)};
+        input = windowKind == Window::Next
+                    ? request.picture.first(std::min(request.picture.size(), kNextPictureWindow))
+                    : request.picture;
+        if (input.empty()) {
+            outcome.result = kStartCodeNotFound;
+            return outcome;
+        }
     }
 
     // Headers: a sequence header or group header in front of the picture is
     // consumed; only the picture header is required. A picture that cannot
     // be decoded still moves the ring on, or the same picture would be tried
     // for ever.
-    const auto skipRingPicture = [&](int result) {
+    const auto skipRingPicture = [&](Result result) {
         if (ringMode)
             input_.ConsumeOldest();
-        return result;
+        outcome.result = result;
+        return outcome;
     };
     if (pictures_.ReadHeaders(input, streamText_) != kDone)
         return skipRingPicture(kStartCodeNotFound);
@@ -169,64 +166,64 @@ int VideoDecoder::Decode(Window windowKind, double* outputSecondsOut, uint8_t* s
         return skipRingPicture(kNothingDelivered);
     }
     const uint8_t type = pictureInfo_.type;
-    const bool reemitWanted = !writerOutput.empty() && writer_ != nullptr;
+    const bool reemitWanted = !request.writerOutput.empty() && writer_ != nullptr;
     if (reemitWanted)
-        writer_->ResetOutput(writerOutput);
+        writer_->ResetOutput(request.writerOutput);
     const bool decode = levels_.Decodes(type, ringMode ? input_.Queued() : -1);
     const bool reemit = reemitWanted && levels_.Reemits(type, writeFlags_);
 
     const double t = OutputTime(type);
-    uint8_t* target = decode ? output_.Submit(t, surface, pitch) : nullptr;
+    uint8_t* target = decode ? output_.Submit(t, request.surface, request.pitch) : nullptr;
     pictureInfo_.quantSum = 0.0;
     if (reemit) {
         writer_->SetCoding(pictures_.Reader()->Coding());
-        if (type == kPictureI && (writeFlags_ & 0x02) == 0)
+        if (type == kPictureI && !writeFlags_.Has(WriteFlag::kNoGroupHeader))
             writer_->WriteGroupHeader(streamText_[0] != 0 ? streamText_.data() : userText_.data());
     }
 
     bool delivered = false;
-    if (type != kPictureNotCoded && (decode || reemit || consumedOut != nullptr)) {
-        pictures_.DecodeMacroblocks(
-            {decode, reemit ? writer_.get() : nullptr, (writeFlags_ & 0x04) == 0});
+    if (type != kPictureNotCoded && (decode || reemit || request.measureLength)) {
+        pictures_.DecodeMacroblocks({decode, reemit ? writer_.get() : nullptr,
+                                     !writeFlags_.Has(WriteFlag::kNoPictureHeaders)});
         if (target != nullptr) {
             // With B pictures, an I or P picture shows the reference before it.
             const bool delayedReference = type != kPictureB && params_.pictureTypes == 3;
-            outputTicks_ = output_.Emit(pictures_.DisplayPicture(delayedReference),
-                                        pictures_.Quantisers(), pictures_.Shown(), target, pitch);
+            outputTicks_ =
+                output_.Emit(pictures_.DisplayPicture(delayedReference), pictures_.Quantisers(),
+                             pictures_.Shown(), target, request.pitch);
             delivered = true;
         }
     }
 
     int64_t position = 0;
     pictures_.Reader()->AlignToByte(&position);
-    if (consumedOut != nullptr)
-        *consumedOut = static_cast<int32_t>(position / 8);
+    outcome.consumedBytes = static_cast<int32_t>(position / 8);
     if (ringMode)
         input_.ConsumeOldest();
-    if (!writeCounts.empty())
-        writeCounts[0] = 0;
+    if (!request.writeCounts.empty())
+        request.writeCounts[0] = 0;
     if (reemit)
-        WriteCounts(writeCounts, t);
+        WriteCounts(request.writeCounts, t);
     if ((type == kPictureI || type == kPictureP) && params_.pictureTypes == 3)
         anchorTicks_ = pictureInfo_.ticks;
     const double rate = params_.rate > 0 ? params_.rate : 1.0;
-    if (outputSecondsOut != nullptr)
-        *outputSecondsOut = outputTicks_ / rate;
+    outcome.outputSeconds = outputTicks_ / rate;
     pictureInfo_.seconds = pictureInfo_.ticks / rate;
-    if (infoOut != nullptr)
-        *infoOut = pictureInfo_;
-    return delivered && outputTicks_ > 0 ? kDone : kNothingDelivered;
+    outcome.info = pictureInfo_;
+    outcome.result = delivered && outputTicks_ > 0 ? kDone : kNothingDelivered;
+    return outcome;
 }
 
 void VideoDecoder::WriteCounts(std::span<int32_t> counts, double t) {
     std::array<int32_t, kWriteCountEntries> internal{};
     const std::span<int32_t> out = counts.size() >= 2 ? counts : std::span<int32_t>(internal);
-    if ((writeFlags_ & 0x08) == 0)
+    const bool readerBits = writeFlags_.Has(WriteFlag::kCountReaderBits);
+    if (!readerBits)
         writer_->FinishPicture();
     const int64_t pictureBits =
-        (writeFlags_ & 0x08) != 0 ? pictures_.Reader()->Position() : writer_->bitsWritten();
+        readerBits ? pictures_.Reader()->Position() : writer_->bitsWritten();
     out[0] = 1;
-    out[1] = static_cast<int32_t>((writeFlags_ & 0x08) != 0 ? pictureBits : pictureBits / 8);
+    out[1] = static_cast<int32_t>(readerBits ? pictureBits : pictureBits / 8);
     if (lastWrittenTicks_ > 0) {
         const PictureInfo saved = pictureInfo_;
         pictureInfo_.type = kPictureNotCoded;
@@ -238,9 +235,9 @@ void VideoDecoder::WriteCounts(std::span<int32_t> counts, double t) {
             if (levels_.WriteLevel() >= 4) {
                 const int64_t before = writer_->bitsWritten();
                 pictureInfo_.ticks = period;
-                if ((writeFlags_ & 0x04) == 0)
+                if (!writeFlags_.Has(WriteFlag::kNoPictureHeaders))
                     writer_->WritePictureHeader();
-                if ((writeFlags_ & 0x08) == 0)
+                if (!readerBits)
                     writer_->FinishPicture();
                 entry = static_cast<int32_t>((writer_->bitsWritten() - before) / 8);
             }
@@ -252,7 +249,7 @@ void VideoDecoder::WriteCounts(std::span<int32_t> counts, double t) {
     lastWrittenTicks_ = t;
 }
 
-int VideoDecoder::RepeatLastPicture(uint8_t* surface, int32_t pitch) {
+Result VideoDecoder::RepeatLastPicture(uint8_t* surface, int32_t pitch) {
     if (!input_.Synced())
         return kNotSynchronised;
     if (!configured_)
@@ -260,45 +257,38 @@ int VideoDecoder::RepeatLastPicture(uint8_t* surface, int32_t pitch) {
     return output_.RepeatLast(surface, pitch) ? kDone : kNothingDelivered;
 }
 
-int VideoDecoder::CopyPictureRgb(uint8_t* dst, bool threeBytes) {
-    if (dst == nullptr || !configured_)
+Result VideoDecoder::CopyPictureRgb(std::span<uint8_t> dst, bool threeBytes) {
+    const int bytesPerPixel = threeBytes ? 3 : 4;
+    if (!configured_ || dst.size() < pictures_.OlderReference().Size() / 6 * 4 * bytesPerPixel)
         return kNeedMoreData;
-    CopyPictureToBgr(pictures_.OlderReference(), dst, threeBytes ? 3 : 4);
+    CopyPictureToBgr(pictures_.OlderReference(), dst.data(), bytesPerPixel);
     return kDone;
 }
 
-int VideoDecoder::CopyPictureYuv(uint8_t* dst) {
-    if (dst == nullptr || !configured_)
+Result VideoDecoder::CopyPictureYuv(std::span<uint8_t> dst) {
+    if (!configured_ || dst.size() < pictures_.OlderReference().Size())
         return kNeedMoreData;
     const YuvPicture& picture = pictures_.OlderReference();
-    std::memcpy(dst, picture.Data(), picture.Size());
+    std::memcpy(dst.data(), picture.Data(), picture.Size());
     return kDone;
 }
 
-int VideoDecoder::GetUserRecord(char* dst) const {
-    if (dst != nullptr)
-        std::memcpy(dst, streamText_.data(), kTextSize);
-    return kDone;
+void VideoDecoder::GetUserRecord(std::span<char, kTextSize> dst) const {
+    std::memcpy(dst.data(), streamText_.data(), kTextSize);
 }
 
-int VideoDecoder::SetUserRecord(const char* src) {
-    if (src == nullptr) {
-        userText_[0] = 0;
-        return kDone;
-    }
-    std::memcpy(userText_.data(), src, kTextSize);
-    userText_[kTextSize - 1] = 0;
-    return kDone;
+void VideoDecoder::SetUserRecord(std::span<const char> text) {
+    userText_.fill(0);
+    std::copy_n(text.begin(), std::min(text.size(), kTextSize - 1), userText_.begin());
 }
 
-int CreateVideoDecoder(VideoDecoder** out, uint8_t readerFormat, uint8_t writerFormat,
-                       uint8_t compactMacroblocks, const SequenceParams* params) {
-    if (out == nullptr)
-        return kDone;
-    auto decoder = std::unique_ptr<VideoDecoder>(
+VideoDecoderPtr CreateVideoDecoder(uint8_t readerFormat, uint8_t writerFormat,
+                                   uint8_t compactMacroblocks, const SequenceParams* params) {
+    VideoDecoderPtr decoder(
         new (std::nothrow) VideoDecoder(readerFormat, writerFormat, compactMacroblocks, params));
-    *out = decoder != nullptr && decoder->Usable() ? decoder.release() : nullptr;
-    return kDone;
+    if (decoder != nullptr && !decoder->Usable())
+        decoder.reset();
+    return decoder;
 }
 
 void DestroyVideoDecoder(VideoDecoder* decoder) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace pv::codec {
 
@@ -23,45 +23,58 @@ struct PlaneRef {
 // each chroma plane per macroblock).
 class YuvPicture {
 public:
+    // What a resized picture holds until something is written into it.
+    enum class Start {
+        kBlack,      // black in studio range (Y 16, Cb and Cr 128)
+        kUnwritten,  // whatever the memory held: for a picture that is always
+                     // written whole before it is read
+    };
+
     YuvPicture() = default;
     YuvPicture(int widthMb, int heightMb) { Resize(widthMb, heightMb); }
 
-    void Resize(int widthMb, int heightMb) {
+    // Sizes the picture; the storage is kept when the size stays.
+    void Resize(int widthMb, int heightMb, Start start = Start::kBlack) {
+        const std::size_t luma = static_cast<std::size_t>(widthMb) * heightMb * 256;
+        if (luma + luma / 2 != size_ || storage_ == nullptr) {
+            size_ = luma + luma / 2;
+            storage_.reset(new uint8_t[size_]);  // not zeroed: filled below or written
+        }
         widthMb_ = widthMb;
         heightMb_ = heightMb;
-        const std::size_t luma = static_cast<std::size_t>(widthMb) * heightMb * 256;
-        storage_.assign(luma + luma / 2, 0);
-        // Black in studio range until something is decoded into it.
-        std::fill(storage_.begin(), storage_.begin() + static_cast<std::ptrdiff_t>(luma), 16);
-        std::fill(storage_.begin() + static_cast<std::ptrdiff_t>(luma), storage_.end(), 128);
+        if (start == Start::kBlack) {
+            std::fill_n(storage_.get(), luma, uint8_t{16});
+            std::fill_n(storage_.get() + luma, luma / 2, uint8_t{128});
+        }
     }
 
     int WidthMb() const { return widthMb_; }
     int HeightMb() const { return heightMb_; }
-    bool Empty() const { return storage_.empty(); }
+    bool Empty() const { return size_ == 0; }
 
-    PlaneRef Y() { return {storage_.data(), widthMb_ * 16, widthMb_ * 16, heightMb_ * 16}; }
+    PlaneRef Y() { return {storage_.get(), widthMb_ * 16, widthMb_ * 16, heightMb_ * 16}; }
     PlaneRef Cb() {
-        return {storage_.data() + LumaSize(), widthMb_ * 8, widthMb_ * 8, heightMb_ * 8};
+        return {storage_.get() + LumaSize(), widthMb_ * 8, widthMb_ * 8, heightMb_ * 8};
     }
     PlaneRef Cr() {
-        return {storage_.data() + LumaSize() + LumaSize() / 4, widthMb_ * 8, widthMb_ * 8,
+        return {storage_.get() + LumaSize() + LumaSize() / 4, widthMb_ * 8, widthMb_ * 8,
                 heightMb_ * 8};
     }
     // Plane 0 = Y, 1 = Cb, 2 = Cr.
     PlaneRef Plane(int index) { return index == 0 ? Y() : index == 1 ? Cb() : Cr(); }
 
     // The three planes back to back (Y, Cb, Cr), no gaps.
-    const uint8_t* Data() const { return storage_.data(); }
-    uint8_t* Data() { return storage_.data(); }
-    std::size_t Size() const { return storage_.size(); }
+    const uint8_t* Data() const { return storage_.get(); }
+    uint8_t* Data() { return storage_.get(); }
+    std::size_t Size() const { return size_; }
 
 private:
     std::size_t LumaSize() const { return static_cast<std::size_t>(widthMb_) * heightMb_ * 256; }
 
     int widthMb_ = 0;
     int heightMb_ = 0;
-    std::vector<uint8_t> storage_;
+    std::unique_ptr<uint8_t[]> storage_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace pv::codec

@@ -40,13 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ring = (data[0] & 0x80) != 0;
     const std::span<const std::uint8_t> stream(data + 1, size - 1);
 
-    pv::codec::VideoDecoder* raw = nullptr;
-    pv::codec::CreateVideoDecoder(&raw, pv::codec::kFormatMpeg4Visual, 0, 0, nullptr);
-    pv::codec::VideoDecoderPtr decoder(raw);
+    const pv::codec::VideoDecoderPtr decoder =
+        pv::codec::CreateVideoDecoder(pv::codec::kFormatMpeg4Visual);
     if (decoder == nullptr) {
         return 0;
     }
-    const pv::codec::DecodeRect rect{mode, 0, 0, 4096, 4096};
+    pv::codec::DecodeRect rect = pv::codec::kWholePicture;
+    rect.mode = mode;
+    const pv::codec::DecoderSetup setup{.pixelFormat = format, .rect = rect};
     std::vector<uint8_t> surface;
     int32_t pitch = 0;
 
@@ -55,10 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pictures.empty()) {
             return 0;
         }
-        if (decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr,
-                                        stream.subspan(pictures[0].offset, pictures[0].size)) !=
-                pv::codec::kDone ||
-            decoder->Configure(format, -2, 0, &rect, nullptr, 0, {}, -1) != pv::codec::kDone) {
+        if (decoder->FindSequenceHeader(stream.subspan(pictures[0].offset, pictures[0].size))
+                    .result != pv::codec::kDone ||
+            decoder->Configure(setup) != pv::codec::kDone) {
             return 0;
         }
         surface = SurfaceFor(*decoder, format, &pitch);
@@ -67,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t configuredMb =
             static_cast<std::size_t>(decoder->Params().widthMb) * decoder->Params().heightMb;
         for (const auto& p : pictures) {
-            decoder->DecodePicture(nullptr, surface.data(), pitch, nullptr,
-                                   static_cast<int32_t>(p.size), {}, {}, nullptr,
-                                   stream.data() + p.offset);
+            decoder->DecodePicture({.picture = stream.subspan(p.offset, p.size),
+                                    .surface = surface.data(),
+                                    .pitch = pitch});
         }
         std::vector<uint8_t> copy(configuredMb * 256 * 4);
-        decoder->CopyPictureRgb(copy.data(), (data[0] & 1) != 0);
-        decoder->CopyPictureYuv(copy.data());
+        decoder->CopyPictureRgb(copy, (data[0] & 1) != 0);
+        decoder->CopyPictureYuv(copy);
         return 0;
     }
 
@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t offset = 0;
     while (offset < stream.size()) {
         const std::size_t piece = std::min<std::size_t>(1 + stream[offset], stream.size() - offset);
-        decoder->PushInput(stream.data() + offset, static_cast<int32_t>(piece));
+        decoder->PushInput(stream.subspan(offset, piece));
         offset += piece;
         if (!configured && decoder->Synced()) {
-            if (decoder->Configure(format, -2, 0, &rect, nullptr, 0, {}, -1) != pv::codec::kDone) {
+            if (decoder->Configure(setup) != pv::codec::kDone) {
                 return 0;
             }
             surface = SurfaceFor(*decoder, format, &pitch);
@@ -93,14 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (configured) {
             for (int i = 0; i < 64; ++i) {
-                if (decoder->DecodePicture(nullptr, surface.data(), pitch, nullptr, 1 << 20, {}, {},
-                                           nullptr, nullptr) == pv::codec::kNeedMoreData) {
+                const pv::codec::PictureRequest fromRing{.fromRing = true,
+                                                         .ringWindow = 1 << 20,
+                                                         .surface = surface.data(),
+                                                         .pitch = pitch};
+                if (decoder->DecodePicture(fromRing).result == pv::codec::kNeedMoreData) {
                     break;
                 }
             }
         }
     }
-    int32_t queued = 0;
-    decoder->GetInputFill(&queued);
+    decoder->GetInputFill();
     return 0;
 }

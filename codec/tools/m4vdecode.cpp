@@ -20,11 +20,12 @@
 // Exit status: 0 when every picture was decoded whole, 1 when a picture
 // could not be decoded or its decoding ended early (damaged data), 2 for a
 // wrong command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,36 +94,44 @@ int main(int argc, char** argv) {
     if (files.size() != 2) {
         return Usage();
     }
-    std::ifstream in(files[0], std::ios::binary);
+    // The whole input in one buffer of its size.
+    std::ifstream in(files[0], std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> stream;
+    if (in) {
+        stream.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(stream.data()),
+                static_cast<std::streamsize>(stream.size()));
+    }
     if (!in) {
         std::fprintf(stderr, "m4vdecode: cannot read %s\n", files[0].c_str());
         return 1;
     }
-    const std::vector<uint8_t> stream{std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>()};
     if (reemitCode != -1000) {
         return Reemit(stream, reemitCode, files[1]);
-    }
-    const auto decoded =
-        pv::codec::DecodeElementaryStream(stream, {static_cast<int8_t>(filter), true});
-    if (!decoded.error.empty()) {
-        std::fprintf(stderr, "m4vdecode: %s\n", decoded.error.c_str());
-        return 1;
     }
     std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
     if (!out) {
         std::fprintf(stderr, "m4vdecode: cannot write %s\n", files[1].c_str());
         return 1;
     }
-    for (const auto& frame : decoded.frames) {
+    // Each picture goes out as it is decoded, through buffers made once.
+    std::vector<uint8_t> bgr;
+    pv::codec::DecodeOptions options;
+    options.filterMode = static_cast<int8_t>(filter);
+    options.keepFrames = false;
+    options.onFrame = [&](std::span<const uint8_t> frame, int width, int height) {
         if (rgb) {
-            const auto bgr = pv::codec::FrameToBgr24(frame, decoded.width, decoded.height);
-            out.write(reinterpret_cast<const char*>(bgr.data()),
-                      static_cast<std::streamsize>(bgr.size()));
-        } else {
-            out.write(reinterpret_cast<const char*>(frame.data()),
-                      static_cast<std::streamsize>(frame.size()));
+            pv::codec::FrameToBgr24(frame, width, height, bgr);
+            frame = bgr;
         }
+        out.write(reinterpret_cast<const char*>(frame.data()),
+                  static_cast<std::streamsize>(frame.size()));
+    };
+    const auto decoded = pv::codec::DecodeElementaryStream(stream, options);
+    if (!decoded.error.empty()) {
+        std::fprintf(stderr, "m4vdecode: %s\n", decoded.error.c_str());
+        return 1;
     }
     out.close();
     if (!out) {
@@ -130,7 +139,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%dx%d, %zu pictures (%s), %d decode calls, %d failed, %d damaged\n", decoded.width,
-                decoded.height, decoded.frames.size(), rgb ? "bgr24" : "yuv420p",
-                decoded.decodeCalls, decoded.failedCalls, decoded.damagedPictures);
+                decoded.height, static_cast<std::size_t>(decoded.frameCount),
+                rgb ? "bgr24" : "yuv420p", decoded.decodeCalls, decoded.failedCalls,
+                decoded.damagedPictures);
     return decoded.failedCalls == 0 && decoded.damagedPictures == 0 ? 0 : 1;
 }

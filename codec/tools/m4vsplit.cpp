@@ -130,9 +130,10 @@ int main(int argc, char** argv) {
         if (!quiet || !inSync) {
             std::printf("%5zu %s offset %zu size %zu consumed %lld status %d mbs %d q %.2f%s%s%s\n",
                         i, TypeName(parser.pictureInfo().type), pictures[i].offset,
-                        pictures[i].size, static_cast<long long>(consumed), r.status, r.macroblocks,
-                        parser.pictureInfo().quantSum, r.damaged ? " damaged" : "",
-                        r.overrun ? " overrun" : "", inSync ? "" : " OUT-OF-SYNC");
+                        pictures[i].size, static_cast<long long>(consumed),
+                        static_cast<int>(r.status), r.macroblocks, parser.pictureInfo().quantSum,
+                        r.damaged ? " damaged" : "", r.overrun ? " overrun" : "",
+                        inSync ? "" : " OUT-OF-SYNC");
         }
     }
     std::printf("%zu pictures, %d out of sync\n", pictures.size(), outOfSync);

@@ -256,13 +256,14 @@ std::size_t WritePictureRecord(const PictureInfo& picture, bool interlaced,
     at[5] = static_cast<uint8_t>(number >> 16);
     at[6] = static_cast<uint8_t>(number >> 8);
     at[7] = static_cast<uint8_t>(number);
-    const auto aux0 = static_cast<uint32_t>(picture.pictureAux0) & 0xFFFFF;
-    const uint32_t aux = 0x8000 | (static_cast<uint32_t>(picture.pictureAux2) & 3) << 13 |
-                         (static_cast<uint32_t>(picture.pictureAux1) & 0x1FF) << 4 | aux0 >> 16;
-    at[8] = static_cast<uint8_t>(aux >> 8);
-    at[9] = static_cast<uint8_t>(aux);
-    at[10] = static_cast<uint8_t>(aux0 >> 8);
-    at[11] = static_cast<uint8_t>(aux0);
+    const auto reorder = static_cast<uint32_t>(picture.reorderMode) & 0xFFFFF;
+    const uint32_t fields = 0x8000 | (static_cast<uint32_t>(picture.fieldParity) & 3) << 13 |
+                            (static_cast<uint32_t>(picture.fieldAdjustment) & 0x1FF) << 4 |
+                            reorder >> 16;
+    at[8] = static_cast<uint8_t>(fields >> 8);
+    at[9] = static_cast<uint8_t>(fields);
+    at[10] = static_cast<uint8_t>(reorder >> 8);
+    at[11] = static_cast<uint8_t>(reorder);
     return kPictureRecordBytes;
 }
 
@@ -281,11 +282,11 @@ RecordRead ReadPictureRecord(std::span<const uint8_t> in, bool interlaced, Pictu
         number /= 2;
     }
     picture->ticks = number;
-    const uint32_t aux = static_cast<uint32_t>(at[8]) << 8 | at[9];
-    picture->pictureAux2 = static_cast<int32_t>((aux >> 13) & 3);
-    picture->pictureAux1 = static_cast<int32_t>((aux >> 4) & 0x1FF);
-    picture->pictureAux0 =
-        static_cast<int32_t>((aux & 0xF) << 16 | static_cast<uint32_t>(at[10]) << 8 | at[11]);
+    const uint32_t fields = static_cast<uint32_t>(at[8]) << 8 | at[9];
+    picture->fieldParity = static_cast<int32_t>((fields >> 13) & 3);
+    picture->fieldAdjustment = static_cast<int32_t>((fields >> 4) & 0x1FF);
+    picture->reorderMode =
+        static_cast<int32_t>((fields & 0xF) << 16 | static_cast<uint32_t>(at[10]) << 8 | at[11]);
     return {kDone, kPictureRecordBytes};
 }
 

@@ -39,7 +39,7 @@ inline constexpr std::size_t kLongestGroupRecord =
 // nothing is taken, except for a text block that is too long, whose bytes
 // are taken). `bytes` is the record's length.
 struct RecordRead {
-    int status = kDone;
+    Result status = kDone;
     std::size_t bytes = 0;
 };
 

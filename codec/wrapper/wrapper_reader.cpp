@@ -29,13 +29,13 @@ std::span<const uint8_t> WrapperStreamReader::Rest() const {
     return at < input_.size() ? input_.subspan(at) : std::span<const uint8_t>{};
 }
 
-int WrapperStreamReader::Finish(int status, std::size_t bytes, int64_t* position) {
+Result WrapperStreamReader::Finish(Result status, std::size_t bytes, int64_t* position) {
     bits_.Skip(static_cast<int64_t>(bytes) * 8);
     GetPosition(position);
     return status;
 }
 
-int WrapperStreamReader::ReadSequenceHeader(int64_t* position) {
+Result WrapperStreamReader::ReadSequenceHeader(int64_t* position) {
     SequenceParams read = *params_;
     const wrapper::RecordRead r = wrapper::ReadSequenceRecord(Rest(), &read);
     if (r.status == kDone) {
@@ -45,7 +45,7 @@ int WrapperStreamReader::ReadSequenceHeader(int64_t* position) {
     return Finish(r.status, r.bytes, position);
 }
 
-int WrapperStreamReader::ReadGroupHeader(int64_t* position, std::span<char> text) {
+Result WrapperStreamReader::ReadGroupHeader(int64_t* position, std::span<char> text) {
     if (!text.empty()) {
         text[0] = 0;
     }
@@ -58,7 +58,7 @@ int WrapperStreamReader::ReadGroupHeader(int64_t* position, std::span<char> text
     return Finish(r.status, r.bytes, position);
 }
 
-int WrapperStreamReader::ReadPictureHeader(int64_t* position) {
+Result WrapperStreamReader::ReadPictureHeader(int64_t* position) {
     const wrapper::RecordRead r =
         wrapper::ReadPictureRecord(Rest(), params_->interlaced != 0, picture_);
     return Finish(r.status, r.bytes, position);

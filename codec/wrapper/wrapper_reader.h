@@ -17,9 +17,9 @@ public:
     // Each record operation expects the record at the current byte; on
     // kNeedMoreData or kStartCodeNotFound nothing is taken (except the
     // bytes of a text block that is too long).
-    int ReadSequenceHeader(int64_t* position) override;
-    int ReadGroupHeader(int64_t* position, std::span<char> text) override;
-    int ReadPictureHeader(int64_t* position) override;
+    Result ReadSequenceHeader(int64_t* position) override;
+    Result ReadGroupHeader(int64_t* position, std::span<char> text) override;
+    Result ReadPictureHeader(int64_t* position) override;
     int64_t ReadMacroblock(const MacroblockRecord* aboveLeft, const MacroblockRecord* above,
                            const MacroblockRecord* aboveRight, const MacroblockRecord* left,
                            MacroblockRecord* mb) override;
@@ -29,7 +29,7 @@ public:
 
 private:
     std::span<const uint8_t> Rest() const;
-    int Finish(int status, std::size_t bytes, int64_t* position);
+    Result Finish(Result status, std::size_t bytes, int64_t* position);
 
     int innerFormat_ = 0;
 };

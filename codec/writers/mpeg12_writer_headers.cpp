@@ -98,7 +98,7 @@ int Mpeg12Writer::WriteSequenceHeader() {
 }
 
 int Mpeg12Writer::WriteGroupHeader(const char* /*text*/) {
-    if (Mpeg2() && repeatSequenceHeader_ && picture_->pictureAux0 != 1) {
+    if (Mpeg2() && repeatSequenceHeader_ && picture_->reorderMode != kCarriedInDisplayOrder) {
         PutSequenceHeaderFields();
         AlignAndFlush();
         PutSequenceExtension();
@@ -126,12 +126,12 @@ int Mpeg12Writer::WritePictureHeader() {
     int coding = type == kPictureNotCoded ? int{kPictureP} : int{type};
     if (Mpeg2()) {
         fieldParity_ = fieldParity_ == 1 ? 2 : 1;
-        if (params_->pictureTypes == 3 && picture_->pictureAux0 != 1) {
+        if (params_->pictureTypes == 3 && picture_->reorderMode != kCarriedInDisplayOrder) {
             t += 2;
-            if (picture_->pictureAux1 == 0) {
-                if (picture_->pictureAux2 == 1 && t == -1) {
+            if (picture_->fieldAdjustment == kAdjustFirstFields) {
+                if (picture_->fieldParity == kTopField && t == -1) {
                     t = 0;
-                } else if (picture_->pictureAux2 == 2 && t == 0) {
+                } else if (picture_->fieldParity == kBottomField && t == 0) {
                     t = 1;
                 }
             }

@@ -1,5 +1,7 @@
 #include "viewercontrol/render/picture_decoder.h"
 
+#include <utility>
+
 #include "codec/records.h"
 #include "codec/video_decoder.h"
 
@@ -9,40 +11,30 @@ namespace {
 
 // The MPEG-4 visual stream reader of the codec.
 constexpr uint8_t kMpeg4Reader = 4;
-// Decode the whole picture (the region is clipped to it).
-constexpr int32_t kWholePicture = 4096;
-// Decode every picture level; write none.
-constexpr int8_t kAllLevels = -2;
-constexpr int8_t kNoWriting = 0;
 
 class Mpeg4Decoder final : public PictureDecoder {
 public:
-    Mpeg4Decoder(codec::VideoDecoder* decoder, int8_t postFilterMode)
-        : decoder_(decoder), postFilterMode_(postFilterMode) {}
-    ~Mpeg4Decoder() override { codec::DestroyVideoDecoder(decoder_); }
-    Mpeg4Decoder(const Mpeg4Decoder&) = delete;
-    Mpeg4Decoder& operator=(const Mpeg4Decoder&) = delete;
+    Mpeg4Decoder(codec::VideoDecoderPtr decoder, int8_t postFilterMode)
+        : decoder_(std::move(decoder)), postFilterMode_(postFilterMode) {}
 
     std::optional<SequenceSize> FindSequenceHeader(std::span<const uint8_t> picture) override {
-        codec::SequenceParams params;
-        int32_t position = 0;
-        if (decoder_->FindSequenceHeader(&params, nullptr, {}, &position, picture) !=
-            codec::kDone) {
+        const codec::SequenceFound found = decoder_->FindSequenceHeader(picture);
+        if (found.result != codec::kDone)
             return std::nullopt;
-        }
-        return SequenceSize{params.widthMb, params.heightMb};
+        return SequenceSize{found.params.widthMb, found.params.heightMb};
     }
 
     void Configure(uint8_t surfaceFormat) override {
-        const codec::DecodeRect region{postFilterMode_, 0, 0, kWholePicture, kWholePicture};
-        decoder_->Configure(surfaceFormat, kAllLevels, kNoWriting, &region, nullptr, 0, {}, -1);
+        // Every picture type decoded, none re-emitted, the whole picture.
+        codec::DecodeRect region = codec::kWholePicture;
+        region.mode = postFilterMode_;
+        decoder_->Configure({.pixelFormat = surfaceFormat, .rect = region});
     }
 
     Result DecodePicture(std::span<const uint8_t> picture, uint8_t* surface,
                          int32_t pitch) override {
-        switch (decoder_->DecodePicture(nullptr, surface, pitch, nullptr,
-                                        static_cast<int32_t>(picture.size()), {}, {}, nullptr,
-                                        picture.data())) {
+        switch (decoder_->DecodePicture({.picture = picture, .surface = surface, .pitch = pitch})
+                    .result) {
             case codec::kDone:
                 return Result::kPicture;
             case codec::kNothingDelivered:
@@ -53,7 +45,7 @@ public:
     }
 
 private:
-    codec::VideoDecoder* decoder_;
+    codec::VideoDecoderPtr decoder_;
     int8_t postFilterMode_;
 };
 
@@ -69,13 +61,10 @@ bool OpensSequence(std::span<const uint8_t> picture) {
 }
 
 std::unique_ptr<PictureDecoder> MakeMpeg4Decoder(int8_t postFilterMode) {
-    codec::VideoDecoder* decoder = nullptr;
-    codec::CreateVideoDecoder(&decoder, kMpeg4Reader, 0, 0, nullptr);
-    if (decoder == nullptr || !decoder->Usable()) {
-        codec::DestroyVideoDecoder(decoder);
+    codec::VideoDecoderPtr decoder = codec::CreateVideoDecoder(kMpeg4Reader);
+    if (decoder == nullptr)
         return nullptr;
-    }
-    return std::make_unique<Mpeg4Decoder>(decoder, postFilterMode);
+    return std::make_unique<Mpeg4Decoder>(std::move(decoder), postFilterMode);
 }
 
 }  // namespace pv::viewercontrol

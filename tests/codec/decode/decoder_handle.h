@@ -11,9 +11,9 @@ namespace pv::codec::test {
 using DecoderPtr = VideoDecoderPtr;
 
 inline DecoderPtr MakeDecoder() {
-    VideoDecoder* raw = nullptr;
-    EXPECT_EQ(CreateVideoDecoder(&raw, kFormatMpeg4Visual, 0, 0, nullptr), 0);
-    return DecoderPtr(raw);
+    DecoderPtr decoder = CreateVideoDecoder(kFormatMpeg4Visual);
+    EXPECT_NE(decoder, nullptr);
+    return decoder;
 }
 
 }  // namespace pv::codec::test

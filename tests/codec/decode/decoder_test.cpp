@@ -23,17 +23,18 @@ namespace {
 using test::DecoderPtr;
 using test::MakeDecoder;
 
-// A small I/P/B stream made once by ffmpeg for all tests of this program.
+// A 176x144 stream of ffmpeg's encoder; empty when it failed.
+std::vector<uint8_t> EncodeSmall(int frames, const char* args) {
+    testkit::TempFolder dir;
+    const auto path = dir.path() / "s.m4v";
+    if (!testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", frames, args, path))
+        return {};
+    return testkit::ReadBytes(path);
+}
+
+// A small I/P/B stream made once for all tests of this program.
 const std::vector<uint8_t>& Stream() {
-    static const std::vector<uint8_t> bytes = [] {
-        testkit::TempFolder dir;
-        const auto path = dir.path() / "s.m4v";
-        if (!testing::EncodeWithFfmpeg("testsrc2=size=176x144:rate=25", 20, "-g 10 -bf 2 -q:v 4",
-                                       path)) {
-            return std::vector<uint8_t>{};
-        }
-        return testkit::ReadBytes(path);
-    }();
+    static const std::vector<uint8_t> bytes = EncodeSmall(20, "-g 10 -bf 2 -q:v 4");
     return bytes;
 }
 
@@ -47,10 +48,10 @@ struct Pictures {
 
 DecoderPtr ConfiguredDecoder(const Pictures& p, uint8_t pixelFormat = kPixelYuyv, int8_t mode = 0) {
     auto decoder = MakeDecoder();
-    SequenceParams params;
-    EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, nullptr, p.list[0]), kDone);
-    const DecodeRect rect{mode, 0, 0, 4096, 4096};
-    EXPECT_EQ(decoder->Configure(pixelFormat, -2, 0, &rect, nullptr, 0, {}, -1), kDone);
+    EXPECT_EQ(decoder->FindSequenceHeader(p.list[0]).result, kDone);
+    DecodeRect rect = kWholePicture;
+    rect.mode = mode;
+    EXPECT_EQ(decoder->Configure({.pixelFormat = pixelFormat, .rect = rect}), kDone);
     return decoder;
 }
 
@@ -60,34 +61,31 @@ TEST(VideoDecoder, FindsSequenceHeaderAtAnOffsetWithinTheWindow) {
     auto decoder = MakeDecoder();
     // Not synchronised yet: every decode call answers 4.
     uint8_t surface[16];
-    EXPECT_EQ(
-        decoder->DecodePicture(nullptr, surface, 0, nullptr, 4, {}, {}, nullptr, p.list[1].data()),
-        kNotSynchronised);
-    EXPECT_EQ(decoder->Configure(kPixelYuyv, -2, 0, nullptr, nullptr, 0, {}, -1), kNotSynchronised);
+    EXPECT_EQ(decoder->DecodePicture({.picture = p.list[1].first(4), .surface = surface}).result,
+              kNotSynchronised);
+    EXPECT_EQ(decoder->Configure({.pixelFormat = kPixelYuyv}), kNotSynchronised);
     EXPECT_EQ(decoder->RepeatLastPicture(surface, 16), kNotSynchronised);
 
     std::vector<uint8_t> shifted(10, 0xAB);
     shifted.insert(shifted.end(), p.list[0].begin(), p.list[0].end());
-    SequenceParams params;
-    int32_t consumed = 0;
-    ASSERT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, &consumed, shifted), kDone);
-    EXPECT_EQ(params.widthMb, 11);
-    EXPECT_EQ(params.heightMb, 9);
-    EXPECT_GT(consumed, 10);
-    EXPECT_LT(consumed, static_cast<int32_t>(p.list[0].size()));
+    const SequenceFound found = decoder->FindSequenceHeader(shifted);
+    ASSERT_EQ(found.result, kDone);
+    EXPECT_EQ(found.params.widthMb, 11);
+    EXPECT_EQ(found.params.heightMb, 9);
+    EXPECT_GT(found.headerBytes, 10);
+    EXPECT_LT(found.headerBytes, static_cast<int32_t>(p.list[0].size()));
     // Empty data reports the header found last.
-    int32_t again = 0;
-    EXPECT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, {}, &again, {}), kDone);
-    EXPECT_EQ(again, consumed);
+    const SequenceFound again = decoder->FindSequenceHeader({});
+    EXPECT_EQ(again.result, kDone);
+    EXPECT_EQ(again.headerBytes, found.headerBytes);
 
     // A header that starts beyond the 1024-byte window is not found, and the
     // failed search leaves the decoder unsynchronised.
     std::vector<uint8_t> late(1100, 0);
     late.insert(late.end(), p.list[0].begin(), p.list[0].end());
-    EXPECT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr, late), kStartCodeNotFound);
-    EXPECT_EQ(
-        decoder->DecodePicture(nullptr, surface, 0, nullptr, 4, {}, {}, nullptr, p.list[1].data()),
-        kNotSynchronised);
+    EXPECT_EQ(decoder->FindSequenceHeader(late).result, kStartCodeNotFound);
+    EXPECT_EQ(decoder->DecodePicture({.picture = p.list[1].first(4), .surface = surface}).result,
+              kNotSynchronised);
 }
 
 TEST(VideoDecoder, PictureHeaderErrorsAndNotCodedPictures) {
@@ -97,17 +95,17 @@ TEST(VideoDecoder, PictureHeaderErrorsAndNotCodedPictures) {
     std::vector<uint8_t> surface(11 * 32 * 144, 0x33);
     const uint8_t garbage[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr, sizeof garbage, {},
-                                     {}, nullptr, garbage),
-              kStartCodeNotFound);
+    EXPECT_EQ(
+        decoder->DecodePicture({.picture = garbage, .surface = surface.data(), .pitch = 11 * 32})
+            .result,
+        kStartCodeNotFound);
     // A not-coded P picture (vop_coded 0): nothing delivered, surface untouched.
     const uint8_t notCoded[] = {0x00, 0x00, 0x01, 0xB6, 0x40, 0x00, 0x00, 0x00, 0x00,
                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    PictureInfo info;
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, &info, sizeof notCoded, {},
-                                     {}, nullptr, notCoded),
-              kNothingDelivered);
-    EXPECT_EQ(info.type, kPictureNotCoded);
+    const PictureOutcome outcome =
+        decoder->DecodePicture({.picture = notCoded, .surface = surface.data(), .pitch = 11 * 32});
+    EXPECT_EQ(outcome.result, kNothingDelivered);
+    EXPECT_EQ(outcome.info.type, kPictureNotCoded);
     for (uint8_t v : surface)
         ASSERT_EQ(v, 0x33);
 }
@@ -117,24 +115,20 @@ TEST(VideoDecoder, FirstPicturesOutputTimesAndQuantiserAverage) {
     Pictures p(Stream());
     auto decoder = ConfiguredDecoder(p);
     std::vector<uint8_t> surface(11 * 32 * 144);
-    double seconds = 0;
-    PictureInfo info;
     // First I picture: shows the (black) reference before it at time 1 / rate.
-    EXPECT_EQ(decoder->DecodePicture(&seconds, surface.data(), 11 * 32, &info,
-                                     static_cast<int32_t>(p.list[0].size()), {}, {}, nullptr,
-                                     p.list[0].data()),
-              kDone);
-    EXPECT_EQ(info.type, kPictureI);
-    EXPECT_DOUBLE_EQ(seconds, 1.0 / decoder->Params().rate);
-    EXPECT_NEAR(info.quantSum, 4.0, 1e-9);  // average of the macroblock quantisers
-    EXPECT_EQ(surface[0], 16);              // black luma
+    PictureOutcome outcome =
+        decoder->DecodePicture({.picture = p.list[0], .surface = surface.data(), .pitch = 11 * 32});
+    EXPECT_EQ(outcome.result, kDone);
+    EXPECT_EQ(outcome.info.type, kPictureI);
+    EXPECT_DOUBLE_EQ(outcome.outputSeconds, 1.0 / decoder->Params().rate);
+    EXPECT_NEAR(outcome.info.quantSum, 4.0, 1e-9);  // average of the macroblock quantisers
+    EXPECT_EQ(surface[0], 16);                      // black luma
     // Next anchor (P): shows the I picture, whose time is 0: drawn, but -1.
-    EXPECT_EQ(decoder->DecodePicture(&seconds, surface.data(), 11 * 32, &info,
-                                     static_cast<int32_t>(p.list[1].size()), {}, {}, nullptr,
-                                     p.list[1].data()),
-              kNothingDelivered);
-    EXPECT_EQ(info.type, kPictureP);
-    EXPECT_DOUBLE_EQ(seconds, 0.0);
+    outcome =
+        decoder->DecodePicture({.picture = p.list[1], .surface = surface.data(), .pitch = 11 * 32});
+    EXPECT_EQ(outcome.result, kNothingDelivered);
+    EXPECT_EQ(outcome.info.type, kPictureP);
+    EXPECT_DOUBLE_EQ(outcome.outputSeconds, 0.0);
     EXPECT_NE(surface[0], 16);
     // The last picture can be put into another surface again.
     std::vector<uint8_t> again(surface.size());
@@ -147,17 +141,15 @@ TEST(VideoDecoder, LevelOneDecodesOnlyIPictures) {
     ASSERT_FALSE(Stream().empty());
     Pictures p(Stream());
     auto decoder = ConfiguredDecoder(p);
-    decoder->SetDecodeLevels(1, -1, nullptr);
+    decoder->SetDecodeLevels(1, kKeepLevel);
     std::vector<uint8_t> surface(11 * 32 * 144);
     int delivered = 0;
     for (const auto& picture : p.list) {
-        PictureInfo info;
-        const int r = decoder->DecodePicture(nullptr, surface.data(), 11 * 32, &info,
-                                             static_cast<int32_t>(picture.size()), {}, {}, nullptr,
-                                             picture.data());
-        if (info.type != kPictureI) {
-            EXPECT_EQ(r, kNothingDelivered);
-        } else if (r == kDone) {
+        const PictureOutcome outcome = decoder->DecodePicture(
+            {.picture = picture, .surface = surface.data(), .pitch = 11 * 32});
+        if (outcome.info.type != kPictureI) {
+            EXPECT_EQ(outcome.result, kNothingDelivered);
+        } else if (outcome.result == kDone) {
             ++delivered;
         }
     }
@@ -172,11 +164,8 @@ TEST(VideoDecoder, RgbSurfaceAndCopiesMatchTheYuvDecode) {
     std::vector<uint8_t> yuvSurface(11 * 32 * 144);
     std::vector<uint8_t> rgbSurface(11 * 64 * 144);
     for (std::size_t i = 0; i < 4; ++i) {
-        const auto size = static_cast<int32_t>(p.list[i].size());
-        yuv->DecodePicture(nullptr, yuvSurface.data(), 11 * 32, nullptr, size, {}, {}, nullptr,
-                           p.list[i].data());
-        rgb->DecodePicture(nullptr, rgbSurface.data(), 11 * 64, nullptr, size, {}, {}, nullptr,
-                           p.list[i].data());
+        yuv->DecodePicture({.picture = p.list[i], .surface = yuvSurface.data(), .pitch = 11 * 32});
+        rgb->DecodePicture({.picture = p.list[i], .surface = rgbSurface.data(), .pitch = 11 * 64});
     }
     // Bottom-up: picture line 0 is the surface's last line.
     for (int x = 0; x < 176; x += 13) {
@@ -191,10 +180,12 @@ TEST(VideoDecoder, RgbSurfaceAndCopiesMatchTheYuvDecode) {
     // The copies give the reference picture due for display (what the
     // surface showed at the last anchor).
     std::vector<uint8_t> planes(11 * 9 * 384);
-    EXPECT_EQ(yuv->CopyPictureYuv(nullptr), kNeedMoreData);
-    ASSERT_EQ(yuv->CopyPictureYuv(planes.data()), kDone);
+    EXPECT_EQ(yuv->CopyPictureYuv({}), kNeedMoreData);
+    EXPECT_EQ(yuv->CopyPictureYuv(std::span(planes).first(planes.size() - 1)), kNeedMoreData);
+    ASSERT_EQ(yuv->CopyPictureYuv(planes), kDone);
     std::vector<uint8_t> bgr(176 * 144 * 3);
-    ASSERT_EQ(yuv->CopyPictureRgb(bgr.data(), true), kDone);
+    EXPECT_EQ(yuv->CopyPictureRgb(std::span(bgr).first(bgr.size() - 1), true), kNeedMoreData);
+    ASSERT_EQ(yuv->CopyPictureRgb(bgr, true), kDone);
     const Bgr corner = YuvToBgr(planes[0], planes[176 * 144], planes[176 * 144 + 88 * 72]);
     EXPECT_EQ(bgr[143 * 176 * 3], corner.b);
     EXPECT_EQ(bgr[143 * 176 * 3 + 2], corner.r);
@@ -214,12 +205,10 @@ TEST(VideoDecoder, PostFilterModesChangeOnlyWhatTheyShould) {
     // Mode 10 is not a mode: the filter pair stays as it was (none).
     auto decoder = ConfiguredDecoder(p);
     const DecodeRect notAMode{10, 0, 0, 1, 1};
-    decoder->SetDecodeLevels(-1, -1, &notAMode);
+    decoder->SetDecodeLevels(kKeepLevel, kKeepLevel, notAMode);
     std::vector<uint8_t> surface(11 * 32 * 144);
     for (std::size_t i = 0; i < 3; ++i) {
-        decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                               static_cast<int32_t>(p.list[i].size()), {}, {}, nullptr,
-                               p.list[i].data());
+        decoder->DecodePicture({.picture = p.list[i], .surface = surface.data(), .pitch = 11 * 32});
     }
     // Third call shows display picture 1 (a B picture): as without filter.
     const auto& expected = plain.frames[1];
@@ -231,16 +220,14 @@ TEST(VideoDecoder, MaskedMacroblocksAreDecodedButNotShown) {
     ASSERT_FALSE(Stream().empty());
     Pictures p(Stream());
     auto decoder = MakeDecoder();
-    ASSERT_EQ(decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr, p.list[0]), kDone);
+    ASSERT_EQ(decoder->FindSequenceHeader(p.list[0]).result, kDone);
     std::vector<int8_t> mask(11 * 9, 1);
     mask[0] = 0;  // top-left macroblock hidden
-    const DecodeRect rect{0, 0, 0, 4096, 4096};
-    ASSERT_EQ(decoder->Configure(kPixelYuyv, -2, 0, &rect, nullptr, 1, mask, -1), kDone);
+    ASSERT_EQ(decoder->Configure({.pixelFormat = kPixelYuyv, .showMask = mask, .showValue = 1}),
+              kDone);
     std::vector<uint8_t> surface(11 * 32 * 144, 0x77);
     for (std::size_t i = 0; i < 2; ++i) {
-        decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                               static_cast<int32_t>(p.list[i].size()), {}, {}, nullptr,
-                               p.list[i].data());
+        decoder->DecodePicture({.picture = p.list[i], .surface = surface.data(), .pitch = 11 * 32});
     }
     EXPECT_EQ(surface[0], 0x77);
     EXPECT_EQ(surface[31], 0x77);
@@ -251,13 +238,15 @@ TEST(VideoDecoder, UserRecords) {
     auto decoder = MakeDecoder();
     char text[128];
     std::memset(text, 'x', sizeof text);
-    EXPECT_EQ(decoder->SetUserRecord(text), 0);
-    EXPECT_EQ(decoder->SetUserRecord(nullptr), 0);
+    decoder->SetUserRecord(text);
+    decoder->SetUserRecord({});
     char out[128];
     std::memset(out, 'y', sizeof out);
-    EXPECT_EQ(decoder->GetUserRecord(out), 0);
+    decoder->GetUserRecord(out);
     EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(decoder->SetOption(0x21), 0x21);
+    const WriteFlags flags = WriteFlag::kNoSequenceHeader | WriteFlag::kSkipIPictures;
+    EXPECT_EQ(flags.Bits(), 0x21);
+    EXPECT_EQ(decoder->SetOption(flags), flags);
 }
 
 // The stream pushed in random-size pieces through the input ring decodes the
@@ -269,14 +258,11 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
     ASSERT_TRUE(whole.error.empty());
 
     auto decoder = MakeDecoder();
-    EXPECT_DOUBLE_EQ(decoder->GetInputFill(nullptr), 0.0);
-    int32_t queued = -1;
-    decoder->GetInputFill(&queued);
-    EXPECT_EQ(queued, 0);
+    EXPECT_DOUBLE_EQ(decoder->GetInputFill().megabytes, 0.0);
+    EXPECT_EQ(decoder->GetInputFill().queued, 0);
     std::vector<uint8_t> tooBig(InputRing::kMaxPush + 1);
-    EXPECT_EQ(decoder->PushInput(tooBig.data(), static_cast<int32_t>(tooBig.size())),
-              kNeedMoreData);
-    EXPECT_EQ(decoder->PushInput(stream.data(), 0), kNeedMoreData);
+    EXPECT_EQ(decoder->PushInput(tooBig), kNeedMoreData);
+    EXPECT_EQ(decoder->PushInput(std::span(stream).first(0)), kNeedMoreData);
 
     std::mt19937 rng(42);
     std::vector<std::vector<uint8_t>> frames;
@@ -286,12 +272,15 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
     std::size_t offset = 0;
     auto drain = [&] {
         for (;;) {
-            PictureInfo info;
-            const int r = decoder->DecodePicture(nullptr, surface.data(), 11 * 32, &info, 1 << 20,
-                                                 {}, {}, nullptr, nullptr);
+            const PictureOutcome outcome = decoder->DecodePicture({.fromRing = true,
+                                                                   .ringWindow = 1 << 20,
+                                                                   .surface = surface.data(),
+                                                                   .pitch = 11 * 32});
+            const PictureInfo& info = outcome.info;
+            const Result r = outcome.result;
             if (r == kNeedMoreData)
                 return;
-            ASSERT_TRUE(r == kDone || r == kNothingDelivered) << r;
+            ASSERT_TRUE(r == kDone || r == kNothingDelivered) << static_cast<int>(r);
             if (info.type == kPictureNotCoded)
                 continue;
             if (info.type != kPictureB && firstAnchor) {
@@ -308,11 +297,10 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
     };
     while (offset < stream.size()) {
         const std::size_t piece = std::min<std::size_t>(1 + rng() % 700, stream.size() - offset);
-        ASSERT_EQ(decoder->PushInput(stream.data() + offset, static_cast<int32_t>(piece)), kDone);
+        ASSERT_EQ(decoder->PushInput(std::span(stream).subspan(offset, piece)), kDone);
         offset += piece;
         if (!configured && decoder->Synced()) {
-            const DecodeRect rect{0, 0, 0, 4096, 4096};
-            ASSERT_EQ(decoder->Configure(kPixelYuyv, -2, 0, &rect, nullptr, 0, {}, -1), kDone);
+            ASSERT_EQ(decoder->Configure({.pixelFormat = kPixelYuyv}), kDone);
             configured = true;
         }
         if (configured)
@@ -326,10 +314,10 @@ TEST(VideoDecoder, RingPiecesDecodeLikeWholePictures) {
         ASSERT_TRUE(std::equal(frames[i].begin(), frames[i].end(), whole.frames[i].begin()))
             << "picture " << i;
     }
-    EXPECT_GT(decoder->GetInputFill(&queued), 0.0);
-    EXPECT_GE(queued, 1);
+    EXPECT_GT(decoder->GetInputFill().megabytes, 0.0);
+    EXPECT_GE(decoder->GetInputFill().queued, 1);
     // A reset returns to unsynchronised.
-    EXPECT_EQ(decoder->PushInput(nullptr, 0), kDone);
+    decoder->ResetInput();
     EXPECT_FALSE(decoder->Synced());
 }
 
@@ -345,17 +333,18 @@ TEST(VideoDecoder, RingQueueThresholdAndLimit) {
     // The sequence header with the first picture, then two more pictures and
     // the start of a fourth (so that the third's header is complete).
     const std::size_t fourth = pictures[3].offset;
-    ASSERT_EQ(decoder->PushInput(stream.data(), static_cast<int32_t>(fourth + 20)), kDone);
+    ASSERT_EQ(decoder->PushInput(std::span(stream).first(fourth + 20)), kDone);
     ASSERT_TRUE(decoder->Synced());
-    const DecodeRect rect{0, 0, 0, 4096, 4096};
-    ASSERT_EQ(decoder->Configure(kPixelYuyv, -2, 0, &rect, nullptr, 0, {}, -1), kDone);
-    int32_t queued = 0;
-    decoder->GetInputFill(&queued);
-    EXPECT_EQ(queued, 4);
+    ASSERT_EQ(decoder->Configure({.pixelFormat = kPixelYuyv}), kDone);
+    EXPECT_EQ(decoder->GetInputFill().queued, 4);
     std::vector<uint8_t> surface(4 * 32 * 48);
     const auto decodeRing = [&] {
-        return decoder->DecodePicture(nullptr, surface.data(), 4 * 32, nullptr, 1 << 20, {}, {},
-                                      nullptr, nullptr);
+        return decoder
+            ->DecodePicture({.fromRing = true,
+                             .ringWindow = 1 << 20,
+                             .surface = surface.data(),
+                             .pitch = 4 * 32})
+            .result;
     };
     EXPECT_NE(decodeRing(), kNeedMoreData);
     EXPECT_NE(decodeRing(), kNeedMoreData);
@@ -365,14 +354,12 @@ TEST(VideoDecoder, RingQueueThresholdAndLimit) {
     std::size_t offset = fourth + 20;
     while (offset < stream.size()) {
         const std::size_t piece = std::min<std::size_t>(1000, stream.size() - offset);
-        ASSERT_EQ(decoder->PushInput(stream.data() + offset, static_cast<int32_t>(piece)), kDone);
+        ASSERT_EQ(decoder->PushInput(std::span(stream).subspan(offset, piece)), kDone);
         offset += piece;
     }
-    decoder->GetInputFill(&queued);
-    EXPECT_EQ(queued, 64);
+    EXPECT_EQ(decoder->GetInputFill().queued, 64);
     EXPECT_NE(decodeRing(), kNeedMoreData);
-    decoder->GetInputFill(&queued);
-    EXPECT_EQ(queued, 63);
+    EXPECT_EQ(decoder->GetInputFill().queued, 63);
 }
 
 // An invalid code ends the picture: the macroblocks after it are not parsed
@@ -384,9 +371,7 @@ TEST(VideoDecoder, DamagedMacroblockEndsThePicture) {
     auto decoder = ConfiguredDecoder(p);
     std::vector<uint8_t> surface(11 * 32 * 144);
     const auto decode = [&](std::span<const uint8_t> picture) {
-        decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                               static_cast<int32_t>(picture.size()), {}, {}, nullptr,
-                               picture.data());
+        decoder->DecodePicture({.picture = picture, .surface = surface.data(), .pitch = 11 * 32});
     };
     // The first P picture with its macroblock data zeroed a few bytes in: a
     // run of zeros is no inter mcbpc code.
@@ -397,7 +382,7 @@ TEST(VideoDecoder, DamagedMacroblockEndsThePicture) {
     decode(damaged);    // P picture into the other (black) buffer
     decode(p.list[0]);  // an I picture again: the damaged one becomes the older reference
     std::vector<uint8_t> planes(11 * 9 * 384);
-    ASSERT_EQ(decoder->CopyPictureYuv(planes.data()), kDone);
+    ASSERT_EQ(decoder->CopyPictureYuv(planes), kDone);
     // Parsing on would have made every later macroblock a copy of the I
     // picture; the last macroblock row stays black instead.
     for (int line = 128; line < 144; ++line) {
@@ -407,20 +392,88 @@ TEST(VideoDecoder, DamagedMacroblockEndsThePicture) {
     }
 }
 
-// Damaged streams: flipped bytes, cut pictures and random data decode
-// without crashing or reading outside the buffers (checked by the
-// sanitizers this suite runs under).
+// An I/P stream whose I pictures come every ten pictures, made once.
+const std::vector<uint8_t>& KeyEveryTenStream() {
+    static const std::vector<uint8_t> bytes = EncodeSmall(30, "-g 10 -bf 0 -q:v 4");
+    return bytes;
+}
+
+// Damaged pictures: each round damages one picture after the first (its
+// macroblock data zeroed from the middle on, overwritten with random bytes
+// that form no start code, or the stream cut inside it). The decoder goes on
+// without failing a call, counts the picture as damaged when its data ended
+// early or held an invalid code, shows the pictures before it as the clean
+// stream does, and from the next I picture on is back in step: every later
+// picture equals the clean decode. Then bytes flipped anywhere, and noise:
+// no crash, no read outside a buffer (the sanitizers watch), calls counted.
 TEST(VideoDecoder, DamagedStreamsAreSafe) {
-    ASSERT_FALSE(Stream().empty());
+    const auto& stream = KeyEveryTenStream();
+    ASSERT_FALSE(stream.empty());
+    const auto pictures = SplitPictures(stream);
+    ASSERT_EQ(pictures.size(), 30U);
+    const auto clean = DecodeElementaryStream(stream);
+    ASSERT_TRUE(clean.error.empty());
+    ASSERT_EQ(clean.damagedPictures, 0);
+    ASSERT_EQ(clean.frames.size(), 29U);
+
+    enum class Damage { kZeroed, kRandomBytes, kCut };
     std::mt19937 rng(99);
     for (int round = 0; round < 30; ++round) {
-        std::vector<uint8_t> damaged = Stream();
-        for (int i = 0; i < 20; ++i)
-            damaged[64 + rng() % (damaged.size() - 64)] = static_cast<uint8_t>(rng());
-        if (round % 3 == 0)
-            damaged.resize(damaged.size() / 2 + rng() % 100);
+        const auto damage = static_cast<Damage>(round % 3);
+        const std::size_t victim = 1 + static_cast<std::size_t>(round) % 19;  // 1..19
+        const std::size_t nextKey = (victim / 10 + 1) * 10;
+        const PictureSpan& p = pictures[victim];
+        ASSERT_GT(p.size, 40U);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", picture " << victim);
+        std::vector<uint8_t> damaged = stream;
+        const std::size_t middle = p.offset + p.size / 2;
+        switch (damage) {
+            case Damage::kZeroed:  // a run of zeros is no macroblock code
+                std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(middle),
+                            p.offset + p.size - middle, 0);
+                break;
+            case Damage::kRandomBytes:  // past the picture header, bytes 2..255
+                for (int i = 0; i < 8; ++i)
+                    damaged[p.offset + 8 + rng() % (p.size - 8)] =
+                        static_cast<uint8_t>(2 + rng() % 254);
+                break;
+            case Damage::kCut:
+                damaged.resize(middle);
+                break;
+        }
         const auto result = DecodeElementaryStream(damaged);
-        (void)result;
+        ASSERT_TRUE(result.error.empty()) << result.error;
+        EXPECT_EQ(result.failedCalls, 0);
+        if (damage == Damage::kCut) {
+            EXPECT_EQ(result.decodeCalls, static_cast<int>(victim) + 1);
+            EXPECT_EQ(result.damagedPictures, 1);
+            continue;
+        }
+        EXPECT_EQ(result.decodeCalls, 30);
+        if (damage == Damage::kZeroed) {
+            EXPECT_EQ(result.damagedPictures, 1);
+        } else {
+            EXPECT_LE(result.damagedPictures, 1);  // random codes may still be valid ones
+        }
+        ASSERT_EQ(result.frames.size(), clean.frames.size());
+        // Frame k shows picture k or k + 1 (by whether I and P pictures are
+        // shown one reference late): before the victim all is as it was...
+        for (std::size_t k = 0; k + 1 < victim; ++k)
+            EXPECT_EQ(result.frames[k], clean.frames[k]) << "frame " << k;
+        // ...and from the next I picture on the decoder is in step again.
+        for (std::size_t k = nextKey; k < clean.frames.size(); ++k)
+            EXPECT_EQ(result.frames[k], clean.frames[k]) << "frame " << k;
+    }
+
+    for (int round = 0; round < 10; ++round) {
+        std::vector<uint8_t> flipped = Stream();
+        for (int i = 0; i < 20; ++i)
+            flipped[64 + rng() % (flipped.size() - 64)] = static_cast<uint8_t>(rng());
+        const auto result = DecodeElementaryStream(flipped);
+        if (result.error.empty()) {
+            EXPECT_EQ(result.decodeCalls, static_cast<int>(SplitPictures(flipped).size()));
+            EXPECT_LE(result.frames.size(), static_cast<std::size_t>(result.decodeCalls));
+        }
     }
     std::vector<uint8_t> noise(5000);
     for (auto& b : noise)

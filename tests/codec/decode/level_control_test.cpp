@@ -74,17 +74,20 @@ TEST(LevelControl, QueueThresholdsStopAtTheLargestInt) {
 
 TEST(LevelControl, ReemitByWriteLevelAndTypeBits) {
     LevelControl levels;
-    EXPECT_FALSE(levels.Reemits(kPictureI, 0));  // write level 0: nothing
-    levels.SetLevels(-1, -2);                    // write level 3
-    EXPECT_TRUE(levels.Reemits(kPictureI, 0));
-    EXPECT_TRUE(levels.Reemits(kPictureB, 0));
-    EXPECT_FALSE(levels.Reemits(kPictureNotCoded, 0));
-    EXPECT_FALSE(levels.Reemits(kPictureI, 0x20));
-    EXPECT_TRUE(levels.Reemits(kPictureP, 0x20));
-    EXPECT_FALSE(levels.Reemits(kPictureP, 0x40));
-    EXPECT_FALSE(levels.Reemits(kPictureB, 0x80));
-    levels.SetLevels(-1, 2);
-    EXPECT_FALSE(levels.Reemits(kPictureB, 0));
+    const WriteFlags none;
+    EXPECT_FALSE(levels.Reemits(kPictureI, none));  // write level 0: nothing
+    levels.SetLevels(kKeepLevel, kEveryPicture);    // write level 3
+    EXPECT_TRUE(levels.Reemits(kPictureI, none));
+    EXPECT_TRUE(levels.Reemits(kPictureB, none));
+    EXPECT_FALSE(levels.Reemits(kPictureNotCoded, none));
+    EXPECT_FALSE(levels.Reemits(kPictureI, WriteFlag::kSkipIPictures));
+    EXPECT_TRUE(levels.Reemits(kPictureP, WriteFlag::kSkipIPictures));
+    EXPECT_FALSE(levels.Reemits(kPictureP, WriteFlag::kSkipPPictures));
+    EXPECT_FALSE(levels.Reemits(kPictureB, WriteFlag::kSkipBPictures));
+    // The option word's bits are the plain interface's.
+    EXPECT_FALSE(levels.Reemits(kPictureB, WriteFlags::FromBits(0x80)));
+    levels.SetLevels(kKeepLevel, 2);
+    EXPECT_FALSE(levels.Reemits(kPictureB, none));
 }
 
 }  // namespace

@@ -126,6 +126,70 @@ TEST(DeblockEdge, EdgePairEqualsTwoScalarEdges) {
     }
 }
 
+// Two horizontal edges side by side (a macroblock's width) against two
+// scalar edges: random steps between the rows and between the halves.
+TEST(DeblockEdge, EdgeRowOfSixteenEqualsTwoScalarEdges) {
+    std::mt19937 rng(29);
+    constexpr int kWidth = 16;
+    for (int n = 0; n < 20000; ++n) {
+        uint8_t a[10 * kWidth];
+        const int base = static_cast<int>(rng() % 256);
+        const int step = static_cast<int>(rng() % 41) - 20;
+        const int halves = static_cast<int>(rng() % 21) - 10;
+        const int noise = static_cast<int>(rng() % 4);
+        for (int r = 0; r < 10; ++r) {
+            for (int c = 0; c < kWidth; ++c) {
+                int v = base + (r >= 5 ? step : 0) + (c >= 8 ? halves : 0) +
+                        (noise != 0 ? static_cast<int>(rng() % (2 * noise + 1)) - noise : 0);
+                if (n % 7 == 0)
+                    v = static_cast<int>(rng() % 256);
+                a[r * kWidth + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+        }
+        uint8_t b[10 * kWidth];
+        std::copy(a, a + 10 * kWidth, b);
+        const int qp = 1 + static_cast<int>(rng() % 31);
+        DeblockEdgeRow16(&a[kWidth], kWidth, qp);
+        DeblockEdgeScalar(&b[kWidth], kWidth, 1, qp);
+        DeblockEdgeScalar(&b[kWidth + 8], kWidth, 1, qp);
+        ASSERT_TRUE(std::equal(a, a + 10 * kWidth, b)) << "case " << n << " qp " << qp;
+    }
+}
+
+// The deringing of an area against its portable version on random planes:
+// smooth areas with a few edges (so both classes and mixed neighbourhoods
+// occur), pure noise, and the thresholds a caller gives (one class for
+// every sample at 255, out-of-range values). The area lies at every
+// position of a 12 x 12 plane, so border samples and the scalar path's
+// clamps at the plane's edges come into play.
+TEST(DeringArea, FastPathEqualsScalar) {
+    std::mt19937 rng(31);
+    constexpr int kSize = 12;
+    for (int n = 0; n < 20000; ++n) {
+        std::vector<uint8_t> a(kSize * kSize);
+        const int base = static_cast<int>(rng() % 256);
+        const int edge = static_cast<int>(rng() % 120) - 60;
+        const int cut = static_cast<int>(rng() % kSize);
+        for (int r = 0; r < kSize; ++r) {
+            for (int c = 0; c < kSize; ++c) {
+                int v = base + (c + r / 2 >= cut ? edge : 0) + static_cast<int>(rng() % 5) - 2;
+                if (n % 5 == 0)
+                    v = static_cast<int>(rng() % 256);
+                a[static_cast<std::size_t>(r * kSize + c)] =
+                    static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+        }
+        std::vector<uint8_t> b = a;
+        const int x = static_cast<int>(rng() % 5);  // 0..4: 0 needs the clamp
+        const int y = static_cast<int>(rng() % 5);
+        const int thresholds[] = {base + edge / 2, 255, 0, -3, 300, static_cast<int>(rng() % 256)};
+        const int threshold = thresholds[n % 6];
+        DeringArea({a.data(), kSize, kSize, kSize}, x, y, threshold);
+        DeringAreaScalar({b.data(), kSize, kSize, kSize}, x, y, threshold);
+        ASSERT_EQ(a, b) << "case " << n << " at " << x << "," << y << " threshold " << threshold;
+    }
+}
+
 struct Picture {
     int widthMb, heightMb;
     std::vector<uint8_t> y, cb, cr;

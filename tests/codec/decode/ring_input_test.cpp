@@ -18,11 +18,9 @@ namespace {
 
 using test::MakeDecoder;
 
-const DecodeRect kWhole{0, 0, 0, 4096, 4096};
-
 // What one decode call gave: its result, the picture's type and time.
 struct Call {
-    int result = 0;
+    Result result = kDone;
     int type = 0;
     double ticks = 0;
     bool operator==(const Call&) const = default;
@@ -34,18 +32,16 @@ std::vector<Call> DecodeWhole(const std::vector<std::vector<uint8_t>>& pictures)
     auto decoder = MakeDecoder();
     std::vector<Call> calls;
     if (decoder == nullptr || pictures.empty() ||
-        decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr, pictures[0]) != kDone ||
-        decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone) {
+        decoder->FindSequenceHeader(pictures[0]).result != kDone ||
+        decoder->Configure({.pixelFormat = kPixelYuyv}) != kDone) {
         return calls;
     }
     const int pitch = decoder->Params().widthMb * 32;
     std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * decoder->Params().heightMb * 16);
     for (const auto& p : pictures) {
-        PictureInfo info;
-        const int r =
-            decoder->DecodePicture(nullptr, surface.data(), pitch, &info,
-                                   static_cast<int32_t>(p.size()), {}, {}, nullptr, p.data());
-        calls.push_back({r, info.type, info.ticks});
+        const PictureOutcome r =
+            decoder->DecodePicture({.picture = p, .surface = surface.data(), .pitch = pitch});
+        calls.push_back({r.result, r.info.type, r.info.ticks});
     }
     return calls;
 }
@@ -77,23 +73,24 @@ std::vector<Call> DecodeRing(const std::vector<std::vector<uint8_t>>& pictures, 
     bool configured = false;
     for (std::size_t off = 0; off < stream.size();) {
         const std::size_t n = std::min(piece, stream.size() - off);
-        if (decoder->PushInput(stream.data() + off, static_cast<int32_t>(n)) != kDone)
+        if (decoder->PushInput(std::span(stream).subspan(off, n)) != kDone)
             break;
         off += n;
         if (!configured && decoder->Synced()) {
-            if (decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone)
+            if (decoder->Configure({.pixelFormat = kPixelYuyv}) != kDone)
                 break;
             pitch = decoder->Params().widthMb * 32;
             surface.assign(static_cast<std::size_t>(pitch) * decoder->Params().heightMb * 16, 0);
             configured = true;
         }
         while (configured && calls.size() < 1000) {
-            PictureInfo info;
-            const int r = decoder->DecodePicture(nullptr, surface.data(), pitch, &info, 1 << 20, {},
-                                                 {}, nullptr, nullptr);
-            if (r == kNeedMoreData)
+            const PictureOutcome r = decoder->DecodePicture({.fromRing = true,
+                                                             .ringWindow = 1 << 20,
+                                                             .surface = surface.data(),
+                                                             .pitch = pitch});
+            if (r.result == kNeedMoreData)
                 break;
-            calls.push_back({r, info.type, info.ticks});
+            calls.push_back({r.result, r.info.type, r.info.ticks});
         }
     }
     return calls;
@@ -119,7 +116,7 @@ bool RingSynchronises(const std::vector<uint8_t>& bytes) {
     auto decoder = MakeDecoder();
     for (std::size_t off = 0; off < bytes.size();) {
         const std::size_t n = std::min<std::size_t>(4096, bytes.size() - off);
-        if (decoder->PushInput(bytes.data() + off, static_cast<int32_t>(n)) != kDone)
+        if (decoder->PushInput(std::span(bytes).subspan(off, n)) != kDone)
             return false;
         off += n;
         if (decoder->Synced())
@@ -166,10 +163,9 @@ TEST(VideoDecoderRing, SearchGoesPastALayerHeaderWithAnUnusableSize) {
         bytes.insert(bytes.end(), stream.begin(), stream.end());
 
         auto decoder = MakeDecoder();
-        SequenceParams params;
-        const std::span<const uint8_t> firstKiB(bytes.data(), 1024);
-        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, nullptr, firstKiB), kDone);
-        EXPECT_EQ(params.widthMb, 11);
+        const SequenceFound found = decoder->FindSequenceHeader(std::span(bytes).first(1024));
+        EXPECT_EQ(found.result, kDone);
+        EXPECT_EQ(found.params.widthMb, 11);
         EXPECT_TRUE(RingSynchronises(bytes));
     }
 }
@@ -258,12 +254,11 @@ TEST(VideoDecoderRing, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) 
     auto feed = [&](const std::vector<uint8_t>& data) {
         for (std::size_t off = 0; off < data.size();) {
             const std::size_t n = std::min<std::size_t>(65536, data.size() - off);
-            const bool accepted =
-                decoder->PushInput(data.data() + off, static_cast<int32_t>(n)) == kDone;
+            const bool accepted = decoder->PushInput(std::span(data).subspan(off, n)) == kDone;
             if (accepted)
                 off += n;
             if (surface.empty() && decoder->Synced()) {
-                if (decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone)
+                if (decoder->Configure({.pixelFormat = kPixelYuyv}) != kDone)
                     return false;
                 surface.assign(static_cast<std::size_t>(decoder->Params().widthMb) * 32 *
                                    decoder->Params().heightMb * 16,
@@ -271,9 +266,12 @@ TEST(VideoDecoderRing, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) 
             }
             bool decodedAny = false;
             while (!surface.empty()) {
-                const int r =
-                    decoder->DecodePicture(nullptr, surface.data(), decoder->Params().widthMb * 32,
-                                           nullptr, 1 << 20, {}, {}, nullptr, nullptr);
+                const Result r = decoder
+                                     ->DecodePicture({.fromRing = true,
+                                                      .ringWindow = 1 << 20,
+                                                      .surface = surface.data(),
+                                                      .pitch = decoder->Params().widthMb * 32})
+                                     .result;
                 if (r == kNeedMoreData)
                     break;
                 decodedAny = true;
@@ -293,7 +291,7 @@ TEST(VideoDecoderRing, RingRecoversFromMoreDataThanItHoldsWithoutAPictureStart) 
     EXPECT_GT(delivered - first, 20);
 }
 
-// PushInput(null) returns the ring to "not synchronised"; the next sequence
+// ResetInput() returns the ring to "not synchronised"; the next sequence
 // header synchronises it again and restarts the queue from its first entry,
 // so ring decoding of the new stream goes as it did the first time.
 TEST(VideoDecoderRing, RingDecodesAgainAfterAResetAndANewSynchronisation) {
@@ -305,20 +303,24 @@ TEST(VideoDecoderRing, RingDecodesAgainAfterAResetAndANewSynchronisation) {
     // Pushes the stream in 7000-byte pieces and decodes until 2; the results
     // of the decode calls, at most 200.
     auto feed = [&] {
-        std::vector<int> results;
+        std::vector<Result> results;
         for (std::size_t off = 0; off < stream.size();) {
             const std::size_t n = std::min<std::size_t>(7000, stream.size() - off);
-            if (decoder->PushInput(stream.data() + off, static_cast<int32_t>(n)) != kDone)
+            if (decoder->PushInput(std::span(stream).subspan(off, n)) != kDone)
                 break;
             off += n;
             if (surface.empty() && decoder->Synced()) {
-                if (decoder->Configure(kPixelYuyv, -2, 0, &kWhole, nullptr, 0, {}, -1) != kDone)
+                if (decoder->Configure({.pixelFormat = kPixelYuyv}) != kDone)
                     break;
                 surface.assign(11 * 32 * 144, 0);
             }
             while (!surface.empty() && results.size() < 200) {
-                const int r = decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr,
-                                                     1 << 20, {}, {}, nullptr, nullptr);
+                const Result r = decoder
+                                     ->DecodePicture({.fromRing = true,
+                                                      .ringWindow = 1 << 20,
+                                                      .surface = surface.data(),
+                                                      .pitch = 11 * 32})
+                                     .result;
                 if (r == kNeedMoreData)
                     break;
                 results.push_back(r);
@@ -330,7 +332,7 @@ TEST(VideoDecoderRing, RingDecodesAgainAfterAResetAndANewSynchronisation) {
     ASSERT_EQ(first.size(), 29U);  // every picture but the last, which stays queued
     EXPECT_GE(std::count(first.begin(), first.end(), kDone), 27);
 
-    EXPECT_EQ(decoder->PushInput(nullptr, 0), kDone);
+    decoder->ResetInput();
     EXPECT_FALSE(decoder->Synced());
     const auto second = feed();
     EXPECT_TRUE(decoder->Synced());
@@ -354,18 +356,16 @@ TEST(VideoDecoderRing, DecoderSynchronisesOnAFrameHoldingOnlyTheSequenceHeader) 
         const std::span<const uint8_t> data(exact.get(), size);
 
         auto decoder = MakeDecoder();
-        SequenceParams params;
-        int32_t consumed = 0;
-        EXPECT_EQ(decoder->FindSequenceHeader(&params, nullptr, {}, &consumed, data),
-                  whole ? kDone : kStartCodeNotFound);
+        const SequenceFound found = decoder->FindSequenceHeader(data);
+        EXPECT_EQ(found.result, whole ? kDone : kStartCodeNotFound);
         if (whole) {
-            EXPECT_EQ(consumed, 30);
-            EXPECT_EQ(params.widthMb, 11);
-            EXPECT_EQ(params.heightMb, 9);
+            EXPECT_EQ(found.headerBytes, 30);
+            EXPECT_EQ(found.params.widthMb, 11);
+            EXPECT_EQ(found.params.heightMb, 9);
         }
 
         auto ring = MakeDecoder();
-        EXPECT_EQ(ring->PushInput(data.data(), static_cast<int32_t>(size)), kDone);
+        EXPECT_EQ(ring->PushInput(data), kDone);
         EXPECT_EQ(ring->Synced(), whole);
     }
 }
@@ -381,14 +381,11 @@ TEST(VideoDecoderRing, RingFindsTheHeaderBehindMoreBytesThanTheSearchWindow) {
         bytes.insert(bytes.end(), frame.begin(), frame.end());
         EXPECT_TRUE(RingSynchronises(bytes));
         auto decoder = MakeDecoder();
-        ASSERT_EQ(decoder->PushInput(bytes.data(), static_cast<int32_t>(std::min<std::size_t>(
-                                                       bytes.size(), 131072))),
-                  kDone);
-        for (std::size_t off = 131072; off < bytes.size(); off += 131072)
-            ASSERT_EQ(decoder->PushInput(
-                          bytes.data() + off,
-                          static_cast<int32_t>(std::min<std::size_t>(bytes.size() - off, 131072))),
+        for (std::size_t off = 0; off < bytes.size(); off += 131072) {
+            ASSERT_EQ(decoder->PushInput(std::span(bytes).subspan(
+                          off, std::min<std::size_t>(bytes.size() - off, 131072))),
                       kDone);
+        }
         EXPECT_TRUE(decoder->Synced());
     }
 }
@@ -399,17 +396,20 @@ TEST(VideoDecoderRing, QueueThresholdsNearTheLargestIntNeverOverflow) {
     const auto stream = EncodeStream("testsrc2=size=176x144:rate=25", 10, "-g 5 -bf 0 -qscale:v 4");
     ASSERT_FALSE(stream.empty());
     auto decoder = MakeDecoder();
-    ASSERT_EQ(decoder->PushInput(stream.data(), static_cast<int32_t>(stream.size())), kDone);
+    ASSERT_EQ(decoder->PushInput(stream), kDone);
     ASSERT_TRUE(decoder->Synced());
     const int32_t max = std::numeric_limits<int32_t>::max();
-    const int32_t thresholds[5] = {max, max - 1, max - 2, max - 3, 0};
-    ASSERT_EQ(decoder->Configure(kPixelYuyv, -2, 0, &kWhole, thresholds, 0, {}, -1), kDone);
-    int32_t queued = 0;
-    decoder->GetInputFill(&queued);
-    EXPECT_GT(queued, 5);
+    const std::array<int32_t, 5> thresholds{max, max - 1, max - 2, max - 3, 0};
+    ASSERT_EQ(decoder->Configure({.pixelFormat = kPixelYuyv, .queueThresholds = thresholds}),
+              kDone);
+    EXPECT_GT(decoder->GetInputFill().queued, 5);
     std::vector<uint8_t> surface(11 * 32 * 144, 0);
-    EXPECT_EQ(decoder->DecodePicture(nullptr, surface.data(), 11 * 32, nullptr, 1 << 20, {}, {},
-                                     nullptr, nullptr),
+    EXPECT_EQ(decoder
+                  ->DecodePicture({.fromRing = true,
+                                   .ringWindow = 1 << 20,
+                                   .surface = surface.data(),
+                                   .pitch = 11 * 32})
+                  .result,
               kNeedMoreData);
 }
 

@@ -2,6 +2,7 @@
 // to 32 bits, the coefficient table, and records read back as written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -253,8 +254,11 @@ TEST(WrapperMacroblock, InnerFormatFiveKeepsTheCoefficientBytes) {
     const MacroblockCase& c = Cases()[4];  // block 4 coded
     std::vector<uint8_t> bytes;
     WriteOne(c, 5, &bytes);
-    std::vector<uint8_t> stream(8, 0xAB);  // the macroblock lies 8 bytes in
-    stream.insert(stream.end(), bytes.begin(), bytes.end());
+    // The macroblock lies 8 bytes in. Copied into a stream of its final size:
+    // GCC 12 at -O2 takes an insert at the end for a write past the first
+    // 8 bytes (a false -Warray-bounds).
+    std::vector<uint8_t> stream(8 + bytes.size(), 0xAB);
+    std::copy(bytes.begin(), bytes.end(), stream.begin() + 8);
     BitReader in(stream);
     in.Skip(64);
     MacroblockRecord mb;

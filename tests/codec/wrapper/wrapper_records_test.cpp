@@ -152,7 +152,7 @@ TEST(WrapperRecords, PictureRecordLayout) {
         uint8_t type;
         double ticks;
         bool interlaced;
-        int aux0, aux1, aux2;
+        int reorderMode, fieldAdjustment, fieldParity;
         Bytes expected;
         double readTicks;
     };
@@ -188,9 +188,9 @@ TEST(WrapperRecords, PictureRecordLayout) {
         PictureInfo info;
         info.type = c.type;
         info.ticks = c.ticks;
-        info.pictureAux0 = c.aux0;
-        info.pictureAux1 = c.aux1;
-        info.pictureAux2 = c.aux2;
+        info.reorderMode = c.reorderMode;
+        info.fieldAdjustment = c.fieldAdjustment;
+        info.fieldParity = c.fieldParity;
         Bytes record(12);
         ASSERT_EQ(WritePictureRecord(info, c.interlaced, record), 12U);
         EXPECT_EQ(record, c.expected) << c.ticks;
@@ -199,9 +199,9 @@ TEST(WrapperRecords, PictureRecordLayout) {
         EXPECT_EQ(r.status, kDone);
         EXPECT_EQ(read.type, c.type);
         EXPECT_EQ(read.ticks, c.readTicks);
-        EXPECT_EQ(read.pictureAux0, c.aux0);
-        EXPECT_EQ(read.pictureAux1, c.aux1);
-        EXPECT_EQ(read.pictureAux2, c.aux2);
+        EXPECT_EQ(read.reorderMode, c.reorderMode);
+        EXPECT_EQ(read.fieldAdjustment, c.fieldAdjustment);
+        EXPECT_EQ(read.fieldParity, c.fieldParity);
     }
 }
 

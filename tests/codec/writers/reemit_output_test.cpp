@@ -61,9 +61,7 @@ struct Reemitter {
 Reemitter Start(const std::vector<uint8_t>& stream, int8_t writerCode) {
     Reemitter r;
     r.pictures = SplitPictures(stream);
-    VideoDecoder* raw = nullptr;
-    CreateVideoDecoder(&raw, kFormatMpeg4Visual, static_cast<uint8_t>(writerCode), 0, nullptr);
-    r.decoder.reset(raw);
+    r.decoder = CreateVideoDecoder(kFormatMpeg4Visual, static_cast<uint8_t>(writerCode));
     EXPECT_NE(r.decoder, nullptr);
     return r;
 }
@@ -74,16 +72,16 @@ TEST(ReemitOutput, SequenceHeaderStopsAtTheOutputsEnd) {
         Reemitter r = Start(stream, code);
         const auto first = std::span(stream).subspan(r.pictures[0].offset, r.pictures[0].size);
         std::vector<uint8_t> room(64, 0xEE);
-        int32_t whole = 0;
-        ASSERT_EQ(r.decoder->FindSequenceHeader(nullptr, &whole, room, nullptr, first), kDone);
+        const SequenceFound found = r.decoder->FindSequenceHeader(first, room);
+        ASSERT_EQ(found.result, kDone);
+        const int32_t whole = found.writtenBytes;
         EXPECT_TRUE(r.decoder->ReemitComplete());
         ASSERT_GT(whole, 10);
         // Ten bytes of room: ten stored, nothing beyond, the loss reported.
         std::fill(room.begin(), room.end(), 0xEE);
-        int32_t stored = 0;
-        ASSERT_EQ(
-            r.decoder->FindSequenceHeader(nullptr, &stored, std::span(room).first(10), nullptr, {}),
-            kDone);
+        const SequenceFound again = r.decoder->FindSequenceHeader({}, std::span(room).first(10));
+        ASSERT_EQ(again.result, kDone);
+        const int32_t stored = again.writtenBytes;
         EXPECT_EQ(stored, 10) << int{code};
         EXPECT_FALSE(r.decoder->ReemitComplete()) << int{code};
         EXPECT_TRUE(
@@ -96,10 +94,12 @@ TEST(ReemitOutput, PicturesAndCountsStayInsideTheirBuffers) {
     for (int8_t code : {int8_t{4}, int8_t{6}}) {
         Reemitter r = Start(stream, code);
         const auto first = std::span(stream).subspan(r.pictures[0].offset, r.pictures[0].size);
-        ASSERT_EQ(r.decoder->FindSequenceHeader(nullptr, nullptr, {}, nullptr, first), kDone);
-        const DecodeRect rect{0, 0, 0, 4096, 4096};
+        ASSERT_EQ(r.decoder->FindSequenceHeader(first).result, kDone);
         // Write level 4: the periods between pictures get filler pictures.
-        ASSERT_EQ(r.decoder->Configure(kPixelYuyv, 0, 4, &rect, nullptr, 0, {}, -1), kDone);
+        ASSERT_EQ(
+            r.decoder->Configure(
+                {.pixelFormat = kPixelYuyv, .level = 0, .writeLevel = 4, .rect = kWholePicture}),
+            kDone);
         std::vector<uint8_t> output(100000, 0xEE);
         for (std::size_t n = 0; n < r.pictures.size(); ++n) {
             const PictureSpan& p = r.pictures[n];
@@ -107,9 +107,9 @@ TEST(ReemitOutput, PicturesAndCountsStayInsideTheirBuffers) {
             std::vector<int32_t> counts(3 + 4, -7);
             const std::size_t room = n == 1 ? 40 : output.size();
             std::fill(output.begin(), output.end(), 0xEE);
-            r.decoder->DecodePicture(nullptr, nullptr, 0, nullptr, static_cast<int32_t>(p.size),
-                                     std::span(counts).first(3), std::span(output).first(room),
-                                     nullptr, stream.data() + p.offset);
+            r.decoder->DecodePicture({.picture = std::span(stream).subspan(p.offset, p.size),
+                                      .writerOutput = std::span(output).first(room),
+                                      .writeCounts = std::span(counts).first(3)});
             ASSERT_GE(counts[0], 1) << int{code} << " picture " << n;
             EXPECT_LE(counts[0], 2) << int{code} << " picture " << n;
             EXPECT_EQ(counts[3], -7);  // beyond the table: untouched

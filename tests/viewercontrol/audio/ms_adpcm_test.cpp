@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -24,7 +25,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, static_cast<uint16_t>(v >> 16));
 }
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(tag[i]));
+    }
 }
 
 // The camera's sound format in a WAV file, as ffmpeg reads it.
@@ -46,7 +49,12 @@ std::vector<uint8_t> AdpcmWav(const std::vector<uint8_t>& blocks) {
     }
     PutTag(wav, "data");
     Put32(wav, static_cast<uint32_t>(blocks.size()));
-    wav.insert(wav.end(), blocks.begin(), blocks.end());
+    // Grown first and then copied into: GCC 12 at -O2 takes an insert at the
+    // end of a small vector for a write past its end (a false
+    // -Wstringop-overflow).
+    const std::size_t header = wav.size();
+    wav.resize(header + blocks.size());
+    std::copy(blocks.begin(), blocks.end(), wav.begin() + static_cast<long>(header));
     return wav;
 }
 
