@@ -21,16 +21,8 @@ seconds=${2:-30}
 rounds=${3:-3}
 warmup=10
 cameras=16
-for need in "$build/viewer/pelorixpro" "$build/tools/kitfleet"; do
-  [[ -x "$need" ]] || { echo "missing $need (build it first)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool ffmpeg; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/demo_fleet_bench.XXXXXX")
 source "$(dirname "$0")/demo_viewer.sh"
-trap bench_cleanup EXIT
-start_xvfb
+bench_begin demo_fleet_bench viewer/pelorixpro tools/kitfleet Xvfb xdotool ffmpeg
 
 # One stretch of the fleet serving `$1` pictures to the viewer; sets
 # fleet_cores and fleet_rate (pictures a second per camera).

@@ -2,10 +2,27 @@
 # /proc, and the viewer with the kit's cameras under an X server of the
 # benchmark's own, every program started here ended by its process id.
 #
-# Before sourcing, set `build` (a release build folder) and `work` (an empty
-# folder of the benchmark's own).
+# Before sourcing, set `build` (a release build folder); then bench_begin.
 
 started=()
+# Checks what the benchmark `$1` needs (paths with a slash: programs of the
+# build; other names: programs of the system), makes its folder `work`
+# (removed at the end with every program started here) and starts its X
+# server.
+bench_begin() {
+  local name=$1 need
+  shift
+  for need in "$@"; do
+    if [[ $need == */* ]]; then
+      [[ -x "$build/$need" ]] || { echo "missing $build/$need (build it first)" >&2; exit 1; }
+    else
+      command -v "$need" >/dev/null || { echo "missing $need (scripts/install-deps.sh)" >&2; exit 1; }
+    fi
+  done
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$name.XXXXXX")
+  trap bench_cleanup EXIT
+  start_xvfb
+}
 bench_cleanup() {
   for pid in "${started[@]}"; do
     kill "$pid" 2>/dev/null || true
@@ -103,15 +120,27 @@ start_viewer() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 
-# Clicks a button of the main skin, from the window's origin: Mode-1 (one
-# panel), Mode-2 (four), Mode-8 (sixteen), Down (the next page).
+# What an operator does, from the window's origin: a button of the main
+# skin (Mode-1: one panel, Mode-2: four, Mode-8: sixteen, Up and Down: the
+# page before and after, Full: full screen, Zoom, Status: the status panel
+# on and off), Row-N (camera N in the camera list) or Escape (leaves full
+# screen).
 click_skin() {
   local at
   case "$1" in
     Mode-1) at="98 85" ;;
     Mode-2) at="138 85" ;;
     Mode-8) at="218 120" ;;
+    Up) at="50 85" ;;
     Down) at="50 120" ;;
+    Full) at="282 85" ;;
+    Zoom) at="833 539" ;;
+    Status) at="941 539" ;;
+    Row-*) at="60 $((308 + 16 * (${1#Row-} - 1)))" ;;
+    Escape)
+      xdotool key Escape
+      return
+      ;;
     *) echo "no such button: $1" >&2; return 1 ;;
   esac
   read -r dx dy <<<"$at"

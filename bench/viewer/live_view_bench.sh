@@ -32,17 +32,9 @@ size=640x480
 rate=25
 cameras=16
 
-for need in "$build/viewer/pelorixpro" "$build/tools/kitfleet" \
-  "$build/bench/live/sixteen_cameras_bench" "$build/bench/viewer/live_panels_check"; do
-  [[ -x "$need" ]] || { echo "missing $need (build it first)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool motion ffmpeg; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/live_view_bench.XXXXXX")
 source "$(dirname "$0")/demo_viewer.sh"
-trap bench_cleanup EXIT
+bench_begin live_view_bench viewer/pelorixpro tools/kitfleet bench/live/sixteen_cameras_bench \
+  bench/viewer/live_panels_check Xvfb xdotool motion ffmpeg
 
 # Cores a process used over `seconds`, after `warmup`; prints "cores peak_mb".
 measure() {
@@ -66,7 +58,6 @@ start_pattern_fleet() {
 # run's own. The debug output carries each image control's count of
 # pictures drawn and dropped when its thread ends (a few lines per
 # connection, none per picture).
-start_xvfb
 program="$work/viewer"
 start_pattern_fleet "$program"
 PV_DEBUG_OUTPUT=1 start_viewer "$program"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The viewer's memory over a long run, as an operator uses it: `make run`'s
 # demo (sixteen kit cameras, 640 x 480, 25 pictures a second, live pictures)
-# watched under Xvfb while the layout changes every few seconds (sixteen
-# panels, four panels paged through, the single view). The resident memory
+# watched under Xvfb while an operator's clicks follow each other every few
+# seconds (sixteen panels, four panels paged through, a camera chosen in the
+# list, the single view, the digital zoom, the status panel, full screen and
+# back). The resident memory
 # (VmRSS) is sampled throughout; after the warm-up it must stay flat.
 #
 # Prints the samples ("minute MB"), then the resident memory after the
@@ -18,22 +20,15 @@ minutes=${2:-30}
 warmup_minutes=${3:-5}
 sample=${4:-30}
 step=5  # seconds between the operator's clicks
-for need in "$build/viewer/pelorixpro" "$build/tools/kitfleet"; do
-  [[ -x "$need" ]] || { echo "missing $need (build it first)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/soak_bench.XXXXXX")
 source "$(dirname "$0")/demo_viewer.sh"
-trap bench_cleanup EXIT
-start_xvfb
+bench_begin soak_bench viewer/pelorixpro tools/kitfleet Xvfb xdotool
 
 start_fleet "$work" 16
 start_viewer "$work"
 sleep 2
 
-clicks=(Mode-8 Mode-2 Down Down Down Down Mode-1 Mode-8)
+clicks=(Mode-8 Mode-2 Down Down Up Row-3 Mode-1 Zoom Zoom Status Status Row-7 Full Escape
+  Mode-2 Down Row-12 Mode-8)
 start=$(date +%s)
 end=$((start + minutes * 60))
 next_sample=$start

@@ -48,6 +48,22 @@ PathResult SettingsFolder();
 // `name` in the settings folder.
 PathResult SettingsFile(std::string_view name);
 
+// How a per-user folder is found: `name` inside the folder that the
+// environment variable `variable` names (its value `xdgValue`), else inside
+// `homeFolder` below the home folder from the password database; never a
+// folder other users can change (PrivateFolderProblem). A relative value
+// of the variable is passed over, or an error with `relativeIsError`.
+// `kind` names the folder in messages ("settings").
+struct UserFolderRule {
+    std::string_view kind;
+    std::string_view variable;
+    std::string_view xdgValue;
+    std::string_view homeFolder;
+    bool relativeIsError = false;
+};
+PathResult UserFolderFrom(const UserFolderRule& rule, const SettingsSources& sources,
+                          std::string_view name);
+
 // Why `folder` is no place for settings that only this user may change; empty
 // when it is one (see above). The folder need not exist yet.
 std::string PrivateFolderProblem(const std::filesystem::path& folder);
