@@ -34,6 +34,85 @@ inline void ClearBlock(int16_t out[64]) {
 #endif
 }
 
+#if defined(__SSE2__)
+
+// Eight levels from 32 to 16 bits, clamped to -cap..cap: the pack saturates
+// to the 16-bit range, which keeps every level beyond the cap beyond it.
+inline __m128i Levels16(const int32_t* levels, int16_t cap) {
+    const __m128i packed =
+        _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + 4)));
+    return _mm_max_epi16(_mm_min_epi16(packed, _mm_set1_epi16(cap)),
+                         _mm_set1_epi16(static_cast<int16_t>(-cap)));
+}
+
+// The weighted rule (MPEG quantiser) on eight levels at a time, after the
+// intra DC (out[0], already computed when `in.intra`): sign(L) x ((2|L| + k)
+// w q / 16) with k = 0 for intra and 1 for inter blocks, truncated toward
+// zero and saturated to -2048..2047; then mismatch control, an even sum of the
+// whole block toggling the lowest bit of the last coefficient.
+//
+// Levels beyond +-16384 saturate whatever the weight and quantiser
+// (2 x 16384 / 16 = 2048), so they are clamped to that first; then 2|L| + k
+// and w q (at most 255 x 31) each fit 16 unsigned bits, and their 32-bit
+// product saturates exactly when it reaches 2048 x 16.
+bool DequantiseMpegSse2(const DequantInput& in, int64_t q, bool anyDc, int16_t out[64]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i odd = _mm_set1_epi16(in.intra ? 0 : 1);
+    const __m128i quantiser = _mm_set1_epi16(static_cast<int16_t>(q));
+    const __m128i saturated = _mm_set1_epi16(2048);
+    const __m128i limit = _mm_set1_epi16(2047);
+    const int16_t dc = out[0];
+    __m128i anyLevel = zero;
+    __m128i parity = zero;
+    for (int i = 0; i < 64; i += 8) {
+        const __m128i level = Levels16(in.levels + i, 16384);
+        const __m128i sign = _mm_srai_epi16(level, 15);
+        const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
+        const __m128i weight =
+            in.matrix != nullptr
+                ? _mm_unpacklo_epi8(
+                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in.matrix + i)), zero)
+                : _mm_set1_epi16(16);
+        const __m128i factor = _mm_mullo_epi16(weight, quantiser);
+        const __m128i scaled = _mm_add_epi16(_mm_add_epi16(magnitude, magnitude), odd);
+        const __m128i low = _mm_mullo_epi16(scaled, factor);
+        const __m128i high = _mm_mulhi_epu16(scaled, factor);
+        // Saturated where the product is at least 2^15: a high half, or the
+        // low half's top bit.
+        const __m128i big =
+            _mm_or_si128(_mm_srai_epi16(low, 15),
+                         _mm_xor_si128(_mm_cmpeq_epi16(high, zero), _mm_set1_epi16(-1)));
+        // low >= 0 where not big, so the shift is the division by 16.
+        __m128i value = _mm_or_si128(_mm_and_si128(big, saturated),
+                                     _mm_andnot_si128(big, _mm_srli_epi16(low, 4)));
+        // min(value, 2047 or 2048 for negative levels), signed back.
+        value = _mm_min_epi16(value, _mm_sub_epi16(limit, sign));
+        __m128i result = _mm_sub_epi16(_mm_xor_si128(value, sign), sign);
+        const __m128i isZero = _mm_cmpeq_epi16(level, zero);
+        result = _mm_andnot_si128(isZero, result);
+        __m128i nonZero = _mm_andnot_si128(isZero, _mm_set1_epi16(-1));
+        if (i == 0 && in.intra) {
+            // The DC position holds the intra DC computed before.
+            result = _mm_insert_epi16(result, dc, 0);
+            nonZero = _mm_insert_epi16(nonZero, 0, 0);
+        }
+        anyLevel = _mm_or_si128(anyLevel, nonZero);
+        parity = _mm_xor_si128(parity, result);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+    }
+    const bool any = anyDc || _mm_movemask_epi8(anyLevel) != 0;
+    // The sum's parity is the parity of the lowest bits' count: bit 0 of
+    // every lane moved to the top of its low byte.
+    const int lowBits = _mm_movemask_epi8(_mm_slli_epi16(parity, 7)) & 0x5555;
+    const bool evenSum = (__builtin_popcount(static_cast<unsigned>(lowBits)) & 1) == 0;
+    if (evenSum && (any || in.intra))
+        out[63] = static_cast<int16_t>(out[63] ^ 1);
+    return any || out[63] != 0;
+}
+
+#endif
+
 }  // namespace
 
 bool Dequantise(const DequantInput& in, int16_t out[64]) {
@@ -52,23 +131,13 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
         // Eight levels at a time in 16-bit lanes. Levels beyond +-1024
         // saturate whatever the quantiser (2 x 1024 + 1 > 2048), so they are
         // clamped to that first; then 2 q |level| + add fits 16 unsigned bits.
-        const __m128i cap = _mm_set1_epi32(1024);
-        const __m128i negativeCap = _mm_set1_epi32(-1024);
         const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(twoQ));
         const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(add));
         const __m128i limit = _mm_set1_epi16(2047);
         const __m128i zero = _mm_setzero_si128();
         __m128i anyAc = zero;
-        const auto clamp = [&](__m128i l) {
-            const __m128i high = _mm_cmpgt_epi32(l, cap);
-            l = _mm_or_si128(_mm_and_si128(high, cap), _mm_andnot_si128(high, l));
-            const __m128i low = _mm_cmplt_epi32(l, negativeCap);
-            return _mm_or_si128(_mm_and_si128(low, negativeCap), _mm_andnot_si128(low, l));
-        };
         for (int i = 0; i < 64; i += 8) {
-            const __m128i level = _mm_packs_epi32(
-                clamp(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i))),
-                clamp(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.levels + i + 4))));
+            const __m128i level = Levels16(in.levels + i, 1024);
             const __m128i sign = _mm_srai_epi16(level, 15);
             const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
             const __m128i value = _mm_add_epi16(_mm_mullo_epi16(magnitude, factor), offset);
@@ -107,6 +176,9 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
         return any || nonZero != 0;
 #endif
     }
+#if defined(__SSE2__)
+    return DequantiseMpegSse2(in, q, any, out);
+#else
     // Weighting matrices with mismatch control over the whole block.
     int64_t sum = in.intra ? out[0] : 0;
     for (int i = first; i < 64; ++i) {
@@ -128,6 +200,7 @@ bool Dequantise(const DequantInput& in, int16_t out[64]) {
     if ((sum & 1) == 0 && (any || in.intra))
         out[63] = static_cast<int16_t>(out[63] ^ 1);
     return any || out[63] != 0;
+#endif
 }
 
 bool DequantiseInterList(const uint8_t* runs, const int32_t* levels, int count, int quantiser,

@@ -98,7 +98,11 @@ DecodedStream DecodePictures(uint8_t format, std::span<const uint8_t> stream,
     const int pitch = out.widthMb * 32;
     std::vector<uint8_t> surface(static_cast<std::size_t>(pitch) * out.heightMb * 16);
     const auto chromaSize = static_cast<std::size_t>((out.width + 1) / 2) * ((out.height + 1) / 2);
-    std::vector<uint8_t> frame(static_cast<std::size_t>(out.width) * out.height + 2 * chromaSize);
+    // The planar copy of each picture, made only for a caller that takes the
+    // pictures.
+    std::vector<uint8_t> frame;
+    if (options.keepFrames || options.onFrame)
+        frame.resize(static_cast<std::size_t>(out.width) * out.height + 2 * chromaSize);
     bool firstAnchor = true;
     for (const PictureSpan& p : pictures) {
         const PictureOutcome outcome =

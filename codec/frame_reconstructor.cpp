@@ -34,6 +34,20 @@ bool OnlyDc(const int16_t coefficients[64]) {
     return any == 0;
 }
 
+// True when an inter macroblock of a P picture copies its reference's
+// samples: skipped, or with zero vectors and no coefficients.
+bool CopiesReference(const MacroblockRecord& mb, const ReaderWorkArea& work) {
+    if ((mb.flags & kMbIntra) != 0)
+        return false;
+    if (mb.notCoded)
+        return true;
+    for (int b = 0; b < 6; ++b) {
+        if (work.counts[b] > 0 || mb.vectorX[b] != 0 || mb.vectorY[b] != 0)
+            return false;
+    }
+    return true;
+}
+
 BlockPlace PlaceOf(int block, int column, int row) {
     if (block < 4) {
         const int bx = 2 * column + (block & 1);
@@ -48,9 +62,9 @@ BlockPlace PlaceOf(int block, int column, int row) {
 void FrameReconstructor::Configure(int widthMb, int heightMb) {
     widthMb_ = widthMb;
     heightMb_ = heightMb;
-    anchors_[0].Resize(widthMb, heightMb);
-    anchors_[1].Resize(widthMb, heightMb);
-    bPicture_.Resize(widthMb, heightMb);
+    anchors_[0].Resize(widthMb, heightMb, YuvPicture::Start::kBlackWhenUsed);
+    anchors_[1].Resize(widthMb, heightMb, YuvPicture::Start::kBlackWhenUsed);
+    bPicture_.Resize(widthMb, heightMb, YuvPicture::Start::kBlackWhenUsed);
     intra_.Reset(widthMb, heightMb);
     colocated_.assign(static_cast<std::size_t>(widthMb) * heightMb, Colocated{});
     newest_ = 0;
@@ -68,11 +82,20 @@ void FrameReconstructor::BeginPicture(const FrameSetup& setup) {
         // vectors; an I picture (and every intra macroblock) has none.
         std::fill(colocated_.begin(), colocated_.end(), Colocated{});
     }
+    Current().SetContent(++contents_);
+    allSkipped_ = setup.type == kPictureP;
+}
+
+void FrameReconstructor::EndPicture(bool complete) {
+    if (complete && allSkipped_)
+        Current().SetContent(OlderReference().Content());
 }
 
 bool FrameReconstructor::ReconstructMacroblock(const MacroblockRecord& mb,
                                                const ReaderWorkArea& work) {
-    if (mb.column < 0 || mb.row < 0 || mb.column >= widthMb_ || mb.row >= heightMb_)
+    const bool inside = mb.column >= 0 && mb.row >= 0 && mb.column < widthMb_ && mb.row < heightMb_;
+    allSkipped_ = allSkipped_ && inside && CopiesReference(mb, work);
+    if (!inside)
         return false;
     YuvPicture& target = Current();
     PlaneRef dst[3];
@@ -107,18 +130,34 @@ void FrameReconstructor::Intra(const MacroblockRecord& mb, const ReaderWorkArea&
     const int q = std::clamp<int>(mb.quantiser, 1, 31);
     for (int b = 0; b < 6; ++b) {
         const BlockPlace place = PlaceOf(b, mb.column, mb.row);
-        int32_t levels[64];
-        std::copy(work.coefficients[b].begin(), work.coefficients[b].end(), levels);
-        levels[0] = mb.dc[b];
         const int scaler = b < 4 ? LumaDcScaler(q) : ChromaDcScaler(q);
-        const auto direction = mb.predictFrom[b] == PredictFrom::kAbove
-                                   ? IntraPredictor::Direction::Above
-                                   : IntraPredictor::Direction::Left;
-        intra_.ApplyAndStore(place.plane, place.bx, place.by, q, mb.acPredicted, direction, levels);
-        int16_t coefficients[64];
-        Dequantise({levels, q, true, scaler, setup_.method, setup_.intraMatrix}, coefficients);
         const PlaneRef& plane = dst[place.plane];
         uint8_t* out = b < 4 ? plane.data + (b >> 1) * 8 * plane.stride + (b & 1) * 8 : plane.data;
+        // The reader's levels serve as they are unless AC prediction changes
+        // them or the DC level is not in place.
+        const int32_t* levels = work.coefficients[b].data();
+        int32_t predicted[64];
+        if (mb.acPredicted || levels[0] != mb.dc[b]) {
+            std::copy(levels, levels + 64, predicted);
+            predicted[0] = mb.dc[b];
+            const auto direction = mb.predictFrom[b] == PredictFrom::kAbove
+                                       ? IntraPredictor::Direction::Above
+                                       : IntraPredictor::Direction::Left;
+            intra_.ApplyAndStore(place.plane, place.bx, place.by, q, mb.acPredicted, direction,
+                                 predicted);
+            levels = predicted;
+        } else {
+            intra_.Store(place.plane, place.bx, place.by, q, levels);
+            if (work.counts[b] <= 0 && setup_.method == QuantMethod::H263) {
+                // Nothing but the DC: its coefficient alone, as the
+                // dequantisation would give it.
+                const int64_t dc = std::clamp<int64_t>(int64_t{mb.dc[b]} * scaler, -2048, 2047);
+                InverseDctDcPut(static_cast<int16_t>(dc), out, plane.stride);
+                continue;
+            }
+        }
+        int16_t coefficients[64];
+        Dequantise({levels, q, true, scaler, setup_.method, setup_.intraMatrix}, coefficients);
         if (OnlyDc(coefficients)) {
             InverseDctDcPut(coefficients[0], out, plane.stride);
         } else {
@@ -137,10 +176,11 @@ void FrameReconstructor::Residual(const MacroblockRecord& mb, const ReaderWorkAr
         int16_t coefficients[64];
         bool dcOnly = false;
         const int count = std::min(work.counts[b], 64);
-        if (setup_.method == QuantMethod::H263 && count >= kDenseBlock) {
+        if (count >= kDenseBlock) {
             // Many levels: the whole block at once from the levels the reader
             // placed, rather than one listed level at a time.
-            if (!Dequantise({work.coefficients[b].data(), q, false, 8, QuantMethod::H263, nullptr},
+            if (!Dequantise({work.coefficients[b].data(), q, false, 8, setup_.method,
+                             setup_.nonIntraMatrix},
                             coefficients)) {
                 continue;
             }

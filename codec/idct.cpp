@@ -1,6 +1,7 @@
 #include "codec/idct.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "codec/simd.h"
 
@@ -173,8 +174,9 @@ inline __m128i Wrap16Pack(__m128i lo, __m128i hi) {
 // 32-bit lanes (including the DC-only shortcut and the 16-bit wrap of the
 // portable pass), and the result is transposed back. False, with the block
 // untouched, when a coefficient is 2^14 or more in magnitude (never so after
-// dequantisation); the caller then takes the 64-bit path.
-bool RowsSse2(int16_t* block) {
+// dequantisation); the caller then takes the 64-bit path. The rows of the
+// result stay in `result` for the column pass.
+bool RowsSse2(const int16_t* block, __m128i (&result)[8]) {
     __m128i t[8];
     __m128i big = _mm_setzero_si128();
     for (int k = 0; k < 8; ++k) {
@@ -224,21 +226,16 @@ bool RowsSse2(int16_t* block) {
         const __m128i v = Wrap16Pack(out[k][0], out[k][1]);
         rows[k] = _mm_or_si128(_mm_and_si128(dcOnly, dcValue), _mm_andnot_si128(dcOnly, v));
     }
-    simd::Transpose8x8(rows, rows);
-    for (int k = 0; k < 8; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * k), rows[k]);
-    }
+    simd::Transpose8x8(rows, result);
     return true;
 }
 
 // Column pass of all eight columns at once in 32-bit lanes. The sums fit in
 // 32 bits when every row-pass output is below 2^14 in magnitude (always so for
 // real pictures); otherwise false, and the caller takes the 64-bit path.
-bool ColumnsSse2(const int16_t* block, __m128i rows[8]) {
-    __m128i c[8];
+bool ColumnsSse2(const __m128i (&c)[8], __m128i (&rows)[8]) {
     __m128i hi = _mm_setzero_si128();
     for (int k = 0; k < 8; ++k) {
-        c[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
         // |v| >= 2^14  <=>  v > 16383 or v < -16384
         hi = _mm_or_si128(hi, _mm_or_si128(_mm_cmpgt_epi16(c[k], _mm_set1_epi16(16383)),
                                            _mm_cmplt_epi16(c[k], _mm_set1_epi16(-16384))));
@@ -285,15 +282,29 @@ bool ColumnsSse2(const int16_t* block, __m128i rows[8]) {
     return true;
 }
 
+// Both passes, the rows of the result in `out`; false when a column pass
+// sum could leave 32 bits, with the row pass's result in `block` for the
+// 64-bit column pass.
+bool TransformSse2(int16_t block[64], __m128i (&out)[8]) {
+    __m128i rows[8];
+    if (!RowsSse2(block, rows)) {
+        for (int r = 0; r < 8; ++r)
+            RowPass(block + 8 * r);
+        for (int k = 0; k < 8; ++k)
+            rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
+    }
+    if (ColumnsSse2(rows, out))
+        return true;
+    for (int k = 0; k < 8; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * k), rows[k]);
+    return false;
+}
+
 }  // namespace
 
 void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
-    if (!RowsSse2(block)) {
-        for (int r = 0; r < 8; ++r)
-            RowPass(block + 8 * r);
-    }
     __m128i rows[8];
-    if (!ColumnsSse2(block, rows)) {
+    if (!TransformSse2(block, rows)) {
         for (int c = 0; c < 8; ++c) {
             int32_t out[8];
             ColumnPass(block + c, out);
@@ -309,12 +320,8 @@ void InverseDctPut(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
 }
 
 void InverseDctAdd(int16_t block[64], uint8_t* dst, std::ptrdiff_t stride) {
-    if (!RowsSse2(block)) {
-        for (int r = 0; r < 8; ++r)
-            RowPass(block + 8 * r);
-    }
     __m128i rows[8];
-    if (!ColumnsSse2(block, rows)) {
+    if (!TransformSse2(block, rows)) {
         for (int c = 0; c < 8; ++c) {
             int32_t out[8];
             ColumnPass(block + c, out);
@@ -360,20 +367,31 @@ int32_t DcSample(int16_t dc) {
 }  // namespace
 
 void InverseDctDcPut(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
-    const uint8_t v = Clamp255(DcSample(dc));
-    for (int r = 0; r < 8; ++r) {
-        std::fill(dst + r * stride, dst + r * stride + 8, v);
-    }
+    // The sample in all eight bytes of a word, one store a row.
+    const uint64_t row = uint64_t{Clamp255(DcSample(dc))} * 0x0101010101010101u;
+    for (int r = 0; r < 8; ++r)
+        std::memcpy(dst + r * stride, &row, sizeof row);
 }
 
 void InverseDctDcAdd(int16_t dc, uint8_t* dst, std::ptrdiff_t stride) {
     const int32_t v = DcSample(dc);
+#if defined(__SSE2__)
+    // Clamp255(d + v) is a saturating add of v or subtraction of -v, with
+    // the amount capped at 255.
+    const __m128i amount = _mm_set1_epi8(static_cast<char>(std::min(v < 0 ? -v : v, 255)));
+    for (int r = 0; r < 8; ++r) {
+        uint8_t* d = dst + r * stride;
+        const __m128i samples = simd::Load8(d);
+        simd::Store8(d, v < 0 ? _mm_subs_epu8(samples, amount) : _mm_adds_epu8(samples, amount));
+    }
+#else
     for (int r = 0; r < 8; ++r) {
         uint8_t* d = dst + r * stride;
         for (int c = 0; c < 8; ++c) {
             d[c] = Clamp255(d[c] + v);
         }
     }
+#endif
 }
 
 }  // namespace pv::codec

@@ -1,4 +1,4 @@
-#include "input_ring.h"
+#include "codec/input_ring.h"
 
 #include <algorithm>
 #include <cstring>

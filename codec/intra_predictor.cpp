@@ -16,9 +16,14 @@ inline int64_t RoundedDiv(int64_t a, int64_t b) {
 void IntraPredictor::Reset(int widthMb, int heightMb) {
     widthMb_ = std::max(widthMb, 0);
     heightMb_ = std::max(heightMb, 0);
-    luma_.assign(static_cast<std::size_t>(widthMb_) * heightMb_ * 4, Entry{});
-    chroma_[0].assign(static_cast<std::size_t>(widthMb_) * heightMb_, Entry{});
-    chroma_[1].assign(static_cast<std::size_t>(widthMb_) * heightMb_, Entry{});
+    for (int p = 0; p < 3; ++p) {
+        Plane& plane = planes_[p];
+        plane.width = p == 0 ? 2 * widthMb_ : widthMb_;
+        plane.height = p == 0 ? 2 * heightMb_ : heightMb_;
+        const auto count = static_cast<std::size_t>(plane.width) * plane.height;
+        plane.stamps.assign(count, 0);
+        plane.entries = std::make_unique_for_overwrite<Entry[]>(count);
+    }
     stamp_ = 1;
 }
 
@@ -27,18 +32,22 @@ void IntraPredictor::NewPicture() {
     packetStart_ = 0;
 }
 
-IntraPredictor::Entry* IntraPredictor::Slot(int plane, int bx, int by) {
-    const int w = plane == 0 ? 2 * widthMb_ : widthMb_;
-    const int h = plane == 0 ? 2 * heightMb_ : heightMb_;
-    if (bx < 0 || by < 0 || bx >= w || by >= h)
-        return nullptr;
-    auto& table = plane == 0 ? luma_ : chroma_[plane - 1];
-    return &table[static_cast<std::size_t>(by) * w + bx];
+int IntraPredictor::Index(int plane, int bx, int by) const {
+    const Plane& p = planes_[plane];
+    if (bx < 0 || by < 0 || bx >= p.width || by >= p.height)
+        return -1;
+    return by * p.width + bx;
 }
 
 const IntraPredictor::Entry* IntraPredictor::Find(int plane, int bx, int by) const {
-    const Entry* e = const_cast<IntraPredictor*>(this)->Slot(plane, bx, by);
-    return e != nullptr && e->stamp == stamp_ && e->macroblock >= packetStart_ ? e : nullptr;
+    const int index = Index(plane, bx, by);
+    if (index < 0)
+        return nullptr;
+    const Plane& p = planes_[plane];
+    const Entry* e = &p.entries[static_cast<std::size_t>(index)];
+    return p.stamps[static_cast<std::size_t>(index)] == stamp_ && e->macroblock >= packetStart_
+               ? e
+               : nullptr;
 }
 
 void IntraPredictor::Predict(int plane, int bx, int by, int quantiser, Direction direction,
@@ -74,10 +83,11 @@ void IntraPredictor::ApplyAndStore(int plane, int bx, int by, int quantiser, boo
 }
 
 void IntraPredictor::Store(int plane, int bx, int by, int quantiser, const int32_t levels[64]) {
-    Entry* e = Slot(plane, bx, by);
-    if (e == nullptr)
+    const int index = Index(plane, bx, by);
+    if (index < 0)
         return;
-    e->stamp = stamp_;
+    planes_[plane].stamps[static_cast<std::size_t>(index)] = stamp_;
+    Entry* e = &planes_[plane].entries[static_cast<std::size_t>(index)];
     e->macroblock = plane == 0 ? (by / 2) * widthMb_ + bx / 2 : by * widthMb_ + bx;
     e->quantiser = static_cast<int16_t>(std::clamp(quantiser, 1, 31));
     for (int i = 0; i < 8; ++i) {

@@ -1,9 +1,9 @@
-#include "motion_comp.h"
+#include "codec/motion_comp.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "motion_comp_kernels.h"
+#include "codec/motion_comp_kernels.h"
 
 namespace pv::codec {
 

@@ -25,6 +25,8 @@ constexpr uint8_t kTypeFlags[5] = {0, kMbQuantChange, kMbFourVectors, kMbIntra,
                                    kMbIntra | kMbQuantChange};
 // DC of a neighbour outside the picture or not intra.
 constexpr int kDcDefault = 1024;
+// From this many placed levels a block's levels are cleared in one sweep.
+constexpr int kClearWholeBlockFrom = 12;
 
 // DcReciprocal of the luminance and chrominance dc_scaler of every quantiser
 // (0..31), so that inter macroblocks need no division.
@@ -202,13 +204,17 @@ int64_t Mpeg4VisualReader::ReadMacroblock(const MacroblockRecord* aboveLeft,
     mb->column = column;
     mb->row = row;
     wa.counts = {};
-    // Only the positions the previous macroblock placed hold levels.
+    // Only the positions the previous macroblock placed hold levels: a few
+    // are cleared one by one, many with the whole block.
     for (size_t k = 0; k < wa.coefficients.size(); ++k) {
         const int placed = placedCounts_[k];
         int32_t* coefficients = wa.coefficients[k].data();
-        const uint8_t* positions = placed_[k].data();
-        for (int i = 0; i < placed; ++i) {
-            coefficients[positions[i]] = 0;
+        if (placed > kClearWholeBlockFrom) {
+            wa.coefficients[k].fill(0);
+        } else {
+            const uint8_t* positions = placed_[k].data();
+            for (int i = 0; i < placed; ++i)
+                coefficients[positions[i]] = 0;
         }
         placedCounts_[k] = 0;
     }
@@ -581,20 +587,24 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
     // register cursor below, so these stores cannot force it to memory.
     ReaderWorkArea& wa = *workArea_;
     const auto b = static_cast<size_t>(block);
+    // A block is read once per macroblock, after the macroblock's start
+    // cleared what the previous one placed, so its list of placed positions
+    // starts empty and has room for every position; should a block be read
+    // twice, what the first reading placed is cleared here.
+    if (placedCounts_[b] != 0) {
+        for (int i = 0; i < placedCounts_[b]; ++i)
+            wa.coefficients[b][placed_[b][static_cast<size_t>(i)]] = 0;
+        placedCounts_[b] = 0;
+    }
     uint8_t* runs = wa.runs[b].data();
     int32_t* levels = wa.levels[b].data();
     int32_t* coefficients = wa.coefficients[b].data();
-    // Positions for clearing before the next macroblock (each block is read
-    // once per macroblock, so its list starts empty).
-    const size_t alreadyPlaced = placedCounts_[b];
-    uint8_t* places = placed_[b].data() + alreadyPlaced;
-    const size_t room = placed_[b].size() - alreadyPlaced;
+    uint8_t* places = placed_[b].data();
     int position = start;
     int count = 0;
-    const auto store = [&] {
-        placedCounts_[b] =
-            static_cast<uint8_t>(alreadyPlaced + std::min(static_cast<size_t>(count), room));
-    };
+    // Positions rise strictly from `start` and stay below 64, so no list
+    // outgrows its 64 entries.
+    const auto store = [&] { placedCounts_[b] = static_cast<uint8_t>(count); };
     // The common codes are read through a cursor held in registers; the
     // rare ones through the reader itself.
     BitReader::Cursor cursor = bits_.Begin();
@@ -676,9 +686,7 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
             runs[count] = static_cast<uint8_t>(run);
             levels[count] = level;
             coefficients[place] = level;
-            if (static_cast<size_t>(count) < room) {
-                places[count] = place;
-            }
+            places[count] = place;
             ++count;
         }
         ++position;

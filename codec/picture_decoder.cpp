@@ -95,6 +95,8 @@ void PictureDecoder::DecodeMacroblocks(const Pass& pass) {
         }
     }
     complete_ = more && processed == widthMb * heightMb;
+    if (pass.decode)
+        frame_.EndPicture(complete_);
     info_->quantSum /= static_cast<double>(widthMb) * heightMb;
 }
 

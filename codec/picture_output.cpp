@@ -1,5 +1,6 @@
 #include "codec/picture_output.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,7 @@ void PictureOutput::Configure(int widthMb, int heightMb, uint8_t pixelFormat) {
     pixelFormat_ = pixelFormat;
     // Every picture is copied in whole before it is filtered.
     filterPicture_.Resize(widthMb, heightMb, YuvPicture::Start::kUnwritten);
+    filteredContent_ = 0;
     frameStore_.emplace(widthMb, heightMb, pixelFormat);
 }
 
@@ -25,10 +27,33 @@ uint8_t* PictureOutput::Submit(double ticks, uint8_t* surface, int32_t pitch) {
     return frameStore_->Submit(ticks, surface, pitch);
 }
 
+bool PictureOutput::AlreadyFiltered(const YuvPicture& source, std::span<const int8_t> quantisers,
+                                    std::span<const uint8_t> shown) {
+    const PostFilterSettings& now = postFilter_;
+    const PostFilterSettings& then = filteredSettings_;
+    const bool sameSettings = now.lumaLevel == then.lumaLevel &&
+                              now.chromaLevel == then.chromaLevel &&
+                              now.region.x0 == then.region.x0 && now.region.x1 == then.region.x1 &&
+                              now.region.y0 == then.region.y0 && now.region.y1 == then.region.y1;
+    if (source.Content() != 0 && source.Content() == filteredContent_ && sameSettings &&
+        std::equal(quantisers.begin(), quantisers.end(), filteredQuantisers_.begin(),
+                   filteredQuantisers_.end()) &&
+        std::equal(shown.begin(), shown.end(), filteredShown_.begin(), filteredShown_.end())) {
+        return true;
+    }
+    filteredContent_ = source.Content();
+    filteredQuantisers_.assign(quantisers.begin(), quantisers.end());
+    filteredShown_.assign(shown.begin(), shown.end());
+    filteredSettings_ = now;
+    return false;
+}
+
 double PictureOutput::Emit(YuvPicture& picture, std::span<const int8_t> quantisers,
                            std::span<const uint8_t> shown, uint8_t* surface, int32_t pitch) {
     YuvPicture* source = &picture;
-    if (postFilter_.On()) {
+    if (postFilter_.On() && AlreadyFiltered(picture, quantisers, shown)) {
+        source = &filterPicture_;
+    } else if (postFilter_.On()) {
         std::memcpy(filterPicture_.Data(), picture.Data(), picture.Size());
         const FilterRegion& region = postFilter_.region;
         for (int row = region.y0; row <= region.y1 && row < heightMb_; ++row) {

@@ -1,4 +1,4 @@
-#include "picture_queue.h"
+#include "codec/picture_queue.h"
 
 namespace pv::codec {
 

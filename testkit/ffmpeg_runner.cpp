@@ -122,8 +122,13 @@ double FfmpegDecodeSeconds(const std::filesystem::path& stream, const std::strin
     }
     const std::vector<uint8_t> text = ReadFile(log);
     const std::string s(text.begin(), text.end());
-    const std::size_t at = s.find("utime=");
-    return at == std::string::npos ? -1 : std::atof(s.c_str() + at + 6);
+    // "bench: utime=U stime=S rtime=R": user and system time together, as
+    // the process clocks that the benchmarks read for our side count them.
+    const std::size_t user = s.find("utime=");
+    const std::size_t system = s.find("stime=", user == std::string::npos ? 0 : user);
+    if (user == std::string::npos || system == std::string::npos)
+        return -1;
+    return std::atof(s.c_str() + user + 6) + std::atof(s.c_str() + system + 6);
 }
 
 double Psnr(const uint8_t* a, const uint8_t* b, std::size_t size) {

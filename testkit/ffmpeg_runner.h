@@ -43,9 +43,9 @@ bool EncodeWithFfmpeg(const std::string& source, int frames, const std::string& 
 bool DecodeWithFfmpeg(const std::filesystem::path& stream, const std::filesystem::path& yuv,
                       bool everyPictureOnce = false);
 
-// The user processor time in seconds that ffmpeg took to decode `stream` on
-// one thread with the video filter `filter` (empty: none) into nothing, as its
-// -benchmark line reports it; -1 when it failed.
+// The processor time in seconds (user and system) that ffmpeg took to decode
+// `stream` on one thread with the video filter `filter` (empty: none) into
+// nothing, as its -benchmark line reports it; -1 when it failed.
 double FfmpegDecodeSeconds(const std::filesystem::path& stream, const std::string& filter = {});
 
 // What ffmpeg says while it decodes `stream` into nothing with every error

@@ -4,29 +4,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "pv/base/byte_reader.h"
+#include "pv/base/byte_writer.h"
+
 namespace pv::codec::wrapper {
 namespace {
-
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
 
 // Bytes 4-22, shared by the sequence and the group record.
 void PutCommonFields(const SequenceParams& p, uint8_t* at) {
     at[4] = p.interlaced;
     at[5] = static_cast<uint8_t>(p.format | kWrapperFormatBit);
     at[6] = p.pictureTypes;
-    Put32(at + 7, static_cast<uint32_t>(p.widthMb));
-    Put32(at + 11, static_cast<uint32_t>(p.heightMb));
-    Put32(at + 15, RateToField(p.rate));
+    base::StoreU32Be(at + 7, static_cast<uint32_t>(p.widthMb));
+    base::StoreU32Be(at + 11, static_cast<uint32_t>(p.heightMb));
+    base::StoreU32Be(at + 15, RateToField(p.rate));
     at[19] = p.codingFormat;
     at[20] = p.containerFormat;
     at[21] = p.modeDetail;
@@ -37,9 +28,9 @@ void GetCommonFields(const uint8_t* at, SequenceParams* p) {
     p->interlaced = at[4];
     p->format = at[5];
     p->pictureTypes = at[6];
-    p->widthMb = static_cast<int32_t>(Get32(at + 7));
-    p->heightMb = static_cast<int32_t>(Get32(at + 11));
-    p->rate = RateFromField(Get32(at + 15));
+    p->widthMb = static_cast<int32_t>(base::LoadU32Be(at + 7));
+    p->heightMb = static_cast<int32_t>(base::LoadU32Be(at + 11));
+    p->rate = RateFromField(base::LoadU32Be(at + 15));
     p->codingFormat = at[19];
     p->containerFormat = at[20];
     p->modeDetail = at[21];
@@ -124,7 +115,7 @@ std::size_t WriteSequenceRecord(const SequenceParams& params, std::span<uint8_t>
         return 0;
     }
     uint8_t* at = out.data();
-    Put32(at, kSequenceStartCode);
+    base::StoreU32Be(at, kSequenceStartCode);
     PutCommonFields(params, at);
     at[23] = matrices ? 1 : 0;
     if (matrices) {
@@ -137,7 +128,7 @@ RecordRead ReadSequenceRecord(std::span<const uint8_t> in, SequenceParams* param
     if (in.size() < kSequenceRecordBytes) {
         return {kNeedMoreData, 0};
     }
-    if (Get32(in.data()) != kSequenceStartCode) {
+    if (base::LoadU32Be(in.data()) != kSequenceStartCode) {
         return {kStartCodeNotFound, 0};
     }
     const bool matrices = in[23] != 0;
@@ -166,7 +157,7 @@ std::size_t WriteGroupRecord(const SequenceParams& params, std::span<const char>
     }
     uint8_t* at = out.data();
     std::memset(at, 0, size);
-    Put32(at, kGroupStartCode);
+    base::StoreU32Be(at, kGroupStartCode);
     PutCommonFields(params, at);
     at[23] = static_cast<uint8_t>((matrices ? 1 : 0) | (hasText ? 2 : 0));
     std::size_t n = kGroupRecordBytes;
@@ -183,7 +174,7 @@ RecordRead ReadGroupRecord(std::span<const uint8_t> in, SequenceParams* params,
     if (in.size() < kGroupRecordBytes) {
         return {kNeedMoreData, 0};
     }
-    if (Get32(in.data()) != kGroupStartCode) {
+    if (base::LoadU32Be(in.data()) != kGroupStartCode) {
         return {kStartCodeNotFound, 0};
     }
     const uint8_t flags = in[23];
@@ -251,7 +242,7 @@ std::size_t WritePictureRecord(const PictureInfo& picture, bool interlaced,
     }
     number &= 0x1FFFFFFF;
     uint8_t* at = out.data();
-    Put32(at, kPictureStartCode);
+    base::StoreU32Be(at, kPictureStartCode);
     at[4] = static_cast<uint8_t>(0x80 | (picture.type & 3) << 5 | number >> 24);
     at[5] = static_cast<uint8_t>(number >> 16);
     at[6] = static_cast<uint8_t>(number >> 8);
@@ -271,7 +262,7 @@ RecordRead ReadPictureRecord(std::span<const uint8_t> in, bool interlaced, Pictu
     if (in.size() < kPictureRecordBytes) {
         return {kNeedMoreData, 0};
     }
-    if (Get32(in.data()) != kPictureStartCode) {
+    if (base::LoadU32Be(in.data()) != kPictureStartCode) {
         return {kStartCodeNotFound, 0};
     }
     const uint8_t* at = in.data();

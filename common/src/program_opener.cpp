@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "pv/common/spawn_setup.h"
+#include "pv/base/spawn_setup.h"
 
 extern char** environ;
 
@@ -97,7 +97,7 @@ OpenOutcome AssociatedProgramOpener::Launch(const std::string& argument) {
     if (!opener) {
         return OpenOutcome::NoAssociatedProgram;
     }
-    SpawnSetup setup;
+    base::SpawnSetup setup;
     if (!setup.Prepare()) {
         return OpenOutcome::StartFailed;
     }

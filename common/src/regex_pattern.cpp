@@ -1,5 +1,6 @@
 #include "regex_pattern.h"
 
+#include "pv/base/hex.h"
 #include "pv/common/helper_error.h"
 #include "pv/common/regex_engine.h"
 #include "regex_classes.h"
@@ -16,19 +17,6 @@ bool IsDigit(char16_t ch) {
 }
 bool IsOctalDigit(char16_t ch) {
     return ch >= u'0' && ch <= u'7';
-}
-
-int HexValue(char16_t ch) {
-    if (IsDigit(ch)) {
-        return ch - u'0';
-    }
-    if (ch >= u'a' && ch <= u'f') {
-        return ch - u'a' + 10;
-    }
-    if (ch >= u'A' && ch <= u'F') {
-        return ch - u'A' + 10;
-    }
-    return -1;
 }
 
 bool IsQuantifierStart(std::u16string_view text) {
@@ -300,8 +288,8 @@ std::u16string ExpandEspaces(std::u16string_view pattern, const AnsiCodePage& co
             case u'x': {
                 std::size_t j = i + 2;
                 int value = 0;
-                while (j < pattern.size() && j < i + 4 && HexValue(pattern[j]) >= 0) {
-                    value = value * 16 + HexValue(pattern[j]);
+                while (j < pattern.size() && j < i + 4 && base::HexDigitValue(pattern[j]) >= 0) {
+                    value = value * 16 + base::HexDigitValue(pattern[j]);
                     ++j;
                 }
                 if (j == i + 2) {

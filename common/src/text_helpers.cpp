@@ -1,8 +1,10 @@
 #include "pv/common/text_helpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "pv/base/hex.h"
 #include "pv/common/helper_error.h"
 #include "text_case.h"
 #include "val_number.h"
@@ -18,10 +20,9 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 }
 
 void AppendHexByte(std::u16string& out, unsigned value) {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     out.push_back(u'%');
-    out.push_back(kDigits[(value >> 4) & 0xF]);
-    out.push_back(kDigits[value & 0xF]);
+    out.push_back(static_cast<char16_t>(base::HexDigit(value >> 4, base::HexCase::kUpper)));
+    out.push_back(static_cast<char16_t>(base::HexDigit(value, base::HexCase::kUpper)));
 }
 
 // Codes that stand for themselves in form encoding.
@@ -178,14 +179,8 @@ std::int16_t HexDigitValue(std::u16string& text) {
     if (text.size() != 1) {
         return 0;
     }
-    const char16_t ch = text.front();
-    if (ch >= u'1' && ch <= u'9') {
-        return static_cast<std::int16_t>(ch - u'0');
-    }
-    if (ch >= u'A' && ch <= u'F') {
-        return static_cast<std::int16_t>(ch - u'A' + 10);
-    }
-    return 0;
+    // Lowercase digits were made uppercase above, so a-f count as well.
+    return static_cast<std::int16_t>(std::max(0, base::HexDigitValue(text.front())));
 }
 
 std::u16string StripFileNameChars(std::u16string_view text) {

@@ -6,7 +6,7 @@
 #include "imagecontrol/control/camera_admin.h"
 #include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/address_text.h"
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 #include "imagecontrol/discovery/device_record.h"
 #include "imagecontrol/discovery/udp_requests.h"
 #include "imagecontrol/fetch/camera_family.h"
@@ -26,18 +26,18 @@ constexpr std::size_t kRecordMacCopy = 222;
 discovery::DeviceRecord ModelFamilyRecord(const std::string& host, const std::string& body) {
     using namespace discovery;
     DeviceRecord record{};
-    PutU16Le(record, 0, kBuiltRecordMagic);
+    base::PutU16Le(record, 0, kBuiltRecordMagic);
     const ParsedIPv4 parsed = ParseIPv4(host);
     for (std::size_t at : {std::size_t{12}, std::size_t{30}, std::size_t{170}}) {
-        PutBytes(record, at, parsed.address);
+        base::PutBytes(record, at, parsed.address);
     }
-    PutTextField(record, 38, 32, kUnknownText);
+    base::PutTextField(record, 38, 32, kUnknownText);
     const std::string name = body.size() > 3 ? body.substr(3, 32) : std::string();
-    PutTextField(record, 70, 32, name);
-    PutBytes(record, 174, Ipv4{255, 255, 255, 0});
-    PutBytes(record, 178, Ipv4{192, 168, 1, 1});
-    PutU16Le(record, 168, kBuiltFlagsC7C8);
-    PutU16Le(record, 166, 2);
+    base::PutTextField(record, 70, 32, name);
+    base::PutBytes(record, 174, Ipv4{255, 255, 255, 0});
+    base::PutBytes(record, 178, Ipv4{192, 168, 1, 1});
+    base::PutU16Le(record, 168, kBuiltFlagsC7C8);
+    base::PutU16Le(record, 166, 2);
     return record;
 }
 

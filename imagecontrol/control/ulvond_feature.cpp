@@ -140,7 +140,7 @@ private:
             u_.UlvondMODEL.set(values.model);
             if (values.modelNamed) {
                 discovery::DeviceRecord record = devices_->CurrentDevice.get();
-                discovery::PutTextField(record, 38, 32, values.model);
+                base::PutTextField(record, 38, 32, values.model);
                 devices_->CurrentDevice.set(record);
             }
             return kDone;

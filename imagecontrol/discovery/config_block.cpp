@@ -232,7 +232,7 @@ std::optional<int32_t> GetConfigNumber(const ConfigBlock& block, const ConfigSel
     if (field.kind != ConfigField::Field) {
         return std::nullopt;
     }
-    const DatagramView view(block);
+    const base::ByteView view(block);
     switch (field.form) {
         case F::I16:
             return static_cast<int16_t>(view.U16Le(field.offset));
@@ -285,9 +285,9 @@ ConfigSetResult SetConfigNumber(ConfigBlock& block, ConfigSelectors& selectors, 
         return ConfigSetResult::Done;
     }
     if (field.form == F::I32) {
-        PutU32Le(block, field.offset, static_cast<uint32_t>(value));
+        base::PutU32Le(block, field.offset, static_cast<uint32_t>(value));
     } else {
-        PutU16Le(block, field.offset, static_cast<uint16_t>(value));
+        base::PutU16Le(block, field.offset, static_cast<uint16_t>(value));
     }
     return ConfigSetResult::Done;
 }
@@ -336,7 +336,7 @@ uint16_t ConfigChecksum(const ConfigBlock& block) {
 }
 
 void SealConfigBlock(ConfigBlock& block) {
-    PutU16Le(block, 0, ConfigChecksum(block));
+    base::PutU16Le(block, 0, ConfigChecksum(block));
 }
 
 std::optional<ConfigBlock> ConfigBlockFrom(std::span<const uint8_t> bytes) {
@@ -353,7 +353,7 @@ ConfigUser ReadConfigUser(const ConfigBlock& block, std::size_t slot) {
         kUserTableOffset + kUserEntrySize * slot, kUserEntrySize);
     return {FieldText(entry.subspan(0, kUserNameSize), kUserNameSize),
             FieldText(entry.subspan(kUserNameSize, kUserPasswordSize), kUserPasswordSize),
-            static_cast<int16_t>(DatagramView(entry).U16Le(20))};
+            static_cast<int16_t>(base::ByteView(entry).U16Le(20))};
 }
 
 void WriteConfigUsers(ConfigBlock& block, std::span<const ConfigUser> users) {
@@ -363,7 +363,7 @@ void WriteConfigUsers(ConfigBlock& block, std::span<const ConfigUser> users) {
         if (slot < users.size()) {
             StoreText(entry.subspan(0, kUserNameSize), users[slot].name);
             StoreText(entry.subspan(kUserNameSize, kUserPasswordSize), users[slot].password);
-            PutU16Le(entry, 20, static_cast<uint16_t>(users[slot].privilege));
+            base::PutU16Le(entry, 20, static_cast<uint16_t>(users[slot].privilege));
         } else {
             std::fill_n(entry.begin(), kUserNameSize, uint8_t{0});
         }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 
 namespace pv::discovery {
 
@@ -23,12 +23,12 @@ constexpr std::size_t kWlanChannel = 184;
 constexpr std::size_t kCameraWebPort = 228;
 constexpr std::size_t kKeptWebPort = 244;
 
-DatagramView View(const DeviceRecord& record) {
-    return DatagramView(record);
+base::ByteView View(const DeviceRecord& record) {
+    return base::ByteView(record);
 }
 
 std::string VersionText(const DeviceRecord& record, std::size_t offset) {
-    const DatagramView view = View(record);
+    const base::ByteView view = View(record);
     const unsigned minor = view.U8(offset + 2);
     std::string text =
         std::to_string(view.U8(offset + 3)) + "." + (minor < 10 ? "0" : "") + std::to_string(minor);
@@ -78,10 +78,10 @@ uint16_t RecordKeptWebPort(const DeviceRecord& record) {
     return View(record).U16Le(kKeptWebPort);
 }
 void SetRecordAddress(DeviceRecord& record, const Ipv4& address) {
-    PutBytes(record, kAddress, address);
+    base::PutBytes(record, kAddress, address);
 }
 void SetRecordKeptWebPort(DeviceRecord& record, uint16_t port) {
-    PutU16Le(record, kKeptWebPort, port);
+    base::PutU16Le(record, kKeptWebPort, port);
 }
 
 std::string RecordServerModel(const DeviceRecord& record) {

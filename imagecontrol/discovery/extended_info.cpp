@@ -24,11 +24,11 @@ std::string ExtendedText(const ExtendedInfo& info, int32_t index) {
     if (index != 0 && index != 1) {
         return {};
     }
-    return DatagramView(info).Text(index == 0 ? 149 : 213, 64);
+    return base::ByteView(info).Text(index == 0 ? 149 : 213, 64);
 }
 
 uint16_t ExtendedWebPort(const ExtendedInfo& info) {
-    return DatagramView(info).U16Le(279);
+    return base::ByteView(info).U16Le(279);
 }
 
 int32_t ExtendedFamily(const ExtendedInfo& info) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "pv/base/hex.h"
+
 namespace pv::discovery {
 
 namespace {
@@ -25,12 +27,12 @@ Ipv4 FromInAddr(const in_addr& a) {
 // 32-bit word in memory order, so copying the parsed word back gives the
 // address bytes on any machine.
 std::optional<Ipv4> RouteAddress(const std::string& hex) {
-    if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    const std::optional<uint32_t> word = hex.size() == 8 ? base::ParseHexWord(hex) : std::nullopt;
+    if (!word) {
         return std::nullopt;
     }
-    const uint32_t word = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
     Ipv4 out{};
-    std::memcpy(out.data(), &word, out.size());
+    std::memcpy(out.data(), &*word, out.size());
     return out;
 }
 
@@ -77,12 +79,12 @@ std::vector<RouteEntry> ParseRouteTable(std::string_view text) {
         const std::optional<Ipv4> d = RouteAddress(destination);
         const std::optional<Ipv4> g = RouteAddress(gateway);
         const std::optional<Ipv4> m = RouteAddress(mask);
-        if (!d || !g || !m || flags.size() > 4 ||
-            flags.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
-            flags.empty()) {
+        const std::optional<uint32_t> flagBits =
+            flags.size() <= 4 ? base::ParseHexWord(flags) : std::nullopt;
+        if (!d || !g || !m || !flagBits) {
             continue;
         }
-        routes.push_back({name, *d, *g, *m, static_cast<uint16_t>(std::stoul(flags, nullptr, 16))});
+        routes.push_back({name, *d, *g, *m, static_cast<uint16_t>(*flagBits)});
     }
     return routes;
 }

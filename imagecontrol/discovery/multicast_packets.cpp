@@ -16,13 +16,13 @@ constexpr std::array<uint8_t, 2> kCredentialSeparator = {0x55, 0xAA};
 Bytes TaggedRequest(MulticastType type, const LocalTag& tag, std::size_t size) {
     Bytes out(size, 0);
     out[0] = static_cast<uint8_t>(type);
-    PutBytes(out, kTagOffset, tag);
+    base::PutBytes(out, kTagOffset, tag);
     return out;
 }
 
 void PutTarget(Bytes& out, const MulticastTarget& target) {
-    PutBytes(out, kTargetMac, target.mac);
-    PutBytes(out, kTargetAddress, target.address);
+    base::PutBytes(out, kTargetMac, target.mac);
+    base::PutBytes(out, kTargetAddress, target.address);
 }
 
 // A dotted address text as it goes into a 4-byte field of the record; a text
@@ -42,7 +42,7 @@ LocalTag MakeLocalTag(const MacAddress& mac, const Ipv4& address) {
 }
 
 Ipv4 LocalTagAddress(const LocalTag& tag) {
-    return DatagramView(tag).Array<4>(6);
+    return base::ByteView(tag).Array<4>(6);
 }
 
 Bytes MulticastSearchRequest(const LocalTag& tag) {
@@ -55,10 +55,10 @@ Bytes MulticastPasswordRequest(const LocalTag& tag, const MulticastTarget& targe
     Bytes out = TaggedRequest(MulticastType::PasswordCheck, tag, 28 + textLength);
     PutTarget(out, target);
     out[21] = kPasswordCheckMarker;
-    PutU32Le(out, 24, static_cast<uint32_t>(textLength));
-    PutText(out, 28, userName);
-    PutBytes(out, 28 + userName.size(), kCredentialSeparator);
-    PutText(out, 28 + userName.size() + kCredentialSeparator.size(), password);
+    base::PutU32Le(out, 24, static_cast<uint32_t>(textLength));
+    base::PutText(out, 28, userName);
+    base::PutBytes(out, 28 + userName.size(), kCredentialSeparator);
+    base::PutText(out, 28 + userName.size() + kCredentialSeparator.size(), password);
     return out;
 }
 
@@ -68,10 +68,10 @@ Bytes MulticastSetAddressRequest(const LocalTag& tag, const MulticastTarget& tar
     Bytes out = TaggedRequest(MulticastType::SetAddress, tag, 60 + address.size());
     PutTarget(out, target);
     out[21] = static_cast<uint8_t>(mode & 0xFF);
-    PutTextField(out, 24, kAddressTextField, mask);
-    PutTextField(out, 40, kAddressTextField, gateway);
-    PutU32Le(out, 56, static_cast<uint32_t>(address.size()));
-    PutText(out, 60, address);
+    base::PutTextField(out, 24, kAddressTextField, mask);
+    base::PutTextField(out, 40, kAddressTextField, gateway);
+    base::PutU32Le(out, 56, static_cast<uint32_t>(address.size()));
+    base::PutText(out, 60, address);
     return out;
 }
 
@@ -89,7 +89,7 @@ bool IsReplyFor(std::span<const uint8_t> datagram, MulticastType type, const Loc
 }
 
 MulticastFind ReadSearchReply(std::span<const uint8_t> datagram) {
-    const DatagramView view(datagram);
+    const base::ByteView view(datagram);
     MulticastFind find;
     find.mac = view.Array<6>(11);
     find.address = view.Array<4>(17);
@@ -106,11 +106,11 @@ MulticastFind ReadSearchReply(std::span<const uint8_t> datagram) {
 }
 
 bool PasswordAccepted(std::span<const uint8_t> datagram) {
-    return DatagramView(datagram).U8(28) == 1;
+    return base::ByteView(datagram).U8(28) == 1;
 }
 
 WirelessInfo ReadWirelessReply(std::span<const uint8_t> datagram) {
-    const DatagramView view(datagram);
+    const base::ByteView view(datagram);
     WirelessInfo info;
     info.address = view.Array<4>(17);
     info.status = view.U8(59);
@@ -127,18 +127,19 @@ WirelessInfo ReadWirelessReply(std::span<const uint8_t> datagram) {
 
 DeviceRecord RecordFromMulticastFind(const MulticastFind& find, uint16_t localIndex) {
     DeviceRecord record{};
-    PutU16Le(record, 0, kBuiltRecordMagic);
-    PutBytes(record, 6, find.mac);
-    PutBytes(record, 12, find.address);
-    PutU32Le(record, 18, find.webPort);
-    PutBytes(record, 30, find.address);
-    PutTextField(record, 38, 32, kUnknownText);
-    PutTextField(record, 70, 32, find.name.empty() ? std::string_view(kUnknownText) : find.name);
-    PutU16Le(record, 166, localIndex);
-    PutU16Le(record, 168, find.flagByte == 1 ? kBuiltFlagsC7C8 : kBuiltFlagsE7C8);
-    PutBytes(record, 170, find.address);
-    PutBytes(record, 174, AddressFromText(find.mask));
-    PutBytes(record, 178, AddressFromText(find.gateway));
+    base::PutU16Le(record, 0, kBuiltRecordMagic);
+    base::PutBytes(record, 6, find.mac);
+    base::PutBytes(record, 12, find.address);
+    base::PutU32Le(record, 18, find.webPort);
+    base::PutBytes(record, 30, find.address);
+    base::PutTextField(record, 38, 32, kUnknownText);
+    base::PutTextField(record, 70, 32,
+                       find.name.empty() ? std::string_view(kUnknownText) : find.name);
+    base::PutU16Le(record, 166, localIndex);
+    base::PutU16Le(record, 168, find.flagByte == 1 ? kBuiltFlagsC7C8 : kBuiltFlagsE7C8);
+    base::PutBytes(record, 170, find.address);
+    base::PutBytes(record, 174, AddressFromText(find.mask));
+    base::PutBytes(record, 178, AddressFromText(find.gateway));
     SetRecordKeptWebPort(record, find.webPort);
     return record;
 }

@@ -25,8 +25,8 @@ Bytes ProbeRequest(uint16_t sequence) {
 Bytes SetAddressRequest(uint16_t sequence, const MacAddress& mac, const Ipv4& newAddress,
                         const Ipv4& mask, const Ipv4& gateway) {
     Bytes out = EncodeHeader({sequence, Opcode::SetAddress, mac, newAddress, kStatusDone}, 26);
-    PutBytes(out, 18, mask);
-    PutBytes(out, 22, gateway);
+    base::PutBytes(out, 18, mask);
+    base::PutBytes(out, 22, gateway);
     return out;
 }
 
@@ -39,7 +39,7 @@ Bytes PasswordCheckRequest(uint16_t sequence, const MacAddress& mac, const Ipv4&
                            uint16_t status, const Credentials& scrambled) {
     Bytes out = EncodeHeader({sequence, Opcode::PasswordCheck, mac, address, status},
                              kHeaderSize + kCredentialsSize);
-    PutBytes(out, kHeaderSize, scrambled);
+    base::PutBytes(out, kHeaderSize, scrambled);
     return out;
 }
 
@@ -47,7 +47,7 @@ Bytes SevenWordsRequest(Opcode opcode, uint16_t sequence, const MacAddress& mac,
                         const Ipv4& address, const SevenWords& words) {
     Bytes out = EncodeHeader({sequence, opcode, mac, address, kStatusDone}, kWordsReplySize);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        PutU16Le(out, kHeaderSize + 2 * i, words[i]);
+        base::PutU16Le(out, kHeaderSize + 2 * i, words[i]);
     }
     return out;
 }
@@ -64,9 +64,9 @@ Bytes WritePageRequest(uint8_t page, const MacAddress& mac, const Ipv4& address,
         out[17] = writeMode == kModeWithValue ? modeValue : 0;
     }
     const std::span<const uint8_t> payload = pageBytes.first(std::min(pageBytes.size(), kPageSize));
-    PutBytes(out, kPayloadOffset, payload);
-    PutU16Le(out, kCheckWordOffset,
-             PageCheckWord(std::span<const uint8_t>(out).subspan(kPayloadOffset, kPageSize)));
+    base::PutBytes(out, kPayloadOffset, payload);
+    base::PutU16Le(out, kCheckWordOffset,
+                   PageCheckWord(std::span<const uint8_t>(out).subspan(kPayloadOffset, kPageSize)));
     return out;
 }
 
@@ -90,13 +90,13 @@ bool PageReplyPasses(std::span<const uint8_t> reply) {
     if (reply.size() != kPageReplySize) {
         return false;
     }
-    const uint16_t check = DatagramView(reply).U16Le(kCheckWordOffset);
+    const uint16_t check = base::ByteView(reply).U16Le(kCheckWordOffset);
     const uint16_t sum = WordSum16(reply.subspan(kPayloadOffset, kPageSize));
     return static_cast<uint16_t>(sum + check) == kPageSumTarget;
 }
 
 SevenWords ReadSevenWords(std::span<const uint8_t> reply) {
-    const DatagramView view(reply);
+    const base::ByteView view(reply);
     SevenWords words{};
     for (std::size_t i = 0; i < words.size(); ++i) {
         words[i] = view.U16Le(kHeaderSize + 2 * i);
@@ -105,7 +105,7 @@ SevenWords ReadSevenWords(std::span<const uint8_t> reply) {
 }
 
 ChallengeTable ReadChallengeTable(std::span<const uint8_t> reply) {
-    return DatagramView(reply).Array<kChallengeTableSize>(kHeaderSize);
+    return base::ByteView(reply).Array<kChallengeTableSize>(kHeaderSize);
 }
 
 }  // namespace pv::discovery

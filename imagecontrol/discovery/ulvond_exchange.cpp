@@ -28,7 +28,7 @@ int32_t UlvondExchangeResult::errorCode() const {
 }
 
 std::size_t UlvondReplyNeeds(std::span<const uint8_t> sofar, bool accessPoints) {
-    const DatagramView view(sofar);
+    const base::ByteView view(sofar);
     if (accessPoints) {
         if (sofar.size() < kListHead) {
             return kListHead;

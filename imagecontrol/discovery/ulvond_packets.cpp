@@ -30,15 +30,15 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 }
 
 void PutAtMost(UlvondPacket& packet, std::size_t offset, std::string_view text, std::size_t limit) {
-    PutBytes(packet, offset, AsBytes(text.substr(0, std::min(text.size(), limit))));
+    base::PutBytes(packet, offset, AsBytes(text.substr(0, std::min(text.size(), limit))));
 }
 
 }  // namespace
 
 UlvondPacket UlvondRequest(uint32_t command) {
     UlvondPacket packet{};
-    PutText(packet, 0, kUlvondTag);
-    PutU32Le(packet, kCommandOffset, command);
+    base::PutText(packet, 0, kUlvondTag);
+    base::PutU32Le(packet, kCommandOffset, command);
     return packet;
 }
 
@@ -50,7 +50,7 @@ UlvondPacket UlvondBytesRequest(uint32_t command, std::string_view data, std::si
 
 UlvondPacket UlvondCountedRequest(uint32_t command, uint32_t length, std::string_view data) {
     UlvondPacket packet = UlvondRequest(command);
-    PutU32Le(packet, kDataOffset, length);
+    base::PutU32Le(packet, kDataOffset, length);
     PutAtMost(packet, kCountedDataOffset, data, kUlvondCountedBytes);
     return packet;
 }
@@ -71,7 +71,7 @@ std::optional<UlvondReply> ReadUlvondReply(std::span<const uint8_t> bytes) {
     if (!HasUlvondTag(bytes) || bytes.size() < kCommandOffset + 4) {
         return std::nullopt;
     }
-    const DatagramView view(bytes);
+    const base::ByteView view(bytes);
     UlvondReply reply;
     reply.status = view.U32Le(kCommandOffset);
     reply.length = view.U32Le(kReplyLengthOffset);
@@ -85,7 +85,7 @@ std::optional<std::vector<AccessPoint>> ReadAccessPointList(std::span<const uint
     if (!HasUlvondTag(bytes)) {
         return std::nullopt;
     }
-    const DatagramView view(bytes.first(std::min(bytes.size(), kAccessPointReplyLimit)));
+    const base::ByteView view(bytes.first(std::min(bytes.size(), kAccessPointReplyLimit)));
     const std::size_t arrived = view.size() > kAccessPointListOffset
                                     ? (view.size() - kAccessPointListOffset) / kAccessPointItemSize
                                     : 0;
@@ -110,13 +110,13 @@ std::optional<std::vector<AccessPoint>> ReadAccessPointList(std::span<const uint
 
 std::array<uint8_t, kAccessPointItemSize> AccessPointBytes(const AccessPoint& item) {
     std::array<uint8_t, kAccessPointItemSize> out{};
-    PutU32Le(out, 0, item.magic);
-    PutTextField(out, kItemBssid, kItemBssidSize, item.bssid);
-    PutTextField(out, kItemSsid, kItemSsidSize, item.ssid);
-    PutU8(out, kItemChannel, item.channel);
-    PutU8(out, kItemEncryption, item.encryptionMode);
-    PutU8(out, kItemSignal, item.signalStrength);
-    PutU8(out, kItemBssMode, item.bssMode);
+    base::PutU32Le(out, 0, item.magic);
+    base::PutTextField(out, kItemBssid, kItemBssidSize, item.bssid);
+    base::PutTextField(out, kItemSsid, kItemSsidSize, item.ssid);
+    base::PutU8(out, kItemChannel, item.channel);
+    base::PutU8(out, kItemEncryption, item.encryptionMode);
+    base::PutU8(out, kItemSignal, item.signalStrength);
+    base::PutU8(out, kItemBssMode, item.bssMode);
     return out;
 }
 
@@ -140,18 +140,18 @@ uint16_t StatusFlags(const UlvondStatusBlock& block) {
 }
 
 void ApplyStatusToRecord(const UlvondStatusBlock& block, DeviceRecord& record) {
-    const DatagramView view(block);
+    const base::ByteView view(block);
     const std::string name = view.Text(0, kStatusNameSize);
-    PutTextField(record, 70, 32, name);
-    PutTextField(record, 38, 32, name);
+    base::PutTextField(record, 70, 32, name);
+    base::PutTextField(record, 38, 32, name);
     const auto mac = view.Array<6>(kStatusMac);
-    PutBytes(record, 6, mac);
-    PutBytes(record, 222, mac);
+    base::PutBytes(record, 6, mac);
+    base::PutBytes(record, 222, mac);
     const auto address = view.Array<4>(kStatusAddress);
     for (std::size_t at : {std::size_t{12}, std::size_t{30}, std::size_t{170}}) {
-        PutBytes(record, at, address);
+        base::PutBytes(record, at, address);
     }
-    PutU16Le(record, 168, StatusFlags(block));
+    base::PutU16Le(record, 168, StatusFlags(block));
 }
 
 }  // namespace pv::discovery

@@ -1,8 +1,8 @@
 #include "imagecontrol/fetch/stream_dialect.h"
 
 #include "imagecontrol/fetch/fetch_context.h"
-#include "imagecontrol/http/byte_reader.h"
 #include "imagecontrol/http/header_reader.h"
+#include "pv/base/byte_reader.h"
 
 namespace pv::imagecontrol::fetch {
 
@@ -64,7 +64,7 @@ int ReplyStatusCode(std::string_view reply) {
 }
 
 std::optional<int> ShortReplyRefusal(std::string_view reply) {
-    http::ByteReader reader(reply);
+    base::ByteReader reader(reply);
     const std::optional<std::string_view> statusLine = reader.takeUntil(kCrLf);
     if (!statusLine || !statusLine->starts_with("HTTP/") || reply.starts_with(kOkStatus)) {
         return std::nullopt;
@@ -153,7 +153,7 @@ PanTiltText ParsePanTilt(std::string_view header) {
     if (!Has(header, "Date:") || marker == std::string_view::npos) {
         return result;
     }
-    http::ByteReader reader(header);
+    base::ByteReader reader(header);
     reader.skip(marker + 4);
     const std::optional<std::string_view> xText = reader.takeUntil("_");
     if (!xText) {
@@ -163,9 +163,9 @@ PanTiltText ParsePanTilt(std::string_view header) {
         result.status = PanTiltText::kBadLength;
         return result;
     }
-    http::ByteReader yReader(header);
+    base::ByteReader yReader(header);
     yReader.skip(marker + 8);
-    const std::string_view yText = yReader.take(3);
+    const std::string_view yText = yReader.takeText(3);
     if (yReader.overflow()) {
         return result;
     }

@@ -152,7 +152,7 @@ int32_t FramePipeline::Process(std::size_t start, int32_t length) {
     }
 
     // 4. The header.
-    JpegInfo info;
+    imagekit::JpegInfo info;
     if (!decoder_.ReadInfo(jpeg, info)) {
         return Drop(DropReason::kNoHeader);
     }
@@ -194,16 +194,16 @@ int32_t FramePipeline::Process(std::size_t start, int32_t length) {
         const bool quarter = angle == 90 || angle == 270;
         const int targetWidth = quarter ? s.PreviewHeight.load() : s.PreviewWidth.load();
         const int targetHeight = quarter ? s.PreviewWidth.load() : s.PreviewHeight.load();
-        scale = JpegDecoder::ScaleFor(info.width, info.height, targetWidth, targetHeight);
+        scale = imagekit::JpegDecoder::ScaleFor(info.width, info.height, targetWidth, targetHeight);
     }
     const int stride = (info.width * scale + 7) / 8;
-    const DecodeResult decoded =
+    const imagekit::DecodeResult decoded =
         decoder_.Decode(jpeg, scale, std::span<uint32_t>(decoded_.get(), kDecodedPixels), stride);
-    if (decoded.status != DecodeStatus::Ok) {
+    if (decoded.status != imagekit::DecodeStatus::Ok) {
         DebugLine("error msg_code = " + std::to_string(decoded.messageCode) +
                   " , num_warnings = " + std::to_string(decoded.warnings));
-        return Drop(decoded.status == DecodeStatus::TooLarge ? DropReason::kTooLarge
-                                                             : DropReason::kDecodeError);
+        return Drop(decoded.status == imagekit::DecodeStatus::TooLarge ? DropReason::kTooLarge
+                                                                       : DropReason::kDecodeError);
     }
 
     // 7. Size tracking, by the camera's picture size.

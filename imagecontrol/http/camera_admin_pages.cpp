@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "imagecontrol/http/base64.h"
 #include "imagecontrol/net/socket_client.h"
 
 namespace pv::http {

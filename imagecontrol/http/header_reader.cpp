@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "imagecontrol/http/byte_reader.h"
+#include "pv/base/byte_reader.h"
 #include "pv/base/text.h"
 
 namespace pv::http {
@@ -39,7 +39,7 @@ std::optional<int64_t> DigitsValue(std::string_view text, int64_t max) {
 
 std::optional<HeaderField> FindHeaderField(std::string_view bytes, std::string_view name,
                                            std::size_t from) {
-    ByteReader reader(bytes);
+    base::ByteReader reader(bytes);
     const std::string needle = std::string(name) + ":";
     const std::optional<std::size_t> found =
         reader.skip(from) ? reader.findIgnoringCase(needle) : std::nullopt;
@@ -52,7 +52,7 @@ std::optional<HeaderField> FindHeaderField(std::string_view bytes, std::string_v
     field.valueStart = at;
     const std::optional<std::string_view> line = reader.takeUntil(kCrLf);
     field.lineEnded = line.has_value();
-    field.value = line ? *line : reader.rest();
+    field.value = line ? *line : reader.restText();
     field.valueEnd = at + field.value.size();
     return field;
 }

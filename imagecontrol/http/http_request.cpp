@@ -1,6 +1,6 @@
 #include "imagecontrol/http/http_request.h"
 
-#include "imagecontrol/http/base64.h"
+#include "pv/base/base64.h"
 
 namespace pv::http {
 namespace {
@@ -63,7 +63,7 @@ std::string AuthorizationValue(std::string_view userName, std::string_view passw
     if (!deviceSerialNo.empty() || credentials.size() < 2) {
         return deviceSerialNo;
     }
-    std::string encoded = Base64Encode(credentials);
+    std::string encoded = base::Base64Encode(credentials);
     if (encoded.size() < kAuthorizationCacheField) {
         deviceSerialNo = encoded;
     }
@@ -71,7 +71,7 @@ std::string AuthorizationValue(std::string_view userName, std::string_view passw
 }
 
 std::string PlainAuthorizationValue(std::string_view userName, std::string_view password) {
-    return Base64Encode(Credentials(userName, password));
+    return base::Base64Encode(Credentials(userName, password));
 }
 
 std::optional<std::string> BuildCgiRequest(CgiRequestKind kind, const HttpSettings& s,

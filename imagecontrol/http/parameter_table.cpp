@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "imagecontrol/http/byte_reader.h"
 #include "imagecontrol/http/http_request.h"
+#include "pv/base/byte_reader.h"
 
 namespace pv::http {
 namespace {
@@ -63,13 +63,13 @@ void ParameterTable::AddPiece(std::string_view piece, bool last) {
 }
 
 void ParameterTable::Split(std::string_view text, std::string_view separator) {
-    ByteReader reader(text);
+    base::ByteReader reader(text);
     if (!separator.empty()) {
         while (std::optional<std::string_view> piece = reader.takeUntil(separator)) {
             AddPiece(*piece, false);
         }
     }
-    AddPiece(reader.rest(), true);
+    AddPiece(reader.restText(), true);
     count_ = static_cast<int>(items_.size());
 }
 

@@ -3,11 +3,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "imagecontrol/frames/jpeg_decoder.h"
-#include "imagecontrol/media/bmp_reader.h"
 #include "imagecontrol/media/jpeg_writer.h"
+#include "imagecontrol/media/picture_resize.h"
+#include "platform/imagekit/bitmap.h"
+#include "platform/imagekit/jpeg_decoder.h"
 #include "pv/fs/atomic_file.h"
 
 namespace pv::imagecontrol::media {
@@ -16,6 +18,8 @@ namespace {
 
 // Source files larger than this are not read.
 constexpr std::uintmax_t kMaxSourceBytes = 128u << 20;
+// Pictures of more pixels than this are refused.
+constexpr uint64_t kMaxFilePicturePixels = imagekit::kMaxBmpPixels;
 
 std::optional<std::vector<uint8_t>> ReadWhole(const std::filesystem::path& file) {
     std::error_code error;
@@ -32,8 +36,8 @@ std::optional<std::vector<uint8_t>> ReadWhole(const std::filesystem::path& file)
 }
 
 std::optional<OwnedPicture> ReadJpeg(std::span<const uint8_t> file) {
-    frames::JpegDecoder decoder;
-    frames::JpegInfo info;
+    imagekit::JpegDecoder decoder;
+    imagekit::JpegInfo info;
     if (!decoder.ReadInfo(file, info) || info.width < 1 || info.height < 1 ||
         static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height) >
             kMaxFilePicturePixels) {
@@ -41,12 +45,24 @@ std::optional<OwnedPicture> ReadJpeg(std::span<const uint8_t> file) {
     }
     OwnedPicture picture;
     picture.pixels.resize(static_cast<std::size_t>(info.width) * info.height);
-    const frames::DecodeResult r = decoder.Decode(file, 8, picture.pixels, info.width);
-    if (r.status != frames::DecodeStatus::Ok) {
+    const imagekit::DecodeResult r = decoder.Decode(file, 8, picture.pixels, info.width);
+    if (r.status != imagekit::DecodeStatus::Ok) {
         return std::nullopt;
     }
     picture.width = r.width;
     picture.height = r.height;
+    return picture;
+}
+
+std::optional<OwnedPicture> ReadBmp(std::span<const uint8_t> file) {
+    std::optional<imagekit::Picture32> read = imagekit::ReadBmp(file);
+    if (!read) {
+        return std::nullopt;
+    }
+    OwnedPicture picture;
+    picture.pixels = std::move(read->pixels);
+    picture.width = read->width;
+    picture.height = read->height;
     return picture;
 }
 

@@ -47,7 +47,5 @@ std::vector<uint8_t> BuildHeaders(const HeaderValues& values);
 uint64_t MoviTypeOffset(bool withAudio);
 
 // Little-endian appends.
-void Put16(std::vector<uint8_t>& out, uint16_t value);
-void Put32(std::vector<uint8_t>& out, uint32_t value);
 
 }  // namespace pv::avi::detail

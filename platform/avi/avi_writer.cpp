@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include "avi_headers.h"
+#include "pv/base/byte_writer.h"
 
 namespace pv::avi {
 
 namespace {
-
-using detail::Put32;
 
 constexpr uint64_t kChunkHeaderBytes = 8;
 constexpr uint64_t kIndexEntryBytes = 16;
@@ -82,7 +82,7 @@ AviWriter::~AviWriter() {
 }
 
 void AviWriter::Reset() {
-    fd_ = -1;
+    fd_.reset();
     index_.clear();
     index_.shrink_to_fit();
     headerBytes_ = end_ = reservedEnd_ = 0;
@@ -107,11 +107,11 @@ std::error_code AviWriter::Create(const std::filesystem::path& path, const Video
         (audio && audio->blockAlign == 0)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    base::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
         return {errno, std::generic_category()};
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     path_ = path;
     video_ = video;
     audio_ = audio;
@@ -120,7 +120,7 @@ std::error_code AviWriter::Create(const std::filesystem::path& path, const Video
     const WriteResult written = Append({headers}, headers.size(), 0);
     if (!written.ok()) {
         // Nothing usable is in the file this writer has just made.
-        ::close(fd_);
+        fd_.Close();
         ::unlink(path.c_str());
         Reset();
         return written.error ? written.error : std::make_error_code(std::errc::no_space_on_device);
@@ -161,7 +161,7 @@ WriteStatus AviWriter::Reserve(uint64_t end) {
     for (const uint64_t target : {std::max(ahead, end), end}) {
         int rc = 0;
         do {
-            rc = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reservedEnd_),
+            rc = ::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reservedEnd_),
                              static_cast<off_t>(target - reservedEnd_));
         } while (rc != 0 && errno == EINTR);
         if (rc == 0) {
@@ -195,10 +195,10 @@ WriteResult AviWriter::Append(const std::vector<std::span<const uint8_t>>& piece
         result.error = std::make_error_code(std::errc::no_space_on_device);
         return result;
     }
-    const int error = WriteAt(fd_, end_, pieces);
+    const int error = WriteAt(fd_.get(), end_, pieces);
     if (error != 0) {
         // Cut off whatever part of it reached the file.
-        if (CutTo(fd_, end_)) {
+        if (CutTo(fd_.get(), end_)) {
             reservedEnd_ = std::min(reservedEnd_, end_);
         }
         result.status = IsDiskFull(error) ? WriteStatus::kDiskFull : WriteStatus::kFailed;
@@ -229,11 +229,11 @@ WriteResult AviWriter::WriteFrame(uint32_t position, std::span<const uint8_t> jp
     std::vector<uint8_t> heads;
     heads.reserve(static_cast<std::size_t>((gaps + 1) * kChunkHeaderBytes));
     for (uint64_t i = 0; i < gaps; ++i) {
-        Put32(heads, detail::kVideoChunk);
-        Put32(heads, 0);
+        base::AppendU32Le(heads, detail::kVideoChunk);
+        base::AppendU32Le(heads, 0);
     }
-    Put32(heads, detail::kVideoChunk);
-    Put32(heads, static_cast<uint32_t>(jpeg.size()));
+    base::AppendU32Le(heads, detail::kVideoChunk);
+    base::AppendU32Le(heads, static_cast<uint32_t>(jpeg.size()));
     static constexpr std::array<uint8_t, 1> kPad{0};
     const uint64_t start = end_;
     const WriteResult result = Append({heads, jpeg, std::span(kPad.data(), pad)}, bytes,
@@ -265,8 +265,8 @@ WriteResult AviWriter::WriteAudio(std::span<const uint8_t> data) {
         return {WriteStatus::kFileFull, 0, std::make_error_code(std::errc::file_too_large)};
     }
     std::vector<uint8_t> head;
-    Put32(head, detail::kAudioChunk);
-    Put32(head, static_cast<uint32_t>(data.size()));
+    base::AppendU32Le(head, detail::kAudioChunk);
+    base::AppendU32Le(head, static_cast<uint32_t>(data.size()));
     static constexpr std::array<uint8_t, 1> kPad{0};
     const uint64_t start = end_;
     const WriteResult result = Append({head, data, std::span(kPad.data(), pad)}, bytes, 1);
@@ -284,19 +284,19 @@ WriteResult AviWriter::WriteAudio(std::span<const uint8_t> data) {
 bool AviWriter::WriteIndex() {
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(IndexBytes(index_.size())));
-    Put32(bytes, detail::FourCC("idx1"));
-    Put32(bytes, static_cast<uint32_t>(kIndexEntryBytes * index_.size()));
+    base::AppendU32Le(bytes, detail::FourCC("idx1"));
+    base::AppendU32Le(bytes, static_cast<uint32_t>(kIndexEntryBytes * index_.size()));
     for (const IndexEntry& e : index_) {
-        Put32(bytes, e.chunkId);
-        Put32(bytes, e.flags);
-        Put32(bytes, e.offset);
-        Put32(bytes, e.size);
+        base::AppendU32Le(bytes, e.chunkId);
+        base::AppendU32Le(bytes, e.flags);
+        base::AppendU32Le(bytes, e.offset);
+        base::AppendU32Le(bytes, e.size);
     }
-    if (WriteAt(fd_, end_, {bytes}) == 0) {
+    if (WriteAt(fd_.get(), end_, {bytes}) == 0) {
         return true;
     }
     // Without room for the index the file ends with its last picture.
-    CutTo(fd_, end_);
+    CutTo(fd_.get(), end_);
     return false;
 }
 
@@ -306,13 +306,13 @@ bool AviWriter::Close() {
     }
     const bool indexed = WriteIndex();
     const uint64_t finalSize = end_ + (indexed ? IndexBytes(index_.size()) : 0);
-    const bool headed = WriteAt(fd_, 0, {Headers(finalSize, indexed)}) == 0;
+    const bool headed = WriteAt(fd_.get(), 0, {Headers(finalSize, indexed)}) == 0;
     // Give back the disk space reserved beyond the end.
     if (reservedEnd_ > finalSize) {
-        ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(finalSize),
-                    static_cast<off_t>(reservedEnd_ - finalSize));
+        ::fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                    static_cast<off_t>(finalSize), static_cast<off_t>(reservedEnd_ - finalSize));
     }
-    const bool closed = ::close(fd_) == 0;
+    const bool closed = fd_.Close();
     Reset();
     return indexed && headed && closed;
 }

@@ -1,21 +1,10 @@
 #include "platform/dispatch/guid.h"
 
+#include "pv/base/hex.h"
+
 namespace pv::dispatch {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Positions of the dashes inside the braces: 8-4-4-4-12 hex digits.
 constexpr size_t kTextLength = 38;
@@ -46,7 +35,7 @@ std::optional<Guid> Guid::Parse(std::string_view text) {
             }
             continue;
         }
-        int v = HexValue(text[i]);
+        int v = base::HexDigitValue(static_cast<unsigned char>(text[i]));
         if (v < 0) {
             return std::nullopt;
         }
@@ -61,14 +50,13 @@ std::optional<Guid> Guid::Parse(std::string_view text) {
 }
 
 std::string Guid::str() const {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string s = "{";
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) {
             s += '-';
         }
-        s += kDigits[bytes[i] >> 4];
-        s += kDigits[bytes[i] & 0xF];
+        s += base::HexDigit(bytes[i] >> 4, base::HexCase::kUpper);
+        s += base::HexDigit(bytes[i], base::HexCase::kUpper);
     }
     s += '}';
     return s;

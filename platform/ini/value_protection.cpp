@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 
+#include "pv/base/hex.h"
 #include "siphash.h"
 
 namespace pv::ini {
@@ -50,44 +51,6 @@ std::string CheckValue(const SipKey& key, std::string_view nonce, std::string_vi
     return Bytes(SipHash24(key, std::string(nonce) + std::string(cipher)));
 }
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::string ToHex(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += kHexDigits[c >> 4];
-        out += kHexDigits[c & 0x0f];
-    }
-    return out;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-std::optional<std::string> FromHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    std::string out(hex.size() / 2, '\0');
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int hi = HexValue(hex[2 * i]);
-        const int lo = HexValue(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0) {
-            return std::nullopt;
-        }
-        out[i] = static_cast<char>(hi * 16 + lo);
-    }
-    return out;
-}
-
 std::string NewNonce() {
     std::random_device random;
     std::string nonce;
@@ -105,7 +68,7 @@ std::string ProtectValue(std::string_view value, std::string_view value_key) {
     const std::string nonce = NewNonce();
     const std::string cipher = ApplyKeyStream(keys.stream, nonce, value);
     return std::string(kProtectedMarker) +
-           ToHex(nonce + cipher + CheckValue(keys.check, nonce, cipher));
+           base::ToHex(nonce + cipher + CheckValue(keys.check, nonce, cipher));
 }
 
 bool IsProtectedForm(std::string_view text) {
@@ -113,14 +76,14 @@ bool IsProtectedForm(std::string_view text) {
         return false;
     }
     const std::string_view hex = text.substr(kProtectedMarker.size());
-    return hex.size() >= 2 * (kNonceSize + kCheckSize) && FromHex(hex).has_value();
+    return hex.size() >= 2 * (kNonceSize + kCheckSize) && base::FromHex(hex).has_value();
 }
 
 std::optional<std::string> UnprotectValue(std::string_view text, std::string_view value_key) {
     if (!IsProtectedForm(text)) {
         return std::string(text);
     }
-    const std::string raw = *FromHex(text.substr(kProtectedMarker.size()));
+    const std::string raw = *base::FromHex(text.substr(kProtectedMarker.size()));
     const std::string_view all(raw);
     const std::string_view nonce = all.substr(0, kNonceSize);
     const std::string_view cipher = all.substr(kNonceSize, all.size() - kNonceSize - kCheckSize);

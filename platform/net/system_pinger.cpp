@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "pv/base/debug_log.h"
+#include "pv/base/spawn_setup.h"
 #include "pv/base/unique_fd.h"
-#include "pv/common/spawn_setup.h"
 #include "pv/net/pinger.h"
 
 extern char** environ;
@@ -114,7 +114,7 @@ bool SystemPinger::PingByProgram(const std::string& address) {
     // can never be taken as an option.
     std::vector<std::string> arguments = {pingProgram_.filename().string(), "-n", "-q",   "-c1",
                                           "-W" + std::to_string(seconds),   "--", address};
-    common::SpawnSetup setup;
+    base::SpawnSetup setup;
     if (!setup.DiscardStandardStreams() || !setup.Prepare()) {
         throw PingError(ENOMEM, "the ping program could not be prepared");
     }

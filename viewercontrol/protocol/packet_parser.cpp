@@ -17,7 +17,7 @@ void PacketParser::Reset() {
 
 FeedOutcome PacketParser::Feed(std::span<const uint8_t> block, PacketHandler& handler) {
     FeedOutcome outcome;
-    ByteCursor cursor(block);
+    base::ByteReader cursor(block);
     while (!cursor.atEnd()) {
         if (state_ == State::kVideoBody || state_ == State::kControlBody) {
             const std::size_t length = current_.bodyLength;
@@ -106,7 +106,7 @@ FeedOutcome PacketParser::Feed(std::span<const uint8_t> block, PacketHandler& ha
     return outcome;
 }
 
-bool PacketParser::Resync(ByteCursor& cursor, std::optional<std::size_t> headerStart) {
+bool PacketParser::Resync(base::ByteReader& cursor, std::optional<std::size_t> headerStart) {
     // The search starts one byte behind the rejected header's start, so a
     // header whose magic matched but whose terminator did not is not found
     // again; a header that began in an earlier block is searched for from

@@ -2,24 +2,24 @@
 
 #include <algorithm>
 
-#include "viewercontrol/protocol/byte_cursor.h"
+#include "pv/base/byte_reader.h"
 
 namespace pv::viewercontrol {
 
 StreamFrameHeader DecodeHeader(const HeaderBytes& b) {
     StreamFrameHeader h;
-    h.sequence = LoadU32<12>(b);
+    h.sequence = base::FieldU32Le<12>(b);
     h.codec = b[16];
     h.type = b[17];
     h.loginState = b[18];
     h.motionValue = b[19];
-    h.checkWord = LoadU16<20>(b);
+    h.checkWord = base::FieldU16Le<20>(b);
     h.checkFlag = b[22];
     h.checkByte = b[23];
-    h.bodyLength = LoadU32<24>(b);
+    h.bodyLength = base::FieldU32Le<24>(b);
     h.frameKind = b[28];
     h.motionValues = {b[29], b[30], b[31]};
-    h.year = LoadU16<32>(b);
+    h.year = base::FieldU16Le<32>(b);
     h.month = b[34];
     h.day = b[35];
     h.hour = b[36];
@@ -77,8 +77,8 @@ std::optional<ControlFrameBody> DecodeControlFrame(std::span<const uint8_t> body
     std::array<uint8_t, kControlFrameSize> record;
     std::copy_n(body.begin(), kControlFrameSize, record.begin());
     ControlFrameBody frame;
-    frame.bitRate = LoadU32<0>(record);
-    frame.frameRate = LoadU32<4>(record) / 1000;
+    frame.bitRate = base::FieldU32Le<0>(record);
+    frame.frameRate = base::FieldU32Le<4>(record) / 1000;
     frame.videoMode = record[8];
     frame.frameRateByte = record[9];
     const auto name = std::span(record).subspan(16, 16);
@@ -86,6 +86,17 @@ std::optional<ControlFrameBody> DecodeControlFrame(std::span<const uint8_t> body
     frame.cameraName.assign(name.begin(), end);
     frame.namesStream = std::equal(kPortWord.begin(), kPortWord.end(), record.begin() + 32);
     return frame;
+}
+
+FrameSize FrameSizeOfVideoMode(uint8_t videoMode) {
+    switch (videoMode) {
+        case 0:
+            return {640, 480};
+        case 1:
+            return {320, 240};
+        default:
+            return {160, 112};
+    }
 }
 
 std::optional<std::size_t> FindMagic(std::span<const uint8_t> bytes) {

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pv/base/byte_writer.h"
+#include "viewercontrol/protocol/stream_packet.h"
+
 namespace pv::viewercontrol {
 
 namespace {
@@ -23,19 +26,12 @@ class Layout {
 public:
     explicit Layout(std::size_t size) : bytes_(size, 0) {}
     void Tag(std::size_t offset, std::string_view tag) {
-        std::memcpy(bytes_.data() + offset, tag.data(), 4);
+        base::PutText(bytes_, offset, tag.substr(0, 4));
     }
-    void U16(std::size_t offset, uint16_t value) {
-        bytes_[offset] = static_cast<uint8_t>(value);
-        bytes_[offset + 1] = static_cast<uint8_t>(value >> 8);
-    }
-    void U32(std::size_t offset, uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-        }
-    }
+    void U16(std::size_t offset, uint16_t value) { base::PutU16Le(bytes_, offset, value); }
+    void U32(std::size_t offset, uint32_t value) { base::PutU32Le(bytes_, offset, value); }
     void Bytes(std::size_t offset, const uint8_t* data, std::size_t length) {
-        std::memcpy(bytes_.data() + offset, data, length);
+        base::PutBytes(bytes_, offset, {data, length});
     }
     std::vector<uint8_t> Take() { return std::move(bytes_); }
 
@@ -55,17 +51,6 @@ std::array<uint8_t, N> ToArray(std::vector<uint8_t> bytes) {
 }
 
 }  // namespace
-
-FrameSize FrameSizeOfVideoMode(uint8_t videoMode) {
-    switch (videoMode) {
-        case 0:
-            return {640, 480};
-        case 1:
-            return {320, 240};
-        default:
-            return {160, 112};
-    }
-}
 
 CodecTags CodecTagsOfVideoFormat(int16_t videoFormat) {
     switch (videoFormat) {

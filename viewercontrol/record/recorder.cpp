@@ -12,7 +12,7 @@
 
 #include "pv/base/debug_log.h"
 #include "pv/base/unique_fd.h"
-#include "viewercontrol/channels/status_word.h"
+#include "viewercontrol/protocol/status_word.h"
 
 namespace pv::viewercontrol {
 

@@ -1,11 +1,10 @@
 #include "viewercontrol/snapshot/snapshot_window.h"
 
-#include "viewercontrol/record/recorded_avi.h"
-
 #include <filesystem>
 
 #include "platform/imagekit/jpeg.h"
 #include "platform/player/player.h"
+#include "viewercontrol/protocol/stream_packet.h"
 
 namespace pv::viewercontrol {
 

@@ -8,7 +8,7 @@ namespace pv::wizard {
 
 void LoadDialogTexts(QWidget& dialog, const WizardState& state, const ini::IniFile& configIni,
                      std::string_view section, std::initializer_list<std::string_view> keys) {
-    if (state.ConfigIniPresent == 0) {
+    if (!state.ConfigIniPresent) {
         return;
     }
     for (std::string_view key : keys) {
@@ -26,7 +26,7 @@ void LoadDialogTexts(QWidget& dialog, const WizardState& state, const ini::IniFi
 
 std::string DialogText(const WizardState& state, const ini::IniFile& configIni,
                        std::string_view section, std::string_view key, std::string designed) {
-    if (state.ConfigIniPresent == 0) {
+    if (!state.ConfigIniPresent) {
         return designed;
     }
     return configIni.Lookup(section, key).value_or(std::move(designed));

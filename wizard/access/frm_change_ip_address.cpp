@@ -104,7 +104,7 @@ void frmChangeIPAddress::Refuse(int message, QLineEdit& box) {
 
 void frmChangeIPAddress::cmdOK_Click() {
     const bool ended = RunTrapped(context_.runtime, [this] {
-        m_bCancel = 0;
+        m_bCancel = false;
         context_.runtime.SetPointer(ui::PointerShape::Hourglass);
         // Field by field, before anything is pinged or sent.
         const struct {
@@ -127,7 +127,7 @@ void frmChangeIPAddress::cmdOK_Click() {
         m_sDefaultGateway = TextOf(*txtDefaultGateway);
         SendAddress();
         context_.runtime.SetPointer(ui::PointerShape::Default);
-        m_bCancel = 0;
+        m_bCancel = false;
         context_.settings.IPAddress = m_sIPAddress;
         accept();
     });
@@ -166,7 +166,7 @@ void frmChangeIPAddress::SendAddress() {
 }
 
 void frmChangeIPAddress::reject() {
-    m_bCancel = -1;
+    m_bCancel = true;
     context_.state.IpRepairChoice = kRepairNone;
     QDialog::reject();
 }

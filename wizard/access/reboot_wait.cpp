@@ -11,14 +11,14 @@ void WaitForReboot(RepairContext& context) {
         for (int attempt = 1; attempt <= kRebootPings; ++attempt) {
             if (context.pinger.Ping(address)) {
                 context.runtime.SetPointer(ui::PointerShape::Default);
-                context.state.RebootAnswered = -1;
+                context.state.RebootAnswered = true;
                 return;
             }
             // The window repaints while the camera restarts.
             context.runtime.PumpUntil([] { return false; }, kRebootPingPause);
         }
         context.runtime.SetPointer(ui::PointerShape::Default);
-        context.state.RebootAnswered = 0;
+        context.state.RebootAnswered = false;
     });
     context.runtime.SetPointer(ui::PointerShape::Default);
 }

@@ -44,7 +44,7 @@ SearchRowTexts SearchRowOf(const std::string& foundMac, const std::string& found
 }
 
 SearchList::SearchList(ui::Runtime& runtime, ImageControlClient& cam, ui::ListPanel& list,
-                       QWidget& banner, std::int32_t& foundCount, std::int16_t& firstSearch)
+                       QWidget& banner, std::int32_t& foundCount, bool& firstSearch)
     : runtime_(runtime),
       cam_(cam),
       list_(list),
@@ -62,7 +62,7 @@ void SearchList::StartSearch() {
 }
 
 void SearchList::StartFirstSearch() {
-    firstSearch_ = -1;
+    firstSearch_ = true;
     StartSearch();
 }
 
@@ -91,7 +91,7 @@ void SearchList::OnEndSearch() {
     if (list_.SelectedRow() > 0) {
         list_.SetSelectedRow(0);
     }
-    firstSearch_ = 0;
+    firstSearch_ = false;
 }
 
 }  // namespace pv::wizard

@@ -20,7 +20,7 @@ std::int32_t EventCode(std::span<const dispatch::Variant> args) {
 
 WizardApp::WizardApp(WizardAppSetup setup)
     : setup_(std::move(setup)),
-      form_(std::make_unique<FrmMain>()),
+      form_(std::make_unique<frmMain>()),
       controls_(std::make_unique<WizardControls>(setup_.controls)) {
     controlProblems_ = controls_->CreateAll(form_->ControlPark(), form_->CamWebSite());
     if (!controls_->Complete()) {

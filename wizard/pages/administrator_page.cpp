@@ -23,7 +23,7 @@ std::string OrNoAddress(const std::string& address) {
 
 }  // namespace
 
-AdministratorPageControls AdministratorPageControlsOf(FrmMain& form) {
+AdministratorPageControls AdministratorPageControlsOf(frmMain& form) {
     return {form.ListViewSearch, *form.txtAdminID,    *form.txtAdminPWD,
             *form.ChkUserName,   *form.txtNewAdminID, *form.txtComfirmNewAdminID,
             *form.ChkPassword,   *form.txtNewPWD,     *form.txtComfirmNewPWD,
@@ -111,7 +111,7 @@ bool AdministratorPage::NextFromCameraList() {
             return false;
         }
         ctx_.showRebootWait();
-        if (ctx_.state.RebootAnswered == 0 || !ctx_.readCameraConfig(0)) {
+        if (!ctx_.state.RebootAnswered || !ctx_.readCameraConfig(0)) {
             ShowMessage(26);
             SelectFocusedText();
             return false;

@@ -69,7 +69,7 @@ std::string ControlKey(std::string_view name, int index) {
     return key;
 }
 
-int FrmMain::PanelOfPage(int page) {
+int frmMain::PanelOfPage(int page) {
     switch (page) {
         case 8:
             return 8;
@@ -80,7 +80,7 @@ int FrmMain::PanelOfPage(int page) {
     }
 }
 
-FrmMain::FrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName("frmMain");
     setFixedSize(kWidth, kHeight);
     // The background: a soft vertical shade of our own, drawn by Qt.
@@ -120,9 +120,9 @@ FrmMain::FrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     ShowPage(1);
 }
 
-FrmMain::~FrmMain() = default;
+frmMain::~frmMain() = default;
 
-QWidget* FrmMain::NewPage(int page) {
+QWidget* frmMain::NewPage(int page) {
     auto* panel = new QWidget;
     const int index = PanelOfPage(page);
     panel->setObjectName(Q(ControlKey("SSActiveTabPanel", index)));
@@ -134,14 +134,14 @@ QWidget* FrmMain::NewPage(int page) {
 }
 
 template <class T>
-T* FrmMain::Add(T* control, std::string_view name, int index) {
+T* frmMain::Add(T* control, std::string_view name, int index) {
     const std::string key = ControlKey(name, index);
     control->setObjectName(Q(key));
     controls_.emplace(key, control);
     return control;
 }
 
-QLabel* FrmMain::AddLabel(QWidget* page, std::string_view name, std::string_view caption,
+QLabel* frmMain::AddLabel(QWidget* page, std::string_view name, std::string_view caption,
                           QRect place, int index) {
     auto* label = Add(new QLabel(Q(caption), page), name, index);
     label->setGeometry(place);
@@ -149,14 +149,14 @@ QLabel* FrmMain::AddLabel(QWidget* page, std::string_view name, std::string_view
     return label;
 }
 
-QPushButton* FrmMain::AddButton(QWidget* page, std::string_view name, std::string_view caption,
+QPushButton* frmMain::AddButton(QWidget* page, std::string_view name, std::string_view caption,
                                 QRect place, int index) {
     auto* button = Add(new QPushButton(Q(caption), page), name, index);
     button->setGeometry(place);
     return button;
 }
 
-QLineEdit* FrmMain::AddBox(QWidget* page, std::string_view name, QRect place, bool password,
+QLineEdit* frmMain::AddBox(QWidget* page, std::string_view name, QRect place, bool password,
                            int index) {
     auto* box = Add(new QLineEdit(page), name, index);
     box->setGeometry(place);
@@ -166,19 +166,19 @@ QLineEdit* FrmMain::AddBox(QWidget* page, std::string_view name, QRect place, bo
     return box;
 }
 
-QWidget* FrmMain::AddGroup(QWidget* page, std::string_view name, QRect place) {
+QWidget* frmMain::AddGroup(QWidget* page, std::string_view name, QRect place) {
     auto* group = Add(new QWidget(page), name);
     group->setGeometry(place);
     return group;
 }
 
-QRadioButton* FrmMain::AddOption(QWidget* group, std::string_view name, QRect place, int index) {
+QRadioButton* frmMain::AddOption(QWidget* group, std::string_view name, QRect place, int index) {
     auto* option = Add(new QRadioButton(group), name, index);
     option->setGeometry(place);
     return option;
 }
 
-QComboBox* FrmMain::AddList(QWidget* page, std::string_view name,
+QComboBox* frmMain::AddList(QWidget* page, std::string_view name,
                             std::initializer_list<const char*> items, QRect place, int index) {
     auto* list = Add(new QComboBox(page), name, index);
     list->setGeometry(place);
@@ -188,7 +188,7 @@ QComboBox* FrmMain::AddList(QWidget* page, std::string_view name,
     return list;
 }
 
-void FrmMain::AddPageButtons(QWidget* page, int back, int next, int exit, int restart) {
+void frmMain::AddPageButtons(QWidget* page, int back, int next, int exit, int restart) {
     if (back >= 0) {
         CmdBack.Set(back, AddButton(page, "CmdBack", "< Back", kBackPlace, back));
         CmdBack(back).setToolTip("Back to the page before");
@@ -207,7 +207,7 @@ void FrmMain::AddPageButtons(QWidget* page, int back, int next, int exit, int re
     }
 }
 
-void FrmMain::BuildPage1() {
+void frmMain::BuildPage1() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(1));
     QWidget* list = ListViewSearch.Widget();
     list->setParent(page);
@@ -242,7 +242,7 @@ void FrmMain::BuildPage1() {
     camWebHandle_ = window::RegisterWidget(camWeb);
 }
 
-void FrmMain::BuildPage2() {
+void frmMain::BuildPage2() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(2));
     AddLabel(page, "LabPwdComment",
              "Type the camera's administrator ID and password. You may give the camera a new "
@@ -277,7 +277,7 @@ void FrmMain::BuildPage2() {
     AddPageButtons(page, 1, 1, 1, -1);
 }
 
-void FrmMain::BuildPage3() {
+void frmMain::BuildPage3() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(3));
     AddLabel(page, "LabSetIP", "Give the camera an address in your network.", kTitlePlace);
     AddLabel(page, "LabIP", "IP address:", Caption(0));
@@ -310,7 +310,7 @@ constexpr QRect OptionRow(int row, int top = 70, int step = 34) {
     return {kValueLeft, top + row * step, kValueWidth, kRowHeight};
 }
 
-void FrmMain::BuildPage4() {
+void frmMain::BuildPage4() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(4));
     AddLabel(page, "LabWireless", "Wireless settings", kTitlePlace);
 
@@ -365,7 +365,7 @@ void FrmMain::BuildPage4() {
     AddPageButtons(page, 3, 3, 3, -1);
 }
 
-void FrmMain::BuildPage5() {
+void frmMain::BuildPage5() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(5));
     AddLabel(page, "Lab6WInterFace", "Wireless interface", kTitlePlace);
 
@@ -408,7 +408,7 @@ void FrmMain::BuildPage5() {
     AddPageButtons(page, 4, 4, 4, -1);
 }
 
-void FrmMain::BuildPage6() {
+void frmMain::BuildPage6() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(6));
     AddLabel(page, "Lab6WInterFace2", "Wireless security", kTitlePlace);
     AddLabel(page, "Lab6Encryption", "Encryption:", Caption(0));
@@ -431,7 +431,7 @@ void FrmMain::BuildPage6() {
     AddPageButtons(page, 5, 5, 5, -1);
 }
 
-QLabel* FrmMain::AddSummaryRow(QWidget* page, SummaryPlace place, int row,
+QLabel* frmMain::AddSummaryRow(QWidget* page, SummaryPlace place, int row,
                                std::string_view captionName, std::string_view caption,
                                std::string_view valueName, int valueIndex) {
     AddLabel(page, captionName, caption, Caption(row, place.top, place.step));
@@ -441,7 +441,7 @@ QLabel* FrmMain::AddSummaryRow(QWidget* page, SummaryPlace place, int row,
     return AddLabel(page, valueName, "", Value(row, place.top, place.step), valueIndex);
 }
 
-void FrmMain::AddAccountRows(QWidget* page, int index, SummaryPlace place,
+void frmMain::AddAccountRows(QWidget* page, int index, SummaryPlace place,
                              const std::array<std::string_view, 6>& captions, int dnsRow) {
     LblID.Set(index,
               AddSummaryRow(page, place, 0, captions[0], "Administrator ID:", "LblID", index));
@@ -462,7 +462,7 @@ void FrmMain::AddAccountRows(QWidget* page, int index, SummaryPlace place,
     LblDNS2(index).hide();
 }
 
-void FrmMain::BuildSummary7() {
+void frmMain::BuildSummary7() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(7));
     AddAccountRows(page, 0, {70, 34},
                    {"LabLID", "LabLPWD", "LabLIP", "LabLMask", "LabLPDNS", "LabLSDNS"}, 4);
@@ -470,7 +470,7 @@ void FrmMain::BuildSummary7() {
     AddPageButtons(page, 6, -1, -1, 0);
 }
 
-void FrmMain::BuildSummary8() {
+void frmMain::BuildSummary8() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(8));
     constexpr SummaryPlace place{40, 32};
     AddAccountRows(page, 1, place,
@@ -483,7 +483,7 @@ void FrmMain::BuildSummary8() {
     AddPageButtons(page, 7, -1, -1, 1);
 }
 
-void FrmMain::BuildSummary9() {
+void frmMain::BuildSummary9() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(9));
     constexpr SummaryPlace place{16, 26};
     AddAccountRows(page, 2, place,
@@ -505,7 +505,7 @@ void FrmMain::BuildSummary9() {
     AddPageButtons(page, 8, -1, -1, 2);
 }
 
-void FrmMain::BuildAbout() {
+void frmMain::BuildAbout() {
     QWidget* page = &SSActiveTabPanel(PanelOfPage(10));
     LabDev = AddLabel(page, "LabDev", "Calderin, the camera set-up wizard", {60, 140, 520, 30});
     LabVer = AddLabel(page, "LabVer", "Version", {60, 190, 150, 24});
@@ -514,29 +514,29 @@ void FrmMain::BuildAbout() {
     cmdOK->setToolTip("Back to the camera list");
 }
 
-void FrmMain::ShowPage(int page) {
+void frmMain::ShowPage(int page) {
     if (page >= 1 && page <= kPages) {
         tab->setCurrentIndex(page - 1);
     }
 }
 
-int FrmMain::ShownPage() const {
+int frmMain::ShownPage() const {
     return tab->currentIndex() + 1;
 }
 
-QWidget* FrmMain::Control(std::string_view name, int index) const {
+QWidget* frmMain::Control(std::string_view name, int index) const {
     const auto found = controls_.find(ControlKey(name, index));
     return found == controls_.end() ? nullptr : found->second.data();
 }
 
-bool FrmMain::event(QEvent* event) {
+bool frmMain::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && OnActivate) {
         OnActivate();
     }
     return QWidget::event(event);
 }
 
-void FrmMain::closeEvent(QCloseEvent* event) {
+void frmMain::closeEvent(QCloseEvent* event) {
     if (OnQueryUnload && OnQueryUnload()) {
         event->ignore();
         return;

@@ -121,7 +121,7 @@ std::vector<PageTextKey> MakePageTextKeys() {
 }
 
 // One key's value onto its control; throws when the control cannot take it.
-void Apply(FrmMain& form, const PageTextKey& key, const std::string& value,
+void Apply(frmMain& form, const PageTextKey& key, const std::string& value,
            std::set<std::string>& emptiedLists) {
     switch (key.target) {
         case TextTarget::Caption:
@@ -162,12 +162,12 @@ const std::vector<PageTextKey>& PageTextKeys() {
     return keys;
 }
 
-std::int16_t LoadLanguageTexts(WizardContext& context) {
-    if (context.state.ConfigIniPresent != -1) {
-        return 0;
+bool LoadLanguageTexts(WizardContext& context) {
+    if (!context.state.ConfigIniPresent) {
+        return false;
     }
     const ini::IniFile& file = context.configIni;
-    FrmMain& form = context.form;
+    frmMain& form = context.form;
     const std::string problem = ui::RunGuarded("LoadLanguageTexts", [&] {
         form.setWindowTitle(Q(file.Read("Main", "frmMain")));
         std::set<std::string> emptiedLists;
@@ -178,7 +178,7 @@ std::int16_t LoadLanguageTexts(WizardContext& context) {
             context.messages.Set(n, file.Read("AllMessage", "Msg(" + std::to_string(n) + ")"));
         }
     });
-    return problem.empty() ? -1 : 0;
+    return problem.empty();
 }
 
 }  // namespace pv::wizard

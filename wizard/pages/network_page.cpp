@@ -92,7 +92,7 @@ NetworkPage::NetworkPage(WizardContext& context, NetworkPageHooks hooks)
     : c_(context), handling_(context), hooks_(std::move(hooks)) {}
 
 QLineEdit& NetworkPage::Box(NetworkBox box) const {
-    FrmMain& f = c_.form;
+    frmMain& f = c_.form;
     switch (box) {
         case NetworkBox::IPAddress:
             return *f.txtIPAddress;
@@ -171,7 +171,7 @@ void NetworkPage::SetUpOlderChannelList() {
 }
 
 void NetworkPage::SetUpOlderWirelessPage() {
-    FrmMain& f = c_.form;
+    frmMain& f = c_.form;
     const CameraSettings& s = c_.settings;
     const bool family4 = s.Protocol == kFamilyGoform;
 

@@ -50,7 +50,7 @@ void NewerWirelessSetup::SetUp(WirelessForm form) {
 }
 
 void NewerWirelessSetup::BringListsToForm(WirelessForm form) {
-    FrmMain& f = context_.form;
+    frmMain& f = context_.form;
     const WizardContext& c = context_;
     switch (form) {
         case WirelessForm::Family3:
@@ -86,7 +86,7 @@ void NewerWirelessSetup::BringListsToForm(WirelessForm form) {
 }
 
 void NewerWirelessSetup::SetUpFamily3Or5(WirelessForm form) {
-    FrmMain& f = context_.form;
+    frmMain& f = context_.form;
     CameraSettings& settings = context_.settings;
     const bool family5 = form == WirelessForm::Family5;
 
@@ -157,7 +157,7 @@ void NewerWirelessSetup::SetUpFamily3Or5(WirelessForm form) {
 }
 
 void NewerWirelessSetup::SetUpFamilies01() {
-    FrmMain& f = context_.form;
+    frmMain& f = context_.form;
     const CameraSettings& settings = context_.settings;
     BringListsToForm(WirelessForm::Families01);
 
@@ -194,7 +194,7 @@ void NewerWirelessSetup::SetUpFamilies01() {
 }
 
 void NewerWirelessSetup::ChooseAuthentication(WirelessForm form) {
-    FrmMain& f = context_.form;
+    frmMain& f = context_.form;
     const std::int32_t code = context_.settings.Authentication;
     QRadioButton* choice = f.optAUTHO;
     switch (form) {
@@ -212,7 +212,7 @@ void NewerWirelessSetup::ChooseAuthentication(WirelessForm form) {
 }
 
 void NewerWirelessSetup::ShowSecurityMode(WirelessForm form) {
-    FrmMain& f = context_.form;
+    frmMain& f = context_.form;
     const std::int32_t mode = context_.settings.SecurityMode;
     SelectPosition(*f.ComSecurityMode, mode);
     // A mode the family's list does not hold selects nothing and sets no
@@ -240,7 +240,7 @@ void NewerWirelessSetup::ShowSecurityMode(WirelessForm form) {
 }
 
 void NewerWirelessSetup::ShowKeys() {
-    FrmMain& f = context_.form;
+    frmMain& f = context_.form;
     const CameraSettings& settings = context_.settings;
     const std::string* keys[] = {&settings.WepKey1, &settings.WepKey2, &settings.WepKey3,
                                  &settings.WepKey4, &settings.PreSharedKey};
@@ -252,7 +252,7 @@ void NewerWirelessSetup::ShowKeys() {
 
 void NewerWirelessSetup::ShowPage(bool focusOnName) {
     showPage_(5);
-    FrmMain& f = context_.form;
+    frmMain& f = context_.form;
     QLineEdit& name = f.txtWlanESSID(1);
     // A disabled or hidden box never takes the focus.
     if (focusOnName && name.isEnabled() && name.isVisibleTo(&f)) {

@@ -40,7 +40,7 @@ void OnArrayClick(Array& array, Handler handler) {
 PageFlow::PageFlow(WizardContext& context) : c_(context) {}
 
 void PageFlow::Connect() {
-    FrmMain& form = c_.form;
+    frmMain& form = c_.form;
     OnClick(*form.CmdWizard, "CmdWizard", [this] { CmdWizard_Click(); });
     OnClick(*form.CmdAbout, "CmdAbout", [this] { CmdAbout_Click(); });
     OnClick(*form.cmdOK, "cmdOK", [this] { cmdOK_Click(); });
@@ -71,13 +71,13 @@ void PageFlow::StartSearch() {
 }
 
 void PageFlow::Form_Activate() {
-    if (c_.window.m_bFirstActivate == 0) {
+    if (!c_.window.FirstActivationPending) {
         return;  // later activations do nothing
     }
     // Cleared first: an activation while the search starts must not start
     // a second one.
-    c_.window.m_bFirstActivate = 0;
-    c_.window.m_bFirstSearch = -1;
+    c_.window.FirstActivationPending = false;
+    c_.window.m_bFirstSearch = true;
     firstSearchStart_ = c_.runtime.TickCount();
     StartSearch();
     ShowWizardPage(1);
@@ -85,7 +85,7 @@ void PageFlow::Form_Activate() {
 }
 
 bool PageFlow::Form_QueryUnload() {
-    if (c_.window.m_bFirstSearch == 0) {
+    if (!c_.window.m_bFirstSearch) {
         return false;
     }
     return c_.runtime.TickCount() - firstSearchStart_ < kFirstSearchCloseBound.count();
@@ -102,7 +102,7 @@ void PageFlow::GoNextPage() {
 }
 
 void PageFlow::GoBackPage() {
-    FrmMain& form = c_.form;
+    frmMain& form = c_.form;
     switch (c_.window.m_iWizardPage) {
         case 1:  // on page 2: the account boxes empty, the texts again, a new search
             for (QLineEdit* box :

@@ -15,7 +15,7 @@ void Show(QLabel& label, std::string_view text) {
 }
 
 // The rows every summary has; index 0 on page 7, 1 on page 8, 2 on page 9.
-void FillAccountRows(FrmMain& form, int index, const CameraSettings& s) {
+void FillAccountRows(frmMain& form, int index, const CameraSettings& s) {
     Show(form.LblID(index), s.AdminID);
     Show(form.LblPassword(index), Masked(s.AdminPassword));
     Show(form.LblIP(index), s.IPAddress);
@@ -37,18 +37,18 @@ std::string Masked(std::string_view text) {
     return stars;
 }
 
-void FillSummaryWithoutWireless(FrmMain& form, const CameraSettings& settings) {
+void FillSummaryWithoutWireless(frmMain& form, const CameraSettings& settings) {
     FillAccountRows(form, 0, settings);
 }
 
-void FillOlderWirelessSummary(FrmMain& form, const CameraSettings& settings) {
+void FillOlderWirelessSummary(frmMain& form, const CameraSettings& settings) {
     FillAccountRows(form, 1, settings);
     Show(form.LblESSID(0), settings.SSID);
     Show(form.LblChannel(0), std::to_string(settings.Channel));
     Show(form.LblWebKey(0), Masked(settings.WepKey1));
 }
 
-void FillNewerWirelessSummary(FrmMain& form, const CameraSettings& settings, bool wirelessOn) {
+void FillNewerWirelessSummary(frmMain& form, const CameraSettings& settings, bool wirelessOn) {
     FillAccountRows(form, 2, settings);
     Show(*form.LblWLanSet, wirelessOn ? "Enable" : "Disable");
     Show(form.LblESSID(1), settings.SSID);

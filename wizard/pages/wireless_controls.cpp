@@ -25,7 +25,7 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
     }
 }
 
-void SetKeyBoxesEnabled(FrmMain& form, int first, int last, bool enabled) {
+void SetKeyBoxesEnabled(frmMain& form, int first, int last, bool enabled) {
     for (int key = first; key <= last; ++key) {
         form.txtWirelessWepKey(key).setEnabled(enabled);
     }
@@ -111,7 +111,7 @@ std::optional<KeyLengths> KeysPageLengths(WirelessForm form, int encryption, int
 }  // namespace
 
 void WirelessHandling::ChangeKeyClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     const bool ticked = form.CheckEWK->isChecked();
     SetNewValueBoxesOpen(*form.txtNewWlanWEPKey, *form.txtWlanWEPKeyConfirm, ticked);
     SetEnabled({&form.optWLanEncryption(0), &form.optWLanEncryption(1), &form.optWEPKeyFormat(0),
@@ -120,14 +120,14 @@ void WirelessHandling::ChangeKeyClicked() {
 }
 
 void WirelessHandling::ConnectionModeClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     if (context_.settings.Protocol == 4) {
         form.CboChannel(0).setEnabled(!form.optConnectionMode(0).isChecked());
     }
 }
 
 void WirelessHandling::OlderKeyChoiceClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     std::optional<KeyBits> bits;
     if (form.optWLanEncryption(0).isChecked()) {
         bits = KeyBits::Bits64;
@@ -149,7 +149,7 @@ void WirelessHandling::OlderKeyChoiceClicked() {
 }
 
 void WirelessHandling::WirelessOffClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     SetEnabled({form.optConnectionModeI, form.optConnectionModeA, &form.txtWlanESSID(1),
                 &form.CboChannel(1), form.ComSecurityMode, form.optAUTHO, form.optAUTHS,
                 form.ComEncryptionMode, form.ComKeyFormat, form.ComDefaultKey},
@@ -158,7 +158,7 @@ void WirelessHandling::WirelessOffClicked() {
 }
 
 void WirelessHandling::WirelessOnClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     SetEnabled({form.optConnectionModeI, form.optConnectionModeA, &form.txtWlanESSID(1),
                 &form.CboChannel(1), form.ComSecurityMode},
                true);
@@ -174,7 +174,7 @@ void WirelessHandling::WirelessOnClicked() {
 }
 
 void WirelessHandling::AdhocClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     if (!IsFamily01Or5(context_.settings.Protocol)) {
         return;
     }
@@ -191,7 +191,7 @@ void WirelessHandling::AdhocClicked() {
 }
 
 void WirelessHandling::InfrastructureClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     if (!IsFamily01Or5(context_.settings.Protocol)) {
         return;
     }
@@ -205,7 +205,7 @@ void WirelessHandling::InfrastructureClicked() {
 }
 
 void WirelessHandling::SecurityModeClicked() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     const std::int32_t family = context_.settings.Protocol;
     const int position = form.ComSecurityMode->currentIndex();
     if (position == 0) {
@@ -263,7 +263,7 @@ void WirelessHandling::KeyChoiceClicked() {
 }
 
 bool WirelessHandling::ApplyKeyLengthRule() {
-    FrmMain& form = context_.form;
+    frmMain& form = context_.form;
     const std::optional<WirelessForm> family = NewerFormOf(context_.settings.Protocol);
     if (!family) {
         return false;
@@ -281,7 +281,7 @@ bool WirelessHandling::ApplyKeyLengthRule() {
 }
 
 WirelessControls::WirelessControls(WizardContext& context) : handling_(context) {
-    FrmMain& form = context.form;
+    frmMain& form = context.form;
     connections_.push_back(QObject::connect(
         form.CheckEWK, &QCheckBox::toggled, form.CheckEWK,
         [this] { ui::RunGuarded("CheckEWK", [this] { handling_.ChangeKeyClicked(); }); }));

@@ -59,7 +59,7 @@ std::string_view BuiltInWirelessText(std::string_view section, std::string_view 
 
 std::string WirelessText(const WizardContext& context, std::string_view section,
                          std::string_view key) {
-    if (context.state.ConfigIniPresent == -1) {
+    if (context.state.ConfigIniPresent) {
         return context.configIni.Read(section, key);
     }
     return std::string(BuiltInWirelessText(section, key));

@@ -57,7 +57,7 @@ void WirelessSteps::SelectFocusedText() {
 }
 
 void WirelessSteps::NextFromOlderWirelessPage() {
-    FrmMain& f = c_.form;
+    frmMain& f = c_.form;
     CameraSettings& s = c_.settings;
     QLineEdit& name = f.txtWlanESSID(0);
     QLineEdit& newKey = *f.txtNewWlanWEPKey;
@@ -117,7 +117,7 @@ void WirelessSteps::NextFromOlderWirelessPage() {
 }
 
 void WirelessSteps::NextFromNewerWirelessPage() {
-    FrmMain& f = c_.form;
+    frmMain& f = c_.form;
     QLineEdit& name = f.txtWlanESSID(1);
     if (!MatchesKeyPattern(TextOf(name), common::kSingleBytePattern)) {
         Refuse(kNameRefusedMessage);
@@ -137,7 +137,7 @@ void WirelessSteps::NextFromNewerWirelessPage() {
 }
 
 void WirelessSteps::StoreNewerPage() {
-    FrmMain& f = c_.form;
+    frmMain& f = c_.form;
     CameraSettings& s = c_.settings;
     const bool family3 = s.Protocol == kFamilyUlvond;
     const bool infrastructure = f.optConnectionModeI->isChecked();
@@ -162,7 +162,7 @@ void WirelessSteps::StoreNewerPage() {
 }
 
 void WirelessSteps::StoreKeysPage() {
-    FrmMain& f = c_.form;
+    frmMain& f = c_.form;
     CameraSettings& s = c_.settings;
     StorePosition(s.EncryptionMode, *f.ComEncryptionMode);
     StorePosition(s.KeyFormat, *f.ComKeyFormat);
@@ -180,7 +180,7 @@ void WirelessSteps::StoreKeysPage() {
 }
 
 void WirelessSteps::NextFromKeysPage() {
-    FrmMain& f = c_.form;
+    frmMain& f = c_.form;
     CameraSettings& s = c_.settings;
     const KeysPageChoices choices{s.Protocol, f.ComEncryptionMode->currentIndex(),
                                   f.ComKeyFormat->currentIndex(),

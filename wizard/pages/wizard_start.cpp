@@ -10,7 +10,7 @@ WizardStart::WizardStart(WizardContext& context, StartSetup setup)
     : c_(context), setup_(std::move(setup)) {}
 
 StartOutcome WizardStart::Load() {
-    FrmMain& form = c_.form;
+    frmMain& form = c_.form;
     c_.runtime.SetAppTitle(std::string(kProgramTitle));
     form.setWindowTitle(
         QString::fromUtf8(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size())));
@@ -29,7 +29,7 @@ StartOutcome WizardStart::Load() {
     c_.window = WindowVariables{};
     c_.state.SelectedCamera = 0;
     c_.state.IpRepairChoice = kRepairNone;
-    c_.state.RebootAnswered = 0;
+    c_.state.RebootAnswered = false;
     c_.state.AppFolder = setup_.programFolder;
 
     const ui::ScreenSize screen = c_.runtime.Screen();
@@ -43,7 +43,7 @@ void WizardStart::LoadConfigIni() {
     const std::filesystem::path file = c_.state.AppFolder / kConfigFileName;
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
-        c_.state.ConfigIniPresent = 0;
+        c_.state.ConfigIniPresent = false;
         return;
     }
     c_.configIni.SetFileName(file);
@@ -51,10 +51,10 @@ void WizardStart::LoadConfigIni() {
         // A file that cannot be read counts as none: the designed texts
         // stay, rather than every text turning empty.
         ui::LogUiProblem("Config.ini", loaded.error);
-        c_.state.ConfigIniPresent = 0;
+        c_.state.ConfigIniPresent = false;
         return;
     }
-    c_.state.ConfigIniPresent = -1;
+    c_.state.ConfigIniPresent = true;
     LoadLanguageTexts(c_);
 }
 

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "encode_support.h"
-#include "imagecontrol/http/base64.h"
 #include "imagecontrol/mail/mail_codes.h"
+#include "pv/base/base64.h"
+#include "pv/base/hex.h"
 
 namespace pv::mail::detail {
 namespace {
@@ -61,7 +62,7 @@ int Base64Part(const MimeWriter::Attachment& record, ByteSource& source, ByteSou
         int n = 0;
         while ((n = source.Read(block)) > 0) {
             std::string line =
-                pv::http::Base64Encode(std::string_view(block.data(), static_cast<size_t>(n)));
+                pv::base::Base64Encode(std::string_view(block.data(), static_cast<size_t>(n)));
             line += kCrLf;
             if (!WriteWhole(destination, line)) {
                 return static_cast<int>(kShortWrite);
@@ -122,7 +123,6 @@ int QuotedPrintablePart(const MimeWriter::Attachment& record, ByteSource& source
         if (!WriteHeader(record, std::move(header), destination)) {
             return static_cast<int>(kShortWrite);
         }
-        static constexpr char kHex[] = "0123456789ABCDEF";
         std::vector<char> block(kQuotedBlock);
         size_t lineLength = 0;
         int n = 0;
@@ -139,8 +139,8 @@ int QuotedPrintablePart(const MimeWriter::Attachment& record, ByteSource& source
                     lineLength += 1;
                 } else {
                     out += '=';
-                    out += kHex[byte >> 4];
-                    out += kHex[byte & 15];
+                    out += base::HexDigit(byte >> 4, base::HexCase::kUpper);
+                    out += base::HexDigit(byte, base::HexCase::kUpper);
                     lineLength += 3;
                 }
             }

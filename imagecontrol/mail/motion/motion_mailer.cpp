@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "imagecontrol/http/base64.h"
 #include "imagecontrol/mail/mail_events.h"
 #include "imagecontrol/mail/smtp_codes.h"
 #include "imagecontrol/mail/text_tokens.h"
+#include "pv/base/base64.h"
 #include "pv/base/debug_log.h"
 
 namespace pv::mail {
@@ -28,7 +28,7 @@ std::string SubjectForHeader(std::string_view subject) {
     if (!NeedsEncoding(subject)) {
         return std::string(subject);
     }
-    return "=?UTF-8?B?" + pv::http::Base64Encode(subject) + "?=";
+    return "=?UTF-8?B?" + pv::base::Base64Encode(subject) + "?=";
 }
 
 MotionMailer::MotionMailer(int port) {
@@ -41,8 +41,8 @@ int MotionMailer::SendOne(const MailSettings& s) {
     int result = mailer_.SMTPConnect(s.host, kLocalName);
     if (result == kSmtpOk) {
         Trace("smtp.SMTPConnect ok");
-        mailer_.SetLogin(pv::http::Base64Encode(s.loginName),
-                         pv::http::Base64Encode(s.loginPassword));
+        mailer_.SetLogin(pv::base::Base64Encode(s.loginName),
+                         pv::base::Base64Encode(s.loginPassword));
         // A line break in the host's subject would otherwise be hidden by the
         // encoding; it is refused like one in the sender.
         result = HasLineBreak(s.subject)

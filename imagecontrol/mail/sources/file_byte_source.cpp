@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "imagecontrol/mail/byte_source.h"
 
@@ -53,19 +54,18 @@ int FileByteSource::Open(std::string_view name, FileAccess access, FileCreation 
     if (path.empty() || path.size() > kMaxNameLength) {
         return -1;
     }
-    int fd = -1;
+    base::UniqueFd fd;
     do {
-        fd = ::open(path.c_str(), OpenFlags(access, creation), 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        fd.reset(::open(path.c_str(), OpenFlags(access, creation), 0644));
+    } while (!fd.valid() && errno == EINTR);
+    if (!fd.valid()) {
         return -1;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);  // a folder or a device is no file to read or write
-        return -1;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;  // a folder or a device is no file to read or write
     }
-    fd_.reset(fd);
+    fd_ = std::move(fd);
     append_ = append;
     return 0;
 }

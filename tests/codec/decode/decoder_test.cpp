@@ -12,6 +12,7 @@
 #include "codec/colour.h"
 #include "codec/elementary_stream_decode.h"
 #include "codec/picture_split.h"
+#include "codec/postfilter.h"
 #include "codec/surface_conversion.h"
 #include "codec/video_decoder.h"
 #include "decoder_handle.h"
@@ -214,6 +215,43 @@ TEST(VideoDecoder, PostFilterModesChangeOnlyWhatTheyShould) {
     const auto& expected = plain.frames[1];
     for (int x = 0; x < 176; ++x)
         ASSERT_EQ(surface[2 * x], expected[x]) << x;
+}
+
+// Post-filtered pictures equal the unfiltered ones filtered anew, macroblock
+// by macroblock, on a scene that holds still (P pictures whose macroblocks
+// are all skipped, whose filtered result the decoder keeps instead of
+// filtering again), then moves (P pictures of inter macroblocks alone, which
+// must be filtered anew), then holds still again. The fixed quantiser
+// gives every macroblock the filter's QP.
+TEST(VideoDecoder, PostFilteredStillAndMovingPicturesEqualFilteringAnew) {
+    testkit::TempFolder dir;
+    const auto path = dir.path() / "still.m4v";
+    ASSERT_TRUE(testing::EncodeWithFfmpeg(
+        "smptebars=size=352x288:rate=25:duration=0.6[a];"
+        "smptebars=size=352x288:rate=25:duration=0.4,scroll=h=0.01[b];"
+        "smptebars=size=352x288:rate=25:duration=0.6[c];[a][b][c]concat=n=3",
+        40, "-g 100 -bf 0 -q:v 5 -flags +bitexact -threads 1", path));
+    const auto stream = testkit::ReadBytes(path);
+    const auto plain = DecodeElementaryStream(stream, {0, true});
+    const auto deblocked = DecodeElementaryStream(stream, {5, true});
+    ASSERT_TRUE(plain.error.empty());
+    ASSERT_TRUE(deblocked.error.empty());
+    ASSERT_EQ(plain.frames.size(), deblocked.frames.size());
+    ASSERT_GE(plain.frames.size(), 36u);
+    const FilterRegion region{0, 21, 0, 17};
+    for (std::size_t i = 0; i < plain.frames.size(); ++i) {
+        std::vector<uint8_t> frame = plain.frames[i];
+        uint8_t* y = frame.data();
+        uint8_t* cb = y + 352 * 288;
+        uint8_t* cr = cb + 176 * 144;
+        for (int row = 0; row < 18; ++row) {
+            for (int column = 0; column < 22; ++column) {
+                PostFilterMacroblock({y, 352, 352, 288}, {cb, 176, 176, 144}, {cr, 176, 176, 144},
+                                     column, row, 2, 2, 5, region);
+            }
+        }
+        ASSERT_EQ(frame, deblocked.frames[i]) << "picture " << i;
+    }
 }
 
 TEST(VideoDecoder, MaskedMacroblocksAreDecodedButNotShown) {

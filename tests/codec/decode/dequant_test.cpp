@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <span>
 
 #include "codec/block_tables.h"
 #include "codec/dequant.h"
@@ -102,6 +103,16 @@ TEST(Dequantise, InterListEqualsTheBlockForm) {
     }
 }
 
+// A block of levels: half of them 0, most small, some from `extremes`.
+void RandomLevels(std::mt19937& rng, std::span<const int32_t> extremes, int32_t levels[64]) {
+    for (int i = 0; i < 64; ++i) {
+        const int pick = static_cast<int>(rng() % 8);
+        levels[i] = pick < 4   ? 0
+                    : pick < 7 ? static_cast<int32_t>(rng() % 61) - 30
+                               : extremes[rng() % extremes.size()];
+    }
+}
+
 // The block form (eight levels at a time where there is SSE2) against the
 // H.263 rule computed plainly in 64 bits, intra and inter, with levels up to
 // the extremes.
@@ -111,12 +122,7 @@ TEST(Dequantise, H263BlockMatchesThePlainRule) {
                                 -1025, 2047,  -2048, INT32_MAX, INT32_MIN};
     for (int n = 0; n < 20000; ++n) {
         int32_t levels[64];
-        for (auto& l : levels) {
-            const int pick = static_cast<int>(rng() % 8);
-            l = pick < 4   ? 0
-                : pick < 7 ? static_cast<int32_t>(rng() % 61) - 30
-                           : extremes[rng() % std::size(extremes)];
-        }
+        RandomLevels(rng, extremes, levels);
         const bool intra = n % 2 == 0;
         const int q = static_cast<int>(rng() % 33);
         const int scaler = 8 + static_cast<int>(rng() % 40);
@@ -139,6 +145,55 @@ TEST(Dequantise, H263BlockMatchesThePlainRule) {
             ASSERT_EQ(out[i], expected) << n << " " << i << " level " << l << " q " << q;
         }
         ASSERT_EQ(any, expectedAny) << n;
+    }
+}
+
+// The block form with the weighted rule (eight levels at a time where there
+// is SSE2) against the rule computed plainly in 64 bits: intra and inter,
+// random and absent matrices, levels around the saturation bounds of the
+// smallest weights, mismatch control over the whole block with the DC.
+TEST(Dequantise, MpegBlockMatchesThePlainRule) {
+    std::mt19937 rng(13);
+    const int32_t extremes[] = {1023,   -1023, 2047,   -2048,     16383,     -16383, 16384,
+                                -16384, 16385, -16385, INT32_MAX, INT32_MIN, 1 << 20};
+    std::array<uint8_t, 64> matrix{};
+    for (int n = 0; n < 20000; ++n) {
+        for (auto& w : matrix)
+            w = static_cast<uint8_t>(n % 3 == 0 ? 1 + rng() % 3 : 1 + rng() % 255);
+        int32_t levels[64];
+        RandomLevels(rng, extremes, levels);
+        if (n % 5 == 0)
+            std::fill(levels + 1, levels + 64, 0);  // DC only, or nothing at all
+        const bool intra = n % 2 == 0;
+        const int q = static_cast<int>(rng() % 33);
+        const int scaler = 8 + static_cast<int>(rng() % 40);
+        const uint8_t* weights = n % 4 == 1 ? nullptr : matrix.data();
+        int16_t out[64];
+        const bool any = Dequantise({levels, q, intra, scaler, QuantMethod::Mpeg, weights}, out);
+        const int64_t qc = std::clamp(q, 1, 31);
+        int64_t expected[64];
+        int64_t sum = 0;
+        bool anyLevel = false;
+        for (int i = 0; i < 64; ++i) {
+            const int64_t l = levels[i];
+            int64_t value = 0;
+            if (intra && i == 0) {
+                value = l * scaler;
+                anyLevel = anyLevel || std::clamp<int64_t>(value, -2048, 2047) != 0;
+            } else if (l != 0) {
+                const int64_t w = weights != nullptr ? weights[i] : 16;
+                const int64_t scaled = intra ? 2 * l : 2 * l + (l > 0 ? 1 : -1);
+                value = scaled * w * qc / 16;
+                anyLevel = true;
+            }
+            expected[i] = std::clamp<int64_t>(value, -2048, 2047);
+            sum += expected[i];
+        }
+        if (sum % 2 == 0 && (anyLevel || intra))
+            expected[63] ^= 1;
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(out[i], expected[i]) << n << " " << i << " level " << levels[i] << " q " << q;
+        ASSERT_EQ(any, anyLevel || expected[63] != 0) << n;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "idct.h"
+#include "codec/idct.h"
 
 namespace pv::codec {
 namespace {
@@ -191,6 +191,31 @@ TEST(InverseDct, FastPathsEqualScalar) {
         InverseDctPutScalar(p2, slowPut, 8);
         ASSERT_TRUE(std::equal(fastAdd, fastAdd + 64, slowAdd)) << "block " << n;
         ASSERT_TRUE(std::equal(fastPut, fastPut + 64, slowPut)) << "block " << n;
+    }
+}
+
+// The DC-only shortcuts give what the whole transform gives a block with
+// only that DC, for every 16-bit DC over random predictions (the decoder
+// takes them whenever a block holds nothing else).
+TEST(InverseDct, DcShortcutsEqualTheWholeTransform) {
+    std::mt19937 rng(7);
+    for (int dc = -32768; dc <= 32767; ++dc) {
+        uint8_t base[64];
+        for (auto& b : base)
+            b = static_cast<uint8_t>(rng());
+        int16_t block[64] = {};
+        block[0] = static_cast<int16_t>(dc);
+        int16_t copy[64];
+        std::copy(block, block + 64, copy);
+        uint8_t shortAdd[64], wholeAdd[64], shortPut[64], wholePut[64];
+        std::copy(base, base + 64, shortAdd);
+        std::copy(base, base + 64, wholeAdd);
+        InverseDctDcAdd(static_cast<int16_t>(dc), shortAdd, 8);
+        InverseDctAddScalar(block, wholeAdd, 8);
+        InverseDctDcPut(static_cast<int16_t>(dc), shortPut, 8);
+        InverseDctPutScalar(copy, wholePut, 8);
+        ASSERT_TRUE(std::equal(shortAdd, shortAdd + 64, wholeAdd)) << "dc " << dc;
+        ASSERT_TRUE(std::equal(shortPut, shortPut + 64, wholePut)) << "dc " << dc;
     }
 }
 

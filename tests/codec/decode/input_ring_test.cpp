@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "input_ring.h"
-#include "picture_queue.h"
+#include "codec/input_ring.h"
+#include "codec/picture_queue.h"
 
 namespace pv::codec {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "codec/chroma_vector.h"
-#include "motion_comp.h"
-#include "motion_comp_kernels.h"
+#include "codec/motion_comp.h"
+#include "codec/motion_comp_kernels.h"
 
 namespace pv::codec {
 namespace {

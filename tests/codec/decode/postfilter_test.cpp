@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "postfilter.h"
+#include "codec/postfilter.h"
 
 namespace pv::codec {
 namespace {
@@ -95,73 +95,106 @@ TEST(DeblockEdge, FastPathEqualsScalarInBothDirections) {
     }
 }
 
-// Both vertical edges of a macroblock's eight lines at once equal the two
-// portable single-edge filters one after the other (the second reads what
-// the first wrote).
-TEST(DeblockEdge, EdgePairEqualsTwoScalarEdges) {
-    std::mt19937 rng(23);
-    constexpr int kWidth = 20;  // r-1 of the first edge at column 1, r8 of the second at 18
-    for (int n = 0; n < 20000; ++n) {
-        uint8_t a[8 * kWidth];
-        const int base = static_cast<int>(rng() % 256);
-        const int step1 = static_cast<int>(rng() % 41) - 20;
-        const int step2 = static_cast<int>(rng() % 41) - 20;
-        const int noise = static_cast<int>(rng() % 4);
-        for (int r = 0; r < 8; ++r) {
-            for (int c = 0; c < kWidth; ++c) {
-                int v = base + (c >= 6 ? step1 : 0) + (c >= 14 ? step2 : 0) +
-                        (noise != 0 ? static_cast<int>(rng() % (2 * noise + 1)) - noise : 0);
-                if (n % 7 == 0)
-                    v = static_cast<int>(rng() % 256);
-                a[r * kWidth + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-            }
-        }
-        uint8_t b[8 * kWidth];
-        std::copy(a, a + 8 * kWidth, b);
-        const int qp = 1 + static_cast<int>(rng() % 31);
-        DeblockEdgePair(&a[2], kWidth, qp);
-        DeblockEdgeScalar(&b[2], 1, kWidth, qp);
-        DeblockEdgeScalar(&b[10], 1, kWidth, qp);
-        ASSERT_TRUE(std::equal(a, a + 8 * kWidth, b)) << "case " << n << " qp " << qp;
+// The kernel sets this build and processor run: the portable one and the
+// SIMD ones the macroblock filter may choose.
+std::vector<const DeblockKernels*> KernelSets() {
+    std::vector<const DeblockKernels*> sets = {&PortableDeblockKernels()};
+    for (const DeblockKernels* simd : {Sse2DeblockKernels(), Avx2DeblockKernels()}) {
+        if (simd != nullptr)
+            sets.push_back(simd);
     }
+    return sets;
 }
 
-// Two horizontal edges side by side (a macroblock's width) against two
-// scalar edges: random steps between the rows and between the halves.
-TEST(DeblockEdge, EdgeRowOfSixteenEqualsTwoScalarEdges) {
-    std::mt19937 rng(29);
-    constexpr int kWidth = 16;
-    for (int n = 0; n < 20000; ++n) {
-        uint8_t a[10 * kWidth];
-        const int base = static_cast<int>(rng() % 256);
-        const int step = static_cast<int>(rng() % 41) - 20;
-        const int halves = static_cast<int>(rng() % 21) - 10;
-        const int noise = static_cast<int>(rng() % 4);
-        for (int r = 0; r < 10; ++r) {
-            for (int c = 0; c < kWidth; ++c) {
-                int v = base + (r >= 5 ? step : 0) + (c >= 8 ? halves : 0) +
-                        (noise != 0 ? static_cast<int>(rng() % (2 * noise + 1)) - noise : 0);
-                if (n % 7 == 0)
-                    v = static_cast<int>(rng() % 256);
-                a[r * kWidth + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+// Every kernel of every set against the portable single-edge filter applied
+// edge by edge, on random 40 x 24 areas: steps across and along the edges at
+// random places, noise, pure noise, every QP. The two edges of a call lie
+// apart (as the macroblock filter's do: upper and lower lines, left and right
+// columns, or the two chrominance planes), and the pairs' second edge reads
+// what the first wrote.
+TEST(DeblockKernels, EveryKernelEqualsTheScalarFilterEdgeByEdge) {
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 24;
+    enum Kind { kVertical, kVerticalPairs, kHorizontal };
+    struct Case {
+        Kind kind;
+        int firstX, firstY, secondX, secondY;  // r0 of each edge
+    };
+    const Case cases[] = {
+        {kVertical, 4, 0, 22, 9},        // r-1..r8: columns 3..12 and 21..30
+        {kVertical, 20, 8, 21, 16},      // neighbouring columns, other lines
+        {kVerticalPairs, 2, 0, 20, 8},   // columns 1..18 and 19..36
+        {kVerticalPairs, 22, 16, 2, 3},  // second above and left of the first
+        {kHorizontal, 3, 1, 12, 5},      // rows 0..9 and 4..13, other columns
+        {kHorizontal, 24, 13, 16, 13},   // side by side, as a macroblock's halves
+    };
+    std::mt19937 rng(23);
+    for (const DeblockKernels* set : KernelSets()) {
+        for (const Case& tc : cases) {
+            for (int n = 0; n < 4000; ++n) {
+                std::vector<uint8_t> a(kWidth * kHeight);
+                const int base = static_cast<int>(rng() % 256);
+                const int cutX = static_cast<int>(rng() % kWidth);
+                const int cutX2 = static_cast<int>(rng() % kWidth);
+                const int cutY = static_cast<int>(rng() % kHeight);
+                const int stepX = static_cast<int>(rng() % 41) - 20;
+                const int stepX2 = static_cast<int>(rng() % 41) - 20;
+                const int stepY = static_cast<int>(rng() % 41) - 20;
+                const int noise = static_cast<int>(rng() % 4);
+                for (int r = 0; r < kHeight; ++r) {
+                    for (int c = 0; c < kWidth; ++c) {
+                        int v =
+                            base + (c >= cutX ? stepX : 0) + (c >= cutX2 ? stepX2 : 0) +
+                            (r >= cutY ? stepY : 0) +
+                            (noise != 0 ? static_cast<int>(rng() % (2 * noise + 1)) - noise : 0);
+                        if (n % 7 == 0)
+                            v = static_cast<int>(rng() % 256);
+                        a[static_cast<std::size_t>(r * kWidth + c)] =
+                            static_cast<uint8_t>(std::clamp(v, 0, 255));
+                    }
+                }
+                std::vector<uint8_t> b = a;
+                const int qp = n % 50 == 0 ? 0 : 1 + static_cast<int>(rng() % 31);
+                uint8_t* first = &a[static_cast<std::size_t>(tc.firstY * kWidth + tc.firstX)];
+                uint8_t* second = &a[static_cast<std::size_t>(tc.secondY * kWidth + tc.secondX)];
+                uint8_t* scalarFirst = &b[static_cast<std::size_t>(tc.firstY * kWidth + tc.firstX)];
+                uint8_t* scalarSecond =
+                    &b[static_cast<std::size_t>(tc.secondY * kWidth + tc.secondX)];
+                switch (tc.kind) {
+                    case kVertical:
+                        set->verticalEdges(first, second, kWidth, qp);
+                        DeblockEdgeScalar(scalarFirst, 1, kWidth, qp);
+                        DeblockEdgeScalar(scalarSecond, 1, kWidth, qp);
+                        break;
+                    case kVerticalPairs:
+                        set->verticalEdgePairs(first, second, kWidth, qp);
+                        for (uint8_t* r0 : {scalarFirst, scalarSecond}) {
+                            DeblockEdgeScalar(r0, 1, kWidth, qp);
+                            DeblockEdgeScalar(r0 + 8, 1, kWidth, qp);
+                        }
+                        break;
+                    case kHorizontal:
+                        set->horizontalEdges(first, second, kWidth, qp);
+                        DeblockEdgeScalar(scalarFirst, kWidth, 1, qp);
+                        DeblockEdgeScalar(scalarSecond, kWidth, 1, qp);
+                        break;
+                }
+                ASSERT_EQ(a, b) << set->name << " kind " << tc.kind << " edges at " << tc.firstX
+                                << "," << tc.firstY << " and " << tc.secondX << "," << tc.secondY
+                                << " case " << n << " qp " << qp;
             }
         }
-        uint8_t b[10 * kWidth];
-        std::copy(a, a + 10 * kWidth, b);
-        const int qp = 1 + static_cast<int>(rng() % 31);
-        DeblockEdgeRow16(&a[kWidth], kWidth, qp);
-        DeblockEdgeScalar(&b[kWidth], kWidth, 1, qp);
-        DeblockEdgeScalar(&b[kWidth + 8], kWidth, 1, qp);
-        ASSERT_TRUE(std::equal(a, a + 10 * kWidth, b)) << "case " << n << " qp " << qp;
     }
 }
 
 // The deringing of an area against its portable version on random planes:
 // smooth areas with a few edges (so both classes and mixed neighbourhoods
 // occur), pure noise, and the thresholds a caller gives (one class for
-// every sample at 255, out-of-range values). The area lies at every
-// position of a 12 x 12 plane, so border samples and the scalar path's
-// clamps at the plane's edges come into play.
+// every sample at 255, out-of-range values), even planes (which the fast
+// path leaves alone) and even planes with one differing sample anywhere,
+// border included. The area lies at every position of a 12 x 12 plane, so
+// border samples and the scalar path's clamps at the plane's edges come into
+// play.
 TEST(DeringArea, FastPathEqualsScalar) {
     std::mt19937 rng(31);
     constexpr int kSize = 12;
@@ -175,9 +208,15 @@ TEST(DeringArea, FastPathEqualsScalar) {
                 int v = base + (c + r / 2 >= cut ? edge : 0) + static_cast<int>(rng() % 5) - 2;
                 if (n % 5 == 0)
                     v = static_cast<int>(rng() % 256);
+                if (n % 5 == 1 || n % 5 == 3)
+                    v = base;
                 a[static_cast<std::size_t>(r * kSize + c)] =
                     static_cast<uint8_t>(std::clamp(v, 0, 255));
             }
+        }
+        if (n % 5 == 3) {
+            const auto odd = static_cast<std::size_t>(rng() % (kSize * kSize));
+            a[odd] = static_cast<uint8_t>(base + 1 + static_cast<int>(rng() % 255));
         }
         std::vector<uint8_t> b = a;
         const int x = static_cast<int>(rng() % 5);  // 0..4: 0 needs the clamp

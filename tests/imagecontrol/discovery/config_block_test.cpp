@@ -164,7 +164,7 @@ TEST(ConfigSelectors, PickEntriesAndAreReadAndWrittenByIndex) {
     EXPECT_EQ(SetConfigText(block, selectors, 54, "operator"), ConfigSetResult::Done);
     EXPECT_EQ(ReadConfigUser(block, 5).name, "operator");
     EXPECT_EQ(SetConfigNumber(block, selectors, 28, 77), ConfigSetResult::Done);
-    EXPECT_EQ(DatagramView(block).U16Le(1912 + 204 + 200), 77);
+    EXPECT_EQ(base::ByteView(block).U16Le(1912 + 204 + 200), 77);
     // A selector outside its array picks nothing: nothing is read or written.
     const ConfigBlock before = block;
     for (int16_t a : {int16_t{-1}, int16_t{64}, int16_t{32767}}) {
@@ -249,7 +249,7 @@ TEST(ConfigChecksum, SealedImageWordsSumTo55AA) {
         const ConfigSelectors selectors;
         // Index 0 reads the word after the checksum.
         EXPECT_EQ(GetConfigNumber(block, selectors, 0),
-                  static_cast<int16_t>(DatagramView(block).U16Le(2)));
+                  static_cast<int16_t>(base::ByteView(block).U16Le(2)));
     }
     EXPECT_EQ(ConfigImage(Patterned()).size(), 8192u);
 }

@@ -29,7 +29,7 @@ TEST(MulticastRequests, PasswordCheckCarriesUserSeparatorAndPassword) {
         const Bytes r = MulticastPasswordRequest(kTag, kMulticastTarget, user, password);
         const std::size_t n = user.size() + 2 + password.size();
         EXPECT_EQ(r.size(), 28 + n);
-        EXPECT_EQ(DatagramView(r).U32Le(24), n);
+        EXPECT_EQ(base::ByteView(r).U32Le(24), n);
     }
 }
 
@@ -47,7 +47,7 @@ TEST(MulticastRequests, SetAddressCarriesTextsInFieldsAndTheAddressAfterItsLengt
     // A text longer than its field keeps its terminator inside the field.
     const Bytes longMask =
         MulticastSetAddressRequest(kTag, kMulticastTarget, 0, "255.255.255.255XX", "", "1.2.3.4");
-    EXPECT_EQ(DatagramView(longMask).Text(24, 16), "255.255.255.255");
+    EXPECT_EQ(base::ByteView(longMask).Text(24, 16), "255.255.255.255");
     EXPECT_EQ(longMask[39], 0);
 }
 
@@ -63,10 +63,10 @@ Bytes SearchReply(const std::string& name, int32_t announced, std::size_t size =
     const Bytes fields = Hex("00 0A 0B 0C 0D 0E C0 A8 00 1E 00 91 1F");  // MAC, address, port 8081
     std::copy(fields.begin(), fields.end(), b.begin() + 11);
     b[58] = 1;
-    PutU32Le(b, 68, static_cast<uint32_t>(announced));
+    base::PutU32Le(b, 68, static_cast<uint32_t>(announced));
     std::copy(name.begin(), name.end(), b.begin() + 72);
-    PutText(b, 428, "255.255.0.0");
-    PutText(b, 444, "192.168.0.1");
+    base::PutText(b, 428, "255.255.0.0");
+    base::PutText(b, 444, "192.168.0.1");
     b.resize(size);
     return b;
 }
@@ -173,14 +173,14 @@ TEST(MulticastReplies, PasswordAndWirelessReplies) {
     const Bytes address = Hex("0A 00 00 08");
     std::copy(address.begin(), address.end(), w.begin() + 17);
     w[59] = 1;
-    PutText(w, 60, "net");
+    base::PutText(w, 60, "net");
     w[93] = 2;
     w[94] = 3;
     w[95] = 77;
     w[96] = 11;
     w[97] = 4;
-    PutU32Le(w, 98, 1000);
-    PutU32Le(w, 102, 0xFFFFFFFF);
+    base::PutU32Le(w, 98, 1000);
+    base::PutU32Le(w, 102, 0xFFFFFFFF);
     WirelessInfo info = ReadWirelessReply(w);
     EXPECT_EQ(info.address, (Ipv4{10, 0, 0, 8}));
     EXPECT_EQ(info.status, 1);

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "imagecontrol/frames/frame_pipeline.h"
-#include "imagecontrol/frames/jpeg_decoder.h"
 #include "live_support.h"
 #include "peer_process.h"
 #include "picture_kit.h"
+#include "platform/imagekit/jpeg_decoder.h"
 #include "waits.h"
 
 namespace pv::imagecontrol {
@@ -204,13 +204,13 @@ TEST_F(FramePipelineTest, DamagedPicturesAreDroppedAndCountedNeverDrawn) {
     EXPECT_EQ(c.s().frames->drawnFrames(), 0u);
     EXPECT_EQ(c.s().picture->ImageWidth.load(), 0);
     // The library's own error exit comes back as a failed decode.
-    frames::JpegDecoder decoder;
+    imagekit::JpegDecoder decoder;
     std::vector<uint32_t> pixels(640 * 480);
     EXPECT_EQ(decoder
                   .Decode({reinterpret_cast<const uint8_t*>(noTable.data()), noTable.size()}, 8,
                           pixels, 640)
                   .status,
-              frames::DecodeStatus::LibraryError);
+              imagekit::DecodeStatus::LibraryError);
     // The decoder goes on working after every failure.
     EXPECT_EQ(Feed(c.s(), good), -1);
     EXPECT_EQ(c.s().frames->drawnFrames(), 1u);
@@ -288,7 +288,7 @@ TEST(JpegDecoder, ScalesInTheDecoderToCoverTheTarget) {
         {704, 576, 352, 288, 4}, {0, 0, 320, 240, 8},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(frames::JpegDecoder::ScaleFor(k.w, k.h, k.tw, k.th), k.n)
+        EXPECT_EQ(imagekit::JpegDecoder::ScaleFor(k.w, k.h, k.tw, k.th), k.n)
             << k.w << "x" << k.h << " -> " << k.tw << "x" << k.th;
     }
     live_test::App();
@@ -296,10 +296,10 @@ TEST(JpegDecoder, ScalesInTheDecoderToCoverTheTarget) {
     const std::string jpeg = testkit::EncodeJpeg(source);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(jpeg.data()),
                                          jpeg.size());
-    frames::JpegDecoder decoder;
+    imagekit::JpegDecoder decoder;
     std::vector<uint32_t> pixels(320 * 240);
-    const frames::DecodeResult r = decoder.Decode(bytes, 4, pixels, 320);
-    ASSERT_EQ(r.status, frames::DecodeStatus::Ok);
+    const imagekit::DecodeResult r = decoder.Decode(bytes, 4, pixels, 320);
+    ASSERT_EQ(r.status, imagekit::DecodeStatus::Ok);
     EXPECT_EQ(r.width, 320);
     EXPECT_EQ(r.height, 240);
     // Blue, green, red in memory: 0xFFRRGGBB as a 32-bit value.
@@ -308,7 +308,7 @@ TEST(JpegDecoder, ScalesInTheDecoderToCoverTheTarget) {
     EXPECT_EQ(pixels[0] >> 24, 0xFFu);
     // A buffer too small for the output is never written.
     std::vector<uint32_t> tiny(100, 7);
-    EXPECT_EQ(decoder.Decode(bytes, 8, tiny, 640).status, frames::DecodeStatus::TooLarge);
+    EXPECT_EQ(decoder.Decode(bytes, 8, tiny, 640).status, imagekit::DecodeStatus::TooLarge);
     EXPECT_EQ(tiny[0], 7u);
 }
 

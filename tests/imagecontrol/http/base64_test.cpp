@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include "pv/base/base64.h"
+
 namespace pv::http {
 namespace {
+
+using base::Base64Decode;
+using base::Base64Encode;
 
 struct Vector {
     std::string plain;

@@ -3,22 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "imagecontrol/http/byte_reader.h"
 #include "imagecontrol/http/http_reply.h"
 
 namespace pv::http {
 namespace {
-
-TEST(ByteReader, OverflowIsStickyAndYieldsNothing) {
-    ByteReader r("abc");
-    EXPECT_EQ(r.take(2), "ab");
-    EXPECT_EQ(r.take(5), "");
-    EXPECT_TRUE(r.overflow());
-    EXPECT_EQ(r.take(1), "");
-    EXPECT_EQ(r.rest(), "");
-    EXPECT_FALSE(r.find("c"));
-    EXPECT_FALSE(r.takeUntil("c"));
-}
 
 TEST(BodyLengthHeader, Variants) {
     struct Case {

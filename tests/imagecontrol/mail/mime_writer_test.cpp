@@ -6,12 +6,12 @@
 #include <set>
 #include <string>
 
-#include "imagecontrol/http/base64.h"
 #include "imagecontrol/mail/buffered_file_byte_source.h"
 #include "imagecontrol/mail/mail_codes.h"
 #include "imagecontrol/mail/mail_message.h"
 #include "imagecontrol/mail/memory_byte_source.h"
 #include "imagecontrol/mail/uu_codec.h"
+#include "pv/base/base64.h"
 #include "temp_folder.h"
 
 namespace pv::mail {
@@ -59,7 +59,7 @@ TEST_F(MimeWriterTest, EmptyBodyAndOnePictureHaveTheMailLayout) {
     const std::string picture = Bytes(130);
     Attach(writer, "c:\\1.jpg", picture);
     const std::string boundary = writer.Boundary();
-    const std::string encoded = pv::http::Base64Encode(picture);
+    const std::string encoded = pv::base::Base64Encode(picture);
     const std::string expected =
         "This is a multi-part message in MIME format.\r\n"
         "\r\n--" +
@@ -122,7 +122,7 @@ TEST_F(MimeWriterTest, Base64LinesHold57BytesEach) {
         for (size_t at = content; at < end;) {
             const size_t lineEnd = text.find("\r\n", at);
             lengths.push_back(lineEnd - at);
-            decoded += *pv::http::Base64Decode(text.substr(at, lineEnd - at));
+            decoded += *pv::base::Base64Decode(text.substr(at, lineEnd - at));
             at = lineEnd + 2;
         }
         EXPECT_EQ(lengths, c.lineLengths) << c.size;

@@ -9,9 +9,9 @@
 #include <future>
 #include <mutex>
 
-#include "imagecontrol/http/base64.h"
 #include "imagecontrol/mail/mail_events.h"
 #include "imagecontrol/mail/motion_mail_trigger.h"
+#include "pv/base/base64.h"
 #include "scripted_smtp_peer.h"
 #include "smtp_server_peers.h"
 #include "temp_folder.h"
@@ -94,7 +94,7 @@ TEST_F(MotionMailerTest, SentMailReportsMotionThenSent) {
     const Case cases[] = {
         {"Motion at Cam 1", "Motion at Cam 1"},
         {"Bewegung an der T\xc3\xbcr",
-         "=?UTF-8?B?" + pv::http::Base64Encode("Bewegung an der T\xc3\xbcr") + "?="},
+         "=?UTF-8?B?" + pv::base::Base64Encode("Bewegung an der T\xc3\xbcr") + "?="},
         {"Motion\tCam 1", "=?UTF-8?B?TW90aW9uCUNhbSAx?="},
     };
     int n = 0;

@@ -222,8 +222,8 @@ TEST(SmtpDialogue, CredentialsNeverReachTheDebugOutput) {
         SendOnce(client, peer.port(), in);
         const std::string output = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(output.find("SMTPConnect error"), std::string::npos) << "no debug output at all";
-        for (const std::string& secret : {in.login, in.password, pv::http::Base64Encode(in.login),
-                                          pv::http::Base64Encode(in.password)}) {
+        for (const std::string& secret : {in.login, in.password, pv::base::Base64Encode(in.login),
+                                          pv::base::Base64Encode(in.password)}) {
             EXPECT_EQ(output.find(secret), std::string::npos) << secret << " in\n" << output;
         }
     }

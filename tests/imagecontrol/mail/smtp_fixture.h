@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "imagecontrol/http/base64.h"
 #include "imagecontrol/mail/smtp_sender.h"
+#include "pv/base/base64.h"
 
 namespace pv::mail::test {
 
@@ -30,7 +30,7 @@ inline int SendOnce(SmtpSender& client, int port, const MailInput& in) {
     client.SetReceiveTimeOut(in.replyTimeOutSeconds);
     int result = client.SMTPConnect(in.server, "localhost");
     if (result == 0) {
-        client.SetLogin(pv::http::Base64Encode(in.login), pv::http::Base64Encode(in.password));
+        client.SetLogin(pv::base::Base64Encode(in.login), pv::base::Base64Encode(in.password));
         const auto opt = [](const std::optional<std::string>& s) {
             return s ? std::optional<std::string_view>(*s) : std::nullopt;
         };

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "imagecontrol/frames/jpeg_decoder.h"
 #include "imagecontrol/media/motion_detector.h"
 #include "manual_clock.h"
 #include "picture_kit.h"
+#include "platform/imagekit/jpeg_decoder.h"
 
 namespace pv::imagecontrol::media {
 namespace {
@@ -290,17 +290,17 @@ TEST(MotionDetectorTest, GreyCameraPicturesAreReadInTheirDecodedLayout) {
             moved.setPixel(x, y, 0xF0F0F0);
         }
     }
-    frames::JpegDecoder decoder;
+    imagekit::JpegDecoder decoder;
     auto decode = [&](const QImage& image, std::vector<uint32_t>& pixels) {
         const std::string jpeg = testkit::EncodeJpeg(image, /*grey=*/true);
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(jpeg.data()),
                                              jpeg.size());
-        frames::JpegInfo info;
+        imagekit::JpegInfo info;
         EXPECT_TRUE(decoder.ReadInfo(bytes, info));
         EXPECT_EQ(info.components, 1);
         pixels.assign(static_cast<std::size_t>(info.width) * info.height, 0);
-        const frames::DecodeResult r = decoder.Decode(bytes, 8, pixels, info.width);
-        EXPECT_EQ(r.status, frames::DecodeStatus::Ok);
+        const imagekit::DecodeResult r = decoder.Decode(bytes, 8, pixels, info.width);
+        EXPECT_EQ(r.status, imagekit::DecodeStatus::Ok);
         return frames::Picture{pixels.data(), r.width, r.height, info.width};
     };
     std::vector<uint32_t> a, b;

@@ -12,7 +12,7 @@
 #include "stream_pictures.h"
 #include "unanswering_peer.h"
 #include "viewer_fixture.h"
-#include "viewercontrol/channels/status_word.h"
+#include "viewercontrol/protocol/status_word.h"
 #include "waits.h"
 
 namespace pv::viewercontrol::testing {

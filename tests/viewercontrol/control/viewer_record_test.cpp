@@ -17,8 +17,8 @@
 #include "temp_folder.h"
 #include "video_probe.h"
 #include "viewer_fixture.h"
-#include "viewercontrol/channels/status_word.h"
 #include "viewercontrol/control/window_recorder_environment.h"
+#include "viewercontrol/protocol/status_word.h"
 
 namespace pv::viewercontrol::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "reference_pictures.h"
 #include "temp_folder.h"
 #include "viewer_fixture.h"
-#include "viewercontrol/channels/status_word.h"
+#include "viewercontrol/protocol/status_word.h"
 #include "viewercontrol/render/video_render.h"
 #include "viewercontrol/snapshot/snapshot_window.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "temp_folder.h"
-#include "viewercontrol/channels/status_word.h"
+#include "viewercontrol/protocol/status_word.h"
 #include "viewercontrol/record/recorder.h"
 
 namespace pv::viewercontrol::testing {

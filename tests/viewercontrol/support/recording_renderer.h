@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewercontrol/render/frame_renderer.h"
+#include "viewercontrol/sinks/frame_renderer.h"
 
 namespace pv::viewercontrol::testing {
 

@@ -86,14 +86,14 @@ TEST(WizardAccessLive, TheSearchListShowsAUdpAndAMulticastCamera) {
     ui::ListPanel list;
     QPushButton banner;
     std::int32_t foundCount = 0;
-    std::int16_t firstSearch = 0;
+    bool firstSearch = false;
     SearchList search(runtime, cam, list, banner, foundCount, firstSearch);
     auto events = std::make_shared<SearchEvents>(search);
     const std::uint32_t cookie = cam.Control().events().Advise(events);
 
     search.StartFirstSearch();
     ASSERT_TRUE(window::PumpUntil([&] { return events->ends > 0; }, 2 * testkit::kPatience));
-    EXPECT_EQ(firstSearch, 0);
+    EXPECT_FALSE(firstSearch);
     EXPECT_TRUE(banner.isHidden());
     EXPECT_EQ(runtime.Pointer(), ui::PointerShape::Default);
     ASSERT_EQ(list.RowCount(), 2);

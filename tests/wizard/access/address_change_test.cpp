@@ -262,7 +262,7 @@ TEST_F(SetAddressTest, SendsTheChangeByTheFamilysOwnWay) {
         EXPECT_EQ(settings.IPAddress, "192.168.1.20");
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(dialog->m_bCancel, 0);
+        EXPECT_FALSE(dialog->m_bCancel);
         EXPECT_EQ(state.IpRepairChoice, kRepairFreeAddress);
         EXPECT_EQ(pinger.pinged.back(), "192.168.1.20");
     }
@@ -298,7 +298,7 @@ TEST_F(SetAddressTest, CancelEscAndTheCloseBoxLeaveTheAddressAndEndTheRepair) {
         } else {
             dialog->close();
         }
-        EXPECT_EQ(dialog->m_bCancel, -1);
+        EXPECT_TRUE(dialog->m_bCancel);
         EXPECT_EQ(state.IpRepairChoice, kRepairNone);
         EXPECT_EQ(settings.IPAddress, "192.168.77.9");
         EXPECT_FALSE(dialog->isVisible());
@@ -316,7 +316,7 @@ TEST_F(RepairTest, RebootWaitPingsTheNewAddressUntilItAnswersOrFiftyTimes) {
     };
     LetRun();
     repair->ShowRebootWait();
-    EXPECT_EQ(state.RebootAnswered, -1);
+    EXPECT_TRUE(state.RebootAnswered);
     EXPECT_EQ(pinger.pinged, std::vector<std::string>(3, "10.0.0.5"));
     EXPECT_EQ(runtime.TickCount(), 4000) << "two pauses of 2 s";
     EXPECT_EQ(runtime.ModalForms(), std::vector<std::string>{"frmBootDisp"});
@@ -328,16 +328,16 @@ TEST_F(RepairTest, RebootWaitPingsTheNewAddressUntilItAnswersOrFiftyTimes) {
     const std::int64_t start = runtime.TickCount();
     LetRun();
     repair->ShowRebootWait();
-    EXPECT_EQ(state.RebootAnswered, 0);
+    EXPECT_FALSE(state.RebootAnswered);
     EXPECT_EQ(pinger.pinged.size(), 50u);
     EXPECT_EQ(runtime.TickCount() - start, 50 * 2000);
 
     // A ping that cannot be made: said, and the earlier answer stays.
-    state.RebootAnswered = -1;
+    state.RebootAnswered = true;
     pinger.failure = 24;
     LetRun();
     repair->ShowRebootWait();
-    EXPECT_EQ(state.RebootAnswered, -1);
+    EXPECT_TRUE(state.RebootAnswered);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"24 no ping"});
     EXPECT_EQ(runtime.Pointer(), ui::PointerShape::Default);
 }
@@ -346,13 +346,13 @@ TEST_F(RepairTest, DialogTextsComeFromConfigIniOnlyWhenItWasThere) {
     configIni.LoadFromText(
         "[ChangeIP]\nfrmChangeIPAddress=Adresse neu\nLabIP=Adresse\ncmdOK=Gut\n"
         "[Message]\nCmdYes=Ja\n[SearchDisp]\nLabDisp=Suche\nNoFreeAddress=Nichts frei\n");
-    for (const std::int16_t present : {std::int16_t{0}, std::int16_t{-1}}) {
+    for (const bool present : {false, true}) {
         state.ConfigIniPresent = present;
         frmChangeIPAddress change(*context, nullptr);
         FrmMessage question(state, configIni, nullptr);
         frmSearchDisp search(state, configIni, nullptr);
         frmBootDisp boot(state, configIni, nullptr);
-        if (present == 0) {
+        if (!present) {
             EXPECT_EQ(change.windowTitle(), "Change IP Address");
             EXPECT_EQ(change.LabIP->text(), "IP Address ");
             EXPECT_EQ(change.LabMask->text(), "Subnet Mask");

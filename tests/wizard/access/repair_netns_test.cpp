@@ -126,7 +126,7 @@ TEST(RepairNetns, ACameraAtAForeignAddressMovesToAFreeOneAndAnswersThere) {
     echo(true);
     runtime.OnNextModal([](QDialog&) {});
     repair.ShowRebootWait();
-    EXPECT_EQ(state.RebootAnswered, -1);
+    EXPECT_TRUE(state.RebootAnswered);
 
     // A new search lists it at its new address.
     SearchAndWait(cam, *events);

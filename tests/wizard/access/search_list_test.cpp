@@ -62,8 +62,8 @@ protected:
 
     ui::ListPanel list;
     QPushButton banner{"Searching, please wait  ..."};
-    std::int32_t foundCount = 7;   // m_lFoundCount
-    std::int16_t firstSearch = 0;  // m_bFirstSearch
+    std::int32_t foundCount = 7;  // m_lFoundCount
+    bool firstSearch = false;     // m_bFirstSearch
     SearchList search{runtime, cam, list, banner, foundCount, firstSearch};
 };
 
@@ -102,18 +102,18 @@ TEST_F(SearchListTest, RowsFollowTheFoundRecordsAndANewSearchNumbersFromZero) {
 }
 
 TEST_F(SearchListTest, TheFirstSearchHoldsTheWindowUntilItsEndEvenWithoutFinds) {
-    EXPECT_EQ(firstSearch, 0);
+    EXPECT_FALSE(firstSearch);
     search.StartFirstSearch();
-    EXPECT_EQ(firstSearch, -1);
+    EXPECT_TRUE(firstSearch);
     search.OnImageEvent(15);
-    EXPECT_EQ(firstSearch, -1);
+    EXPECT_TRUE(firstSearch);
     search.OnEndSearch();
-    EXPECT_EQ(firstSearch, 0);
+    EXPECT_FALSE(firstSearch);
     EXPECT_EQ(list.RowCount(), 0);
     EXPECT_TRUE(banner.isHidden());
     // Later searches do not hold the window.
     search.StartSearch();
-    EXPECT_EQ(firstSearch, 0);
+    EXPECT_FALSE(firstSearch);
 }
 
 TEST_F(SearchListTest, TheEndMovesASelectionBelowTheFirstRowBackToIt) {

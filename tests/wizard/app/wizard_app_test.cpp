@@ -48,10 +48,10 @@ TEST_F(WizardAppTest, StartShowsTheWindowAndRunsTheFirstActivation) {
     auto app = MakeApp(factory);
     ASSERT_EQ(app->Start(), AppOutcome::Running);
     EXPECT_TRUE(app->Form().isVisible());
-    runtime.PumpUntil([&] { return app->Context()->window.m_bFirstActivate == 0; },
+    runtime.PumpUntil([&] { return !app->Context()->window.FirstActivationPending; },
                       ui::Milliseconds(5000));
-    EXPECT_EQ(app->Context()->window.m_bFirstActivate, 0);
-    EXPECT_EQ(app->Context()->window.m_bFirstSearch, -1);
+    EXPECT_FALSE(app->Context()->window.FirstActivationPending);
+    EXPECT_TRUE(app->Context()->window.m_bFirstSearch);
     EXPECT_EQ(app->Form().ShownPage(), 1);
     EXPECT_TRUE(runtime.Boxes().empty());
 }
@@ -79,7 +79,7 @@ TEST_F(WizardAppTest, AMissingControlEndsTheStartWithAMessage) {
 TEST_F(WizardAppTest, RestartWritesTheCameraAndEndsOnlyWhenItTookTheSettings) {
     auto app = MakeApp(factory);
     ASSERT_EQ(app->Start(), AppOutcome::Running);
-    app->Context()->window.m_bFirstSearch = 0;
+    app->Context()->window.m_bFirstSearch = false;
     app->Context()->settings.Protocol = 0;
     app->Context()->settings.WirelessSupport = "False";
     app->Flow()->ShowWizardPage(7);
@@ -107,8 +107,9 @@ TEST_F(WizardAppTest, AFoundCameraIsListedReadAndLeadsToTheAdministratorPage) {
     auto app = MakeApp(factory);
     ASSERT_EQ(app->Start(), AppOutcome::Running);
     WizardContext& context = *app->Context();
-    runtime.PumpUntil([&] { return context.window.m_bFirstActivate == 0; }, ui::Milliseconds(5000));
-    ASSERT_EQ(context.window.m_bFirstSearch, -1);
+    runtime.PumpUntil([&] { return !context.window.FirstActivationPending; },
+                      ui::Milliseconds(5000));
+    ASSERT_TRUE(context.window.m_bFirstSearch);
     EXPECT_EQ(camFake().CallsTo("SearchDevice").size(), 1U) << "the first activation searches";
     EXPECT_TRUE(app->Flow()->Form_QueryUnload()) << "no close while the first search runs";
 
@@ -151,7 +152,7 @@ TEST_F(WizardAppTest, AFoundCameraIsListedReadAndLeadsToTheAdministratorPage) {
     EXPECT_EQ(list.RowCount(), 1);
 
     camFake().Fire(kEndSearchDevice);
-    EXPECT_EQ(context.window.m_bFirstSearch, 0);
+    EXPECT_FALSE(context.window.m_bFirstSearch);
     EXPECT_FALSE(app->Flow()->Form_QueryUnload()) << "the search's end allows closing";
 
     list.SetSelectedRow(0);

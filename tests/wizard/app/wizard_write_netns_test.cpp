@@ -235,8 +235,8 @@ protected:
         ASSERT_EQ(app_->Start(), AppOutcome::Running);
         ASSERT_TRUE(window::PumpUntil(
             [&] {
-                return app_->Context()->window.m_bFirstActivate == 0 &&
-                       app_->Context()->window.m_bFirstSearch == 0;
+                return !app_->Context()->window.FirstActivationPending &&
+                       !app_->Context()->window.m_bFirstSearch;
             },
             2 * testkit::kPatience))
             << "the first search did not end";
@@ -314,7 +314,7 @@ protected:
         EXPECT_FALSE(Form().isVisible()) << "the wizard ends after the restart";
     }
 
-    FrmMain& Form() { return app_->Form(); }
+    frmMain& Form() { return app_->Form(); }
     WizardContext& Context() { return *app_->Context(); }
 
     testkit::NetnsPair pair_;

@@ -65,7 +65,7 @@ protected:
     std::vector<bool> readResults;
     std::int16_t repairOnRead = kRepairNone;
     int rebootWaits = 0;
-    std::int16_t rebootAnswer = -1;
+    bool rebootAnswer = true;
     std::vector<int> pagesShown;
     // What a successful read puts into the working copy.
     CameraSettings readSettings;
@@ -120,17 +120,17 @@ TEST_F(AdministratorPageTest, ReadOutcomesDecideTheAdministratorPage) {
         const char* what;
         std::vector<bool> reads;
         std::int16_t repair;
-        std::int16_t rebootAnswer;
+        bool rebootAnswer;
         std::vector<std::int16_t> modes;
         int rebootWaits;
         bool page2;
         std::vector<std::string> boxes;
     } cases[] = {
-        {"read at once", {true}, kRepairNone, -1, {-1}, 0, true, {}},
+        {"read at once", {true}, kRepairNone, true, {-1}, 0, true, {}},
         {"read fails silently (family 2, or cancelled)",
          {false},
          kRepairNone,
-         -1,
+         true,
          {-1},
          0,
          false,
@@ -138,16 +138,16 @@ TEST_F(AdministratorPageTest, ReadOutcomesDecideTheAdministratorPage) {
         {"repaired, answers, read again",
          {false, true},
          kRepairFreeAddress,
-         -1,
+         true,
          {-1, 0},
          1,
          true,
          {}},
-        {"repaired, typed address", {false, true}, kRepairTypedAddress, -1, {-1, 0}, 1, true, {}},
+        {"repaired, typed address", {false, true}, kRepairTypedAddress, true, {-1, 0}, 1, true, {}},
         {"repaired but no answer after the restart",
          {false, true},
          kRepairFreeAddress,
-         0,
+         false,
          {-1},
          1,
          false,
@@ -155,7 +155,7 @@ TEST_F(AdministratorPageTest, ReadOutcomesDecideTheAdministratorPage) {
         {"repaired, answers, second read fails",
          {false, false},
          kRepairFreeAddress,
-         -1,
+         true,
          {-1, 0},
          1,
          false,
@@ -170,7 +170,7 @@ TEST_F(AdministratorPageTest, ReadOutcomesDecideTheAdministratorPage) {
         runtime.ClearRecords();
         ScriptReads(c.reads, c.repair);
         rebootAnswer = c.rebootAnswer;
-        state.RebootAnswered = 0;
+        state.RebootAnswered = false;
         list.SetSelectedRow(1);
         EXPECT_EQ(page.NextFromCameraList(), c.page2);
         EXPECT_EQ(state.SelectedCamera, 2);

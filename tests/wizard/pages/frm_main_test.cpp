@@ -23,7 +23,7 @@ namespace {
 using DesignTest = WizardWindowFixture;
 
 // The page (1 to 10) whose panel holds the widget; 0 when none does.
-int PageOf(const FrmMain& window, const QWidget* widget) {
+int PageOf(const frmMain& window, const QWidget* widget) {
     for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
         const int tab = window.tab->indexOf(const_cast<QWidget*>(at));
         if (tab >= 0) {
@@ -50,7 +50,7 @@ TEST_F(DesignTest, PagesLieOnTheirPanelsWithEightAndNineCrossed) {
     } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 8}, {9, 7}, {10, 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page));
-        EXPECT_EQ(FrmMain::PanelOfPage(c.page), c.panel);
+        EXPECT_EQ(frmMain::PanelOfPage(c.page), c.panel);
         EXPECT_EQ(form->tab->widget(c.page - 1), &form->SSActiveTabPanel(c.panel));
         form->ShowPage(c.page);
         EXPECT_EQ(form->ShownPage(), c.page);
@@ -365,7 +365,7 @@ TEST_F(DesignTest, ControlsAreMadeAndCamEventsReachTheirHandler) {
 TEST(WizardControlsTest, AMissingViewerControlIsReported) {
     FakeWizardControlFactory factory;
     factory.Unregister(kZelViewerProgId);
-    FrmMain form;
+    frmMain form;
     WizardControls controls(factory);
     const std::vector<std::string> problems =
         controls.CreateAll(form.ControlPark(), form.CamWebSite());

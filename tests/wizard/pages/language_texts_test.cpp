@@ -28,7 +28,7 @@ std::string ShippedConfigIni() {
     return text.str();
 }
 
-int PageHolding(const FrmMain& window, const QWidget* widget) {
+int PageHolding(const frmMain& window, const QWidget* widget) {
     for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
         if (const int tab = window.tab->indexOf(const_cast<QWidget*>(at)); tab >= 0) {
             return tab + 1;
@@ -38,7 +38,7 @@ int PageHolding(const FrmMain& window, const QWidget* widget) {
 }
 
 // The text a key's control shows for it.
-std::string Shown(const FrmMain& window, const PageTextKey& key) {
+std::string Shown(const frmMain& window, const PageTextKey& key) {
     switch (key.target) {
         case TextTarget::Caption:
             return window.ControlAs<QLabel>(key.control, key.controlIndex).text().toStdString();
@@ -70,7 +70,7 @@ TEST_F(TextsTest, EveryPageKeyNamesAControlOfItsPage) {
 TEST_F(TextsTest, TheShippedFileHoldsEveryKeyAndEachTextLandsOnItsControl) {
     UseConfigIni(ShippedConfigIni());
     const ini::IniFile& file = context->configIni;
-    EXPECT_EQ(LoadLanguageTexts(*context), -1);
+    EXPECT_TRUE(LoadLanguageTexts(*context));
 
     EXPECT_EQ(form->windowTitle().toStdString(), file.Read("Main", "frmMain"));
     for (const PageTextKey& key : PageTextKeys()) {
@@ -107,7 +107,7 @@ TEST_F(TextsTest, TheShippedFileHoldsEveryKeyAndEachTextLandsOnItsControl) {
 
 TEST_F(TextsTest, FixedTextsStayWhateverTheFileSays) {
     UseConfigIni("[Page1]\nCmdDisPlay=Busy\n[Page10]\nLabVer=Release\n");
-    EXPECT_EQ(LoadLanguageTexts(*context), -1);
+    EXPECT_TRUE(LoadLanguageTexts(*context));
     EXPECT_EQ(form->CmdDisPlay->text().toStdString(), kSearchBannerCaption);
     EXPECT_EQ(form->CmdDisPlay->toolTip().toStdString(), "Busy");
     EXPECT_EQ(form->Label1->text().toStdString(), kVersionText);
@@ -121,7 +121,7 @@ TEST_F(TextsTest, AFileWithoutAPageSectionEmptiesThatPageOnly) {
     ASSERT_NE(from, std::string::npos);
     text.erase(from, to - from);
     UseConfigIni(text);
-    EXPECT_EQ(LoadLanguageTexts(*context), -1);
+    EXPECT_TRUE(LoadLanguageTexts(*context));
     for (const PageTextKey& key : PageTextKeys()) {
         SCOPED_TRACE("Page" + std::to_string(key.page) + "/" + std::string(key.key));
         if (key.page == 4) {
@@ -144,7 +144,7 @@ TEST_F(TextsTest, ListsRefillFromTheirKeysAndTheChannelListOnlyItsFirstItem) {
     form->ComKeyFormat->setCurrentIndex(1);
     int choices = 0;
     QObject::connect(form->ComKeyFormat, &QComboBox::currentIndexChanged, [&] { ++choices; });
-    EXPECT_EQ(LoadLanguageTexts(*context), -1);
+    EXPECT_TRUE(LoadLanguageTexts(*context));
 
     QComboBox& channels = form->CboChannel(1);
     EXPECT_EQ(channels.count(), 12);
@@ -164,7 +164,7 @@ TEST_F(TextsTest, ListsRefillFromTheirKeysAndTheChannelListOnlyItsFirstItem) {
 
 TEST_F(TextsTest, CameraListHeadersComeFromTheirKeys) {
     UseConfigIni("[Page1]\nColumn0=MAC\nColumn1=Address\nColumn3=Name\n");
-    EXPECT_EQ(LoadLanguageTexts(*context), -1);
+    EXPECT_TRUE(LoadLanguageTexts(*context));
     EXPECT_EQ(form->ListViewSearch.ColumnHeader(0), "MAC");
     EXPECT_EQ(form->ListViewSearch.ColumnHeader(1), "Address");
     EXPECT_EQ(form->ListViewSearch.ColumnHeader(2), "");
@@ -173,10 +173,10 @@ TEST_F(TextsTest, CameraListHeadersComeFromTheirKeys) {
 
 TEST_F(TextsTest, WithoutTheFileNothingChangesAndMessagesStayEmpty) {
     context->configIni.LoadFromText(ShippedConfigIni());  // loaded, but not there at start
-    context->state.ConfigIniPresent = 0;
+    context->state.ConfigIniPresent = false;
     const std::string caption = form->ControlAs<QLabel>("LabIP").text().toStdString();
     const std::string tip = form->CmdNext(2).toolTip().toStdString();
-    EXPECT_EQ(LoadLanguageTexts(*context), 0);
+    EXPECT_FALSE(LoadLanguageTexts(*context));
     EXPECT_EQ(form->ControlAs<QLabel>("LabIP").text().toStdString(), caption);
     EXPECT_EQ(form->CmdNext(2).toolTip().toStdString(), tip);
     EXPECT_EQ(form->ComSecurityMode->count(), 3);
@@ -188,7 +188,7 @@ TEST_F(TextsTest, WithoutTheFileNothingChangesAndMessagesStayEmpty) {
 
 TEST_F(TextsTest, AMissingMessageKeyLeavesThatMessageEmpty) {
     UseConfigIni("[AllMessage]\nMsg(4)=Refused\n");
-    EXPECT_EQ(LoadLanguageTexts(*context), -1);
+    EXPECT_TRUE(LoadLanguageTexts(*context));
     EXPECT_EQ(context->messages.Joined(4, 5), "Refused\r\n");
     EXPECT_EQ(context->messages.Msg(27), "");
 }
@@ -196,7 +196,7 @@ TEST_F(TextsTest, AMissingMessageKeyLeavesThatMessageEmpty) {
 TEST_F(TextsTest, AControlThatCannotTakeItsTextStopsTheFilling) {
     UseConfigIni("[Page1]\nCmdWizard=Go\n[Page2]\nLabPwdID=Who\n[AllMessage]\nMsg(1)=Bad\n");
     delete form->Control("LabPwdComment1");  // the second key of Page2 finds no control
-    EXPECT_EQ(LoadLanguageTexts(*context), 0);
+    EXPECT_FALSE(LoadLanguageTexts(*context));
     EXPECT_EQ(form->CmdWizard->toolTip().toStdString(), "Go");  // set before the failure
     EXPECT_EQ(form->ControlAs<QLabel>("LabPwdComment").text().toStdString(), "");
     EXPECT_NE(form->ControlAs<QLabel>("LabPwdID").text().toStdString(), "Who");

@@ -32,7 +32,7 @@ protected:
                camWebFake->CallsTo(kit::ImageMember("GetCGIConfig")).size();
     }
 
-    FrmMain form;
+    frmMain form;
     std::string savedAdminID;
     std::string savedAdminPassword;
     std::vector<int> pagesShown;

@@ -140,8 +140,8 @@ TEST_F(FlowTest, FirstActivationStartsTheFirstSearchOnce) {
     flow->ShowWizardPage(4);
     flow->Form_Activate();
     EXPECT_EQ(searchesStarted, 1);
-    EXPECT_EQ(context->window.m_bFirstSearch, -1);
-    EXPECT_EQ(context->window.m_bFirstActivate, 0);
+    EXPECT_TRUE(context->window.m_bFirstSearch);
+    EXPECT_FALSE(context->window.FirstActivationPending);
     EXPECT_EQ(form->ShownPage(), 1);
     flow->Form_Activate();
     EXPECT_EQ(searchesStarted, 1);
@@ -154,7 +154,7 @@ TEST_F(FlowTest, CloseIsRefusedWhileTheFirstSearchRunsAndAllowedWhenItEnds) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->close());  // the system's close alike
     EXPECT_TRUE(form->isVisible());
-    context->window.m_bFirstSearch = 0;  // the end of the search
+    context->window.m_bFirstSearch = false;  // the end of the search
     form->CmdExit(0).click();
     EXPECT_FALSE(form->isVisible());
 }
@@ -174,7 +174,7 @@ TEST_F(FlowTest, LaterSearchesDoNotHoldTheWindow) {
     flow->ShowWizardPage(2);
     form->CmdBack(1).click();  // a new search runs
     EXPECT_EQ(searchesStarted, 2);
-    EXPECT_EQ(context->window.m_bFirstSearch, 0);
+    EXPECT_FALSE(context->window.m_bFirstSearch);
     EXPECT_TRUE(form->close());
 }
 

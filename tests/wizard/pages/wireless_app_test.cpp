@@ -21,7 +21,7 @@ TEST(WirelessAppTest, TheProgramsWindowRunsTheWirelessHandling) {
     testkit::TempFolder lockFolder;
     WizardApp app(WizardAppSetup{runtime, factory, programFolder.path(), lockFolder.path()});
     ASSERT_NE(app.Context(), nullptr);
-    FrmMain& form = app.Form();
+    frmMain& form = app.Form();
 
     form.CheckEWK->setChecked(true);
     EXPECT_TRUE(form.txtNewWlanWEPKey->isEnabled());

@@ -322,7 +322,7 @@ TEST(WirelessKeyRules, Families01PreSharedKeyHoldsEightToSixtyFourCharacters) {
 }
 
 TEST(WirelessKeyRules, LengthCodesGoIntoTheirFourBitsOnly) {
-    EXPECT_EQ(KeyCodePlaceOf(1).inWepFlags, true);
+    EXPECT_TRUE(KeyCodePlaceOf(1).inWepFlags);
     EXPECT_EQ(KeyCodePlaceOf(1).firstBit, 0);
     struct Row {
         int box;

@@ -13,7 +13,7 @@ FakeWizardControlFactory::FakeWizardControlFactory() {
 }
 
 WizardWindowFixture::WizardWindowFixture()
-    : form(std::make_unique<FrmMain>()), controls(std::make_unique<WizardControls>(factory)) {
+    : form(std::make_unique<frmMain>()), controls(std::make_unique<WizardControls>(factory)) {
     const std::vector<std::string> problems =
         controls->CreateAll(form->ControlPark(), form->CamWebSite());
     EXPECT_TRUE(problems.empty());
@@ -56,13 +56,13 @@ WizardFlowFixture::~WizardFlowFixture() {
 
 void WizardFlowFixture::UseConfigIni(std::string_view text) {
     context->configIni.LoadFromText(text);
-    context->state.ConfigIniPresent = -1;
+    context->state.ConfigIniPresent = true;
 }
 
 void WizardFlowFixture::FirstSearchEnded() {
     flow->Form_Activate();
     // What the end-of-search handler does.
-    context->window.m_bFirstSearch = 0;
+    context->window.m_bFirstSearch = false;
 }
 
 }  // namespace pv::wizard::test

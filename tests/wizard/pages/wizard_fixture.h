@@ -40,7 +40,7 @@ protected:
 
     ui::FakeRuntime runtime;
     FakeWizardControlFactory factory;
-    std::unique_ptr<FrmMain> form;
+    std::unique_ptr<frmMain> form;
     std::unique_ptr<WizardControls> controls;
     std::unique_ptr<WizardContext> context;
 };

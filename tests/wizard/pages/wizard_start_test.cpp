@@ -31,11 +31,11 @@ protected:
 
 TEST_F(StartTest, ResetsTheWindowAndTheProgramsVariables) {
     context->window.m_iWizardPage = 5;
-    context->window.m_bFirstActivate = 0;
+    context->window.FirstActivationPending = false;
     context->window.m_lFoundCount = 7;
     context->state.SelectedCamera = 3;
     context->state.IpRepairChoice = kRepairTypedAddress;
-    context->state.RebootAnswered = -1;
+    context->state.RebootAnswered = true;
     runtime.SetScreen({1280, 1024});
 
     ASSERT_EQ(Load(), StartOutcome::Running);
@@ -43,18 +43,18 @@ TEST_F(StartTest, ResetsTheWindowAndTheProgramsVariables) {
     EXPECT_EQ(form->windowTitle().toStdString(), "Calderin");
     EXPECT_EQ(form->camWeb->y(), -1000);
     EXPECT_EQ(form->pos(), QPoint((1280 - 640) / 2, (1024 - 480) / 2));
-    EXPECT_EQ(context->window.m_bFirstActivate, -1);
-    EXPECT_EQ(context->window.m_bFirstSearch, 0);
+    EXPECT_TRUE(context->window.FirstActivationPending);
+    EXPECT_FALSE(context->window.m_bFirstSearch);
     EXPECT_EQ(context->window.m_lFoundCount, 0);
     EXPECT_EQ(context->state.SelectedCamera, 0);
     EXPECT_EQ(context->state.IpRepairChoice, kRepairNone);
-    EXPECT_EQ(context->state.RebootAnswered, 0);
+    EXPECT_FALSE(context->state.RebootAnswered);
     EXPECT_EQ(context->state.AppFolder, programFolder.path());
 }
 
 TEST_F(StartTest, ASecondInstanceEndsAtOnceAndTheFirstStays) {
     ASSERT_EQ(Load(), StartOutcome::Running);
-    FrmMain secondForm;
+    frmMain secondForm;
     WizardContext second{runtime,
                          secondForm,
                          controls->cam(),
@@ -78,15 +78,15 @@ TEST_F(StartTest, ConfigIniBesideTheProgramGivesTheTexts) {
         const char* name;
         const char* file;  // null: no Config.ini
         bool folder;       // Config.ini is a folder, which cannot be loaded
-        std::int16_t present;
+        bool present;
         const char* ipCaption;
         const char* message1;
     } cases[] = {
-        {"present", "[Page3]\nLabIP=Address:\n[AllMessage]\nMsg(1)=Bad address\n", false, -1,
+        {"present", "[Page3]\nLabIP=Address:\n[AllMessage]\nMsg(1)=Bad address\n", false, true,
          "Address:", "Bad address"},
-        {"partial", "[AllMessage]\nMsg(1)=Bad address\n", false, -1, "", "Bad address"},
-        {"absent", nullptr, false, 0, "IP address:", ""},
-        {"unreadable", nullptr, true, 0, "IP address:", ""},
+        {"partial", "[AllMessage]\nMsg(1)=Bad address\n", false, true, "", "Bad address"},
+        {"absent", nullptr, false, false, "IP address:", ""},
+        {"unreadable", nullptr, true, false, "IP address:", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +97,7 @@ TEST_F(StartTest, ConfigIniBesideTheProgramGivesTheTexts) {
         if (c.folder) {
             std::filesystem::create_directory(programFolder / "Config.ini");
         }
-        FrmMain window;
+        frmMain window;
         WizardContext wizard{runtime,
                              window,
                              controls->cam(),

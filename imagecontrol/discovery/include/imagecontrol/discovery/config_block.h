@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "imagecontrol/discovery/config_pages.h"
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 
 namespace pv::discovery {
 

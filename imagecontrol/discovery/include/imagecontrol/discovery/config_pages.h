@@ -10,7 +10,7 @@
 #include <span>
 
 #include "imagecontrol/discovery/address_text.h"
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 #include "imagecontrol/discovery/udp_exchange.h"
 
 namespace pv::discovery {

@@ -18,7 +18,7 @@
 #include <span>
 
 #include "imagecontrol/discovery/address_text.h"
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 
 namespace pv::discovery {
 

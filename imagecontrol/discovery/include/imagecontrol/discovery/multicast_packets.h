@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "imagecontrol/discovery/address_text.h"
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 #include "imagecontrol/discovery/device_record.h"
 
 namespace pv::discovery {

@@ -22,7 +22,7 @@
 #include <span>
 #include <string>
 
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 #include "imagecontrol/discovery/discovery_header.h"
 
 namespace pv::discovery {

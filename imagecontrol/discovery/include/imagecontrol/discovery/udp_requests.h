@@ -10,7 +10,7 @@
 
 #include "imagecontrol/discovery/address_text.h"
 #include "imagecontrol/discovery/credential_scramble.h"
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 #include "imagecontrol/discovery/discovery_header.h"
 
 namespace pv::discovery {

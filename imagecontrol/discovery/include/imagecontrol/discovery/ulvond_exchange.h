@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 #include "imagecontrol/discovery/ulvond_packets.h"
 
 namespace pv::discovery {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imagecontrol/discovery/datagram_view.h"
+#include "imagecontrol/discovery/datagram_bytes.h"
 #include "imagecontrol/discovery/device_record.h"
 
 namespace pv::discovery {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "imagecontrol/frames/frame_stages.h"
-#include "imagecontrol/frames/jpeg_decoder.h"
 #include "imagecontrol/frames/picture_state.h"
 #include "imagecontrol/frames/shared_frame_buffer.h"
+#include "platform/imagekit/jpeg_decoder.h"
 
 namespace pv::imagecontrol::frames {
 
@@ -89,7 +89,7 @@ private:
     PipelineEvents events_;
     std::unique_ptr<uint8_t[]> frame_;
     std::unique_ptr<SharedFrameBuffer> shared_;
-    JpegDecoder decoder_;
+    imagekit::JpegDecoder decoder_;
     std::unique_ptr<uint32_t[]> decoded_;
     std::unique_ptr<uint32_t[]> rotated_;
     std::vector<std::shared_ptr<FrameStages>> stages_;

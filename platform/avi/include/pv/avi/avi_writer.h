@@ -29,6 +29,8 @@
 #include <system_error>
 #include <vector>
 
+#include "pv/base/unique_fd.h"
+
 namespace pv::avi {
 
 // The largest file written: the format's sizes and index offsets are 32-bit,
@@ -92,7 +94,7 @@ public:
     // file could not be closed cleanly. Nothing happens without a file.
     bool Close();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.valid(); }
     const std::filesystem::path& path() const { return path_; }
     // The size the file has once closed now (index included).
     uint64_t fileBytes() const;
@@ -125,7 +127,7 @@ private:
     void Reset();
 
     uint64_t maxFileBytes_;
-    int fd_ = -1;
+    base::UniqueFd fd_;
     std::filesystem::path path_;
     VideoFormat video_;
     std::optional<AudioFormat> audio_;

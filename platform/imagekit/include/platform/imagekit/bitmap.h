@@ -42,6 +42,24 @@ std::vector<uint8_t> PackedBitmap(const Picture24& picture);
 // uncompressed 24-bit bitmap or the pixels are fewer than it says.
 std::optional<Picture24> ReadPackedBitmap(std::span<const uint8_t> bitmap);
 
+// A picture of 32-bit pixels (blue, green, red, 0xFF in memory), top row
+// first, rows width pixels apart.
+struct Picture32 {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// BMP pictures of more pixels than this are refused.
+inline constexpr uint64_t kMaxBmpPixels = 32u << 20;
+
+// A BMP file held in memory: uncompressed pictures of 1, 4 or 8 bits a pixel
+// with a palette, and of 24 and 32 bits a pixel, stored bottom-up or
+// top-down. Anything else, or a file that is shorter than its headers say,
+// reads as nothing. The one reader of bitmap headers: ReadPackedBitmap
+// reads its header the same way.
+std::optional<Picture32> ReadBmp(std::span<const uint8_t> file);
+
 // The BMP file: the 14-byte file header ("BM", file size, two reserved
 // words 0, pixel offset 54), then the packed bitmap.
 std::vector<uint8_t> BmpFile(const Picture24& picture);

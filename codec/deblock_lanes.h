@@ -1,0 +1,463 @@
+// The deblocking filter on 16-bit lanes, written once for two vector widths:
+// 128 bits (SSE2, eight lanes: one edge of eight lines or columns) and 256
+// bits (AVX2, sixteen lanes: two independent edges side by side, one in each
+// 128-bit half). Every operation the filter uses works inside a 128-bit half,
+// so the wide form is the narrow one done twice at once.
+//
+// Everything here has internal linkage: deblock_kernels.cpp compiles it for
+// SSE2 and deblock_kernels_avx2.cpp for AVX2, and the two copies must never be
+// merged by the linker.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace pv::codec::deblock {
+namespace {
+
+#if defined(__SSE2__)
+
+// Eight lanes: one edge; `at[0]` is its first line.
+struct Lanes128 {
+    using V = __m128i;
+    static constexpr int kEdges = 1;
+    static V Zero() { return _mm_setzero_si128(); }
+    static V Set1(int v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
+    static V Set1x32(int v) { return _mm_set1_epi32(v); }
+    static V Add(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V SubsU(V a, V b) { return _mm_subs_epu16(a, b); }
+    static V Min(V a, V b) { return _mm_min_epi16(a, b); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+    static V Eq(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    static V Gt(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+    static V Eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V Gt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
+    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+    static V PairSums(V a) { return _mm_madd_epi16(a, _mm_set1_epi16(1)); }
+    // Swaps neighbouring 32-bit lanes.
+    static V Swap32(V a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)); }
+    template <int n>
+    static V Shl(V a) {
+        return _mm_slli_epi16(a, n);
+    }
+    template <int n>
+    static V Sar(V a) {
+        return _mm_srai_epi16(a, n);
+    }
+    template <int n>
+    static V Shr(V a) {
+        return _mm_srli_epi16(a, n);
+    }
+    static int Mask(V a) { return _mm_movemask_epi8(a); }
+    static constexpr int kAllMask = 0xFFFF;
+    static bool AllZero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, Zero())) == 0xFFFF; }
+    // |v| (-32768 stays) and a-where-mask-else-b, which SSE2 lacks.
+    static V Abs(V v) {
+        const V sign = _mm_srai_epi16(v, 15);
+        return _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+    }
+    static V Select(V mask, V a, V b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
+    static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
+    static V UnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
+    static V UnpackLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
+    static V UnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
+    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V Pack(V a, V b) { return _mm_packus_epi16(a, b); }
+
+    // Eight bytes at `at[0] + offset`.
+    static V Load8(uint8_t* const at[kEdges], std::ptrdiff_t offset) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[0] + offset));
+    }
+    static V Load16(uint8_t* const at[kEdges], std::ptrdiff_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[0] + offset));
+    }
+    static V Load2(uint8_t* const at[kEdges], std::ptrdiff_t offset) {
+        uint16_t two;
+        std::memcpy(&two, at[0] + offset, sizeof two);
+        return _mm_cvtsi32_si128(two);
+    }
+    // The low eight bytes of `v` to `at[0] + offset`.
+    static void Store8(uint8_t* const at[kEdges], std::ptrdiff_t offset, V v) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at[0] + offset), v);
+    }
+    static void Store16(uint8_t* const at[kEdges], std::ptrdiff_t offset, V v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at[0] + offset), v);
+    }
+};
+
+#endif
+
+#if defined(__AVX2__)
+
+// Sixteen lanes: two edges, the first in the low half (`at[0]`), the second
+// in the high half (`at[1]`).
+struct Lanes256 {
+    using V = __m256i;
+    static constexpr int kEdges = 2;
+    static V Zero() { return _mm256_setzero_si256(); }
+    static V Set1(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
+    static V Set1x32(int v) { return _mm256_set1_epi32(v); }
+    static V Add(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V SubsU(V a, V b) { return _mm256_subs_epu16(a, b); }
+    static V Min(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V Eq(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    static V Gt(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+    static V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V Gt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V PairSums(V a) { return _mm256_madd_epi16(a, _mm256_set1_epi16(1)); }
+    static V Swap32(V a) { return _mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)); }
+    template <int n>
+    static V Shl(V a) {
+        return _mm256_slli_epi16(a, n);
+    }
+    template <int n>
+    static V Sar(V a) {
+        return _mm256_srai_epi16(a, n);
+    }
+    template <int n>
+    static V Shr(V a) {
+        return _mm256_srli_epi16(a, n);
+    }
+    static int Mask(V a) { return _mm256_movemask_epi8(a); }
+    static constexpr int kAllMask = -1;
+    static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
+    static V Abs(V v) { return _mm256_abs_epi16(v); }
+    static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+    static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+    static V UnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+    static V UnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+    static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V Pack(V a, V b) { return _mm256_packus_epi16(a, b); }
+
+    static V Halves(__m128i low, __m128i high) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+    static V Load8(uint8_t* const at[kEdges], std::ptrdiff_t offset) {
+        return Halves(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[0] + offset)),
+                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[1] + offset)));
+    }
+    static V Load16(uint8_t* const at[kEdges], std::ptrdiff_t offset) {
+        return Halves(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at[0] + offset)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[1] + offset)));
+    }
+    static V Load2(uint8_t* const at[kEdges], std::ptrdiff_t offset) {
+        uint16_t first;
+        uint16_t second;
+        std::memcpy(&first, at[0] + offset, sizeof first);
+        std::memcpy(&second, at[1] + offset, sizeof second);
+        return Halves(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(second));
+    }
+    // Sixteen consecutive bytes widened to the sixteen lanes (an edge whose
+    // second half lies eight samples after its first).
+    static V LoadRun16(const uint8_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    // The sixteen lanes narrowed back to sixteen consecutive bytes.
+    static void StoreRun16(uint8_t* p, V v) {
+        const V packed =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+    }
+    static void Store8(uint8_t* const at[kEdges], std::ptrdiff_t offset, V v) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at[0] + offset), _mm256_castsi256_si128(v));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at[1] + offset),
+                         _mm256_extracti128_si256(v, 1));
+    }
+    static void Store16(uint8_t* const at[kEdges], std::ptrdiff_t offset, V v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at[0] + offset), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at[1] + offset),
+                         _mm256_extracti128_si256(v, 1));
+    }
+};
+
+#endif
+
+// out[c] lane r = in[r] lane c, in each 128-bit half; `in` and `out` may be
+// the same array.
+template <class L>
+[[gnu::always_inline]] inline void Transpose8x8(const typename L::V (&in)[8],
+                                                typename L::V (&out)[8]) {
+    using V = typename L::V;
+    const V a0 = L::UnpackLo16(in[0], in[1]);
+    const V a1 = L::UnpackHi16(in[0], in[1]);
+    const V a2 = L::UnpackLo16(in[2], in[3]);
+    const V a3 = L::UnpackHi16(in[2], in[3]);
+    const V a4 = L::UnpackLo16(in[4], in[5]);
+    const V a5 = L::UnpackHi16(in[4], in[5]);
+    const V a6 = L::UnpackLo16(in[6], in[7]);
+    const V a7 = L::UnpackHi16(in[6], in[7]);
+    const V b0 = L::UnpackLo32(a0, a2);
+    const V b1 = L::UnpackHi32(a0, a2);
+    const V b2 = L::UnpackLo32(a1, a3);
+    const V b3 = L::UnpackHi32(a1, a3);
+    const V b4 = L::UnpackLo32(a4, a6);
+    const V b5 = L::UnpackHi32(a4, a6);
+    const V b6 = L::UnpackLo32(a5, a7);
+    const V b7 = L::UnpackHi32(a5, a7);
+    out[0] = L::UnpackLo64(b0, b4);
+    out[1] = L::UnpackHi64(b0, b4);
+    out[2] = L::UnpackLo64(b1, b5);
+    out[3] = L::UnpackHi64(b1, b5);
+    out[4] = L::UnpackLo64(b2, b6);
+    out[5] = L::UnpackHi64(b2, b6);
+    out[6] = L::UnpackLo64(b3, b7);
+    out[7] = L::UnpackHi64(b3, b7);
+}
+
+// The edge filter on the samples r-1..r8 (`v[0]`..`v[9]`) of one line per
+// lane; `out` receives r0..r7. Lanes go in groups of four (the filter's flat
+// decision is taken per group). Returns false, with `out` not written, when
+// every lane's ten samples are equal: both modes leave such a line as it is,
+// and large even areas make this the most common window.
+template <class L>
+[[gnu::always_inline]] inline bool FilterLanes(const typename L::V (&v)[10],
+                                               typename L::V (&out)[8], int qp) {
+    using V = typename L::V;
+    const V zero = L::Zero();
+    const V one = L::Set1(1);
+    const V two = L::Set1(2);
+    const V qpv = L::Set1(qp);
+    V step[9];  // r_k-1 - r_k
+    V anyStep = zero;
+    for (int k = 0; k < 9; ++k) {
+        step[k] = L::Sub(v[k], v[k + 1]);
+        anyStep = L::Or(anyStep, step[k]);
+    }
+    if (L::AllZero(anyStep))
+        return false;
+    // Flatness: pairs whose difference is at most 1, counted per group.
+    V count = zero;
+    for (int k = 1; k < 8; ++k) {
+        // |a - b| <= 1 exactly when a - b + 1, taken as unsigned, is at most 2.
+        const V shifted = L::Add(step[k], one);
+        count = L::Sub(count, L::Eq(L::SubsU(shifted, two), zero));  // +1 where flat
+    }
+    const V pairs = L::PairSums(count);  // lanes 0+1, 2+3, ...
+    // Each 32-bit lane gets its group's total; a group is flat from 16 on.
+    const V groups = L::Add32(pairs, L::Swap32(pairs));
+    const V flatGroup = L::Gt32(groups, L::Set1x32(15));
+    const int flatBits = L::Mask(flatGroup);
+
+    for (int k = 0; k < 8; ++k)
+        out[k] = v[k + 1];
+    // Flat mode where the group is flat and |r0 - r7| <= 2 QP in all of it.
+    if (flatBits != 0) {
+        const V small = L::Gt(L::Add(L::Add(qpv, qpv), one), L::Abs(L::Sub(v[1], v[8])));
+        // Every lane of the group small: each 32-bit pair all ones, then both
+        // pairs of the group.
+        const V smallPairs = L::Eq32(small, L::Set1x32(-1));
+        const V apply = L::And(flatGroup, L::And(smallPairs, L::Swap32(smallPairs)));
+        if (L::Mask(apply) != 0) {
+            const V limit = L::Add(qpv, one);
+            const V p0 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[0], v[1]))), v[0], v[1]);
+            const V p9 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[9], v[8]))), v[9], v[8]);
+            V seq[16];
+            for (int k = 0; k < 4; ++k) {
+                seq[k] = p0;
+                seq[12 + k] = p9;
+            }
+            for (int k = 0; k < 8; ++k)
+                seq[4 + k] = v[1 + k];
+            // Sums of neighbouring pairs, shared by the windows:
+            // x0 + x1 + 2 (x2 + x3) + 4 x4 + 2 (x5 + x6) + x7 + x8.
+            V pair[15];
+            for (int k = 0; k < 15; ++k)
+                pair[k] = L::Add(seq[k], seq[k + 1]);
+            for (int k = 0; k < 8; ++k) {
+                const V outer = L::Add(pair[k], pair[k + 7]);
+                const V inner =
+                    L::Add(L::Add(pair[k + 2], pair[k + 5]), L::Add(seq[k + 4], seq[k + 4]));
+                const V sum = L::Add(outer, L::template Shl<1>(inner));
+                out[k] = L::Select(apply, L::template Sar<4>(sum), out[k]);
+            }
+        }
+    }
+    if (flatBits == L::kAllMask)
+        return true;
+    // Default mode in the groups that are not flat.
+    const V r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
+    const V r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
+    const V diff = step[4];
+    // Nothing moves where |r3 - r4| < 2 (h is 0) in every lane.
+    const V still = L::Eq(L::SubsU(L::Add(diff, one), two), zero);
+    if (L::Mask(still) == L::kAllMask)
+        return true;
+    // (r3 - r4) / 2 truncated toward zero.
+    const V h = L::template Sar<1>(L::Add(diff, L::template Shr<15>(diff)));
+    const auto weighted = [](V x, V y) {  // 2x + 5y
+        return L::Add(L::template Shl<1>(x), L::Add(L::template Shl<2>(y), y));
+    };
+    const V a0 = weighted(L::Sub(r5, r2), diff);
+    const V a1 = weighted(L::Sub(r3, r0), L::Sub(r1, r2));
+    const V a2 = weighted(L::Sub(r7, r4), L::Sub(r5, r6));
+    const V hNegative = L::template Sar<15>(h);
+    const V sameSign = L::Eq(L::template Sar<15>(a0), hNegative);
+    const V absA0 = L::Abs(a0);
+    const V inRange = L::Gt(L::template Shl<3>(qpv), absA0);
+    const V a = L::And(L::And(sameSign, inRange), absA0);
+    const V m = L::Min(a, L::Min(L::Abs(a1), L::Abs(a2)));
+    const V am = L::Sub(a, m);
+    V d = L::template Sar<6>(L::Add(L::template Shl<2>(am), am));
+    d = L::Min(d, L::Abs(h));
+    d = L::Sub(L::Xor(d, hNegative), hNegative);  // sign of h
+    // flatGroup is all ones where flat mode was taken.
+    out[3] = L::Select(flatGroup, out[3], L::Sub(r3, d));
+    out[4] = L::Select(flatGroup, out[4], L::Add(r4, d));
+    return true;
+}
+
+// The last two samples of eight lines (lanes 0 and 1 of `tails`, one line
+// each) as two rows of eight lanes: the first and the second sample of
+// every line.
+template <class L>
+[[gnu::always_inline]] inline void GatherTails(const typename L::V (&tails)[8],
+                                               typename L::V* first, typename L::V* second) {
+    using V = typename L::V;
+    const V a0 = L::UnpackLo16(tails[0], tails[1]);
+    const V a1 = L::UnpackLo16(tails[2], tails[3]);
+    const V a2 = L::UnpackLo16(tails[4], tails[5]);
+    const V a3 = L::UnpackLo16(tails[6], tails[7]);
+    const V b0 = L::UnpackLo32(a0, a1);
+    const V b1 = L::UnpackLo32(a2, a3);
+    *first = L::UnpackLo64(b0, b1);
+    *second = L::UnpackHi64(b0, b1);
+}
+
+// Horizontal edges: ten rows of eight samples (r-1..r8) `stride` bytes apart
+// from each `rm1`, all eight columns at once; rows r0..r7 are written back.
+template <class L>
+void Rows(uint8_t* const rm1[L::kEdges], std::ptrdiff_t stride, int qp) {
+    using V = typename L::V;
+    const V zero = L::Zero();
+    V v[10];
+    for (int k = 0; k < 10; ++k)
+        v[k] = L::UnpackLo8(L::Load8(rm1, k * stride), zero);
+    V out[8];
+    if (!FilterLanes<L>(v, out, qp))
+        return;
+    for (int k = 0; k < 8; ++k)
+        L::Store8(rm1, (k + 1) * stride, L::Pack(out[k], out[k]));
+}
+
+// Two horizontal edges side by side, as Rows with the second edge's columns
+// right after the first's: sixteen consecutive samples of each row at once
+// (lane widths with LoadRun16 and StoreRun16 only).
+template <class L>
+void RowsSideBySide(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
+    using V = typename L::V;
+    V v[10];
+    for (int k = 0; k < 10; ++k)
+        v[k] = L::LoadRun16(rm1 + k * stride);
+    V out[8];
+    if (!FilterLanes<L>(v, out, qp))
+        return;
+    for (int k = 0; k < 8; ++k)
+        L::StoreRun16(rm1 + (k + 1) * stride, out[k]);
+}
+
+// Vertical edges: eight lines `along` bytes apart from each `rm1`, each line
+// holding r-1..r8 in consecutive bytes. The lines are transposed into lanes,
+// filtered, and r0..r7 transposed back.
+template <class L>
+void Columns(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
+    using V = typename L::V;
+    const V zero = L::Zero();
+    V lines[8];
+    V tails[8];  // r7, r8 of each line in lanes 0 and 1 (r8 only read)
+    for (int c = 0; c < 8; ++c) {
+        lines[c] = L::UnpackLo8(L::Load8(rm1, c * along), zero);
+        tails[c] = L::UnpackLo8(L::Load2(rm1, c * along + 8), zero);
+    }
+    V v[10];
+    V head[8];
+    Transpose8x8<L>(lines, head);
+    for (int k = 0; k < 8; ++k)
+        v[k] = head[k];
+    GatherTails<L>(tails, &v[8], &v[9]);
+    V out[8];
+    if (!FilterLanes<L>(v, out, qp))
+        return;
+    V back[8];
+    Transpose8x8<L>(out, back);
+    for (int c = 0; c < 8; ++c)
+        L::Store8(rm1, c * along + 1, L::Pack(back[c], back[c]));
+}
+
+// Two vertical edges eight samples apart on eight lines `along` bytes apart
+// from each `rm1` (r-1 of the first edge); each line holds 18 consecutive
+// samples (r-1 of the first edge to r8 of the second). The lines are
+// transposed once, the first edge is filtered, then the second on the
+// first's result, and the 16 samples r0 of the first edge to r7 of the
+// second go back.
+template <class L>
+void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
+    using V = typename L::V;
+    const V zero = L::Zero();
+    V low[8];
+    V high[8];
+    V tails[8];
+    for (int c = 0; c < 8; ++c) {
+        const V bytes = L::Load16(rm1, c * along);
+        low[c] = L::UnpackLo8(bytes, zero);
+        high[c] = L::UnpackHi8(bytes, zero);
+        tails[c] = L::UnpackLo8(L::Load2(rm1, c * along + 16), zero);
+    }
+    V v[18];
+    V t[8];
+    Transpose8x8<L>(low, t);
+    for (int k = 0; k < 8; ++k)
+        v[k] = t[k];
+    Transpose8x8<L>(high, t);
+    for (int k = 0; k < 8; ++k)
+        v[8 + k] = t[k];
+    GatherTails<L>(tails, &v[16], &v[17]);
+    bool changed = false;
+    for (int edge = 0; edge < 2; ++edge) {
+        V window[10];
+        for (int k = 0; k < 10; ++k)
+            window[k] = v[8 * edge + k];
+        V out[8];
+        if (FilterLanes<L>(window, out, qp)) {
+            changed = true;
+            for (int k = 0; k < 8; ++k)
+                v[8 * edge + 1 + k] = out[k];
+        }
+    }
+    if (!changed)
+        return;
+    V first[8];
+    V second[8];
+    for (int k = 0; k < 8; ++k) {
+        first[k] = v[1 + k];
+        second[k] = v[9 + k];
+    }
+    Transpose8x8<L>(first, low);
+    Transpose8x8<L>(second, high);
+    for (int c = 0; c < 8; ++c)
+        L::Store16(rm1, c * along + 1, L::Pack(low[c], high[c]));
+}
+
+}  // namespace
+}  // namespace pv::codec::deblock
