@@ -6,7 +6,7 @@
 
 #if defined(__AVX2__)
 
-#include "deblock_lanes.h"
+#include "codec/deblock_lanes.h"
 
 namespace pv::codec {
 

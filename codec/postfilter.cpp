@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "deblock_lanes.h"
+#include "codec/deblock_lanes.h"
 #include "codec/simd.h"
 
 namespace pv::codec {
