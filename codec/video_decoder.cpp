@@ -105,14 +105,6 @@ InputFill VideoDecoder::GetInputFill() const {
     return {input_.FillMegabytes(), input_.Queued()};
 }
 
-PictureOutcome VideoDecoder::DecodePicture(const PictureRequest& request) {
-    return Decode(Window::Whole, request);
-}
-
-PictureOutcome VideoDecoder::DecodeNextPicture(const PictureRequest& request) {
-    return Decode(Window::Next, request);
-}
-
 double VideoDecoder::OutputTime(uint8_t type) {
     if (type != kPictureI && type != kPictureP)
         return pictureInfo_.ticks;
@@ -121,7 +113,7 @@ double VideoDecoder::OutputTime(uint8_t type) {
     return anchorTicks_;
 }
 
-PictureOutcome VideoDecoder::Decode(Window windowKind, const PictureRequest& request) {
+PictureOutcome VideoDecoder::DecodePicture(const PictureRequest& request) {
     PictureOutcome outcome;
     if (!input_.Synced() || !Usable() || !configured_)
         return outcome;
@@ -133,15 +125,10 @@ PictureOutcome VideoDecoder::Decode(Window windowKind, const PictureRequest& req
             return outcome;
         }
         levels_.RingPictureTaken();
-        const std::size_t limit =
-            windowKind == Window::Next
-                ? kNextPictureWindow
-                : static_cast<std::size_t>(std::max<int32_t>(request.ringWindow, 0));
-        input = input_.OldestPicture(limit);
+        input = input_.OldestPicture(
+            static_cast<std::size_t>(std::max<int32_t>(request.ringWindow, 0)));
     } else {
-        input = windowKind == Window::Next
-                    ? request.picture.first(std::min(request.picture.size(), kNextPictureWindow))
-                    : request.picture;
+        input = request.picture;
         if (input.empty()) {
             outcome.result = kStartCodeNotFound;
             return outcome;

@@ -15,11 +15,15 @@
 
 namespace pv::testkit {
 
-int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort) {
+int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort,
+                       uint32_t address) {
+    if ((address >> 24) != 127) {
+        return -1;  // loopback only
+    }
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     addr.sin_port = htons(port);
     socklen_t len = sizeof addr;
     // A camera started again on its old port (after a dropped one) must not
@@ -40,14 +44,21 @@ int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort
     return fd;
 }
 
-LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port) {
-    listenFd_ = OpenLoopbackSocket(SOCK_STREAM, port, 64, port_);
+LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port,
+                                   std::string_view address) {
+    in_addr parsed{};
+    const std::string text(address);
+    if (::inet_pton(AF_INET, text.c_str(), &parsed) == 1) {
+        listenFd_ = OpenLoopbackSocket(SOCK_STREAM, port, 64, port_, ntohl(parsed.s_addr));
+    } else {
+        errno = EINVAL;
+    }
     wakeFd_ = listenFd_ < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
         const int error = errno;
         if (listenFd_ >= 0)
             ::close(listenFd_);
-        throw std::runtime_error(std::string(owner) + ": cannot listen on 127.0.0.1:" +
+        throw std::runtime_error(std::string(owner) + ": cannot listen on " + text + ":" +
                                  std::to_string(port) + " (" + std::strerror(error) + ")");
     }
 }

@@ -11,17 +11,21 @@
 
 namespace pv::testkit {
 
-// A socket of `type` (SOCK_STREAM or SOCK_DGRAM) bound to 127.0.0.1:port
-// (0 picks a free port), a stream socket also listening with `backlog`; the
-// port it got is stored in boundPort. -1, with nothing left open, when a step
-// failed.
-int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort);
+// A socket of `type` (SOCK_STREAM or SOCK_DGRAM) bound to address:port
+// (0 picks a free port; the address a loopback one of 127.0.0.0/8, in host
+// byte order), a stream socket also listening with `backlog`; the port it got
+// is stored in boundPort. -1, with nothing left open, when a step failed or
+// the address is no loopback address.
+int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort,
+                       uint32_t address = 0x7F000001);
 
 class LoopbackListener {
 public:
-    // Listens on 127.0.0.1:port (0 picks a free port); throws
-    // std::runtime_error "<owner>: cannot listen on 127.0.0.1" on failure.
-    explicit LoopbackListener(std::string_view owner, uint16_t port = 0);
+    // Listens on address:port (0 picks a free port; the address a dotted
+    // loopback address, by default 127.0.0.1); throws std::runtime_error
+    // "<owner>: cannot listen on <address>:<port>" on failure.
+    explicit LoopbackListener(std::string_view owner, uint16_t port = 0,
+                              std::string_view address = "127.0.0.1");
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;

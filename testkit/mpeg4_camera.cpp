@@ -50,15 +50,19 @@ bool IsKeyPicture(std::span<const uint8_t> picture) {
 }  // namespace
 
 std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval,
-                                               bool headersAtEveryKeyFrame) {
+                                               bool headersAtEveryKeyFrame, int quality,
+                                               int noise) {
     const testkit::TempFolder folder;
     const std::filesystem::path path = folder.path() / "pattern.m4v";
-    const std::string source =
+    std::string source =
         "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25";
+    if (noise > 0) {
+        source += ",noise=alls=" + std::to_string(noise) + ":allf=t";
+    }
     if (!codec::testing::EncodeWithFfmpeg(
             source, count,
             std::string(headersAtEveryKeyFrame ? "" : "-strict very ") + "-g " +
-                std::to_string(keyInterval) + " -bf 0 -q:v 5",
+                std::to_string(keyInterval) + " -bf 0 -q:v " + std::to_string(quality),
             path)) {
         return {};
     }

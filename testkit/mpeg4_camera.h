@@ -40,9 +40,13 @@ struct Mpeg4Picture {
 // pictures as a camera sends them: the headers in front of a picture travel
 // with it, so the first begins with the video object header. With
 // `headersAtEveryKeyFrame` every key frame carries the headers again (as a
-// stream that may be cut at any key frame). Empty when ffmpeg fails.
+// stream that may be cut at any key frame). `quality` is the encoder's
+// quantizer (2 best); `noise` (0 to 100) strews grain over the pattern, so
+// that the pictures grow large, as a busy scene's do. Empty when ffmpeg
+// fails.
 std::vector<Mpeg4Picture> PatternMpeg4Pictures(int count, int width, int height, int keyInterval,
-                                               bool headersAtEveryKeyFrame = false);
+                                               bool headersAtEveryKeyFrame = false, int quality = 5,
+                                               int noise = 0);
 
 // The 40-byte packet header, field by field.
 struct KitHeader {

@@ -1,5 +1,6 @@
 #include "picture_kit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -14,9 +15,12 @@
 
 namespace pv::testkit {
 
-std::vector<std::string> PatternJpegs(int count, int width, int height, int quality) {
-    const std::string source =
+std::vector<std::string> PatternJpegs(int count, int width, int height, int quality, int noise) {
+    std::string source =
         "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25,hue=h=n*47";
+    if (noise > 0) {
+        source += ",noise=alls=" + std::to_string(noise) + ":allf=t";
+    }
     const std::vector<std::string> args = {"ffmpeg",    "-nostdin",
                                            "-loglevel", "error",
                                            "-f",        "lavfi",
@@ -53,6 +57,25 @@ QImage MarkedPicture(int width, int height, uint32_t rgb) {
         }
     }
     return image;
+}
+
+std::string PadJpeg(std::string jpeg, std::size_t size) {
+    constexpr std::size_t kSegmentHead = 4;  // marker and length
+    constexpr std::size_t kMostData = 65533 - 2;
+    std::string comments;
+    while (jpeg.size() + comments.size() + kSegmentHead < size) {
+        const std::size_t data =
+            std::min(kMostData, size - jpeg.size() - comments.size() - kSegmentHead);
+        const std::size_t length = data + 2;
+        comments += "\xFF\xFE";
+        comments += static_cast<char>(length >> 8);
+        comments += static_cast<char>(length & 0xFF);
+        comments.append(data, 'x');
+    }
+    if (jpeg.size() >= 2) {
+        jpeg.insert(2, comments);  // after the start-of-image marker
+    }
+    return jpeg;
 }
 
 std::string EncodeJpeg(const QImage& source, bool grey, int quality, int restartRows) {

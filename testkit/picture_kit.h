@@ -12,8 +12,17 @@
 namespace pv::testkit {
 
 // `count` JPEG files of ffmpeg's moving test pattern, each frame in another
-// hue so that pictures are told apart at a glance. Empty when ffmpeg fails.
-std::vector<std::string> PatternJpegs(int count, int width, int height, int quality = 5);
+// hue so that pictures are told apart at a glance. `noise` (0 to 100) strews
+// grain over them, so that they grow large, as a busy scene's do. Empty when
+// ffmpeg fails.
+std::vector<std::string> PatternJpegs(int count, int width, int height, int quality = 5,
+                                      int noise = 0);
+
+// The JPEG grown to `size` bytes by comment segments after its start: a
+// picture as large as a busy scene's that decodes as fast as the small one
+// (tests that must move many bytes through a recording). A JPEG already as
+// large comes back as it is.
+std::string PadJpeg(std::string jpeg, std::size_t size);
 
 // A JPEG of a picture (libjpeg's standard tables, colour pictures with their
 // colours at half resolution both ways). Grey when `grey`. With

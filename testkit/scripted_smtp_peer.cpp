@@ -9,7 +9,9 @@
 namespace pv::testkit {
 namespace {
 
-constexpr auto kLineWait = std::chrono::seconds(30);
+// A client that keeps silent is waited for longer than any test waits for
+// a client's own bound; stop() ends the wait at once.
+constexpr auto kLineWait = std::chrono::minutes(5);
 constexpr size_t kMaxLine = 64 * 1024;
 constexpr const char* kSilence = "\x01silence";
 constexpr const char* kDrop = "\x01drop";
@@ -62,7 +64,14 @@ SmtpReply Silence() {
     return {kSilence};
 }
 
-ScriptedSmtpPeer::ScriptedSmtpPeer() : listener_("ScriptedSmtpPeer") {
+SmtpReply Trickle(std::string line, std::chrono::milliseconds every) {
+    return {std::move(line), false, {}, every};
+}
+
+ScriptedSmtpPeer::ScriptedSmtpPeer() : ScriptedSmtpPeer(kHost, 0) {}
+
+ScriptedSmtpPeer::ScriptedSmtpPeer(const std::string& host, uint16_t port)
+    : listener_("ScriptedSmtpPeer", port, host) {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -141,6 +150,12 @@ bool ScriptedSmtpPeer::sendReply(int fd, const SmtpReply& reply,
         return true;
     }
     followUps.assign(reply.followUps.begin(), reply.followUps.end());
+    if (reply.repeatEvery.count() > 0) {
+        // Until the client closes (the send fails) or the peer stops.
+        while (SendAll(fd, reply.bytes) && listener_.pause(reply.repeatEvery)) {
+        }
+        return false;
+    }
     return SendAll(fd, reply.bytes) && !reply.closeAfter;
 }
 

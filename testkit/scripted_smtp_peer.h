@@ -6,8 +6,10 @@
 // AUTH 502, MAIL and RCPT 250, DATA 354, "." 250, QUIT 221 and close,
 // anything else 500).
 //
-// A reply can also close the connection, stay silent, or bring follow-up
-// replies that answer the next lines whatever they hold (an AUTH dialogue).
+// A reply can also close the connection, stay silent, come again and again
+// without end (a server that trickles continuation lines), or bring
+// follow-up replies that answer the next lines whatever they hold (an AUTH
+// dialogue).
 // Connections are served one after the other on a thread of the peer's own
 // until stop() or destruction.
 #pragma once
@@ -30,16 +32,26 @@ struct SmtpReply {
     std::string bytes;                        // sent as given, e.g. "250 OK\r\n"
     bool closeAfter = false;                  // close the connection after sending
     std::vector<std::string> followUps = {};  // replies to the next lines, in order
+    // Above 0: the bytes are sent again after every such pause, until the
+    // client goes or the peer stops.
+    std::chrono::milliseconds repeatEvery{0};
 };
 
 // A reply that closes the connection without a word.
 SmtpReply DropConnection();
 // A reply that sends nothing and waits.
 SmtpReply Silence();
+// A reply that never ends: `line` (a continuation line such as
+// "220-wait\r\n") every `every`.
+SmtpReply Trickle(std::string line, std::chrono::milliseconds every);
 
 class ScriptedSmtpPeer {
 public:
+    // On 127.0.0.1 and a free port, or on the loopback address and port
+    // given (port 25 of an address of PrivateLoopbackAddress() for the image
+    // control's mailer).
     ScriptedSmtpPeer();
+    ScriptedSmtpPeer(const std::string& host, uint16_t port);
     ~ScriptedSmtpPeer();
     ScriptedSmtpPeer(const ScriptedSmtpPeer&) = delete;
     ScriptedSmtpPeer& operator=(const ScriptedSmtpPeer&) = delete;

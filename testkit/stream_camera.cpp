@@ -277,6 +277,15 @@ void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::s
             hold(fd);
             return;
         }
+        if (options_.trickleHeaderOf && *options_.trickleHeaderOf == n) {
+            for (const char byte : part) {
+                if (!sendAll(fd, std::string(1, byte)) || !pause(options_.tricklePause)) {
+                    return;
+                }
+            }
+            hold(fd);
+            return;
+        }
         if (options_.stallInPicture && *options_.stallInPicture == n) {
             sendAll(fd, part + picture.substr(0, picture.size() / 2));
             hold(fd);

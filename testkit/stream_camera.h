@@ -68,6 +68,11 @@ struct StreamCameraOptions {
     // Send only the first half of the header of the picture numbered
     // stallInHeaderOf (per connection) and then stall.
     std::optional<int> stallInHeaderOf;
+    // Send the header of the picture numbered trickleHeaderOf (per
+    // connection) one byte at a time, tricklePause apart, and nothing after
+    // it: a header that trickles in.
+    std::optional<int> trickleHeaderOf;
+    std::chrono::milliseconds tricklePause{1000};
     // From the part numbered unusablePartsFrom (per connection) on, every
     // part carries `unusablePicture` instead of a picture, with the length
     // text `unusableLengthText` when given (else its true length): parts no

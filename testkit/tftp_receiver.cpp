@@ -130,7 +130,7 @@ void TftpReceiver::Answer(int socket, std::span<const uint8_t> d, const sockaddr
         held_.reset();
     }
     if (seen.opcode == kWriteRequest) {
-        if (!IsCameraRequest(d)) {
+        if (!IsCameraRequest(d) || config_.refuseRequests) {
             ++refused_;
             SendDatagram(socket, Packet(kError, 4), from);
             return;

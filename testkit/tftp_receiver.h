@@ -42,6 +42,9 @@ struct TftpReceiverConfig {
     uint16_t port = 0;  // 0: a free port
     // Where the acknowledgements of ForeignAck come from.
     std::string foreignAddress = "127.0.0.2";
+    // Every write request is answered with an error packet, as by a camera
+    // that is not in download mode.
+    bool refuseRequests = false;
 };
 
 // One datagram as it arrived.

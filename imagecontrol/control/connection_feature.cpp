@@ -56,12 +56,12 @@ public:
         members.textProperty(dispid::UserName, c.UserName);
         members.textProperty(dispid::Password, c.Password);
         members.textProperty(dispid::ProxyServerAddress, c.ProxyServerAddress);
-        members.longProperty(dispid::RemotePort, c.RemotePort);
+        members.portProperty(dispid::RemotePort, c.RemotePort);
         members.longProperty(dispid::Protocol, c.Protocol);
         members.longProperty(dispid::TimeOut, c.TimeOut);
         members.longProperty(dispid::ConnTimeOut, c.ConnTimeOut);
-        members.longProperty(dispid::ProxyPort, c.ProxyPort);
-        members.longProperty(dispid::RemoteWebPort, c.RemoteWebPort);
+        members.portProperty(dispid::ProxyPort, c.ProxyPort);
+        members.portProperty(dispid::RemoteWebPort, c.RemoteWebPort);
         members.longProperty(dispid::ConnectCameraNoForServer, c.ConnectCameraNoForServer);
         members.longProperty(dispid::DisplayDelay, c.DisplayDelay);
         members.boolProperty(dispid::EnableProxy, c.EnableProxy);

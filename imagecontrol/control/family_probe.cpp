@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "imagecontrol/control/camera_admin.h"
+#include "imagecontrol/control/form_value.h"
 #include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/address_text.h"
 #include "imagecontrol/discovery/datagram_bytes.h"
@@ -210,7 +211,13 @@ int32_t CameraAdmin::CheckPasswordBroadcast() {
 // ---- The login check.
 
 int32_t CameraAdmin::LoginModelFamily(const std::string& user, const std::string& cookie) {
-    const std::string form = "f_CookieValue=" + cookie + "&f_LOGIN=" + user;
+    // Form-encoded: "&" or "=" in the cookie or the name adds no field.
+    const std::optional<std::string> cookieValue = FormFieldValue(cookie);
+    const std::optional<std::string> userValue = FormFieldValue(user);
+    if (!cookieValue || !userValue) {
+        return kFailed;
+    }
+    const std::string form = "f_CookieValue=" + *cookieValue + "&f_LOGIN=" + *userValue;
     r_.cgi->texts().CGIAPNAME.set("/goform/formLogin");
     for (int attempt = 0; attempt < kModelLoginTries; ++attempt) {
         r_.cgi->texts().CGIALLValue.set(form);

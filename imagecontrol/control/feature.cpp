@@ -1,5 +1,7 @@
 #include "imagecontrol/control/feature.h"
 
+#include "imagecontrol/net/port_number.h"
+
 namespace pv::imagecontrol {
 
 using dispatch::DispId;
@@ -26,6 +28,17 @@ void MemberRegistry::longGet(DispId id, const std::atomic<int32_t>& field) const
 void MemberRegistry::longProperty(DispId id, std::atomic<int32_t>& field) const {
     longGet(id, field);
     put(id, [&field](const Variant& v) {
+        field = v.i4();
+        return S_OK;
+    });
+}
+
+void MemberRegistry::portProperty(DispId id, std::atomic<int32_t>& field) const {
+    longGet(id, field);
+    put(id, [&field](const Variant& v) {
+        if (!net::IsPortNumber(v.i4())) {
+            return dispatch::E_INVALIDARG;  // refused: the port stays as it was
+        }
         field = v.i4();
         return S_OK;
     });

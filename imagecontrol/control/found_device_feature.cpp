@@ -13,6 +13,7 @@
 #include "imagecontrol/discovery/extended_info.h"
 #include "imagecontrol/discovery/found_protocol.h"
 #include "imagecontrol/discovery/set_address_broadcast.h"
+#include "imagecontrol/net/port_number.h"
 #include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol {
@@ -106,7 +107,7 @@ private:
             return connection_->Protocol.load();
         };
         queries.pageAnswers = [this](const char* path) { return GetPage(path, 0); };
-        queries.setRemoteWebPort = [this](int32_t port) { connection_->RemoteWebPort = port; };
+        queries.setRemoteWebPort = [this](int32_t port) { StoreWebPort(port); };
         return discovery::FoundProtocolOf(devices_->FoundIndex, devices_->search.devices,
                                           devices_->CurrentDevice.get(), queries);
     }
@@ -163,9 +164,17 @@ private:
             return kFailed;
         }
         devices_->ExtendedInfo.set(*answer.info);
-        connection_->RemoteWebPort = discovery::ExtendedWebPort(*answer.info);
+        StoreWebPort(discovery::ExtendedWebPort(*answer.info));
         connection_->Protocol = discovery::ExtendedFamily(*answer.info);
         return kDone;
+    }
+
+    // RemoteWebPort from a camera's reply: a port outside 1 to 65535 (0
+    // included) is not taken.
+    void StoreWebPort(int64_t port) {
+        if (net::IsPortNumber(port)) {
+            connection_->RemoteWebPort = static_cast<int32_t>(port);
+        }
     }
 
     // GET of a page into CGIALLValue; true on success.
@@ -193,7 +202,7 @@ private:
                 return kFailed;
             }
             if (const std::optional<int32_t> port = BodyWord(262)) {
-                connection_->RemoteWebPort = *port;
+                StoreWebPort(*port);
             }
             return kDone;
         }
@@ -208,7 +217,7 @@ private:
             return kFailed;
         }
         if (const std::optional<int32_t> port = BodyWord(261)) {
-            connection_->RemoteWebPort = *port;
+            StoreWebPort(*port);
         }
         return kDone;
     }

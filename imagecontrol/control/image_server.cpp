@@ -139,6 +139,9 @@ void ImageServer::Stop() {
     s.CameraSocket.CloseConnection();
     s.VideoSocket.CloseConnection();
     records_.audio->AudioSocket.CloseConnection();
+    for (const auto& feature : features_) {
+        feature->OnStop();
+    }
 }
 
 void ImageServer::PutNewStatus(int32_t newVal) {

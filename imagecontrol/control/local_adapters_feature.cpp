@@ -9,6 +9,7 @@
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/discovery/local_adapters.h"
 #include "imagecontrol/discovery/reachability.h"
+#include "imagecontrol/net/port_number.h"
 
 namespace pv::imagecontrol {
 
@@ -56,7 +57,11 @@ public:
             }
             return S_OK;
         });
-        on.method(id::CheckIP, [](Call& call) {
+        on.method(id::CheckIP, [](Call& call) -> dispatch::HRESULT {
+            call.result() = Variant::I4(0);
+            if (!net::IsPortNumber(call.i4(1))) {
+                return dispatch::E_INVALIDARG;  // a port outside 1 to 65535
+            }
             call.result() =
                 Variant::I4(discovery::TcpPortAnswers(call.text(0).str(), call.i4(1)) ? -1 : 0);
             return S_OK;

@@ -102,9 +102,10 @@ public:
             call.result() = Variant::I4(-1);
             return S_OK;
         });
+        // Ends the mail in progress, the host's as well as a motion mail.
         members.method(dispid::CloseSMTP, [m = m_, mailer = mailer_](Call&) -> HRESULT {
-            if (m->MailIdle.load() == 0) {
-                mailer->CloseSMTP();
+            if (m->MailIdle.load() == 0 || m->MailBusy.load() != 0) {
+                mailer->Abort();
                 m->MailIdle = 1;
             }
             return S_OK;
@@ -119,9 +120,16 @@ public:
         return true;
     }
 
+    // The host's Stop ends a mail in progress; it reports its failure.
+    void OnStop() override {
+        if (m_->MailBusy.load() != 0) {
+            mailer_->Abort();
+        }
+    }
+
     // A running mail's session is closed; a mail still waiting for its turn
     // ends without one.
-    void WakeWorkers() override { mailer_->CloseSMTP(); }
+    void WakeWorkers() override { mailer_->Abort(); }
 
 private:
     // A text property whose put takes the settings lock.
@@ -143,11 +151,13 @@ private:
     bool StartMailThread(const std::function<void()>& onNotStarted = {}) {
         m_->MailBusy = 1;
         auto started = std::make_shared<std::latch>(1);
-        const uint32_t id =
-            host_.StartWorker("mail", [m = m_, connection = connection_, mailer = mailer_,
-                                       poster = poster_, started](std::stop_token stop) {
+        const uint64_t abortsBefore = mailer_->Aborts();
+        const uint32_t id = host_.StartWorker(
+            "mail", [m = m_, connection = connection_, mailer = mailer_, poster = poster_, started,
+                     abortsBefore](std::stop_token stop) {
                 started->wait();
                 mail::MailJob job;
+                job.abortsBefore = abortsBefore;
                 job.settings = [&] { return CopySettings(*m, *connection); };
                 job.post = [&poster](int code) { poster.PostImageEvent(code); };
                 job.sessionClosed = [&m] { m->MailIdle = 1; };
@@ -180,8 +190,9 @@ private:
         s.pictureFile = m.EMailFileName.get();
         s.loginName = m.SendMailID.get();
         s.loginPassword = m.SendMailPWD.get();
+        // The control's time-out bounds the connect and every reply.
         s.connectTimeOutSeconds = connection.TimeOut.load();
-        s.replyTimeOutSeconds = m.MailReplyTimeOut.load();
+        s.replyTimeOutSeconds = connection.TimeOut.load();
         return s;
     }
 

@@ -2,6 +2,7 @@
 // the preview properties over the picture state (frames/picture_state.h).
 #include "imagecontrol/control/feature.h"
 #include "imagecontrol/control/iimage_members.h"
+#include "imagecontrol/frames/frame_pipeline.h"
 
 namespace pv::imagecontrol {
 
@@ -11,7 +12,8 @@ using dispatch::Variant;
 
 class PictureFeature final : public Feature {
 public:
-    explicit PictureFeature(FeatureHost& host) : p_(host.records().picture) {}
+    explicit PictureFeature(FeatureHost& host)
+        : p_(host.records().picture), frames_(host.records().frames) {}
 
     void RegisterMembers(const MemberRegistry& members) override {
         frames::PictureState& p = *p_;
@@ -34,10 +36,18 @@ public:
         members.longGet(dispid::ImageHeight, p.ImageHeight);
         // Frames since the last read: the read starts the count again.
         members.get(dispid::FrameCount, [&p] { return Variant::I4(p.FrameCount.exchange(0)); });
+        // The shared frame block's address, for a reader in this process; it
+        // lives as long as the control. A 64-bit integer: a 32-bit long
+        // cannot hold an address here.
+        members.get(dispid::ClientStructPoint, [frames = frames_] {
+            return Variant::I8(
+                static_cast<int64_t>(reinterpret_cast<intptr_t>(&frames->sharedBuffer())));
+        });
     }
 
 private:
     std::shared_ptr<frames::PictureState> p_;
+    std::shared_ptr<frames::FramePipeline> frames_;
 };
 
 }  // namespace

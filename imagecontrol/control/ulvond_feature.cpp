@@ -8,6 +8,7 @@
 
 #include "imagecontrol/control/camera_admin.h"
 #include "imagecontrol/control/feature.h"
+#include "imagecontrol/control/form_value.h"
 #include "imagecontrol/control/iimage_members.h"
 #include "imagecontrol/control/member_results.h"
 #include "imagecontrol/discovery/ulvond_exchange.h"
@@ -69,9 +70,9 @@ private:
         on.ignoredPut(id::UlvondHName);
         on.textGet(id::UlvondFWVERSION, u_.UlvondFWVERSION);
         on.textGet(id::UlvondMODEL, u_.UlvondMODEL);
-        on.longProperty(id::UlvondSPort, u_.UlvondSPort);
-        on.longProperty(id::UlvondCPort, u_.UlvondCPort);
-        on.longProperty(id::UlvondIPort, u_.UlvondIPort);
+        on.portProperty(id::UlvondSPort, u_.UlvondSPort);
+        on.portProperty(id::UlvondCPort, u_.UlvondCPort);
+        on.portProperty(id::UlvondIPort, u_.UlvondIPort);
         // The put stores any value as Status; the get gives nothing.
         on.get(id::SetUlvondStatus, [] { return Variant::I4(0); });
         on.put(id::SetUlvondStatus, [session = session_](const Variant& v) {
@@ -98,7 +99,11 @@ private:
             if (call.text(0).isNull()) {
                 return E_INVALIDARG;
             }
-            cgi_->texts().CGIAPNAME.set("/goform/formLogout?f_CookieValue=" + call.text(0).str());
+            const std::optional<std::string> cookie = FormFieldValue(call.text(0).str());
+            if (!cookie) {
+                return S_OK;
+            }
+            cgi_->texts().CGIAPNAME.set("/goform/formLogout?f_CookieValue=" + *cookie);
             call.result() = Variant::I4(cgi_->HttpGetCgi(0) == kDone ? kDone : kFailed);
             return S_OK;
         });
@@ -163,9 +168,13 @@ private:
     }
 
     int32_t AudioOn(const std::string& cookie) {
+        const std::optional<std::string> value = FormFieldValue(cookie);
+        if (!value) {
+            return kFailed;
+        }
         cgi_->texts().CGIAPNAME.set("/goform/Play_Audio_On");
         for (int attempt = 0; attempt < kWebTries; ++attempt) {
-            cgi_->texts().CGIALLValue.set("f_CookieValue=" + cookie);
+            cgi_->texts().CGIALLValue.set("f_CookieValue=" + *value);
             if (cgi_->HttpPostCgiEx(0, "302") == kDone) {
                 const bool refused =
                     cgi_->texts().CGIALLValue.get().find("error.asp") != std::string::npos;

@@ -1,5 +1,7 @@
 #include "imagecontrol/discovery/found_protocol.h"
 
+#include "imagecontrol/net/port_number.h"
+
 namespace pv::discovery {
 
 namespace {
@@ -48,8 +50,10 @@ int32_t FoundProtocolOf(int32_t index, const DeviceList& list, const DeviceRecor
             return *family;
         }
     }
-    if (queries.setRemoteWebPort) {
-        queries.setRemoteWebPort(RecordWebPort(record));
+    // A web port outside 1 to 65535 read from the datagram is not taken.
+    if (const int32_t port = RecordWebPort(record);
+        queries.setRemoteWebPort && net::IsPortNumber(port)) {
+        queries.setRemoteWebPort(port);
     }
     return kFamilyUlvond;
 }

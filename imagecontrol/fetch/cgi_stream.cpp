@@ -143,13 +143,18 @@ int CgiStream::Run() {
     if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }
+    if (http::HasLineBreak(settings.userName)) {
+        // An account that would add header lines is refused before anything
+        // is sent; asking again changes nothing, so the host hears of it.
+        return Fail(kFetchLoginRefused);
+    }
     if (socket_.Connect(route.port, route.host.c_str(), settings.connTimeOut) != 0) {
         return Fail(kFetchNoSession);
     }
     const std::string_view path = family_ == kFamilyHttpJpeg ? "/VIDEO.CGI" : "/mjpeg.cgi";
     std::optional<std::string> request =
         http::RequestHead("GET", path, settings, route.viaProxy, false);
-    if (!request || http::HasLineBreak(settings.userName)) {
+    if (!request) {
         return Fail(kFetchNoSession);  // a text that would add header lines
     }
     *request += "User-Agent: " + settings.userName + "\r\n";

@@ -4,21 +4,36 @@
 
 namespace pv::imagecontrol::fetch {
 
+namespace {
+
+std::string StreamUser(const http::HttpSettings& settings) {
+    return settings.userName.substr(0, 12);
+}
+
+std::string StreamAuthorization(const http::HttpSettings& settings,
+                                http::AuthorizationCache& authorization) {
+    return authorization.ValueFor(StreamUser(settings), settings.password.substr(0, 8));
+}
+
+}  // namespace
+
+bool GoformAccountHasLineBreak(const http::HttpSettings& settings,
+                               http::AuthorizationCache& authorization) {
+    return http::HasLineBreak(StreamUser(settings)) ||
+           http::HasLineBreak(StreamAuthorization(settings, authorization));
+}
+
 std::optional<std::string> GoformStreamRequest(const http::HttpSettings& settings,
                                                std::string_view path,
                                                http::AuthorizationCache& authorization) {
     const http::Route route = http::ChooseRoute(settings);
-    const std::string user = settings.userName.substr(0, 12);
-    const std::string password = settings.password.substr(0, 8);
+    const std::string user = StreamUser(settings);
     std::optional<std::string> head =
         http::RequestHead("GET", path, settings, route.viaProxy, true);
-    if (!head || http::HasLineBreak(user)) {
+    if (!head || GoformAccountHasLineBreak(settings, authorization)) {
         return std::nullopt;
     }
-    const std::string value = authorization.ValueFor(user, password);
-    if (http::HasLineBreak(value)) {
-        return std::nullopt;
-    }
+    const std::string value = StreamAuthorization(settings, authorization);
     return *head + "User-Agent: " + user + "\r\n" + "Authorization: Basic " + value + "\r\n" +
            "Connection: Keep-Alive\r\n" + "Pragma: no-cache\r\n" +
            "Cache-Control: no-cache\r\n\r\n";

@@ -310,6 +310,12 @@ int MultipartStream::End() {
 }
 
 int MultipartStream::Run() {
+    const StreamRequest settings = c_.settings.Request();
+    if (GoformAccountHasLineBreak(settings.http, c_.authorization)) {
+        // An account that would add header lines is refused before anything
+        // is sent; asking again changes nothing, so the host hears of it.
+        return kFetchLoginRefused;
+    }
     if (!BuildRequest()) {
         return GiveUp();
     }

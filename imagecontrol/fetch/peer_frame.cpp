@@ -1,6 +1,9 @@
 // Family 50: the pictures that another viewer's picture server offers under
 // "GET /N.cgi", one reply header per picture on one connection; when they
-// stop, a new connection with a new request (event 21).
+// stop, a new connection with a new request (event 21). A header part is
+// awaited as a whole: it must be complete within its wait of its first
+// byte, so a server that trickles it in byte by byte is cut off as one that
+// sends nothing, as families 1 and 2 bound a picture from its start.
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,9 @@ public:
 
 private:
     enum class Read { kDone, kEnd, kTimedOut, kClosed };
+    // How ReadTo's wait counts: for every read, or for the whole part from
+    // its first byte (and for that byte from the call).
+    enum class Bound { kEachRead, kWholePart };
     // What one connection came to.
     enum class Next { kReturn, kReconnect };
 
@@ -37,8 +43,9 @@ private:
         return result;
     }
     std::string_view Held() const { return {reinterpret_cast<const char*>(buffer_.data()), held_}; }
-    // Reads until `target` bytes are held; each read waits at most `wait`.
-    Read ReadTo(std::size_t target, milliseconds wait, milliseconds poll);
+    // Reads until `target` bytes are held, within `wait` as `bound` counts.
+    Read ReadTo(std::size_t target, milliseconds wait, milliseconds poll,
+                Bound bound = Bound::kEachRead);
     // One connection: its result, or kReconnect through `next`.
     int Connection(Next& next);
     void HandOver(std::size_t start, int32_t length) {
@@ -65,9 +72,15 @@ private:
     PictureWatchdog watchdog_;
 };
 
-PeerStream::Read PeerStream::ReadTo(std::size_t target, milliseconds wait, milliseconds poll) {
+PeerStream::Read PeerStream::ReadTo(std::size_t target, milliseconds wait, milliseconds poll,
+                                    Bound bound) {
+    const std::size_t before = held_;
+    Clock::time_point deadline = Clock::now() + wait;
     while (held_ < target) {
-        const WaitResult w = WaitForData(socket_, c_.end, Clock::now() + wait, poll);
+        if (bound == Bound::kEachRead) {
+            deadline = Clock::now() + wait;
+        }
+        const WaitResult w = WaitForData(socket_, c_.end, deadline, poll);
         if (w == WaitResult::kEnd) {
             return Read::kEnd;
         }
@@ -79,6 +92,9 @@ PeerStream::Read PeerStream::ReadTo(std::size_t target, milliseconds wait, milli
         }
         const int n = ReadSome(socket_, buffer_.subspan(held_, target - held_));
         if (n > 0) {
+            if (bound == Bound::kWholePart && held_ == before) {
+                deadline = Clock::now() + wait;  // the part's first byte
+            }
             held_ += static_cast<std::size_t>(n);
         }
     }
@@ -97,10 +113,12 @@ int PeerStream::Connection(Next& next) {
     if (c_.end.requested()) {
         return Fail(kFetchEndRequested);
     }
-    if (socket_.Connect(account.remotePort, account.remoteHost.c_str(), account.connTimeOut) != 0) {
-        return Fail(kFetchNoSession);
-    }
     if (http::HasLineBreak(user)) {
+        // An account that would add header lines is refused before anything
+        // is sent; asking again changes nothing, so the host hears of it.
+        return Fail(kFetchLoginRefused);
+    }
+    if (socket_.Connect(account.remotePort, account.remoteHost.c_str(), account.connTimeOut) != 0) {
         return Fail(kFetchNoSession);
     }
     const std::string request = "GET /" + std::to_string(settings.cameraNumber) +
@@ -117,7 +135,8 @@ int PeerStream::Connection(Next& next) {
 
     // The first reply.
     held_ = 0;
-    switch (ReadTo(kHeaderPart, timing_.peerFirstReplyWait, timing_.peerFirstPoll)) {
+    switch (
+        ReadTo(kHeaderPart, timing_.peerFirstReplyWait, timing_.peerFirstPoll, Bound::kWholePart)) {
         case Read::kEnd:
             return Fail(kFetchEndRequested);
         case Read::kTimedOut:
@@ -170,7 +189,8 @@ int PeerStream::Connection(Next& next) {
         // The next picture's header part. A stall, before any of it or in
         // the middle of it, starts a new connection.
         held_ = 0;
-        switch (ReadTo(kHeaderPart, timing_.peerNextHeaderWait, timing_.peerPoll)) {
+        switch (
+            ReadTo(kHeaderPart, timing_.peerNextHeaderWait, timing_.peerPoll, Bound::kWholePart)) {
             case Read::kDone:
                 break;
             case Read::kEnd:

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "imagecontrol/net/port_number.h"
+
 namespace pv::http {
 
 namespace {
 
 constexpr std::size_t kNameChars = 127;
 
-int32_t Decimal(const std::string& text) {
-    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+// A port the page names; one outside 1 to 65535 leaves `port` as it was.
+void TakePort(const std::string& text, int32_t& port) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (net::IsPortNumber(value)) {
+        port = static_cast<int32_t>(value);
+    }
 }
 
 }  // namespace
@@ -22,11 +28,11 @@ UlvondPortValues ReadPortPairs(const std::vector<ParameterItem>& items) {
             continue;
         }
         if (item.name == "MD-CONTROL-PORT") {
-            values.controlPort = Decimal(item.value);
+            TakePort(item.value, values.controlPort);
         } else if (item.name == "MD-STREAM-PORT") {
-            values.streamPort = Decimal(item.value);
+            TakePort(item.value, values.streamPort);
         } else if (item.name == "PLX-SERVER-PORT") {
-            values.serverPort = Decimal(item.value);
+            TakePort(item.value, values.serverPort);
         } else if (item.name == "VERSION") {
             values.firmwareVersion = item.value;
         } else if (item.name == "MODEL") {

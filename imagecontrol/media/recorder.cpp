@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 // Image events of the recording.
 constexpr int32_t kOpened = 8;
 constexpr int32_t kClosed = 9;
-constexpr int32_t kNotOpened = 11;
+// Opening the file failed, or writing to it: the recording failed.
+constexpr int32_t kFailed = 11;
 constexpr int32_t kSplit = 12;
 constexpr int32_t kDiskLow = 14;
 
@@ -182,8 +183,8 @@ bool Recorder::Frame(const RecordedPicture& picture) {
     return true;
 }
 
-bool Recorder::CreateFile(const std::filesystem::path& folder, const std::tm& local,
-                          const RecordedPicture& picture) {
+std::error_code Recorder::CreateFile(const std::filesystem::path& folder, const std::tm& local,
+                                     const RecordedPicture& picture) {
     const std::optional<avi::AudioFormat> sound =
         services_.soundFormat ? services_.soundFormat() : std::nullopt;
     if (sound) {
@@ -194,15 +195,15 @@ bool Recorder::CreateFile(const std::filesystem::path& folder, const std::tm& lo
         const std::error_code error =
             writer_.Create(file, {picture.width, picture.height, kFramesPerSecond}, sound);
         if (!error) {
-            return true;
+            return {};
         }
         if (error != std::errc::file_exists) {
             Debug("AVI file not created: " + file.string() + ": " + error.message());
-            return false;
+            return error;
         }
     }
     Debug("AVI file not created: every name of the second is taken");
-    return false;
+    return std::make_error_code(std::errc::file_exists);
 }
 
 void Recorder::Open(const RecordedPicture& picture) {
@@ -217,7 +218,7 @@ void Recorder::Open(const RecordedPicture& picture) {
     if (folderText.empty()) {
         Debug("Recording folder not set");
         f_.RecordOpening = 0;
-        Post({kNotOpened});
+        Post({kFailed});
         return;
     }
     const std::filesystem::path folder(folderText);
@@ -245,27 +246,33 @@ void Recorder::Open(const RecordedPicture& picture) {
         } else if (mode == kSplitByTime) {
             splitLimit_ = f_.SplitFileTime.load();
         }
-        if (CreateFile(folder, clock.LocalTime(startTime), picture)) {
+        const std::error_code created = CreateFile(folder, clock.LocalTime(startTime), picture);
+        if (!created) {
             opened = true;
             folder_ = folder;
             bytes_ = 0;
             lastPosition_ = 0;
             f_.Status = kStatusRecording;
             f_.RecordFileOpen = 1;
-            announce = f_.RecordAnnounce.exchange(0) != 0;
             const avi::WriteResult first = writer_.WriteFrame(0, picture.jpeg);
             if (first.ok()) {
                 bytes_ += first.bytes;
                 ++framesRecorded_;
+                announce = f_.RecordAnnounce.exchange(0) != 0;
             } else {
-                Debug("Add frame error2");
-                CloseLocked();
+                // The next picture would meet the same disk: the recording
+                // ends here instead of making a file for every picture.
+                Debug("Add frame error2: " + first.error.message());
+                EndLocked();
+                opened = false;
             }
+        } else if (avi::IsStorageFull(created)) {
+            EndLocked();
         }
     }
     if (!opened) {
         f_.RecordOpening = 0;
-        Post({kNotOpened});
+        Post({kFailed});
         return;
     }
     if (announce) {
@@ -275,6 +282,12 @@ void Recorder::Open(const RecordedPicture& picture) {
     clock.Sleep(20ms);
     clock.Sleep(50ms);
     f_.RecordOpening = 0;
+}
+
+void Recorder::EndLocked() {
+    CloseLocked();
+    f_.RecordRequest = 0;
+    f_.Status = kStatusRunning;
 }
 
 bool Recorder::WriteNext(const RecordedPicture& picture, std::unique_lock<std::mutex>& lock) {
@@ -297,10 +310,13 @@ bool Recorder::WriteNext(const RecordedPicture& picture, std::unique_lock<std::m
     const avi::WriteResult written = writer_.WriteFrame(position, picture.jpeg);
     const bool fileFull = written.status == avi::WriteStatus::kFileFull;
     if (!written.ok() && !fileFull) {
-        // The file keeps every picture before this one; the next frame
-        // opens a new file (the reserve test there stops a full disk).
+        // A full disk, the process's file-size limit or a failing disk: the
+        // file keeps every picture before this one, and the recording ends
+        // (the host starts a new one once it made room).
         Debug("Add frame error: " + written.error.message());
-        CloseLocked();
+        EndLocked();
+        lock.unlock();
+        Post({kFailed});
         return true;
     }
     if (written.ok()) {
@@ -309,17 +325,18 @@ bool Recorder::WriteNext(const RecordedPicture& picture, std::unique_lock<std::m
         const int64_t reserve = static_cast<int64_t>(f_.ReservedSpace.load()) * kMegabyte;
         const common::DiskFreeSpaceResult space = services_.freeSpace(folder_);
         if (space.known && static_cast<int64_t>(space.availableBytes) < reserve) {
+            // The reserve is reached: the recording ends with this picture,
+            // reported once, so the host can make room and start anew.
+            EndLocked();
             lock.unlock();
             Post({kDiskLow});
-            return false;
+            return true;
         }
     }
     const int64_t seconds = clock.Now() - startTime_;
     if (fileFull || SplitDue(splitMode_, splitLimit_, bytes_, seconds) ||
         writer_.roomLeft() < kRoomForNextFrame) {
-        CloseLocked();
-        f_.RecordRequest = 0;
-        f_.Status = kStatusRunning;
+        EndLocked();
         lock.unlock();
         Post({kSplit});
     }

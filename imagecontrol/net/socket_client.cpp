@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "imagecontrol/net/port_number.h"
 #include "socket_internal.h"
 
 namespace pv::net {
@@ -48,6 +49,9 @@ bool SocketClient::TakeHostText(const char* host, bool broadcastAsIs, std::strin
 int SocketClient::Connect(int port, const char* host, int timeOutSeconds, int family, int type) {
     if (LeaseSocket()) {
         return OnError(kSocketAlreadyOpen);
+    }
+    if (!IsPortNumber(port)) {
+        return OnError(kPortOutOfRange);
     }
     std::string hostText;
     if (!TakeHostText(host, false, hostText)) {
@@ -125,6 +129,9 @@ int SocketClient::Connect(int port, const char* host, int timeOutSeconds, int fa
 int SocketClient::CreateUDPSocket(int, int remotePort, const char* host, const char*) {
     if (LeaseSocket()) {
         return OnError(kSocketAlreadyOpen);
+    }
+    if (!IsPortNumber(remotePort)) {
+        return OnError(kPortOutOfRange);
     }
     std::string hostText;
     if (!TakeHostText(host, true, hostText)) {
@@ -212,6 +219,9 @@ int SocketClient::CloseConnection() {
 }
 
 int SocketClient::Listen(int port, int backlog, int family, uint32_t address) {
+    if (port != 0 && !IsPortNumber(port)) {  // 0: any free port
+        return OnError(kPortOutOfRange);
+    }
     {
         std::lock_guard lock(mutex_);
         if (listening_) {

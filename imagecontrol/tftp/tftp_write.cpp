@@ -137,9 +137,14 @@ std::optional<int32_t> TftpErrorCode(TftpOutcome outcome) {
             return 14;
         case TftpOutcome::NoReply:
             return 15;
-        default:
-            return std::nullopt;
+        case TftpOutcome::TimedOut:
+            return 25;
+        case TftpOutcome::Refused:
+            return 26;
+        case TftpOutcome::Written:
+            break;
     }
+    return std::nullopt;
 }
 
 TftpOutcome WriteFile(const TftpTarget& target, const std::filesystem::path& file,
@@ -182,7 +187,7 @@ TftpOutcome WriteFile(const TftpTarget& target, const std::filesystem::path& fil
             }
         }
         if (!acked) {
-            return TftpOutcome::NoReply;
+            return TftpOutcome::TimedOut;
         }
         if (n < chunk.size()) {
             return TftpOutcome::Written;

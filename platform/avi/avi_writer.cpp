@@ -1,17 +1,18 @@
 #include "pv/avi/avi_writer.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <sys/uio.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "avi_headers.h"
 #include "pv/base/byte_writer.h"
+#include "pv/base/write_at.h"
 
 namespace pv::avi {
 
@@ -32,50 +33,37 @@ bool IsDiskFull(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// A write past the process's file-size limit raises SIGXFSZ, whose default
+// action ends the process; ignored, the write fails with EFBIG instead. A
+// handler the host program set is left alone.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+    });
+}
+
 // Cuts the file back to `size` bytes; false when that failed too.
 bool CutTo(int fd, uint64_t size) {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-// Writes the pieces one after the other at `offset`; 0 or the error number.
-int WriteAt(int fd, uint64_t offset, std::vector<std::span<const uint8_t>> pieces) {
-    std::vector<iovec> vectors;
-    for (const auto& piece : pieces) {
-        if (!piece.empty()) {
-            vectors.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
-        }
-    }
-    std::size_t first = 0;
-    while (first < vectors.size()) {
-        const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - first, IOV_MAX));
-        const ssize_t n = ::pwritev(fd, vectors.data() + first, count, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return ENOSPC;
-        }
-        offset += static_cast<uint64_t>(n);
-        std::size_t done = static_cast<std::size_t>(n);
-        while (first < vectors.size() && done >= vectors[first].iov_len) {
-            done -= vectors[first].iov_len;
-            ++first;
-        }
-        if (done > 0) {
-            vectors[first].iov_base = static_cast<uint8_t*>(vectors[first].iov_base) + done;
-            vectors[first].iov_len -= done;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
-AviWriter::AviWriter(uint64_t maxFileBytes)
-    : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {}
+bool IsStorageFull(const std::error_code& error) {
+    return error.category() == std::generic_category() && IsDiskFull(error.value());
+}
+
+AviWriter::AviWriter(uint64_t maxFileBytes) : maxFileBytes_(std::min(maxFileBytes, kMaxFileBytes)) {
+    IgnoreFileSizeSignal();
+}
 
 AviWriter::~AviWriter() {
     Close();
@@ -195,7 +183,7 @@ WriteResult AviWriter::Append(const std::vector<std::span<const uint8_t>>& piece
         result.error = std::make_error_code(std::errc::no_space_on_device);
         return result;
     }
-    const int error = WriteAt(fd_.get(), end_, pieces);
+    const int error = base::WriteAllAt(fd_.get(), end_, pieces);
     if (error != 0) {
         // Cut off whatever part of it reached the file.
         if (CutTo(fd_.get(), end_)) {
@@ -292,7 +280,7 @@ bool AviWriter::WriteIndex() {
         base::AppendU32Le(bytes, e.offset);
         base::AppendU32Le(bytes, e.size);
     }
-    if (WriteAt(fd_.get(), end_, {bytes}) == 0) {
+    if (base::WriteAllAt(fd_.get(), end_, {bytes}) == 0) {
         return true;
     }
     // Without room for the index the file ends with its last picture.
@@ -306,7 +294,7 @@ bool AviWriter::Close() {
     }
     const bool indexed = WriteIndex();
     const uint64_t finalSize = end_ + (indexed ? IndexBytes(index_.size()) : 0);
-    const bool headed = WriteAt(fd_.get(), 0, {Headers(finalSize, indexed)}) == 0;
+    const bool headed = base::WriteAllAt(fd_.get(), 0, {Headers(finalSize, indexed)}) == 0;
     // Give back the disk space reserved beyond the end.
     if (reservedEnd_ > finalSize) {
         ::fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,

@@ -10,13 +10,29 @@ namespace pv::base {
 
 namespace {
 
-// Header fields whose whole value is a credential.
-constexpr std::array<std::string_view, 4> kSecretHeaders = {
-    "Proxy-Authorization:", "Authorization:", "Set-Cookie:", "Cookie:"};
+// Header fields and commands whose whole value is a credential.
+constexpr std::array<std::string_view, 5> kSecretHeaders = {
+    "Proxy-Authorization:", "Authorization:", "Set-Cookie:", "Cookie:", "AUTH PLAIN"};
 
-// Parts of a field name that mark its value as a credential.
-constexpr std::array<std::string_view, 5> kSecretNameParts = {"pass", "pwd", "token", "secret",
-                                                              "cookie"};
+// Parts of a field name that mark its value as a credential: passwords
+// ("pass", "pw": PW, user_pw, pwd), tokens, cookies and wireless keys
+// ("psk": WPAPSK; "key": key, WEPKey1).
+constexpr std::array<std::string_view, 7> kSecretNameParts = {"pass",   "pw",  "token", "secret",
+                                                              "cookie", "psk", "key"};
+
+// A camera's account entry "User1=name:password": the name stays, the
+// password goes.
+bool IsAccountEntry(std::string_view name) {
+    if (name.size() <= 4 || !StartsWithIgnoreCase(name, "user")) {
+        return false;
+    }
+    for (const char c : name.substr(4)) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool EndsValue(char c) {
     return c == '&' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -76,8 +92,9 @@ std::string MaskSecrets(std::string_view text) {
         for (std::string_view part : kSecretNameParts) {
             secret = secret || FindIgnoreCase(name, part).has_value();
         }
+        const bool account = !secret && IsAccountEntry(name);
         out += text[i++];
-        if (!secret) {
+        if (!secret && !account) {
             continue;
         }
         while (i < text.size() && text[i] == ' ') {
@@ -86,6 +103,15 @@ std::string MaskSecrets(std::string_view text) {
         std::size_t end = i;
         while (end < text.size() && !EndsValue(text[end])) {
             ++end;
+        }
+        if (account) {
+            // The name up to the colon is kept.
+            const std::size_t colon = text.substr(i, end - i).find(':');
+            if (colon == std::string_view::npos) {
+                continue;
+            }
+            out.append(text.substr(i, colon + 1));
+            i += colon + 1;
         }
         if (end > i) {
             out += "***";

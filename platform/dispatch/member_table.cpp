@@ -10,10 +10,11 @@ namespace {
 
 // The automation base types by their declared names.
 constexpr TypeAlias kBaseTypes[] = {
-    {"long", VarType::I4},   {"LONG", VarType::I4},           {"int", VarType::I4},
-    {"BOOL", VarType::I4},   {"OLE_COLOR", VarType::I4},      {"short", VarType::I2},
-    {"SHORT", VarType::I2},  {"double", VarType::R8},         {"DATE", VarType::R8},
-    {"BSTR", VarType::BStr}, {"VARIANT_BOOL", VarType::Bool}, {"VARIANT", VarType::Variant},
+    {"long", VarType::I4},     {"LONG", VarType::I4},           {"int", VarType::I4},
+    {"BOOL", VarType::I4},     {"OLE_COLOR", VarType::I4},      {"short", VarType::I2},
+    {"SHORT", VarType::I2},    {"double", VarType::R8},         {"DATE", VarType::R8},
+    {"BSTR", VarType::BStr},   {"VARIANT_BOOL", VarType::Bool}, {"VARIANT", VarType::Variant},
+    {"LONGLONG", VarType::I8}, {"hyper", VarType::I8},
 };
 
 }  // namespace

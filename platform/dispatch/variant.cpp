@@ -89,6 +89,12 @@ Variant Variant::I4(int32_t v) {
     return r;
 }
 
+Variant Variant::I8(int64_t v) {
+    Variant r;
+    r.value_ = v;
+    return r;
+}
+
 Variant Variant::R8(double v) {
     Variant r;
     r.value_ = v;
@@ -122,6 +128,8 @@ Variant Variant::ZeroOf(VarType type) {
             return I2(0);
         case VarType::I4:
             return I4(0);
+        case VarType::I8:
+            return I8(0);
         case VarType::R8:
             return R8(0.0);
         case VarType::Bool:
@@ -148,6 +156,8 @@ VarType Variant::type() const {
             return VarType::Bool;
         case 5:
             return VarType::BStr;
+        case 7:
+            return VarType::I8;
         default:
             return VarType::Empty;
     }
@@ -176,6 +186,8 @@ std::optional<double> Variant::toR8() const {
             return v.get<int16_t>();
         case VarType::I4:
             return v.get<int32_t>();
+        case VarType::I8:
+            return static_cast<double>(v.get<int64_t>());
         case VarType::R8:
             return v.get<double>();
         case VarType::Bool:
@@ -193,7 +205,37 @@ std::optional<int16_t> Variant::toI2() const {
 }
 
 std::optional<int32_t> Variant::toI4() const {
+    const Variant& v = deref();
+    if (v.type() == VarType::I8) {
+        const int64_t x = v.get<int64_t>();
+        if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max()) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(x);
+    }
     return ToInteger<int32_t>(toR8());
+}
+
+std::optional<int64_t> Variant::toI8() const {
+    const Variant& v = deref();
+    switch (v.type()) {
+        case VarType::I2:
+            return v.get<int16_t>();
+        case VarType::I4:
+            return v.get<int32_t>();
+        case VarType::I8:
+            return v.get<int64_t>();
+        case VarType::Bool:
+            return v.get<BoolValue>().v;
+        default:
+            break;
+    }
+    // Doubles and number texts; past 2^63 there is no 64-bit value.
+    const std::optional<double> d = RoundHalfEven(v.toR8().value_or(std::nan("")));
+    if (!d || *d < -9223372036854775808.0 || *d >= 9223372036854775808.0) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(*d);
 }
 
 std::optional<VariantBool> Variant::toBool() const {
@@ -226,6 +268,8 @@ std::optional<Text> Variant::toText() const {
             return Text(std::to_string(v.get<int16_t>()));
         case VarType::I4:
             return Text(std::to_string(v.get<int32_t>()));
+        case VarType::I8:
+            return Text(std::to_string(v.get<int64_t>()));
         case VarType::R8:
             return Text(FormatDouble(v.get<double>()));
         case VarType::Bool:
@@ -256,6 +300,12 @@ HRESULT Variant::changeType(VarType type, Variant& out) const {
         case VarType::I4:
             if (auto x = v.toI4()) {
                 out = I4(*x);
+                return S_OK;
+            }
+            break;
+        case VarType::I8:
+            if (auto x = v.toI8()) {
+                out = I8(*x);
                 return S_OK;
             }
             break;
@@ -293,6 +343,8 @@ const char* VarTypeName(VarType type) {
             return "VT_I2";
         case VarType::I4:
             return "VT_I4";
+        case VarType::I8:
+            return "VT_I8";
         case VarType::R8:
             return "VT_R8";
         case VarType::BStr:

@@ -15,7 +15,7 @@ Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
       start_(context, services),
       push_(context),
       events_(context, services, start_),
-      watchdog_(context, start_),
+      watchdog_(context, services, start_),
       panTilt_(context) {
     frmMain& form = c_.form;
     form.tmrStart.SetHandler(

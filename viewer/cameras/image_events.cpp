@@ -19,8 +19,8 @@ namespace {
 using ui::Milliseconds;
 
 // How long a split restart waits for the other controls to finish opening a
-// recording before it starts this one all the same: 100 rounds of 50 ms.
-constexpr int kInitRecRounds = 100;
+// recording before it starts this one all the same: 40 rounds of 50 ms.
+constexpr int kInitRecRounds = 40;
 
 bool IsMailResult(std::int32_t code) {
     return code == 17 || code == 18 || code == 19 || (code >= 41 && code <= 57);

@@ -38,17 +38,4 @@ std::int32_t ScaleCoordinate(std::int32_t value, double factor) {
     return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(value) * factor));
 }
 
-std::filesystem::path MailPicturePath(const std::filesystem::path& dataFolder,
-                                      const std::string& serverName) {
-    std::string name =
-        common::Utf16ToUtf8(common::StripFileNameChars(common::Utf8ToUtf16(serverName)));
-    const auto first = name.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        name.clear();
-    } else {
-        name = name.substr(first, name.find_last_not_of(' ') - first + 1);
-    }
-    return dataFolder / (name + ".jpg");
-}
-
 }  // namespace pv::viewer

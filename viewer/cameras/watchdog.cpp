@@ -38,27 +38,24 @@ void Watchdog::StartTick() {
     if (state.RestoreRecordStatus != 1) {
         return;
     }
+    RecordingServices& recording = *services_.recording;
     for (int slot = 1; slot <= state.CamCount; ++slot) {
         const CameraRecord& rec = state.Cameras(slot);
         if (!rec.Enable) {
             continue;
         }
-        const std::function<void(int)>* toggle = nullptr;
         switch (rec.RestoreRecordMode) {
             case 1:
-                toggle = &toggles_.manual;
+                recording.ToggleManualRecord(slot);
                 break;
             case 2:
-                toggle = &toggles_.schedule;
+                recording.ToggleScheduleRecord(slot);
                 break;
             case 3:
-                toggle = &toggles_.motion;
+                recording.ToggleMotionRecord(slot);
                 break;
             default:
                 break;
-        }
-        if (toggle != nullptr && *toggle) {
-            (*toggle)(slot);
         }
     }
 }

@@ -14,7 +14,9 @@ Commands::Commands(ViewerContext& context, const ViewerServices& services)
       zoom_(context, services),
       edgeCursors_(context),
       snapshotAndLock_(context, services),
-      skin_(context, services, paging_, looks_, statusPanel_, zoom_, snapshotAndLock_) {
+      audio_(context),
+      skin_(context, services, paging_, looks_, statusPanel_, zoom_, snapshotAndLock_, audio_),
+      tools_(context, services, zoom_, snapshotAndLock_, audio_) {
     c_.form.tmrZoom.SetHandler([this] { edgeCursors_.tmrZoom_Timer(); });
     ui::SkinForm& skin = c_.form.sknMain();
     skin.SetOnClick([this](ui::SkinElement& element) {
@@ -35,6 +37,9 @@ Commands::Commands(ViewerContext& context, const ViewerServices& services)
         ui::RunGuarded("sknMain_ElementUp",
                        [&] { looks_.sknMain_ElementUp(element, mouse.button); });
     });
+    c_.form.tbr().SetOnToolClick([this](ui::Tool& tool) {
+        ui::RunGuarded("tbr_ToolClick", [&] { tools_.tbr_ToolClick(tool); });
+    });
     c_.form.tmrTime.SetHandler([this] { statusPanel_.tmrTime_Timer(); });
     // A scan tick that fails is reported by the timer, once until a tick
     // succeeds again.
@@ -48,6 +53,7 @@ Commands::~Commands() {
     skin.SetOnElementOver(nullptr);
     skin.SetOnElementLeave(nullptr);
     skin.SetOnElementUp(nullptr);
+    c_.form.tbr().SetOnToolClick(nullptr);
     c_.form.tmrTime.SetHandler(nullptr);
     c_.form.tmrScan.SetHandler(nullptr);
     c_.form.tmrZoom.SetHandler(nullptr);
@@ -72,6 +78,9 @@ void Commands::RefreshStatusPanel() {
 void Commands::ZoomCommand() {
     zoom_.ZoomCommand();
 }
-void Commands::ExitCommand() {}
+
+void Commands::ExitCommand() {
+    tools_.Exit();
+}
 
 }  // namespace pv::viewer

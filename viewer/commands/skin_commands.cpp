@@ -1,6 +1,7 @@
 #include "viewer/commands/skin_commands.h"
 
 #include <exception>
+#include <optional>
 
 #include "platform/ui/runtime.h"
 #include "pv/viewer/core/view_modes.h"
@@ -8,6 +9,7 @@
 #include "viewer/commands/skin_element_ids.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/core/forms/record_menu_marks.h"
 
 namespace pv::viewer {
 
@@ -73,12 +75,28 @@ bool SkinCommands::GuardHolds(int id) const {
     if (id == kSkinZoom) {
         return zoom_.Allowed();
     }
+    if (id == kSkinPlay || id == kSkinStatus) {
+        return live;
+    }
+    if (id == kSkinPower) {
+        return uiState != kUiLocked && uiState != kUiSetting;
+    }
+    if (id == kSkinSystem) {
+        const MainWindowVariables& w = c_.window;
+        return !w.m_bSearch && (live || uiState == kUiSetting) && !w.ApplyBusy && !w.CameraJobBusy;
+    }
+    if (!OneBased<CameraRecord, kCameraSlots>::InRange(c_.state.CurrentCamera)) {
+        return false;
+    }
     const CameraRecord& camera = c_.state.Cameras(c_.state.CurrentCamera);
     switch (id) {
+        case kSkinRecord:
         case kSkinConnect:
             return live && camera.Assign;
         case kSkinRotate:
             return live && camera.Assign && !camera.IsRecording;
+        case kSkinAudio:
+            return live && camera.Assign && camera.Connected && CameraAudio::HasAudio(camera);
         default:
             return false;
     }
@@ -115,7 +133,47 @@ void SkinCommands::Run(int id) {
         ConnectCamera();
     } else if (id == kSkinRotate) {
         RotatePicture();
+    } else if (id == kSkinRecord) {
+        ShowRecordMenu();
+    } else if (id == kSkinPlay) {
+        services_.recording->ShowPlaybackMenu();
+    } else if (id == kSkinPower) {
+        ShowMenu("ID_POWERMENU");
+    } else if (id == kSkinSystem) {
+        ToggleSettingMode();
+    } else if (id == kSkinStatus) {
+        services_.mainWindow->ToggleStatusPanel();
+    } else if (id == kSkinAudio) {
+        SwitchAudio();
     }
+}
+
+void SkinCommands::ShowRecordMenu() {
+    const CameraRecord& camera = c_.state.Cameras(c_.state.CurrentCamera);
+    if (const std::optional<std::int32_t> mark = ShownRecordMark(camera)) {
+        const BusyScope busy(c_.window.MenuBusy);
+        SetRecordToolMarks(c_.form.tbr(), *mark);
+    }
+    ShowMenu("ID_RECORDMENU");
+}
+
+void SkinCommands::ShowMenu(const char* menu) {
+    try {
+        c_.form.tbr().ShowPopup(menu);
+    } catch (const std::exception&) {
+        // A menu that cannot be shown is simply not shown.
+    }
+}
+
+void SkinCommands::ToggleSettingMode() {
+    services_.mainWindow->ToggleSettingMode();
+    statusPanel_.RefreshStatusPanel();
+}
+
+void SkinCommands::SwitchAudio() {
+    const int slot = c_.state.CurrentCamera;
+    audio_.Switch(slot, !c_.state.Cameras(slot).AudioOn);
+    statusPanel_.RefreshStatusPanel();
 }
 
 void SkinCommands::ShowLayout(std::int32_t mode) {

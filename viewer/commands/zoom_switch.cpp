@@ -7,6 +7,7 @@
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_lock.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/core/forms/record_menu_marks.h"
 
 namespace pv::viewer {
 
@@ -17,18 +18,6 @@ constexpr ui::Milliseconds kParkSettle{200};
 bool IsSlot(int slot) {
     return slot >= 1 && slot <= CameraSlots::kSlots;
 }
-
-// Clears a busy mark when the scope ends, however it ends.
-class BusyMark {
-public:
-    explicit BusyMark(bool& mark) : mark_(mark) { mark_ = true; }
-    ~BusyMark() { mark_ = false; }
-    BusyMark(const BusyMark&) = delete;
-    BusyMark& operator=(const BusyMark&) = delete;
-
-private:
-    bool& mark_;
-};
 
 }  // namespace
 
@@ -42,7 +31,7 @@ bool ZoomSwitch::Allowed() const {
 }
 
 void ZoomSwitch::ZoomCommand() {
-    const BusyMark busy(c_.window.EventGuard);
+    const BusyScope busy(c_.window.EventGuard);
     ParkDisplays();
     c_.runtime.Sleep(kParkSettle);
     if (c_.state.ViewMode == kViewZoom) {
@@ -51,6 +40,14 @@ void ZoomSwitch::ZoomCommand() {
         Enter();
     }
     services_.commands->RefreshStatusPanel();
+}
+
+void ZoomSwitch::EnterFromMenu() {
+    if (c_.state.ViewMode == kViewZoom) {
+        return;
+    }
+    ParkDisplays();
+    Enter();
 }
 
 void ZoomSwitch::ParkDisplays() {

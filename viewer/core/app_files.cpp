@@ -18,10 +18,6 @@ stdfs::path MainIniPath(const stdfs::path& data_folder) {
     return fs::JoinFolder(data_folder, kMainIniName);
 }
 
-stdfs::path DefaultStorageFolder(const stdfs::path& data_folder) {
-    return data_folder;
-}
-
 stdfs::path FirmwareCopyPath(const stdfs::path& data_folder) {
     return fs::JoinFolder(data_folder, "TempFW.BIN");
 }
@@ -41,6 +37,10 @@ stdfs::path LanguageFolderFor(const stdfs::path& app_folder, std::string_view la
 
 stdfs::path MainSkinIniPath(const stdfs::path& language_folder) {
     return fs::JoinFolder(language_folder, kMainSkinIniName);
+}
+
+stdfs::path DefaultStorageFolder(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, kRecordingsFolderName);
 }
 
 }  // namespace pv::viewer

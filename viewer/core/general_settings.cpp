@@ -45,7 +45,7 @@ void ReadStorage(const ini::IniFile& ini, GlobalState& state) {
     const auto count =
         field_text::GivenValue<std::int32_t>(ini.Read(kGeneral, "StorageCount"), kStorageEntries);
     if (!count) {
-        state.StorageList(1) = StorageEntry{DefaultStorageFolder(state.DataFolder).string(), true};
+        state.StorageList(1) = DefaultStorageEntry(state);
         state.StorageCount = 1;
         return;
     }

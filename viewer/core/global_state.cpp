@@ -13,7 +13,11 @@ void InitDefaults(GlobalState& state, const std::filesystem::path& app_folder,
     for (int slot = 1; slot <= kCameraSlots; ++slot) {
         state.Cameras(slot) = StartCameraRecord(slot, now);
     }
-    state.StorageList(1) = StorageEntry{DefaultStorageFolder(data_folder).string(), true};
+    state.StorageList(1) = DefaultStorageEntry(state);
+}
+
+StorageEntry DefaultStorageEntry(const GlobalState& state) {
+    return StorageEntry{DefaultStorageFolder(state.DataFolder).string(), true};
 }
 
 }  // namespace pv::viewer

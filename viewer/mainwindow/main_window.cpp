@@ -11,7 +11,8 @@ MainWindow::MainWindow(ViewerContext& context, const ViewerServices& services, U
       layouts_(context, services),
       zoom_(context),
       fullScreen_(context, services, layouts_),
-      panels_(context, services, layouts_) {
+      panels_(context, services, layouts_),
+      modeSwitches_(context, services) {
     frmMain& form = c_.form;
     form.OnActivate = [this] { ui::RunGuarded("Form_Activate", [this] { life_.Activate(); }); };
     form.OnQueryUnload = [this] {
@@ -92,8 +93,12 @@ void MainWindow::LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t
                                 std::int32_t dy) {
     zoom_.LayoutZoomView(level, x, y, dx, dy);
 }
-void MainWindow::ToggleSettingMode() {}
-void MainWindow::ToggleStatusPanel() {}
+void MainWindow::ToggleSettingMode() {
+    modeSwitches_.ToggleSettingMode();
+}
+void MainWindow::ToggleStatusPanel() {
+    modeSwitches_.ToggleStatusPanel();
+}
 void MainWindow::ShowFullScreen() {
     fullScreen_.Open();
 }

@@ -10,6 +10,7 @@
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/control_fonts.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/core/forms/keyed_tree.h"
 #include "viewer/core/forms/language_texts.h"
 #include "viewer/mainwindow/display_delay.h"
 
@@ -21,17 +22,6 @@ using ui::Milliseconds;
 
 void Report(std::string_view where, std::string_view problem) {
     ui::LogUiProblem(where, problem);
-}
-
-// A tree node by its key (kept in the item's first data role).
-QTreeWidgetItem* NodeByKey(QTreeWidget& tree, const std::string& key) {
-    const QString wanted = QString::fromStdString(key);
-    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toString() == wanted) {
-            return *it;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace

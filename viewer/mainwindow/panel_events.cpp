@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "pv/viewer/core/view_modes.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/core/forms/record_menu_marks.h"
 
 namespace pv::viewer {
 
@@ -49,18 +51,6 @@ long WholeNumberOf(std::string_view text) {
     }
     return static_cast<long>(std::trunc(value));
 }
-
-// Clears the menu's busy flag when the menu building ends, whichever way.
-class MenuBusyScope {
-public:
-    explicit MenuBusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-    ~MenuBusyScope() { busy_ = false; }
-    MenuBusyScope(const MenuBusyScope&) = delete;
-    MenuBusyScope& operator=(const MenuBusyScope&) = delete;
-
-private:
-    bool& busy_;
-};
 
 }  // namespace
 
@@ -118,7 +108,7 @@ void PanelEvents::BuildCameraMenu(int index) {
     }
     // Tool clicks wait until the menu is built; the flag is cleared on every
     // way out, so that an error here leaves no menu dead.
-    const MenuBusyScope busy(c_.window.MenuBusy);
+    const BusyScope busy(c_.window.MenuBusy);
     RotateAndAudio(index);
     TriggerCaptions(index);
     RecordChecks();
@@ -191,24 +181,9 @@ void PanelEvents::RecordChecks() {
     if (!camera.Assign || !camera.Connected) {
         return;
     }
-    int checked = 0;  // 1 manual, 2 schedule, 3 motion
-    switch (camera.RecordMode) {
-        case 0:
-            break;
-        case 1:
-            checked = camera.IsRecording ? 1 : 0;
-            break;
-        case 2:
-        case 3:
-            checked = camera.RecordMode;
-            break;
-        default:
-            return;
+    if (const std::optional<std::int32_t> mark = ShownRecordMark(camera)) {
+        SetRecordToolMarks(c_.form.tbr(), *mark);
     }
-    ui::ToolBars& tbr = c_.form.tbr();
-    tbr.Tools("ID_MANUAL_RECORD").SetState(checked == 1 ? 1 : 0);
-    tbr.Tools("ID_SCHEDULE_RECORD").SetState(checked == 2 ? 1 : 0);
-    tbr.Tools("ID_MOTION_RECORD").SetState(checked == 3 ? 1 : 0);
 }
 
 void PanelEvents::PicCam_DblClick(int index) {

@@ -81,7 +81,7 @@ std::optional<std::vector<uint8_t>> RecordedAviHeaderArea(const RecordedAviValue
     const CodecTags tags = CodecTagsOfVideoFormat(v.videoFormat);
     Layout h(kAviHeaderAreaSize);
     h.Tag(0, "RIFF");
-    h.U32(4, v.fileLength - 8);
+    h.U32(4, v.fileLength == 0 ? 0 : v.fileLength - 8);
     h.Tag(8, "AVI ");
     h.Tag(12, "LIST");
     h.U32(16, 2028);
@@ -165,11 +165,16 @@ std::optional<std::vector<uint8_t>> RecordedAviHeaderArea(const RecordedAviValue
     return h.Take();
 }
 
-std::vector<uint8_t> InitialAviBlock() {
-    Layout block(kInitialBlockSize);
-    block.Tag(kMoviListStart, "LIST");
-    block.Tag(kMoviTagOffset, "movi");
-    return block.Take();
+std::optional<std::vector<uint8_t>> InitialAviBlock(const RecordedAviValues& values) {
+    std::optional<std::vector<uint8_t>> block = RecordedAviHeaderArea(values);
+    if (block) {
+        Layout movi(kInitialBlockSize - kAviHeaderAreaSize);
+        movi.Tag(0, "LIST");
+        movi.Tag(kMoviTagOffset - kMoviListStart, "movi");
+        const std::vector<uint8_t> head = movi.Take();
+        block->insert(block->end(), head.begin(), head.end());
+    }
+    return block;
 }
 
 std::array<uint8_t, kChunkHeaderSize> ChunkHeader(ChunkKind kind, uint32_t length) {

@@ -12,6 +12,7 @@
 
 #include "pv/base/debug_log.h"
 #include "pv/base/unique_fd.h"
+#include "pv/base/write_at.h"
 #include "viewercontrol/protocol/status_word.h"
 
 namespace pv::viewercontrol {
@@ -29,20 +30,12 @@ constexpr uint64_t kMegabyte = 1048576;
 
 // Writes all bytes at `offset`; false on any error (reported to the debug
 // output), so that no file error leaves the recorder.
-bool WriteAt(int fd, uint64_t offset, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            base::DebugLine("recorder", std::string("write failed: ") + std::strerror(errno));
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-        offset += static_cast<uint64_t>(n);
+bool WriteAt(int fd, uint64_t offset, std::initializer_list<std::span<const uint8_t>> pieces) {
+    const int error = base::WriteAllAt(fd, offset, pieces);
+    if (error != 0) {
+        base::DebugLine("recorder", std::string("write failed: ") + std::strerror(error));
     }
-    return true;
+    return error == 0;
 }
 
 template <std::size_t N>
@@ -252,6 +245,12 @@ void Recorder::OnVideoHeader(const StreamFrameHeader& header, bool streamUp) {
     rec_->startTime = CameraTimeOf(header);
     rec_->lineTime = rec_->startTime;
     rec_->lastCameraSecond = header.second;
+    // The header now names the stream's rate, size and start, so that a file
+    // cut off from here on plays as what it holds.
+    const std::optional<std::vector<uint8_t>> area = RecordedAviHeaderArea(ValuesOf(*rec_, 0));
+    if (!area || !WriteAt(rec_->avi.get(), 0, {*area})) {
+        RecordClose();
+    }
 }
 
 void Recorder::OnControlFrame(uint32_t bitRate, uint32_t framesPerSecond, uint8_t frameRateByte,
@@ -339,11 +338,8 @@ void Recorder::RecordStart(std::unique_lock<std::mutex>& held) {
     words_.recording = true;
     if (!WriteInitialBlock()) {
         // Nothing was recorded into the new files yet: none is left behind.
-        std::error_code ignored;
-        const std::string avi = rec_->aviPath, sub = rec_->subtitlePath;
+        DiscardFiles();
         RecordUninit();
-        std::filesystem::remove(avi, ignored);
-        std::filesystem::remove(sub, ignored);
         if (audio_) {
             audio_->StopKeeping();
         }
@@ -407,8 +403,20 @@ void Recorder::RecordUninit() {
 }
 
 bool Recorder::WriteInitialBlock() {
-    const std::vector<uint8_t> block = InitialAviBlock();
-    return WriteAt(rec_->avi.get(), 0, block);
+    const std::optional<std::vector<uint8_t>> block = InitialAviBlock(ValuesOf(*rec_, 0));
+    return block && WriteAt(rec_->avi.get(), 0, {*block});
+}
+
+RecordedAviValues Recorder::ValuesOf(const OpenRecording& r, uint32_t fileLength) const {
+    RecordedAviValues values;
+    values.fileLength = fileLength;
+    values.framesPerSecond = framesPerSecond_ != 0 ? framesPerSecond_ : kFrameRateWithoutStream;
+    values.videoMode = videoMode_;
+    values.videoFormat = videoFormat_;
+    values.videoChunks = r.videoChunks;
+    values.audioBytes = r.audioBytes;
+    values.startTime = r.startTime;
+    return values;
 }
 
 void Recorder::RecordFrame(const StreamFrameHeader& header, std::span<const uint8_t> body,
@@ -521,7 +529,7 @@ bool Recorder::WriteSubtitleLine(const StreamFrameHeader& header) {
     const auto* data = reinterpret_cast<const uint8_t*>(line.data());
     const off_t end = ::lseek(r.subtitle.get(), 0, SEEK_END);
     return end >= 0 &&
-           WriteAt(r.subtitle.get(), static_cast<uint64_t>(end), std::span(data, line.size()));
+           WriteAt(r.subtitle.get(), static_cast<uint64_t>(end), {std::span(data, line.size())});
 }
 
 bool Recorder::WriteStream(ChunkKind kind, std::span<const uint8_t> data, uint32_t length) {
@@ -532,17 +540,15 @@ bool Recorder::WriteStream(ChunkKind kind, std::span<const uint8_t> data, uint32
         return false;
     }
     const uint64_t at = uint64_t{kMoviTagOffset} + r.moviListSize;
+    // The data (with the even length's pad byte, or the zeros of a short
+    // silence) goes first and the chunk header behind it: a file cut off
+    // meanwhile ends with bytes that no chunk header claims, which readers
+    // skip, never with a header whose data is missing.
+    const std::vector<uint8_t> zeros(length - data.size(), 0);
     const auto header = ChunkHeader(kind, length);
-    if (!WriteAt(r.avi.get(), at, Bytes(header)) ||
-        !WriteAt(r.avi.get(), at + kChunkHeaderSize, data)) {
+    if (!WriteAt(r.avi.get(), at + kChunkHeaderSize, {data, zeros}) ||
+        !WriteAt(r.avi.get(), at, {Bytes(header)})) {
         return false;
-    }
-    // The even length's pad byte, and the zeros of a short silence.
-    if (data.size() < length) {
-        const std::vector<uint8_t> zeros(length - data.size(), 0);
-        if (!WriteAt(r.avi.get(), at + kChunkHeaderSize + data.size(), zeros)) {
-            return false;
-        }
     }
     const auto entry = IndexEntry(kind, r.moviListSize, length);
     std::copy(entry.begin(), entry.end(), r.index.begin() + r.indexBytesUsed);
@@ -565,7 +571,11 @@ void Recorder::RecordClose() {
         StopHourTimerIfArmed();
     }
     if (rec_) {
-        if (!WriteClosingParts()) {
+        if (rec_->videoChunks == 0) {
+            // Stopped before the first key frame: a file without a picture
+            // is no recording, and neither file is kept.
+            DiscardFiles();
+        } else if (!WriteClosingParts()) {
             RecordAbort();
         }
         RecordUninit();
@@ -579,35 +589,42 @@ void Recorder::RecordClose() {
 }
 
 bool Recorder::WriteClosingParts() {
+    // The index and the padding first, the sizes and the header last: until
+    // the last write the file keeps the sizes of 0 it was written with, so a
+    // close cut short leaves it as readable as an open one.
     OpenRecording& r = *rec_;
     const uint32_t fileLength = r.FileLength();
-    RecordedAviValues values;
-    values.fileLength = fileLength;
-    values.framesPerSecond = framesPerSecond_ != 0 ? framesPerSecond_ : kFrameRateWithoutStream;
-    values.videoMode = videoMode_;
-    values.videoFormat = videoFormat_;
-    values.videoChunks = r.videoChunks;
-    values.audioBytes = r.audioBytes;
-    values.startTime = r.startTime;
-    const std::optional<std::vector<uint8_t>> area = RecordedAviHeaderArea(values);
-    if (!area || !WriteAt(r.avi.get(), 0, *area)) {
+    const uint32_t entries = (r.indexBytesUsed - kIndexHeaderSize) / kIndexEntrySize;
+    const auto indexHeader = IndexHeader(entries);
+    std::copy(indexHeader.begin(), indexHeader.end(), r.index.begin());
+    const uint64_t moviEnd = uint64_t{kMoviTagOffset} + r.moviListSize;
+    const std::vector<uint8_t> padding = PaddingChunk(fileLength);
+    // The file ends with the padding, also when a frame that failed had
+    // left bytes further on.
+    if (!WriteAt(r.avi.get(), moviEnd, {std::span(r.index).first(r.indexBytesUsed)}) ||
+        !WriteAt(r.avi.get(), fileLength, {padding}) ||
+        ::ftruncate(r.avi.get(), static_cast<off_t>(fileLength + padding.size())) != 0) {
+        // Whatever part of the index reached the file is cut off again: the
+        // file ends with its last whole chunk.
+        (void)!::ftruncate(r.avi.get(), static_cast<off_t>(moviEnd));
         return false;
     }
     std::array<uint8_t, 4> moviSize{};
     for (std::size_t i = 0; i < 4; ++i) {
         moviSize[i] = static_cast<uint8_t>(r.moviListSize >> (8 * i));
     }
-    if (!WriteAt(r.avi.get(), kMoviListStart + 4, Bytes(moviSize))) {
-        return false;
-    }
-    const uint32_t entries = (r.indexBytesUsed - kIndexHeaderSize) / kIndexEntrySize;
-    const auto indexHeader = IndexHeader(entries);
-    std::copy(indexHeader.begin(), indexHeader.end(), r.index.begin());
-    if (!WriteAt(r.avi.get(), uint64_t{kMoviTagOffset} + r.moviListSize,
-                 std::span(r.index).first(r.indexBytesUsed))) {
-        return false;
-    }
-    return WriteAt(r.avi.get(), fileLength, PaddingChunk(fileLength));
+    const std::optional<std::vector<uint8_t>> area = RecordedAviHeaderArea(ValuesOf(r, fileLength));
+    return area && WriteAt(r.avi.get(), kMoviListStart + 4, {Bytes(moviSize)}) &&
+           WriteAt(r.avi.get(), 0, {*area});
+}
+
+void Recorder::DiscardFiles() {
+    OpenRecording& r = *rec_;
+    r.avi.Close();
+    r.subtitle.Close();
+    std::error_code ignored;
+    std::filesystem::remove(r.aviPath, ignored);
+    std::filesystem::remove(r.subtitlePath, ignored);
 }
 
 void Recorder::RecordAbort() {

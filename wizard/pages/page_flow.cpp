@@ -42,6 +42,7 @@ PageFlow::PageFlow(WizardContext& context) : c_(context) {}
 void PageFlow::Connect() {
     frmMain& form = c_.form;
     OnClick(*form.CmdWizard, "CmdWizard", [this] { CmdWizard_Click(); });
+    OnClick(*form.CmdSearch, "CmdSearch", [this] { StartSearch(); });
     OnClick(*form.CmdAbout, "CmdAbout", [this] { CmdAbout_Click(); });
     OnClick(*form.cmdOK, "cmdOK", [this] { cmdOK_Click(); });
     OnArrayClick(form.CmdNext, [this](int index) { CmdNext_Click(index); });

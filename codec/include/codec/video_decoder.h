@@ -97,7 +97,6 @@ class VideoDecoder {
 public:
     static constexpr std::size_t kTextSize = 128;
     static constexpr std::size_t kWriteCountEntries = 124;
-    static constexpr std::size_t kNextPictureWindow = 1048576;
 
     VideoDecoder(uint8_t readerFormat, uint8_t writerFormat, uint8_t compactMacroblocks,
                  const SequenceParams* params);
@@ -122,9 +121,6 @@ public:
 
     // Decodes one picture (see PictureRequest).
     PictureOutcome DecodePicture(const PictureRequest& request);
-    // The same without a picture length: the reader window is the picture
-    // given (at most 1 MiB), or 1 MiB of held ring data.
-    PictureOutcome DecodeNextPicture(const PictureRequest& request);
 
     // False when the output of the last re-emit (sequence header or
     // picture) was too small: bytes were dropped and the counts hold only
@@ -165,8 +161,6 @@ public:
     bool Synced() const { return input_.Synced(); }
 
 private:
-    enum class Window { Whole, Next };
-    PictureOutcome Decode(Window window, const PictureRequest& request);
     // The picture's output time in picture periods; moves the anchor time
     // of an I or P picture when pictures are not shown one reference late.
     double OutputTime(uint8_t type);

@@ -66,7 +66,9 @@ int MotionMailer::Run(const MailJob& job) {
         if (job.stopRequested && job.stopRequested()) {
             return 0;
         }
-        result = SendOne(job.settings());
+        mailer_.BeginMail(job.abortsBefore);
+        // A mail ended while it waited for its turn fails without a session.
+        result = mailer_.IsAborted() != 0 ? kSendAborted : SendOne(job.settings());
         if (job.sessionClosed) {
             job.sessionClosed();
         }
@@ -82,8 +84,8 @@ int MotionMailer::Run(const MailJob& job) {
     return 0;
 }
 
-void MotionMailer::CloseSMTP() {
-    mailer_.SMTPClose();
+void MotionMailer::Abort() {
+    mailer_.Abort();
 }
 
 }  // namespace pv::mail

@@ -1,10 +1,12 @@
 #include "imagecontrol/mail/smtp_sender.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "imagecontrol/mail/smtp_codes.h"
 #include "imagecontrol/mail/smtp_text.h"
+#include "imagecontrol/net/port_number.h"
 #include "pv/base/debug_log.h"
 
 namespace pv::mail {
@@ -12,7 +14,6 @@ namespace {
 
 constexpr size_t kLineBuffer = 261;  // a reply line of 260 characters and its zero
 constexpr size_t kMaxServerText = 260;
-constexpr std::string_view kCrLf = "\r\n";
 
 bool IsPositive(int code) {
     return code >= 200 && code <= 299;
@@ -56,6 +57,9 @@ int SmtpSender::SetReceiveTimeOut(int seconds) {
 }
 
 int SmtpSender::SetPort(int port) {
+    if (!pv::net::IsPortNumber(port)) {
+        return 1;
+    }
     port_ = port;
     return 0;
 }
@@ -76,14 +80,37 @@ int SmtpMailer::OnSendProgress(int64_t, int64_t) {
     return 1;
 }
 
+int SmtpMailer::IsAborted() {
+    return aborts_.load() != mailAborts_.load() || SmtpSender::IsAborted() != 0 ? 1 : 0;
+}
+
+void SmtpMailer::Abort() {
+    ++aborts_;
+    SMTPClose();
+}
+
+int SmtpSender::IsAborted() {
+    const int64_t deadline = replyDeadline_.load();
+    return deadline != 0 && std::chrono::steady_clock::now().time_since_epoch().count() > deadline
+               ? 1
+               : 0;
+}
+
+int SmtpSender::SecondsLeft() const {
+    const int64_t left =
+        replyDeadline_.load() - std::chrono::steady_clock::now().time_since_epoch().count();
+    constexpr int64_t kSecond = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
+    return static_cast<int>(std::clamp<int64_t>((left + kSecond - 1) / kSecond, 1, 32766));
+}
+
 bool SmtpSender::SendText(std::string_view text) {
     const std::lock_guard lock(sendMutex_);
     return SendAll(text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
 }
 
-std::optional<std::string> SmtpSender::ReceiveWholeLine(int timeOutSeconds) {
+std::optional<std::string> SmtpSender::ReceiveWholeLine() {
     std::array<char, kLineBuffer> buffer{};
-    const int n = ReceiveLine(buffer, timeOutSeconds);
+    const int n = ReceiveLine(buffer, SecondsLeft());
     if (n <= 0) {
         return std::nullopt;
     }
@@ -92,27 +119,39 @@ std::optional<std::string> SmtpSender::ReceiveWholeLine(int timeOutSeconds) {
     // and dropped here, so it is never taken for a reply of its own.
     bool ended = line.back() == '\n';
     for (int piece = n; !ended && piece == static_cast<int>(kLineBuffer) - 1;) {
-        piece = ReceiveLine(buffer, timeOutSeconds);
+        piece = ReceiveLine(buffer, SecondsLeft());
         ended = piece > 0 && buffer[static_cast<size_t>(piece) - 1] == '\n';
+    }
+    if (!ended && IsAborted() != 0) {
+        return std::nullopt;  // cut off by the deadline or an abort: no reply line
     }
     return line;
 }
 
 SmtpSender::Reply SmtpSender::ReadReply(int timeOutSeconds) {
+    // The whole reply, continuation lines and all, within the time-out.
+    replyDeadline_ =
+        (std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeOutSeconds, 1)))
+            .time_since_epoch()
+            .count();
     Reply reply;
     while (true) {
-        const std::optional<std::string> line = ReceiveWholeLine(timeOutSeconds);
-        if (!line || line->size() <= 2) {
+        const std::optional<std::string> line = ReceiveWholeLine();
+        // Past the deadline, or once the mail was aborted (the server's
+        // answer to the QUIT of the abort included), nothing is a reply.
+        if (!line || line->size() <= 2 || IsAborted() != 0) {
             Trace("ReceiveLine timeout ");
-            return reply;
+            break;
         }
         reply.received = true;
         if (!IsContinuationLine(*line)) {
             reply.code = ReplyCodeOf(*line);
             reply.complete = true;
-            return reply;
+            break;
         }
     }
+    replyDeadline_ = 0;
+    return reply;
 }
 
 int SmtpSender::GetReplyCode(int timeOutSeconds) {
@@ -140,7 +179,8 @@ int SmtpSender::SMTPConnect(std::string_view server, std::string_view localName)
         }
         address = resolved.data();
     }
-    if (Connect(port_, address.c_str(), connectTimeOut_, AF_INET, SOCK_STREAM) != 0 ||
+    if (IsAborted() != 0 ||
+        Connect(port_, address.c_str(), connectTimeOut_, AF_INET, SOCK_STREAM) != 0 ||
         IsAborted() != 0) {
         Trace("SMTPConnect 1");
         return OnError(kConnectionFailed);

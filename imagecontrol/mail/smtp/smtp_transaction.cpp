@@ -162,7 +162,8 @@ int SmtpSender::SendMailMessage(MailMessage& message) {
     for (const std::vector<std::string>* list : {&to, &cc, &bcc}) {
         for (const std::string& recipient : *list) {
             if (IsAborted() != 0) {
-                return kSmtpOk;
+                // A mail ended before its last recipient is no mail sent.
+                return OnError(kSendAborted);
             }
             if (const int result = SendToRecipient(recipient, delivery); result != kSmtpOk) {
                 return result;

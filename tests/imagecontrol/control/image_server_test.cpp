@@ -142,7 +142,6 @@ TEST_F(ImageServerTest, StartValuesOfTheFieldsWithoutAProperty) {
     const std::vector<IntCase> ints = {
         {"SkipAuthQuery", s.connection->SkipAuthQuery, 1},
         {"RecordOpening", s.recording->RecordOpening, 0},
-        {"MailReplyTimeOut", s.mail->MailReplyTimeOut, 300},
         {"RecordTextMode", s.recording->RecordTextMode, 0},
         {"RecordTextTransparent", s.recording->RecordTextTransparent, 0},
         {"ImageConfigBusy", s.config->ImageConfigBusy, 0},
@@ -239,21 +238,28 @@ TEST_F(ImageServerTest, TextPutsAreCutToTheirFieldSizeLessOne) {
 
 TEST_F(ImageServerTest, StoredNumbersAndBooleansReadBackAsPut) {
     const std::vector<DispId> longs = {
-        dispid::RemotePort,        dispid::TimeOut,           dispid::PreviewWidth,
-        dispid::PreviewHeight,     dispid::FrameRate,         dispid::RotateAngle,
-        dispid::MotionDetectMode,  dispid::MotionSensitivity, dispid::SplitFileMode,
-        dispid::DateHeight,        dispid::DateWidth,         dispid::SplitFileSpace,
-        dispid::PreviewhWnd,       dispid::PreviewDC,         dispid::PreviewTop,
-        dispid::PreviewLeft,       dispid::SplitFileTime,
-        dispid::Protocol,          dispid::ProxyPort,         dispid::MailIntervalTime,
+        dispid::TimeOut,           dispid::PreviewWidth,      dispid::PreviewHeight,
+        dispid::FrameRate,         dispid::RotateAngle,       dispid::MotionDetectMode,
+        dispid::MotionSensitivity, dispid::SplitFileMode,     dispid::DateHeight,
+        dispid::DateWidth,         dispid::SplitFileSpace,    dispid::PreviewhWnd,
+        dispid::PreviewDC,         dispid::PreviewTop,        dispid::PreviewLeft,
+        dispid::SplitFileTime,     dispid::Protocol,          dispid::MailIntervalTime,
         dispid::BackColor,         dispid::ImageInterval,     dispid::ConnectCameraNoForServer,
-        dispid::UlvondSPort,       dispid::UlvondCPort,       dispid::UlvondIPort,
-        dispid::PreviewTargetTop,  dispid::PreviewTargetLeft, dispid::RemoteWebPort,
-        dispid::DisplayDelay,      dispid::ConnTimeOut,
+        dispid::PreviewTargetTop,  dispid::PreviewTargetLeft, dispid::DisplayDelay,
+        dispid::ConnTimeOut,
     };
     for (DispId id : longs) {
         ASSERT_EQ(Put(id, Variant::I4(-70001)), S_OK) << id;
         EXPECT_EQ(Get(id), Variant::I4(-70001)) << id;
+    }
+    // The ports keep any port number as put (a value outside 1 to 65535 is
+    // refused: port_range_test.cpp).
+    for (DispId id : {dispid::RemotePort, dispid::ProxyPort, dispid::RemoteWebPort,
+                      dispid::UlvondSPort, dispid::UlvondCPort, dispid::UlvondIPort}) {
+        for (const int32_t port : {1, 65535}) {
+            ASSERT_EQ(Put(id, Variant::I4(port)), S_OK) << id;
+            EXPECT_EQ(Get(id), Variant::I4(port)) << id;
+        }
     }
     // The status flags are the camera's: their puts change nothing. The
     // access-point selection with an empty list is the multicast information.

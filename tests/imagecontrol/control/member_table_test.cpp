@@ -1,11 +1,12 @@
 // The one member table of IImage and _IImageEvents against the code that
 // uses it: the table is sound (unique DISPIDs and names, known types), every
 // DISPID constant is its row's number under its row's name, every handler
-// the control registers (all features) is a row of the table with that kind,
-// and every event the control fires is the event the message table names,
-// with the row's parameters.
+// the control registers (all features) is a row of the table with that kind
+// and every row has a handler of each of its kinds, and every event the control fires is the event
+// the message table names, with the row's parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +103,25 @@ TEST(MemberTable, EveryHandlerOfEveryFeatureIsARowWithItsKind) {
         EXPECT_TRUE(std::any_of(handled.begin(), handled.end(), [&](const auto& h) {
             return h.first == *id;
         })) << name;
+    }
+}
+
+TEST(MemberTable, EveryRowOfTheTableHasAHandlerOfEachOfItsKinds) {
+    // The other way round: no member a host finds in the table answers
+    // E_NOTIMPL.
+    ImageServer server{ControlSettings{}};
+    const auto handled = server.handledMembers();
+    for (const MemberInfo& row : IImageInterface().members()) {
+        for (const dispatch::InvokeKind kind :
+             {dispatch::kMethod, dispatch::kPropertyGet, dispatch::kPropertyPut}) {
+            if ((row.kinds & kind) == 0) {
+                continue;
+            }
+            EXPECT_TRUE(
+                std::any_of(handled.begin(), handled.end(),
+                            [&](const auto& h) { return h.first == row.id && h.second == kind; }))
+                << row.name << ": no handler of kind " << static_cast<int>(kind);
+        }
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(MotionMailerTest, CloseFromAnotherThreadEndsTheMailWithItsFailure) {
     auto mail =
         std::async(std::launch::async, [&] { return mailer.Run(Job(s, log, &sessionClosed)); });
     ASSERT_TRUE(peer.waitForLine("RCPT", 20s));
-    mailer.CloseSMTP();
+    mailer.Abort();
     ASSERT_EQ(mail.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(mail.get(), 0);
     EXPECT_EQ(log.waitFor(2, 1s), (std::vector<int>{6, 42}));

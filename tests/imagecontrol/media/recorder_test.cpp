@@ -1,128 +1,22 @@
 // The recording on its own: the kit's camera pictures fed frame by frame
 // with a clock moved by hand, every file checked by ffprobe and a full
 // ffmpeg decode; positions, splits by size, time and the format's limit,
-// names that never replace a recording, unusable folders, the disk
-// reserve and a full disk on a small disk of the test's own.
+// names that never replace a recording and unusable folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "imagecontrol/media/recorder.h"
-#include "manual_clock.h"
-#include "peer_process.h"
-#include "picture_kit.h"
-#include "recording_checks.h"
-#include "small_disk.h"
-#include "video_probe.h"
+#include "recorder_fixture.h"
 
-namespace pv::imagecontrol::media {
+namespace pv::imagecontrol::media::recorder_test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ManualClock;
-
-constexpr int32_t kOpened = 8, kClosed = 9, kNotOpened = 11, kSplit = 12, kDiskLow = 14;
-constexpr uint32_t kStartTick = 100000;
-
-std::vector<std::string>& Pictures() {
-    static std::vector<std::string> pictures = testkit::PatternJpegs(10, 320, 240);
-    return pictures;
-}
-
-// The control's fields as the recorder sees them, with the host's side:
-// StartRecording and StopRecording.
-struct Control {
-    std::atomic<int32_t> request{0}, announce{1}, fileOpen{0}, opening{0}, status{2}, lock{0};
-    std::atomic<int32_t> splitMode{0}, splitSpace{30}, splitTime{20}, reserve{0};
-    std::mutex folderLock;
-    std::string folder;
-
-    RecordingFields Fields() {
-        return {request,
-                announce,
-                fileOpen,
-                opening,
-                status,
-                lock,
-                splitMode,
-                splitSpace,
-                splitTime,
-                reserve,
-                [this] {
-                    std::lock_guard l(folderLock);
-                    return folder;
-                }};
-    }
-    void SetFolder(const fs::path& path) {
-        std::lock_guard l(folderLock);
-        folder = path.string();
-    }
-    void StartRecording() {
-        if (status != 3 && status != 4) {
-            announce = 1;
-            request = 1;
-            status = 3;
-        }
-    }
-    void StopRecording() { request = 0; }
-};
-
-class RecorderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(Pictures().size(), 10u) << "ffmpeg makes the test pictures";
-        control.SetFolder(dir.path());
-    }
-
-    Recorder& Make(uint64_t maxFileBytes = avi::kMaxFileBytes, FreeSpaceQuery freeSpace = {}) {
-        RecorderServices services{clock, [this](int32_t e) {
-                                      std::lock_guard l(eventsLock);
-                                      events.push_back(e);
-                                  }};
-        if (freeSpace) {
-            services.freeSpace = std::move(freeSpace);
-        }
-        services.maxFileBytes = maxFileBytes;
-        recorder = std::make_unique<Recorder>(control.Fields(), std::move(services));
-        return *recorder;
-    }
-
-    // One frame at `elapsed` ms after the recording's first tick.
-    bool FrameAt(uint32_t elapsed, std::size_t picture = 0, int width = 320, int height = 240,
-                 const std::string* jpeg = nullptr) {
-        clock->SetTick(kStartTick + elapsed);
-        const std::string& bytes = jpeg ? *jpeg : Pictures()[picture % Pictures().size()];
-        return recorder->Frame(
-            {{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, width, height});
-    }
-
-    std::vector<int32_t> Events() {
-        std::lock_guard l(eventsLock);
-        return events;
-    }
-    void ClearEvents() {
-        std::lock_guard l(eventsLock);
-        events.clear();
-    }
-
-    // The checks every recording must pass.
-    static void ExpectRecording(const fs::path& file, long frames) {
-        testkit::ExpectSoundRecording(file, frames);
-    }
-
-    testkit::TempFolder dir;
-    Control control;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStartTick);
-    std::mutex eventsLock;
-    std::vector<int32_t> events;
-    std::unique_ptr<Recorder> recorder;
-};
 
 TEST_F(RecorderTest, FramesAreWrittenAtTheirPositionsUntilTheHostStops) {
     Make();
@@ -419,74 +313,5 @@ TEST_F(RecorderTest, ClosingFromTheHostThreadWhileFramesArriveLeavesAWholeFile) 
     ExpectRecording(closed[0].file, closed[0].frames);
 }
 
-class RecorderDiskTest : public RecorderTest {
-protected:
-    void SetUp() override {
-        RecorderTest::SetUp();
-        try {
-            disk = std::make_unique<testkit::SmallDisk>(3 * 1048576);
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << e.what();
-        }
-        control.SetFolder(disk->path());
-    }
-    std::unique_ptr<testkit::SmallDisk> disk;
-};
-
-TEST_F(RecorderDiskTest, TheReserveStopsWritingAndTheFileStaysOpen) {
-    control.reserve = 2;  // MB of the 3 MB disk
-    Make();
-    control.StartRecording();
-    uint32_t elapsed = 0;
-    FrameAt(elapsed);
-    int dropped = 0;
-    while (dropped < 3 && elapsed < 600000) {
-        elapsed += 40;
-        dropped += FrameAt(elapsed, elapsed / 40) ? 0 : 1;
-    }
-    ASSERT_EQ(dropped, 3) << "frames are dropped once the reserve is reached";
-    std::vector<int32_t> events = Events();
-    ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events[0], kOpened);
-    EXPECT_EQ(std::count(events.begin(), events.end(), kDiskLow), 3);
-    EXPECT_EQ(control.fileOpen.load(), 1);
-    EXPECT_LT(disk->freeBytes(), 2u * 1048576);
-    EXPECT_GT(disk->freeBytes(), 1u * 1048576);
-
-    control.StopRecording();
-    FrameAt(elapsed + 40);
-    const std::vector<ClosedRecording> closed = recorder->closedRecordings();
-    ASSERT_EQ(closed.size(), 1u);
-    // Each dropped frame was written before the test found the disk low.
-    ExpectRecording(closed[0].file, closed[0].frames);
-
-    // With no more free space than the reserve, no file opens.
-    ClearEvents();
-    control.reserve = 3;
-    control.StartRecording();
-    FrameAt(elapsed + 1000);
-    EXPECT_EQ(Events(), std::vector<int32_t>{kDiskLow});
-    EXPECT_EQ(control.fileOpen.load(), 0);
-}
-
-TEST_F(RecorderDiskTest, AFullDiskClosesAWholeFile) {
-    control.reserve = 0;
-    Make();
-    control.StartRecording();
-    uint32_t elapsed = 0;
-    FrameAt(elapsed);
-    while (control.fileOpen.load() == 1 && elapsed < 600000) {
-        elapsed += 40;
-        FrameAt(elapsed, elapsed / 40);
-    }
-    ASSERT_EQ(control.fileOpen.load(), 0) << "the full disk closed the file";
-    EXPECT_EQ(Events(), std::vector<int32_t>{kOpened}) << "closed without an event";
-    EXPECT_EQ(control.request.load(), 1);
-    const std::vector<ClosedRecording> closed = recorder->closedRecordings();
-    ASSERT_EQ(closed.size(), 1u);
-    EXPECT_GT(closed[0].frames, 50u);
-    ExpectRecording(closed[0].file, closed[0].frames);
-}
-
 }  // namespace
-}  // namespace pv::imagecontrol::media
+}  // namespace pv::imagecontrol::media::recorder_test

@@ -231,7 +231,7 @@ TEST_F(TftpWriteTest, AcknowledgementsOfOtherBlocksNeverMoveTheTransferOn) {
             static_cast<uint16_t>((static_cast<uint8_t>(d[2]) << 8) | static_cast<uint8_t>(d[3]));
         return Ack(static_cast<uint16_t>(block + 1));
     });
-    EXPECT_EQ(outcome.get(), TftpOutcome::NoReply);
+    EXPECT_EQ(outcome.get(), TftpOutcome::TimedOut);
     ASSERT_EQ(seen.size(), 4u);
     for (std::size_t i = 1; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].substr(0, 4), std::string("\0\3\0\1", 4)) << "block 1 sent again";

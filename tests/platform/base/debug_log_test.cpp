@@ -1,5 +1,6 @@
 // The debug log: silent unless PV_DEBUG_OUTPUT asks for it, one line per
-// call, and no password, authorization value or cookie in what it writes.
+// call, and what it writes masked (the masking's own cases are in
+// debug_log_secrets_test.cpp).
 #include "pv/base/debug_log.h"
 
 #include <gtest/gtest.h>
@@ -9,31 +10,6 @@
 
 namespace pv::base {
 namespace {
-
-TEST(MaskSecrets, CredentialsAreMaskedAndTheRestKept) {
-    struct Case {
-        const char* text;
-        const char* masked;
-    };
-    const Case cases[] = {
-        {"Authorization: Basic YWRtaW46a2VscG8=\r\nHost: cam", "Authorization: ***\r\nHost: cam"},
-        {"proxy-authorization: Basic eDp5\r\n", "proxy-authorization: ***\r\n"},
-        {"Set-Cookie: session=abc123; Path=/", "Set-Cookie: ***"},
-        {"Cookie: id=7", "Cookie: ***"},
-        {"user=admin&pass=kelpo&mode=1", "user=admin&pass=***&mode=1"},
-        {"AdminPassword=s3cret\r\nIP=10.0.0.2", "AdminPassword=***\r\nIP=10.0.0.2"},
-        {"PWD: hunter2 next", "PWD: *** next"},
-        {"token=a.b.c;secret_key=xyz", "token=***;secret_key=***"},
-        {"sessioncookie=1", "sessioncookie=***"},
-        {"pass=", "pass="},
-        {"IP=10.0.0.2 Mask=255.255.255.0", "IP=10.0.0.2 Mask=255.255.255.0"},
-        {"Image length error1(tail) !!", "Image length error1(tail) !!"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(MaskSecrets(c.text), c.masked) << c.text;
-    }
-}
 
 using testkit::CapturedErrorOutput;
 

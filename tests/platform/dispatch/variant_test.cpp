@@ -94,7 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                  Variant::BStr("-1")},
         Coercion{"EmptyToI4", Variant(), VarType::I4, true, Variant::I4(0)},
         Coercion{"EmptyToText", Variant(), VarType::BStr, true, Variant::BStr("")},
-        Coercion{"AnyToVariant", Variant::I2(9), VarType::Variant, true, Variant::I2(9)}),
+        Coercion{"AnyToVariant", Variant::I2(9), VarType::Variant, true, Variant::I2(9)},
+        // 64-bit integers, as an address travels: exact both ways, and never
+        // cut to 32 bits.
+        Coercion{"I8AddressToText", Variant::I8(0x7ffd12345678), VarType::BStr, true,
+                 Variant::BStr("140724908873336")},
+        Coercion{"I8AboveI4ToI4", Variant::I8(0x100000001), VarType::I4, false, {}},
+        Coercion{"I8BelowI4ToI4", Variant::I8(-2147483649), VarType::I4, false, {}},
+        Coercion{"I8InRangeToI4", Variant::I8(-2147483647 - 1), VarType::I4, true,
+                 Variant::I4(-2147483647 - 1)},
+        Coercion{"I8LargestToI8", Variant::I8(std::numeric_limits<int64_t>::max()), VarType::I8,
+                 true, Variant::I8(std::numeric_limits<int64_t>::max())},
+        Coercion{"I4ToI8", Variant::I4(-5), VarType::I8, true, Variant::I8(-5)},
+        Coercion{"BoolTrueToI8", Variant::Bool(VARIANT_TRUE), VarType::I8, true, Variant::I8(-1)},
+        Coercion{"TextAddressToI8", Variant::BStr("140724908873336"), VarType::I8, true,
+                 Variant::I8(0x7ffd12345678)},
+        Coercion{"R8BeyondI8ToI8", Variant::R8(9.3e18), VarType::I8, false, {}},
+        Coercion{"EmptyToI8", Variant(), VarType::I8, true, Variant::I8(0)}),
     [](const testing::TestParamInfo<Coercion>& info) { return info.param.name; });
 
 TEST(Variant, BooleanKeepsItsValueAndConversionsSpellTrueAsMinusOne) {
@@ -141,11 +157,13 @@ TEST(Variant, ReferenceReadsAndWritesItsTarget) {
 TEST(Variant, ZeroOfEveryType) {
     EXPECT_EQ(Variant::ZeroOf(VarType::I2), Variant::I2(0));
     EXPECT_EQ(Variant::ZeroOf(VarType::I4), Variant::I4(0));
+    EXPECT_EQ(Variant::ZeroOf(VarType::I8), Variant::I8(0));
     EXPECT_EQ(Variant::ZeroOf(VarType::R8), Variant::R8(0.0));
     EXPECT_EQ(Variant::ZeroOf(VarType::Bool), Variant::Bool(VARIANT_FALSE));
     EXPECT_TRUE(Variant::ZeroOf(VarType::Variant).isEmpty());
     EXPECT_EQ(std::string(VarTypeName(VarType::I2)), "VT_I2");
     EXPECT_EQ(std::string(VarTypeName(VarType::I4)), "VT_I4");
+    EXPECT_EQ(std::string(VarTypeName(VarType::I8)), "VT_I8");
 }
 
 TEST(Variant, WrongDirectAccessThrows) {

@@ -286,14 +286,22 @@ TEST_P(StopByFamily, ControlCallsAndFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Families, StopByFamily,
     ::testing::Values(
-        StopCase{"ImageControlManual", 1, 1, {"Stop()"}, {}, {}, 0},
-        StopCase{"AudioFamilySchedule", 4, 2, {"PlayMode=0", "Stop()"}, {}, {}, 2},
-        StopCase{"OutsideControlMotion", 5, 3, {}, {}, {"PlayMode=0", "ApplyPlayMode()"}, 3},
+        // The running recording ends on the family's control first.
+        StopCase{"ImageControlManual", 1, 1, {"StopRecording()", "Stop()"}, {}, {}, 0},
+        StopCase{
+            "AudioFamilySchedule", 4, 2, {"StopRecording()", "PlayMode=0", "Stop()"}, {}, {}, 2},
+        StopCase{"OutsideControlMotion",
+                 5,
+                 3,
+                 {},
+                 {},
+                 {"StopRecording()", "PlayMode=0", "ApplyPlayMode()"},
+                 3},
         StopCase{"Mpeg4WithTheLastCookie",
                  3,
                  1,
                  {"Ulvond_Logout(\"987654321098765\")"},
-                 {"ViewerClose()"},
+                 {"StopVideoRecord()", "ViewerClose()"},
                  {},
                  0}),
     [](const auto& info) { return std::string(info.param.name); });

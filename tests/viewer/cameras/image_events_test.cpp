@@ -18,24 +18,15 @@ protected:
     void Fire(int slot, std::int32_t code) {
         CamOf(slot).Fire(kGetImageEvent, {Variant::I4(code)});
     }
-    // The event texts of the rows of display position `position`.
-    std::vector<std::string> Rows(int position) {
-        std::vector<std::string> rows;
-        QTreeWidget& list = App().Form().lvLogList(position);
-        for (int i = 0; i < list.topLevelItemCount(); ++i) {
-            rows.push_back(list.topLevelItem(i)->text(2).toStdString());
-        }
-        return rows;
-    }
     std::string Text(int message) { return App().Context().texts.EventTexts[message - 1]; }
 };
 
 // Every code of the image event: Connected afterwards (-1 unchanged from
-// the start value), the row it adds, the control calls of the slot.
+// the start value), the rows it adds, the control calls of the slot.
 struct CodeCase {
     std::int32_t code;
-    int connected;  // 1 set, 0 cleared, -1 unchanged
-    int message;    // EventTexts entry of the row; 0 none
+    int connected;              // 1 set, 0 cleared, -1 unchanged
+    std::vector<int> messages;  // EventTexts entries of the rows
     std::vector<std::string> cam;
 };
 
@@ -44,6 +35,8 @@ class EveryCode : public ImageEventsTest, public ::testing::WithParamInterface<C
 TEST_P(EveryCode, StatusRowAndFollowUp) {
     const CodeCase& c = GetParam();
     StartWith(nullptr);
+    // No storage folder is ticked: the storage checks find no room.
+    State().StorageList(1).Checked = false;
     for (const bool connectedBefore : {false, true}) {
         State().Cameras(2).Connected = connectedBefore;
         State().Cameras(2).IsRecording = true;
@@ -52,11 +45,13 @@ TEST_P(EveryCode, StatusRowAndFollowUp) {
         Fire(2, c.code);
         const bool expected = c.connected == -1 ? connectedBefore : c.connected == 1;
         EXPECT_EQ(State().Cameras(2).Connected, expected) << c.code;
-        if (c.message == 0) {
-            EXPECT_TRUE(Rows(2).empty()) << c.code;
-        } else {
-            ASSERT_FALSE(Text(c.message).empty());
-            EXPECT_EQ(Rows(2), std::vector<std::string>{Text(c.message)}) << c.code;
+        std::vector<std::string> rows;
+        for (const int message : c.messages) {
+            ASSERT_FALSE(Text(message).empty());
+            rows.push_back(Text(message));
+        }
+        EXPECT_EQ(Rows(2), rows) << c.code;
+        if (!rows.empty()) {
             QTreeWidget& list = App().Form().lvLogList(2);
             EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString(), "127.0.0.2");
         }
@@ -68,22 +63,25 @@ TEST_P(EveryCode, StatusRowAndFollowUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, EveryCode,
-    ::testing::Values(CodeCase{0, 0, 16, {}}, CodeCase{2, 1, 14, {}},
-                      // Recording and storage: the storage checks find no room
-                      // while recording is not built.
-                      CodeCase{11, -1, 1, {}}, CodeCase{12, -1, 2, {}}, CodeCase{14, -1, 1, {}},
-                      CodeCase{15, -1, 7, {}}, CodeCase{17, -1, 3, {}}, CodeCase{19, -1, 4, {}},
-                      CodeCase{20, -1, 5, {}}, CodeCase{21, -1, 6, {}},
-                      CodeCase{22, -1, 8, {"Stop()"}}, CodeCase{28, -1, 10, {}},
-                      CodeCase{29, -1, 11, {}}, CodeCase{41, -1, 3, {}}, CodeCase{57, -1, 3, {}},
-                      CodeCase{1000, -1, 9, {}},
+    ::testing::Values(CodeCase{0, 0, {16}, {}}, CodeCase{2, 1, {14}, {}},
+                      // Recording and storage, without room: the recording
+                      // ends (the stop's own row follows).
+                      CodeCase{11, -1, {1, 13}, {"StopRecording()"}},
+                      CodeCase{12, -1, {2, 13}, {"StopRecording()"}},
+                      CodeCase{14, -1, {1, 13}, {"StopRecording()"}}, CodeCase{15, -1, {7}, {}},
+                      CodeCase{17, -1, {3}, {}}, CodeCase{19, -1, {4}, {}},
+                      CodeCase{20, -1, {5}, {}}, CodeCase{21, -1, {6}, {}},
+                      CodeCase{22, -1, {8, 13}, {"StopRecording()", "Stop()"}},
+                      CodeCase{28, -1, {10}, {}}, CodeCase{29, -1, {11}, {}},
+                      CodeCase{41, -1, {3}, {}}, CodeCase{57, -1, {3}, {}},
+                      CodeCase{1000, -1, {9}, {}},
                       // Ignored codes and codes outside the table.
-                      CodeCase{1, -1, 0, {}}, CodeCase{4, -1, 0, {}}, CodeCase{5, -1, 0, {}},
-                      CodeCase{6, -1, 0, {}}, CodeCase{7, -1, 0, {}}, CodeCase{8, -1, 0, {}},
-                      CodeCase{9, -1, 0, {}}, CodeCase{10, -1, 0, {}}, CodeCase{13, -1, 0, {}},
-                      CodeCase{16, -1, 0, {}}, CodeCase{18, -1, 0, {}}, CodeCase{26, -1, 0, {}},
-                      CodeCase{27, -1, 0, {}}, CodeCase{40, -1, 0, {}}, CodeCase{58, -1, 0, {}},
-                      CodeCase{-1, -1, 0, {}}),
+                      CodeCase{1, -1, {}, {}}, CodeCase{4, -1, {}, {}}, CodeCase{5, -1, {}, {}},
+                      CodeCase{6, -1, {}, {}}, CodeCase{7, -1, {}, {}}, CodeCase{8, -1, {}, {}},
+                      CodeCase{9, -1, {}, {}}, CodeCase{10, -1, {}, {}}, CodeCase{13, -1, {}, {}},
+                      CodeCase{16, -1, {}, {}}, CodeCase{18, -1, {}, {}}, CodeCase{26, -1, {}, {}},
+                      CodeCase{27, -1, {}, {}}, CodeCase{40, -1, {}, {}}, CodeCase{58, -1, {}, {}},
+                      CodeCase{-1, -1, {}, {}}),
     [](const auto& info) {
         return "Code" + std::to_string(info.param.code < 0 ? 9999 : info.param.code);
     });
@@ -99,12 +97,37 @@ TEST_F(ImageEventsTest, LoginRefusedStopsTheCamera) {
 
 TEST_F(ImageEventsTest, StorageFailuresEndTheRecording) {
     StartWith(nullptr);
+    State().StorageList(1).Checked = false;
     for (const std::int32_t code : {12, 14}) {
         State().Cameras(2).IsRecording = true;
         Fire(2, code);
         EXPECT_FALSE(State().Cameras(2).IsRecording) << code;
     }
-    EXPECT_EQ(Rows(2), (std::vector<std::string>{Text(2), Text(1)}));
+    EXPECT_EQ(Rows(2), (std::vector<std::string>{Text(2), Text(13), Text(1), Text(13)}));
+}
+
+// With room the same control records on into the folder of the active
+// storage entry, without a row: after a split once no image control is
+// opening a file any more (a bounded wait), after a shortage at once.
+TEST_F(ImageEventsTest, StorageWithRoomRecordsOn) {
+    StartWith([](int, CameraRecord& rec) { rec.ServerName = "Gate"; });
+    const std::string folder = State().StorageList(1).Path + "/CAM2_Gate";
+    for (const std::int32_t code : {12, 14}) {
+        State().Cameras(2).IsRecording = true;
+        CamOf(2).ClearCalls();
+        // Another control opens a file all along: the wait ends after 2 s.
+        CamOf(1).SetResult(0x9c, Variant::Bool(dispatch::VARIANT_TRUE));
+        const int64_t before = Runtime().TickCount();
+        Fire(2, code);
+        EXPECT_EQ(Runtime().TickCount() - before, code == 12 ? 2000 : 0);
+        EXPECT_TRUE(State().Cameras(2).IsRecording);
+        const std::vector<std::string> calls = CamCalls(2);
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.front(), "NormalFilePath=\"" + folder + "\"");
+        EXPECT_EQ(calls.back(), "StartRecording()");
+    }
+    EXPECT_TRUE(Rows(2).empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(ImageEventsTest, NothingAfterTheExitCommand) {

@@ -84,9 +84,9 @@ TEST(GeneralSettings, HandWrittenMainIniWithMissingKeysAndClearPassword) {
     EXPECT_EQ(state.FileSize, before.FileSize);
     EXPECT_EQ(state.MailTo, "");  // missing: empty
     EXPECT_EQ(state.RestoreRecordStatus, 0);
-    // No StorageCount: one storage, the program folder, marked.
+    // No StorageCount: one storage, the recordings folder, marked.
     EXPECT_EQ(state.StorageCount, 1);
-    EXPECT_EQ(state.StorageList(1), (StorageEntry{dir.path().string(), true}));
+    EXPECT_EQ(state.StorageList(1), (StorageEntry{(dir.path() / "Recordings").string(), true}));
 }
 
 TEST(GeneralSettings, StorageCountsAreHeldToTheirRange) {

@@ -18,7 +18,8 @@ TEST(GlobalState, StartValuesWithoutAnySettingsFile) {
     // The profile and the recordings go to the data folder.
     EXPECT_EQ(state.CfgFileName, "/home/op/.local/share/pelorixpro/pelorixpro.ini");
     EXPECT_EQ(state.StorageCount, 1);
-    EXPECT_EQ(state.StorageList(1), (StorageEntry{"/home/op/.local/share/pelorixpro", true}));
+    EXPECT_EQ(state.StorageList(1),
+              (StorageEntry{"/home/op/.local/share/pelorixpro/Recordings", true}));
     for (int i = 2; i <= kStorageEntries; ++i) {
         EXPECT_EQ(state.StorageList(i), StorageEntry{});
     }

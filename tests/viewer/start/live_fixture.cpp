@@ -1,5 +1,7 @@
 #include "live_fixture.h"
 
+#include <QTreeWidget>
+
 #include "imagecontrol/control/iimage_members.h"
 #include "platform/im4viewer/im4viewer_members.h"
 #include "pv/viewer/core/camera_profile.h"
@@ -126,6 +128,15 @@ testkit::ui::FakeControl& LiveFixture::Im4Of(int slot) {
 }
 testkit::ui::FakeControl& LiveFixture::CamTemp() {
     return Made(kImageControlProgId, 17);
+}
+
+std::vector<std::string> LiveFixture::Rows(int position) {
+    std::vector<std::string> rows;
+    QTreeWidget& list = App().Form().lvLogList(position);
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        rows.push_back(list.topLevelItem(i)->text(2).toStdString());
+    }
+    return rows;
 }
 
 std::vector<std::string> LiveFixture::CamCalls(int slot) {

@@ -42,6 +42,10 @@ protected:
     testkit::ui::FakeControl& Im4Of(int slot);
     testkit::ui::FakeControl& CamTemp();
 
+    // The event texts of the rows of the event list of display position
+    // `position`, oldest first.
+    std::vector<std::string> Rows(int position);
+
     std::vector<std::string> CamCalls(int slot);
     std::vector<std::string> ZelCalls(int slot);
     std::vector<std::string> Im4Calls(int slot);

@@ -48,10 +48,16 @@ public:
         j_.lines.push_back("SaveLog " + std::to_string(position) + " " + std::to_string(rows));
     }
     void AddEvent(int, const std::string&) override {}
+    bool StartRecord(int, std::int32_t) override { return false; }
     void StopRecord(int) override {}
+    void ToggleManualRecord(int) override {}
+    void ToggleScheduleRecord(int) override {}
+    void ToggleMotionRecord(int) override {}
+    void SetOutputTrigger(int, int, bool) override {}
     bool CheckStorage(int) override { return false; }
     bool CheckStorage2(int) override { return false; }
     void MotionReaction(int) override {}
+    void ShowPlaybackMenu() override {}
     bool ApplyMotionSetting() override { return false; }
     bool ApplyMotionFunction() override { return false; }
     bool ApplySchedule() override { return false; }

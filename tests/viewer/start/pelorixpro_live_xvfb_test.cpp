@@ -42,32 +42,6 @@ constexpr int kCameras = 16;
 constexpr int kDropped = 12;
 constexpr QRect kScreen(0, 0, 1024, 768);
 
-// The events of a camera's log files, oldest first: the last field of each
-// line ("date     address     event").
-std::vector<std::string> LoggedEvents(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<std::string> events;
-    for (const auto& file : files) {
-        std::istringstream text(testkit::ReadText(file));
-        std::string line;
-        while (std::getline(text, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            const auto separator = line.rfind("     ");
-            if (separator != std::string::npos) {
-                events.push_back(line.substr(separator + 5));
-            }
-        }
-    }
-    return events;
-}
-
 // True when `wanted` appears in `events` in this order, other events between.
 bool InOrder(const std::vector<std::string>& events, const std::vector<std::string>& wanted) {
     auto next = events.begin();

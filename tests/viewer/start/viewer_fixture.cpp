@@ -6,6 +6,7 @@
 #include "pv/viewer/core/camera_profile.h"
 #include "pv/viewer/core/operator_login.h"
 #include "pv/viewer/core/password_hash.h"
+#include "viewercontrol/control/zel_viewer.h"
 #include "viewercontrol/control/zelviewer_members.h"
 
 namespace pv::viewer::test {
@@ -29,6 +30,20 @@ dispatch::HRESULT FakeControlFactory::Create(std::string_view progId,
     }
     if (progId == kZelViewerProgId && !zelViewerRegistered) {
         return dispatch::REGDB_E_CLASSNOTREG;
+    }
+    if (progId == kZelViewerProgId && realZelViewerSlots.contains(++zelViewersMade_)) {
+        viewercontrol::ViewerServices services = viewercontrol::ViewerServices::Defaults();
+        if (zelViewerClock) {
+            services.clock = zelViewerClock;
+        }
+        services.soundOutput = {};
+        services.showMessage = [this](window::Handle, const std::string& text) {
+            zelViewerMessages.push_back(text);
+        };
+        control = std::make_shared<viewercontrol::ZelViewer>(std::move(services));
+        realZelViewers[zelViewersMade_] = control;
+        made.emplace_back(std::string(progId), nullptr);
+        return dispatch::S_OK;
     }
     return testkit::ui::FakeControlFactory::Create(progId, control);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 #include "pv/viewer/core/global_state.h"
 #include "temp_folder.h"
 #include "viewer/app/viewer_app.h"
+#include "viewercontrol/record/recorder_environment.h"
 
 namespace pv::viewer::test {
 
@@ -39,9 +41,17 @@ public:
     // the kit's cameras; `made` holds an empty entry in their place.
     std::set<int> realImageSlots;
     std::map<int, std::shared_ptr<dispatch::Control>> realImages;
+    // Slots whose viewer control is the real one, its recorder on the clock
+    // given (empty: the system's), without sound, its message boxes kept in
+    // zelViewerMessages instead of shown.
+    std::set<int> realZelViewerSlots;
+    std::function<viewercontrol::LocalMoment()> zelViewerClock;
+    std::map<int, std::shared_ptr<dispatch::Control>> realZelViewers;
+    std::vector<std::string> zelViewerMessages;
 
 private:
     int imagesMade_ = 0;
+    int zelViewersMade_ = 0;
 };
 
 class FakeDisplayModes : public ui::DisplayModes {

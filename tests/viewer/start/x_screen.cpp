@@ -1,8 +1,10 @@
 #include "x_screen.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 
 #include "child_process.h"
 #include "platform/ui/skin_file.h"
@@ -74,6 +76,30 @@ void XProgram::Click(QPoint at, const std::filesystem::path& out) {
     // it already stands there (a second click at the same place). The
     // server takes the move before the press in any case.
     Tool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}, out);
+}
+
+std::vector<std::string> LoggedEvents(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> events;
+    for (const auto& file : files) {
+        std::istringstream text(testkit::ReadText(file));
+        std::string line;
+        while (std::getline(text, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            const auto separator = line.rfind("     ");
+            if (separator != std::string::npos) {
+                events.push_back(line.substr(separator + 5));
+            }
+        }
+    }
+    return events;
 }
 
 QPoint SkinElementCentre(const std::filesystem::path& skinFile, std::string_view element) {

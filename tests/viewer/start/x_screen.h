@@ -64,6 +64,11 @@ private:
 // cannot be opened.
 QImage Grab(const std::string& display, QRect area);
 
+// The events of a camera's event-log files in `folder` (Log/Cam<n>Log of the
+// program's folder), oldest first: the last of each line's fields, which
+// stand five blanks apart.
+std::vector<std::string> LoggedEvents(const std::filesystem::path& folder);
+
 // The centre of a skin file's element in the skinned window's coordinates;
 // (-1, -1) when the file cannot be read or has no such element.
 QPoint SkinElementCentre(const std::filesystem::path& skinFile, std::string_view element);

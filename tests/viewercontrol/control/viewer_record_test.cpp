@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "kit_recording_probe.h"
 #include "mpeg4_camera.h"
 #include "stream_pictures.h"
 #include "temp_folder.h"
@@ -145,20 +146,12 @@ TEST(ViewerRecord, ThirtySecondsOfTheKitCameraSplitBySizeIntoFilesFfmpegReads) {
         SCOPED_TRACE(avis[i].string());
         EXPECT_EQ(avis[i].stem(), subs[i].stem());
         EXPECT_EQ(std::filesystem::file_size(avis[i]) % 2048, 0u);
-        const testkit::ProbeResult probe = testkit::ProbeFile(avis[i]);
-        ASSERT_TRUE(probe.ran) << probe.errors;
-        EXPECT_EQ(probe.errors, "");
-        ASSERT_EQ(probe.streams.size(), 2u);
-        EXPECT_EQ(probe.streams[0].codecName, "mpeg4");
-        EXPECT_EQ(probe.streams[0].width, 640);
-        EXPECT_EQ(probe.streams[0].height, 480);
-        EXPECT_EQ(probe.streams[0].frameRate, "25/1");
-        EXPECT_GT(probe.streams[0].framesRead, 0);
-        EXPECT_EQ(probe.streams[0].framesRead, probe.streams[0].headerFrames);
-        EXPECT_EQ(probe.streams[1].codecType, "audio");
-        EXPECT_EQ(probe.streams[1].codecName, "adpcm_ms");
-        frames += probe.streams[0].framesRead;
-        audioPackets += probe.streams[1].framesRead;
+        const auto probe = ProbeKitRecording(avis[i]);
+        ASSERT_TRUE(probe);
+        EXPECT_GT(probe->streams[0].framesRead, 0);
+        EXPECT_EQ(probe->streams[0].framesRead, probe->streams[0].headerFrames);
+        frames += probe->streams[0].framesRead;
+        audioPackets += probe->streams[1].framesRead;
         EXPECT_EQ(testkit::DecodeComplaints(avis[i]), "");
         if (i + 1 < avis.size()) {
             // Split by size: over a megabyte each, none far over it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -196,31 +197,39 @@ TEST(RecordedAviHeader, FrameRateOfZeroIsRefusedAndOthersDivideWhole) {
     EXPECT_EQ(U32At(*area, 132), 7000u);
 }
 
-TEST(RecordedAviHeader, RecordingClosedBeforeItsFirstKeyFrame) {
+TEST(RecordedAviHeader, WhileTheFileIsWrittenItsSizesAndCountsAreZero) {
     RecordedAviValues v;
     v.framesPerSecond = 25;
-    v.fileLength = 2048 + 8 + kEmptyMoviListSize + kIndexHeaderSize;
+    v.videoMode = 0;
     const auto area = RecordedAviHeaderArea(v);
     ASSERT_TRUE(area);
-    EXPECT_EQ(U32At(*area, 4), 2060u);
-    EXPECT_EQ(U32At(*area, 48), 0u);
-    EXPECT_EQ(U32At(*area, 140), 0u);
-    EXPECT_EQ(U32At(*area, 264), 0u);
-    EXPECT_EQ(U32At(*area, 528), 0u);
+    EXPECT_EQ(TagAt(*area, 0), "RIFF");
+    EXPECT_EQ(U32At(*area, 4), 0u);  // the RIFF size: up to the end of the file
+    EXPECT_EQ(U32At(*area, 32), 40000u);
+    EXPECT_EQ(U32At(*area, 64), 640u);
+    for (const std::size_t count : {48, 140, 264, 528}) {
+        EXPECT_EQ(U32At(*area, count), 0u) << count;
+    }
     const std::string text = "StartTime: 0/00/00 00:00:00 ";
     EXPECT_EQ(std::memcmp(area->data() + 650, text.data(), text.size()), 0);
     EXPECT_EQ(IndexHeader(0), (std::array<uint8_t, 8>{'i', 'd', 'x', '1', 0, 0, 0, 0}));
 }
 
 TEST(RecordedAviChunks, InitialBlockChunkHeadersAndIndexEntries) {
-    const std::vector<uint8_t> block = InitialAviBlock();
-    ASSERT_EQ(block.size(), 2060u);
-    EXPECT_EQ(TagAt(block, 2048), "LIST");
-    EXPECT_EQ(U32At(block, 2052), 0u);
-    EXPECT_EQ(TagAt(block, 2056), "movi");
-    for (std::size_t i = 0; i < 2048; ++i) {
-        ASSERT_EQ(block[i], 0) << i;
-    }
+    // A new file: the header area of its values, then an empty 'movi' list
+    // whose size of 0 reads as "up to the end of the file".
+    RecordedAviValues open = SampleValues();
+    open.fileLength = 0;
+    const auto block = InitialAviBlock(open);
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->size(), 2060u);
+    const auto area = RecordedAviHeaderArea(open);
+    EXPECT_TRUE(std::equal(area->begin(), area->end(), block->begin()));
+    EXPECT_EQ(TagAt(*block, 2048), "LIST");
+    EXPECT_EQ(U32At(*block, 2052), 0u);
+    EXPECT_EQ(TagAt(*block, 2056), "movi");
+    open.framesPerSecond = 0;
+    EXPECT_FALSE(InitialAviBlock(open));
 
     struct Case {
         uint32_t body;

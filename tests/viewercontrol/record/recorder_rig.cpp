@@ -101,6 +101,14 @@ std::string RecorderRig::BodyOf(const RigFrame& frame) {
     return std::string(frame.length, static_cast<char>(frame.sequence & 0xFF));
 }
 
+void RecorderRig::RecordFrames(uint32_t count, std::size_t length) {
+    StreamUp(25);
+    Start();
+    for (uint32_t s = 1; s <= count; ++s) {
+        Frame({s, s == 1, 0, length});
+    }
+}
+
 void RecorderRig::Frame(const RigFrame& frame) {
     StreamFrameHeader header;
     header.sequence = frame.sequence;

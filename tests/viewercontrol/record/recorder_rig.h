@@ -83,6 +83,10 @@ public:
     void Cycle(bool receivedData = true) { recorder->CycleChecks(receivedData); }
     // One frame through the parser's steps: the header, then the body.
     void Frame(const RigFrame& frame);
+    // A recording started on a stream at 25 frames a second that took
+    // `count` frames of `length` bytes, numbered from 1, the first a key
+    // frame, all in camera second 0.
+    void RecordFrames(uint32_t count, std::size_t length);
     // The body bytes of a frame: its sequence number's low byte repeated.
     static std::string BodyOf(const RigFrame& frame);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "recorded_file_reader.h"
 #include "recorder_rig.h"
@@ -23,31 +24,115 @@ std::string VideoOf(const RigFrame& f) {
     return body;
 }
 
-TEST(Recorder, StopBeforeTheFirstKeyFrameLeavesAnEmptyValidFile) {
+TEST(Recorder, ARecordingThatEndsBeforeItsFirstKeyFrameLeavesNoFiles) {
+    // Every way a recording ends: the host's stop, a split by age, the
+    // control's close.
+    struct Case {
+        const char* name;
+        std::function<void(RecorderRig&)> end;
+        int fileChanges;
+    };
+    const Case cases[] = {
+        {"stop", [](RecorderRig& rig) { rig.Stop(); }, 0},
+        {"split by age",
+         [](RecorderRig& rig) {
+             rig.env->Advance(3000s);
+             rig.Cycle(false);
+         },
+         1},
+        {"close", [](RecorderRig& rig) { rig.recorder->CloseOpenRecording(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRig rig;
+        rig.recorder->SetFileSize(1);
+        rig.StreamUp();
+        rig.Start();
+        EXPECT_EQ(rig.recorder->flags(), kRecorderOpen);
+        EXPECT_TRUE(rig.recording);
+        EXPECT_EQ(rig.xStatus, 2);
+        EXPECT_EQ(rig.status, kStatusStreaming | kStatusRecordingBit);
+        EXPECT_EQ(rig.recorder->RecordFileName(), (rig.folder / "20240517_102030.avi").string());
+        EXPECT_EQ(rig.Files(".avi").size(), 1u);
+        EXPECT_EQ(rig.Files(".sub").size(), 1u);
+        rig.Frame({5, false, 0});  // before the key frame: not recorded
+        c.end(rig);
+        EXPECT_EQ(rig.recorder->flags(), 0);
+        EXPECT_FALSE(rig.recording);
+        EXPECT_EQ(rig.xStatus, 1);
+        EXPECT_EQ(rig.status, kStatusStreaming);
+        EXPECT_EQ(rig.env->fileChanges, c.fileChanges);
+        EXPECT_EQ(testkit::FolderEntries(rig.folder.path()), std::vector<std::string>{});
+    }
+}
+
+TEST(Recorder, TheFileIsAnAviUpToItsLastWholeFrameWhileItIsWritten) {
     RecorderRig rig;
-    rig.StreamUp();
+    rig.StreamUp(30, 512000, 1);
     rig.Start();
-    EXPECT_EQ(rig.recorder->flags(), kRecorderOpen);
-    EXPECT_TRUE(rig.recording);
-    EXPECT_EQ(rig.xStatus, 2);
-    EXPECT_EQ(rig.status, kStatusStreaming | kStatusRecordingBit);
-    EXPECT_EQ(rig.recorder->RecordFileName(), (rig.folder / "20240517_102030.avi").string());
-    rig.Frame({5, false, 0});  // before the key frame: not recorded
-    rig.Stop();
+    const auto avi = rig.Files(".avi").at(0);
+    // From its opening: the header area with sizes and counts of 0, an
+    // empty 'movi' list.
+    RecordedFile f = ReadRecordedFile(avi);
+    EXPECT_TRUE(f.open);
+    EXPECT_EQ(f.fileSize, 2060u);
+    EXPECT_EQ(f.microsecondsPerFrame, 33333u);
+    EXPECT_EQ(f.totalFrames, 0u);
+    EXPECT_TRUE(f.chunks.empty());
+    EXPECT_EQ(f.startTime.rfind("StartTime: 0/00/00 00:00:00 ", 0), 0u) << f.startTime;
+
+    // The first key frame names the start; every frame is whole on disk as
+    // soon as it was handed over.
+    std::vector<std::string> sent;
+    for (uint32_t s = 1; s <= 10; ++s) {
+        const RigFrame frame{s, s == 1, 7, 99 + s};
+        rig.Frame(frame);
+        sent.push_back(VideoOf(frame));
+        f = ReadRecordedFile(avi);
+        ASSERT_TRUE(f.open);
+        ASSERT_EQ(f.chunks.size(), sent.size());
+        EXPECT_EQ(f.chunks.back().id, "00dc");
+        EXPECT_EQ(f.chunks.back().data, sent.back());
+        EXPECT_EQ(f.trailingBytes, 0u);
+    }
+    EXPECT_EQ(f.startTime.rfind("StartTime: 2024/05/17 12:30:07 ", 0), 0u) << f.startTime;
+
+    // A frame the disk takes only in part ends the recording; neither that
+    // frame nor the index that no longer fits leaves bytes behind the last
+    // whole frame.
+    {
+        testkit::FileSizeLimit limit(std::filesystem::file_size(avi) + 8 + 50);
+        rig.Frame({11, false, 7, 200});
+    }
     EXPECT_EQ(rig.recorder->flags(), 0);
     EXPECT_FALSE(rig.recording);
-    EXPECT_EQ(rig.xStatus, 1);
-    EXPECT_EQ(rig.status, kStatusStreaming);
+    f = ReadRecordedFile(avi);
+    EXPECT_TRUE(f.open);
+    ASSERT_EQ(f.chunks.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(f.chunks[i].data, sent[i]) << i;
+    }
+    EXPECT_EQ(f.trailingBytes, 0u);
+}
 
-    const RecordedFile f = ReadRecordedFile(rig.folder / "20240517_102030.avi");
-    EXPECT_EQ(f.fileSize, 6144u);
-    EXPECT_EQ(f.riffSize, 2068u - 8);
-    EXPECT_EQ(f.moviListSize, 4u);
-    EXPECT_TRUE(f.indexFound);
-    EXPECT_TRUE(f.index.empty());
-    EXPECT_EQ(f.totalFrames, 0u);
-    EXPECT_EQ(f.startTime.rfind("StartTime: 0/00/00 00:00:00 ", 0), 0u) << f.startTime;
-    EXPECT_EQ(testkit::ReadText(rig.folder / "20240517_102030.sub"), "");
+TEST(Recorder, AFrameTheDiskTakesOnlyInPartEndsTheRecordingWithAWholeFile) {
+    RecorderRig rig;
+    rig.RecordFrames(10, 1000);
+    const auto avi = rig.Files(".avi").at(0);
+    {
+        // 8000 of the next frame's 10,000 bytes fit; its index and padding
+        // fit in less.
+        testkit::FileSizeLimit limit(std::filesystem::file_size(avi) + 8 + 8000);
+        rig.Frame({11, false, 0, 10000});
+    }
+    EXPECT_EQ(rig.recorder->flags(), 0);
+    const RecordedFile f = ReadRecordedFile(avi);
+    EXPECT_FALSE(f.open);
+    EXPECT_EQ(f.chunks.size(), 10u);
+    EXPECT_EQ(f.index.size(), 10u);
+    EXPECT_EQ(f.totalFrames, 10u);
+    // Nothing of the frame stays behind the padding.
+    EXPECT_EQ(f.fileSize % 2048, 0u);
 }
 
 TEST(Recorder, FramesFromTheKeyFrameOnWithOneSubtitleLinePerCameraSecond) {
@@ -229,11 +314,7 @@ TEST(Recorder, LowSpaceWarnsOnceThenStopsAtAKeyFrameKeepingTheFile) {
 TEST(Recorder, SizeAndAgeSplitsCloseTheFileAndTellTheHost) {
     RecorderRig rig;
     rig.recorder->SetFileSize(1);
-    rig.StreamUp(25);
-    rig.Start();
-    for (uint32_t s = 1; s <= 11; ++s) {
-        rig.Frame({s, s == 1, 0, 100000});
-    }
+    rig.RecordFrames(11, 100000);
     rig.Cycle(true);  // over the size, but younger than 60 s
     rig.env->Advance(59s);
     rig.Cycle(true);
@@ -328,10 +409,11 @@ TEST(Recorder, RestartWithinTheSameSecondNeverOverwritesARecording) {
     const std::size_t firstSize = std::filesystem::file_size(rig.folder / "20240517_102031.avi");
 
     rig.Start();  // the same second as the last start
+    rig.Frame({2, true, 0});
     rig.Stop();
     EXPECT_EQ(std::filesystem::file_size(rig.folder / "20240517_102031.avi"), firstSize);
     EXPECT_EQ(ReadRecordedFile(rig.folder / "20240517_102031.avi").chunks.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(rig.folder / "20240517_102032.avi"));
+    EXPECT_EQ(ReadRecordedFile(rig.folder / "20240517_102032.avi").chunks.size(), 1u);
 }
 
 TEST(Recorder, TwelveFailedOpensGiveUpWithAMessage) {
@@ -349,24 +431,23 @@ TEST(Recorder, TwelveFailedOpensGiveUpWithAMessage) {
 
 TEST(Recorder, AFailedCloseKeepsTheRecordedChunks) {
     RecorderRig rig;
-    rig.StreamUp(25);
-    rig.Start();
-    for (uint32_t s = 1; s <= 20; ++s) {
-        rig.Frame({s, s == 1, 0, 1000});
-    }
+    rig.RecordFrames(20, 1000);
     const auto avi = rig.Files(".avi").at(0);
     {
-        // The index behind the chunks cannot be written.
-        testkit::FileSizeLimit limit(std::filesystem::file_size(avi));
+        // Only a part of the index behind the chunks can be written.
+        testkit::FileSizeLimit limit(std::filesystem::file_size(avi) + 20);
         rig.Stop();
     }
     EXPECT_EQ(rig.recorder->flags(), 0);
     EXPECT_FALSE(rig.recording);
     ASSERT_TRUE(std::filesystem::exists(avi));
     EXPECT_TRUE(std::filesystem::exists(rig.Files(".sub").at(0)));
+    // The file stays as it was written: sizes of 0, its 20 chunks whole,
+    // nothing of the index behind them.
     const RecordedFile f = ReadRecordedFile(avi);
-    EXPECT_EQ(f.totalFrames, 20u);
+    EXPECT_TRUE(f.open);
     EXPECT_EQ(f.chunks.size(), 20u);
+    EXPECT_EQ(f.trailingBytes, 0u);
     EXPECT_FALSE(f.indexFound);
 }
 

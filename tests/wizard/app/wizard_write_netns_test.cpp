@@ -33,6 +33,7 @@
 
 #include "app_environment.h"
 #include "discovery_camera.h"
+#include "first_search.h"
 #include "http_server.h"
 #include "imagecontrol/discovery/address_text.h"
 #include "imagecontrol/discovery/config_block.h"
@@ -233,13 +234,7 @@ protected:
         app_ = std::make_unique<WizardApp>(
             WizardAppSetup{runtime_, factory_, programFolder_.path(), lockFolder_.path()});
         ASSERT_EQ(app_->Start(), AppOutcome::Running);
-        ASSERT_TRUE(window::PumpUntil(
-            [&] {
-                return !app_->Context()->window.FirstActivationPending &&
-                       !app_->Context()->window.m_bFirstSearch;
-            },
-            2 * testkit::kPatience))
-            << "the first search did not end";
+        ASSERT_TRUE(FirstSearchEnded(*app_)) << "the first search did not end";
         ASSERT_EQ(Form().ListViewSearch.RowCount(), 1);
         EXPECT_EQ(Form().ListViewSearch.Cell(0, 1), " " + address);
         EXPECT_EQ(Form().ListViewSearch.Cell(0, 3), " " + name);

@@ -66,14 +66,20 @@ constexpr ClientMember RunAudio{"RunAudio", 0x9e};
 constexpr ClientMember DeviceSerialNo{"DeviceSerialNo", 0xa3};
 constexpr ClientMember UlvondFWVERSION{"UlvondFWVERSION", 0xc5};
 constexpr ClientMember Ulvond_Logout{"Ulvond_Logout", 0xc7};
+constexpr ClientMember UlvondAudioON{"UlvondAudioON", 0x91};
 constexpr ClientMember PTCoordinatesX{"PTCoordinatesX", 0x7a};
 constexpr ClientMember PTCoordinatesY{"PTCoordinatesY", 0x7b};
 constexpr ClientMember CGIAPNAME{"CGIAPNAME", 0x9f};
 constexpr ClientMember GetCGIConfig{"GetCGIConfig", 0xa0};
 constexpr ClientMember GetParameterValue{"GetParameterValue", 0xa6};
 constexpr ClientMember GetOutputTriggerValue{"GetOutputTriggerValue", 0x59};
+constexpr ClientMember SetOutputTriggerValue{"SetOutputTriggerValue", 0x5a};
+constexpr ClientMember SetParameterValue{"SetParameterValue", 0xa8};
+constexpr ClientMember PostCGIConfig{"PostCGIConfig", 0xa1};
+constexpr ClientMember SendEmail{"SendEmail", 0x98};
 constexpr ClientMember PT_CMD{"PT_CMD", 0x74};
 constexpr ClientMember Capture{"Capture", 0x46};
+constexpr ClientMember NormalFilePath{"NormalFilePath", 0x43};
 constexpr std::array kAll = {RemoteHost,
                              RemotePort,
                              Run,
@@ -115,6 +121,7 @@ constexpr std::array kAll = {RemoteHost,
                              DeviceSerialNo,
                              UlvondFWVERSION,
                              Ulvond_Logout,
+                             UlvondAudioON,
                              PreviewWidth,
                              PreviewHeight,
                              PreviewhWnd,
@@ -137,8 +144,13 @@ constexpr std::array kAll = {RemoteHost,
                              GetCGIConfig,
                              GetParameterValue,
                              GetOutputTriggerValue,
+                             SetOutputTriggerValue,
+                             SetParameterValue,
+                             PostCGIConfig,
+                             SendEmail,
                              PT_CMD,
-                             Capture};
+                             Capture,
+                             NormalFilePath};
 }  // namespace image
 
 namespace zel {
@@ -168,6 +180,12 @@ constexpr ClientMember ImageHeight{"ImageHeight", 13};
 constexpr ClientMember ImageWidth{"ImageWidth", 14};
 constexpr ClientMember CaptureEx{"CaptureEx", 59};
 constexpr ClientMember Capture{"Capture", 58};
+constexpr ClientMember xStatus{"xStatus", 10};
+constexpr ClientMember StartVideoRecord{"StartVideoRecord", 23};
+constexpr ClientMember StopVideoRecord{"StopVideoRecord", 24};
+constexpr ClientMember SetFilePath{"SetFilePath", 25};
+constexpr ClientMember AudioStart{"AudioStart", 26};
+constexpr ClientMember AudioStop{"AudioStop", 27};
 constexpr std::array kAll = {CtrlIndex,
                              MainhWnd,
                              PreviewhWnd,
@@ -193,7 +211,13 @@ constexpr std::array kAll = {CtrlIndex,
                              ImageHeight,
                              ImageWidth,
                              CaptureEx,
-                             Capture};
+                             Capture,
+                             xStatus,
+                             StartVideoRecord,
+                             StopVideoRecord,
+                             SetFilePath,
+                             AudioStart,
+                             AudioStop};
 }  // namespace zel
 
 namespace im4 {
@@ -220,9 +244,14 @@ constexpr ClientMember MotionPictureFile{"MotionPictureFile", 106};
 constexpr ClientMember FormPath{"FormPath", 30};
 constexpr ClientMember ReadForm{"ReadForm", 60};
 constexpr ClientMember SendForm{"SendForm", 83};
+constexpr ClientMember SetFormValue{"SetFormValue", 29};
+constexpr ClientMember PostForm{"PostForm", 82};
 constexpr ClientMember OutputStates{"OutputStates", 84};
 constexpr ClientMember SnapshotFile{"SnapshotFile", 71};
 constexpr ClientMember TakeSnapshot{"TakeSnapshot", 86};
+constexpr ClientMember RecordFolder{"RecordFolder", 98};
+constexpr ClientMember StartRecording{"StartRecording", 108};
+constexpr ClientMember StopRecording{"StopRecording", 109};
 constexpr std::array kAll = {DrawInto,
                              PictureWidth,
                              PictureHeight,
@@ -246,9 +275,14 @@ constexpr std::array kAll = {DrawInto,
                              FormPath,
                              ReadForm,
                              SendForm,
+                             SetFormValue,
+                             PostForm,
                              OutputStates,
                              SnapshotFile,
-                             TakeSnapshot};
+                             TakeSnapshot,
+                             RecordFolder,
+                             StartRecording,
+                             StopRecording};
 }  // namespace im4
 
 }  // namespace
@@ -340,6 +374,12 @@ void ZelViewerClient::PreviewhWnd(std::int32_t window) {
 }
 void ZelViewerClient::ViewerClose() {
     Call(zel::ViewerClose, {});
+}
+void ZelViewerClient::AudioStart() {
+    Call(zel::AudioStart, {});
+}
+void ZelViewerClient::AudioStop() {
+    Call(zel::AudioStop, {});
 }
 
 std::span<const ClientMember> Im4ViewerClient::Members() {
@@ -490,6 +530,9 @@ std::string ImageControlClient::UlvondFWVERSION() const {
 std::int32_t ImageControlClient::Ulvond_Logout(const std::string& cookie) {
     return LongOf(Call(image::Ulvond_Logout, {dispatch::ArgText(cookie)}), "Ulvond_Logout");
 }
+std::int32_t ImageControlClient::UlvondAudioON(const std::string& cookie) {
+    return LongOf(Call(image::UlvondAudioON, {dispatch::ArgText(cookie)}), "UlvondAudioON");
+}
 void ZelViewerClient::SetID(const std::string& value) {
     Put(zel::SetID, dispatch::ArgText(value));
 }
@@ -634,6 +677,18 @@ std::int32_t ImageControlClient::GetOutputTriggerValue(std::int32_t& first, std:
     second = LongOf(secondValue, image::GetOutputTriggerValue.name);
     return LongOf(result, image::GetOutputTriggerValue.name);
 }
+void ImageControlClient::SetOutputTriggerValue(std::int32_t output, std::int32_t value) {
+    Call(image::SetOutputTriggerValue, {dispatch::ArgLong(output), dispatch::ArgLong(value)});
+}
+void ImageControlClient::SetParameterValue(const std::string& name, const std::string& value) {
+    Call(image::SetParameterValue, {dispatch::ArgText(name), dispatch::ArgText(value)});
+}
+void ImageControlClient::PostCGIConfig(std::int32_t flag) {
+    Call(image::PostCGIConfig, {dispatch::ArgLong(flag)});
+}
+void ImageControlClient::SendEmail() {
+    Call(image::SendEmail, {});
+}
 std::int32_t ImageControlClient::PT_CMD(std::int32_t command) {
     return LongOf(Call(image::PT_CMD, {dispatch::ArgLong(command)}), "PT_CMD");
 }
@@ -652,6 +707,12 @@ void Im4ViewerClient::ReadForm() {
 void Im4ViewerClient::SendForm() {
     Call(im4::SendForm, {});
 }
+void Im4ViewerClient::SetFormValue(const std::string& name, const std::string& value) {
+    Call(im4::SetFormValue, {dispatch::ArgText(name), dispatch::ArgText(value)});
+}
+void Im4ViewerClient::PostForm() {
+    Call(im4::PostForm, {});
+}
 std::int32_t Im4ViewerClient::OutputStates() const {
     return GetLong(im4::OutputStates);
 }
@@ -660,6 +721,43 @@ void Im4ViewerClient::SnapshotFile(const std::string& file) {
 }
 void Im4ViewerClient::TakeSnapshot() {
     Call(im4::TakeSnapshot, {});
+}
+
+void ImageControlClient::NormalFilePath(const std::string& folder) {
+    Put(image::NormalFilePath, dispatch::ArgText(folder));
+}
+std::int32_t ImageControlClient::MotionDetectMode() const {
+    return GetLong(image::MotionDetectMode);
+}
+std::int32_t ImageControlClient::MotionBlockCount() const {
+    return GetLong(image::MotionBlockCount);
+}
+std::int32_t ZelViewerClient::MotionDetectMode() const {
+    return GetLong(zel::MotionDetectMode);
+}
+void ZelViewerClient::SetFilePath(const std::string& folder) {
+    Call(zel::SetFilePath, {dispatch::ArgText(folder)});
+}
+void ZelViewerClient::StartVideoRecord() {
+    Call(zel::StartVideoRecord, {});
+}
+void ZelViewerClient::StopVideoRecord() {
+    Call(zel::StopVideoRecord, {});
+}
+std::int32_t ZelViewerClient::xStatus() const {
+    return GetLong(zel::xStatus);
+}
+void Im4ViewerClient::RecordFolder(const std::string& folder) {
+    Put(im4::RecordFolder, dispatch::ArgText(folder));
+}
+void Im4ViewerClient::StartRecording() {
+    Call(im4::StartRecording, {});
+}
+void Im4ViewerClient::StopRecording() {
+    Call(im4::StopRecording, {});
+}
+std::int32_t Im4ViewerClient::MotionDetectMode() const {
+    return GetLong(im4::MotionDetectMode);
 }
 
 }  // namespace pv::viewer

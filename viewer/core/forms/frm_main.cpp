@@ -23,15 +23,20 @@ FormTimer::FormTimer(ui::Runtime& runtime, std::string name, Milliseconds interv
 }
 
 // Hands the mouse releases and double clicks on a camera panel, and on its
-// border skin, to the window's panel events with the panel's index.
+// border skin, to the window's panel events with the panel's index, and
+// keeps the border skin the panel's size.
 class frmMain::PanelMouse : public QObject {
 public:
-    PanelMouse(frmMain& form, int index, QWidget* panel)
-        : QObject(&form), form_(form), index_(index), panel_(panel) {}
+    PanelMouse(frmMain& form, int index, QWidget* panel, QWidget* border)
+        : QObject(&form), form_(form), index_(index), panel_(panel), border_(border) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease && form_.OnPicCamMouseUp) {
+        if (watched == panel_ && event->type() == QEvent::Resize) {
+            // The border skin covers the whole panel in every layout, so
+            // its docked borders frame the panel's own picture.
+            border_->setGeometry(panel_->rect());
+        } else if (event->type() == QEvent::MouseButtonRelease && form_.OnPicCamMouseUp) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = panel_->mapFromGlobal(mouse->globalPosition().toPoint());
             form_.OnPicCamMouseUp(index_, ButtonOf(mouse->button()), ShiftOf(mouse->modifiers()),
@@ -64,6 +69,7 @@ private:
     frmMain& form_;
     int index_;
     QWidget* panel_;
+    QWidget* border_;
 };
 
 frmMain::frmMain(ui::Runtime& runtime)
@@ -118,7 +124,8 @@ frmMain::frmMain(ui::Runtime& runtime)
         panel->setObjectName(QString("PicCam(%1)").arg(i + 1));
         sknCams_[index] = new ui::SkinForm(panel);
         sknCams_[index]->setObjectName(QString("sknCam(%1)").arg(i + 1));
-        auto* mouse = new PanelMouse(*this, i + 1, panel);
+        sknCams_[index]->setGeometry(panel->rect());
+        auto* mouse = new PanelMouse(*this, i + 1, panel, sknCams_[index]);
         panel->installEventFilter(mouse);
         sknCams_[index]->installEventFilter(mouse);
     }

@@ -212,6 +212,12 @@ bool LoadLanguageTexts(frmMain& form, GlobalState& state, MainWindowTexts& texts
                 form.tbr().Tools(row.tool).SetCaption(text);
             }
         }
+        // The tools whose captions the camera menu switches start on the
+        // language's texts of the action they offer first, not on the
+        // layout file's defaults.
+        form.tbr().Tools("ID_CONNECT").SetCaption(state.PopupToggleTexts[kConnect]);
+        form.tbr().Tools("ID_TRIG1").SetCaption(state.PopupToggleTexts[kTrig1On]);
+        form.tbr().Tools("ID_TRIG2").SetCaption(state.PopupToggleTexts[kTrig2On]);
         // 3. The window's caption and the page keys; 4. the pages' tab keys.
         form.setWindowTitle(Q(state.AppTitle));
         LoadSettingPageKeys(file, state, texts);

@@ -53,6 +53,9 @@ public:
     // must live as long as the control.
     void longGet(dispatch::DispId id, const std::atomic<int32_t>& field) const;
     void longProperty(dispatch::DispId id, std::atomic<int32_t>& field) const;
+    // A port: a put outside 1 to 65535 fails with E_INVALIDARG and leaves
+    // the field as it was.
+    void portProperty(dispatch::DispId id, std::atomic<int32_t>& field) const;
     // A VARIANT_BOOL kept in a 32-bit field and read back as stored, so -1
     // reads -1 and 1 reads 1.
     void boolProperty(dispatch::DispId id, std::atomic<int32_t>& field) const;
@@ -104,6 +107,9 @@ public:
     // A message of the control's window; true when it was the feature's (its
     // workers' reports). Window thread.
     virtual bool HandleMessage(const window::Message&) { return false; }
+    // The host's Stop: end the feature's transfers in progress (they report
+    // their failure as usual). Window thread.
+    virtual void OnStop() {}
     // The control is going away: wake the feature's workers from blocking
     // waits (close their sockets). Window thread, before the control waits
     // for its workers.

@@ -18,8 +18,7 @@ namespace pv::imagecontrol {
 struct MailState {
     base::TextField<260> MailHost{""}, MailTo{""}, MailFrom{""}, MailSubject{""};
     base::TextField<260> MailCc{""}, MailBcc{""};
-    std::atomic<int32_t> MailIntervalTime{0};    // seconds between motion mails
-    std::atomic<int32_t> MailReplyTimeOut{300};  // seconds, SMTP replies
+    std::atomic<int32_t> MailIntervalTime{0};  // seconds between motion mails
     base::TextField<260> SendMailID{""}, SendMailPWD{""};
     base::TextField<260> EMailFileName{"c:\\1.jpg"};
     std::mutex SettingsLock;

@@ -27,7 +27,8 @@ struct FamilyQueries {
 // 3. Another current device: 4 when it serves "/goform/serial", 5 when it
 // serves "/goform/serial.cgi", else 3. Another listed web camera: the family
 // its extended information selects; when it gives none, RemoteWebPort takes
-// the record's web port (where its kind keeps it) and the family is 3.
+// the record's web port (where its kind keeps it; not one outside 1 to
+// 65535) and the family is 3.
 int32_t FoundProtocolOf(int32_t index, const DeviceList& list, const DeviceRecord& currentDevice,
                         const FamilyQueries& queries);
 

@@ -17,6 +17,11 @@ inline constexpr int kMaxOutstandingRequests = 16;
 // Connection attempts in a row before a stream gives up.
 inline constexpr int kStreamConnectAttempts = 4;
 
+// True when the account as the family-4 streams send it (the user name's
+// first 12 characters and the authorization value) would add header lines.
+bool GoformAccountHasLineBreak(const http::HttpSettings& settings,
+                               http::AuthorizationCache& authorization);
+
 // The request for `path` by the route rule: the account's first 12 and the
 // password's first 8 characters in the Basic authorization. Nothing when a
 // text would add header lines.

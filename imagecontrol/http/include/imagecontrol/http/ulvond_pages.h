@@ -18,6 +18,7 @@ inline constexpr std::string_view kPortPageSeparator = "@";
 
 // The values of a port page, starting from what the family uses when the
 // page does not name them.
+// A port named outside 1 to 65535 is not taken: the default stays.
 struct UlvondPortValues {
     int32_t controlPort = 5000;
     int32_t streamPort = 5001;

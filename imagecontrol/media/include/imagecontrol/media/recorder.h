@@ -8,7 +8,15 @@
 // stream in the order it arrives.
 //
 // Reports leave as image events through the poster: 8 opened, 9 closed,
-// 11 not opened, 12 split, 14 disk below the reserve.
+// 11 the file could not be opened or written, 12 split, 14 disk below the
+// reserve.
+//
+// A recording that reaches the disk reserve, or whose write fails (a full
+// disk, the process's file-size limit), ends: the file is closed with its
+// last whole picture, the request is cleared and the status goes back to 2,
+// and one event says why (14 for the reserve, 11 for the failed write), so
+// the host can make room and start a new recording. No file is made for
+// every further picture, and no picture is lost without a word.
 //
 // A recording is never lost to the next one: files are created only where
 // no file exists (a second recording within the same second gets "_1",
@@ -27,6 +35,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "imagecontrol/media/media_clock.h"
@@ -125,11 +134,15 @@ public:
 private:
     void Open(const RecordedPicture& picture);
     bool WriteNext(const RecordedPicture& picture, std::unique_lock<std::mutex>& lock);
-    // Creates the file under the lock; false when no name could be created.
-    bool CreateFile(const std::filesystem::path& folder, const std::tm& local,
-                    const RecordedPicture& picture);
+    // Creates the file under the lock; the error when no name could be
+    // created.
+    std::error_code CreateFile(const std::filesystem::path& folder, const std::tm& local,
+                               const RecordedPicture& picture);
     // Closes the writer under the lock and clears RecordFileOpen.
     void CloseLocked();
+    // Ends the recording under the lock: the file closed, the request
+    // cleared, the status back to 2.
+    void EndLocked();
     void Post(std::initializer_list<int32_t> events) const;
 
     RecordingFields f_;

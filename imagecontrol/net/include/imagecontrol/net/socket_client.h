@@ -45,13 +45,14 @@ public:
 
     // Connects to host:port. A time-out of 0 or more seconds bounds the
     // connect (non-blocking connect and a wait for writability); a negative
-    // one connects without a limit. 16 while a socket is open, 100 when the
-    // name does not resolve, 17, 19 refused or unreachable, 5 no answer in
-    // time; otherwise OnConnect's result.
+    // one connects without a limit. 16 while a socket is open, 27 for a port
+    // outside 1 to 65535, 100 when the name does not resolve, 17, 19 refused
+    // or unreachable, 5 no answer in time; otherwise OnConnect's result.
     virtual int Connect(int port, const char* host, int timeOutSeconds, int family = AF_INET,
                         int type = SOCK_STREAM);
-    // An unbound datagram socket whose SendTo goes to host:remotePort. The
-    // local port and address are not applied.
+    // An unbound datagram socket whose SendTo goes to host:remotePort (27 for
+    // a port outside 1 to 65535). The local port and address are not
+    // applied.
     virtual int CreateUDPSocket(int localPort, int remotePort, const char* host,
                                 const char* localAddress);
     // 0, or 1 when socket() fails.

@@ -21,6 +21,7 @@ enum SocketError : int {
     kSendFailed = 22,
     kListenFailed = 23,
     kBadMode = 26,
+    kPortOutOfRange = 27,  // a port outside 1 to 65535 (port_number.h)
     kBufferTooSmall = 35,
     kSourceOpenFailed = 81,
     kSourceWriteFailed = 83,

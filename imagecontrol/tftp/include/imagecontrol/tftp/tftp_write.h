@@ -40,12 +40,17 @@ enum class TftpOutcome {
     FileUnreadable,  // the file could not be opened, or a read failed
     NoSocket,        // the socket could not be opened
     SendFailed,
-    NoReply,  // the waits ran out, or a receive failed
-    Refused,  // the camera answered with something that is no acknowledgement
+    NoReply,   // the write request was never answered, or a receive failed
+    TimedOut,  // the camera took the request, then stopped acknowledging
+    Refused,   // the camera answered with something that is no acknowledgement
 };
 
-// The detail the control keeps in longErrCode: 1 file, 12 no socket, 14 send
-// failed, 15 no reply; nullopt for none.
+// Why TFTPServer failed, as the control keeps it in longErrCode, in the
+// numbers its other exchanges use: 1 the file cannot be read (as the HTTP
+// upload's), 12 no socket, 14 a send failed, 15 no answer to the write
+// request, 25 the camera stopped answering during the transfer (as the
+// upload's "no reply after the upload"), 26 the camera refused (an error
+// packet: as the upload's "not an acceptance"); nullopt once written.
 std::optional<int32_t> TftpErrorCode(TftpOutcome outcome);
 
 TftpOutcome WriteFile(const TftpTarget& target, const std::filesystem::path& file,

@@ -20,6 +20,10 @@
 //
 // Sizes and counters are 64-bit inside; the format's 32-bit fields are
 // filled only with values below the limit.
+//
+// A process-wide file-size limit (RLIMIT_FSIZE) must fail a write, not end
+// the process: the first writer ignores SIGXFSZ when the signal still has its
+// default action, so such a write fails with EFBIG like a full disk.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +57,10 @@ struct AudioFormat {
     uint16_t bitsPerSample = 16;
     bool operator==(const AudioFormat&) const = default;
 };
+
+// True for the errors of a disk or file that takes no more: no space, the
+// quota, the file-size limit.
+bool IsStorageFull(const std::error_code& error);
 
 enum class WriteStatus {
     kWritten,

@@ -20,10 +20,13 @@ void DebugLine(std::string_view source, std::string_view text);
 
 // The text with the values of credentials replaced by "***":
 // - the rest of the line behind the header names Authorization,
-//   Proxy-Authorization, Cookie and Set-Cookie;
+//   Proxy-Authorization, Cookie and Set-Cookie and the SMTP command
+//   AUTH PLAIN;
 // - the value of every name=value or name: value pair whose name contains
-//   "pass", "pwd", "token", "secret" or "cookie", up to the next '&', ';',
-//   blank or line end.
+//   "pass", "pw", "token", "secret", "cookie", "psk" or "key" (PW=,
+//   user_pw=, psk=, key=, WEPKey1=, WPAPSK=), up to the next '&', ';',
+//   blank or line end;
+// - the password of an account entry "User1=name:password" (the name stays).
 // Names match regardless of letter case.
 std::string MaskSecrets(std::string_view text);
 

@@ -1,6 +1,7 @@
-// The automation value that travels through Invoke: empty, 16- and 32-bit
-// integers, a 16-bit boolean, a double, a text (a null text is distinct from
-// an empty one) and a by-reference slot that a callee writes an out value to.
+// The automation value that travels through Invoke: empty, 16-, 32- and
+// 64-bit integers, a 16-bit boolean, a double, a text (a null text is
+// distinct from an empty one) and a by-reference slot that a callee writes
+// an out value to.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ enum class VarType : uint16_t {
     BStr = 8,
     Bool = 11,
     Variant = 12,  // only as a declared parameter type: any value is accepted
+    I8 = 20,
 };
 
 using VariantBool = int16_t;
@@ -52,6 +54,7 @@ public:
     Variant() = default;  // VT_EMPTY
     static Variant I2(int16_t v);
     static Variant I4(int32_t v);
+    static Variant I8(int64_t v);
     static Variant R8(double v);
     // The value as given (1 stays 1; any nonzero value is true).
     static Variant Bool(VariantBool v);
@@ -73,6 +76,8 @@ public:
     // holding a number); nullopt when the value does not convert.
     std::optional<int16_t> toI2() const;
     std::optional<int32_t> toI4() const;
+    // Exact for the integer types; other values by the coercions above.
+    std::optional<int64_t> toI8() const;
     std::optional<double> toR8() const;
     std::optional<VariantBool> toBool() const;
     std::optional<Text> toText() const;
@@ -84,6 +89,7 @@ public:
     // std::bad_variant_access.
     int16_t i2() const { return deref().get<int16_t>(); }
     int32_t i4() const { return deref().get<int32_t>(); }
+    int64_t i8() const { return deref().get<int64_t>(); }
     double r8() const { return deref().get<double>(); }
     VariantBool boolean() const { return deref().get<BoolValue>().v; }
     const Text& text() const { return deref().get<Text>(); }
@@ -100,7 +106,8 @@ private:
         return std::get<T>(value_);
     }
 
-    std::variant<std::monostate, int16_t, int32_t, double, BoolValue, Text, Variant*> value_;
+    std::variant<std::monostate, int16_t, int32_t, double, BoolValue, Text, Variant*, int64_t>
+        value_;
 };
 
 const char* VarTypeName(VarType type);  // "VT_I4" and so on

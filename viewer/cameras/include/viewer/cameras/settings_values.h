@@ -1,6 +1,7 @@
 // The values the settings push derives from a camera record and the general
 // settings: motion action bits, the region scale factor and scaled regions,
-// the stored list indexes as sizes and times, and the camera's mail picture.
+// (the stored list indexes as sizes and times: recording_sizes.h; the
+// camera's mail picture: mail_picture.h).
 // Pure logic, no controls.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "pv/viewer/core/camera_record.h"
+#include "pv/viewer/core/recording_sizes.h"
+#include "viewer/core/forms/mail_picture.h"
 
 namespace pv::viewer {
 
@@ -22,21 +25,5 @@ double RegionScale(std::int32_t imageWidth);
 
 // A region's coordinate scaled, rounded to the nearest integer, halves to even.
 std::int32_t ScaleCoordinate(std::int32_t value, double factor);
-
-// The stored list indexes as the controls take them.
-inline std::int32_t ReserveMegabytes(std::int32_t index) {
-    return index * 50 + 500;
-}
-inline std::int32_t SplitMegabytes(std::int32_t index) {
-    return (index + 1) * 10;
-}
-inline std::int32_t SplitMinutes(std::int32_t index) {
-    return (index + 1) * 10;
-}
-
-// The camera's mail picture: the data folder, the camera's name without the
-// characters a file name may not hold and without surrounding blanks, ".jpg".
-std::filesystem::path MailPicturePath(const std::filesystem::path& dataFolder,
-                                      const std::string& serverName);
 
 }  // namespace pv::viewer

@@ -1,11 +1,10 @@
 // Keeps the saved cameras running without the operator: the start-up timer
-// starts every camera that was running when the profile was saved and gives
-// each family-5 camera its panel; the watchdog timer reads every listed
-// camera's control every 5 seconds, shows its state in the camera list panel
-// and starts again a started camera whose control has stopped.
+// starts every camera that was running when the profile was saved, gives
+// each family-5 camera its panel and restores the saved record modes; the
+// watchdog timer reads every listed camera's control every 5 seconds, shows
+// its state in the camera list panel and starts again a started camera whose
+// control has stopped.
 #pragma once
-
-#include <functional>
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/cameras/camera_start.h"
@@ -13,20 +12,14 @@
 
 namespace pv::viewer {
 
-// The record mode toggles the start-up restores; null members are skipped.
-struct RecordModeToggles {
-    std::function<void(int)> manual;
-    std::function<void(int)> schedule;
-    std::function<void(int)> motion;
-};
-
 class Watchdog {
 public:
-    Watchdog(ViewerContext& context, CameraStart& start) : c_(context), start_(start) {}
+    Watchdog(ViewerContext& context, const ViewerServices& services, CameraStart& start)
+        : c_(context), services_(services), start_(start) {}
 
-    void SetRecordModeToggles(RecordModeToggles toggles) { toggles_ = std::move(toggles); }
-
-    // The start-up timer's one tick.
+    // The start-up timer's one tick: the saved cameras start, then, when the
+    // operator asked for it, each started camera takes its saved record mode
+    // again through the record-mode toggles.
     void StartTick();
     // One tick of the watchdog; a failing control call ends the tick quietly.
     void CheckTick();
@@ -39,8 +32,8 @@ private:
     void SetStatusCell(int position, int text);
 
     ViewerContext& c_;
+    const ViewerServices& services_;
     CameraStart& start_;
-    RecordModeToggles toggles_;
 };
 
 }  // namespace pv::viewer

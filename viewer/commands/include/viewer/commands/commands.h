@@ -2,15 +2,17 @@
 // the main skin's clicks and the looks its mouse events give the elements,
 // the tool tips, the status panel and clock, the active border, paging and
 // the automatic scan, full screen and zoom with the zoom view's edge
-// cursors. The exit command is not built yet: its member does nothing.
+// cursors, and the pop-up menus' tools with the exit command.
 #pragma once
 
 #include "pv/viewer/services/viewer_services.h"
+#include "viewer/commands/camera_audio.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_commands.h"
 #include "viewer/commands/skin_looks.h"
 #include "viewer/commands/snapshot_and_lock.h"
 #include "viewer/commands/status_panel.h"
+#include "viewer/commands/tool_commands.h"
 #include "viewer/commands/zoom_edge_cursors.h"
 #include "viewer/commands/zoom_switch.h"
 #include "viewer/core/forms/viewer_context.h"
@@ -43,7 +45,9 @@ private:
     ZoomSwitch zoom_;
     ZoomEdgeCursors edgeCursors_;
     SnapshotAndLock snapshotAndLock_;
+    CameraAudio audio_;
     SkinCommands skin_;
+    ToolCommands tools_;
 };
 
 }  // namespace pv::viewer

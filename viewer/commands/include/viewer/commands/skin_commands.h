@@ -1,14 +1,13 @@
 // The main skin's click handler: the clicked element's name chooses a
 // command, the command's guard is checked against the window's state and
-// the current camera, and the command runs to its end. Built so far: the
-// eight layout buttons, the two page buttons, the automatic scan, full
-// screen and zoom, the current camera's start or stop and picture rotation,
-// the pan/tilt elements, "Snapshot" and "Lock"; any other name does nothing.
+// the current camera, and the command runs to its end. A name that is no
+// command element, "E-Map" and "Server" do nothing.
 #pragma once
 
 #include <string_view>
 
 #include "pv/viewer/services/viewer_services.h"
+#include "viewer/commands/camera_audio.h"
 #include "viewer/commands/camera_paging.h"
 #include "viewer/commands/skin_looks.h"
 #include "viewer/commands/snapshot_and_lock.h"
@@ -22,14 +21,15 @@ class SkinCommands {
 public:
     SkinCommands(ViewerContext& context, const ViewerServices& services, CameraPaging& paging,
                  SkinLooks& looks, StatusPanel& statusPanel, ZoomSwitch& zoom,
-                 SnapshotAndLock& snapshotAndLock)
+                 SnapshotAndLock& snapshotAndLock, CameraAudio& audio)
         : c_(context),
           services_(services),
           paging_(paging),
           looks_(looks),
           statusPanel_(statusPanel),
           zoom_(zoom),
-          snapshotAndLock_(snapshotAndLock) {}
+          snapshotAndLock_(snapshotAndLock),
+          audio_(audio) {}
 
     void sknMain_Click(std::string_view elementName);
 
@@ -41,6 +41,14 @@ private:
     void StartScan();
     void ConnectCamera();
     void RotatePicture();
+    void SwitchAudio();
+    void ToggleSettingMode();
+    // Shows a pop-up menu of the toolbar; a menu that cannot be shown is
+    // simply not shown.
+    void ShowMenu(const char* menu);
+    // Sets the record tools' check marks from the current camera's record
+    // mode and shows the record menu.
+    void ShowRecordMenu();
     // "PT-S" is sent only while its element does not show the disabled image.
     bool SwingElementEnabled() const;
 
@@ -51,6 +59,7 @@ private:
     StatusPanel& statusPanel_;
     ZoomSwitch& zoom_;
     SnapshotAndLock& snapshotAndLock_;
+    CameraAudio& audio_;
 };
 
 }  // namespace pv::viewer

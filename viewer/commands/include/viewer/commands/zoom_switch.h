@@ -20,6 +20,10 @@ public:
     // Switches; the busy mark is cleared on every path, also when a control
     // call fails on the way.
     void ZoomCommand();
+    // The camera menu's zoom: into the zoom view, the displays parked first;
+    // in the zoom view already it does nothing, so the mode to return to is
+    // kept.
+    void EnterFromMenu();
 
 private:
     void ParkDisplays();

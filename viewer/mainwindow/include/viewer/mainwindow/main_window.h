@@ -8,6 +8,7 @@
 #include "viewer/mainwindow/digital_zoom.h"
 #include "viewer/mainwindow/full_screen_window.h"
 #include "viewer/mainwindow/main_window_life.h"
+#include "viewer/mainwindow/mode_switches.h"
 #include "viewer/mainwindow/panel_events.h"
 #include "viewer/mainwindow/view_layouts.h"
 
@@ -36,8 +37,6 @@ public:
 
     void LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y, std::int32_t dx,
                         std::int32_t dy) override;
-    // The setting mode and the status panel mode are not built yet: these
-    // do nothing.
     void ToggleSettingMode() override;
     void ToggleStatusPanel() override;
     void ShowFullScreen() override;
@@ -49,6 +48,7 @@ private:
     DigitalZoom zoom_;
     FullScreenWindow fullScreen_;
     PanelEvents panels_;
+    ModeSwitches modeSwitches_;
 };
 
 }  // namespace pv::viewer

@@ -6,6 +6,11 @@
 // functions build; their layouts are fixed because the program's playback
 // and storage recycling read them.
 //
+// The header area is written when the file opens, with the RIFF and 'movi'
+// sizes 0 (which readers take as "up to the end of the file") and zero
+// counts, and once more with the final values at the close: a file cut off
+// by a crash is read up to its last whole chunk.
+//
 // The shared AVI writer of platform/avi lays its header out as it sees fit
 // (one MJPEG stream, its own chunk positions); this layout is fixed to the
 // byte, so it is built here.
@@ -51,9 +56,12 @@ struct CameraTime {
 
 enum class ChunkKind { kVideoKeyFrame, kVideoFrame, kAudio };
 
-// What the header area says once the recording is closed.
+// What the header area says: once the recording is closed, or while it is
+// written (a file length of 0, zero counts).
 struct RecordedAviValues {
-    uint32_t fileLength = 0;  // bytes of the file before its padding
+    // Bytes of the file before its padding; 0 while the file is written,
+    // which gives a RIFF size of 0.
+    uint32_t fileLength = 0;
     uint32_t framesPerSecond = 0;
     uint8_t videoMode = 0;
     int16_t videoFormat = 0;
@@ -75,9 +83,9 @@ std::array<uint8_t, 256> StartTimeText(const CameraTime& start);
 // gives no time per frame.
 std::optional<std::vector<uint8_t>> RecordedAviHeaderArea(const RecordedAviValues& values);
 
-// The 2060 bytes a new file starts with: a zeroed header area and the head
-// of the 'movi' list with a size of 0.
-std::vector<uint8_t> InitialAviBlock();
+// The 2060 bytes a new file starts with: the header area of `values` and
+// the head of the 'movi' list with a size of 0; nothing for a frame rate of 0.
+std::optional<std::vector<uint8_t>> InitialAviBlock(const RecordedAviValues& values);
 
 // A chunk's id and length in front of its data.
 std::array<uint8_t, kChunkHeaderSize> ChunkHeader(ChunkKind kind, uint32_t length);

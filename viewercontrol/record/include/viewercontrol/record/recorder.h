@@ -1,7 +1,9 @@
 // The recorder of one viewer control: writes the camera's video frames and
 // audio packets, exactly as they arrive, into a recorded AVI file and a
 // subtitle file beside it, from the first key frame on; splits the files by
-// size, age or the full hour; stops when the disk runs low.
+// size, age or the full hour; stops when the disk runs low. The AVI file is
+// readable up to its last whole frame at any moment, and a recording that
+// ends before its first key frame leaves no files.
 //
 // The host's requests (start, stop, the settings) come from the user-
 // interface thread and only leave a request; every file operation runs on
@@ -111,6 +113,11 @@ private:
     InitResult RecordInit();
     void RecordUninit();
     bool WriteInitialBlock();
+    // The header area's values of the open recording; a file length of 0
+    // while it is written.
+    RecordedAviValues ValuesOf(const OpenRecording& recording, uint32_t fileLength) const;
+    // Closes both files of the open recording and deletes them.
+    void DiscardFiles();
     void RecordFrame(const StreamFrameHeader& header, std::span<const uint8_t> body,
                      uint32_t frameCounter);
     // False when the recording was closed.

@@ -32,8 +32,8 @@ public:
     PageFlow(const PageFlow&) = delete;
     PageFlow& operator=(const PageFlow&) = delete;
 
-    // Connects the window's buttons (CmdWizard, CmdNext, CmdBack, CmdExit,
-    // CmdRestart, CmdAbout, cmdOK) and its activation and close.
+    // Connects the window's buttons (CmdWizard, CmdSearch, CmdNext, CmdBack,
+    // CmdExit, CmdRestart, CmdAbout, cmdOK) and its activation and close.
     void Connect();
 
     // What Next does on page 1 to 6 (the page handlers give it); a step

@@ -6,8 +6,10 @@
 // settings, connects, logs in, sends one message whose only attachment is
 // the picture file, closes the session and reports the outcome: 19 for a
 // sent mail, the event of the client's result otherwise (mail_events.h).
-// CloseSMTP, from any other thread, ends the session of a running mail; the
-// mail then fails at its next step and reports that as usual.
+// Every reply is awaited within the mail's reply time-out as a whole.
+// Abort, from any other thread, ends the mail in progress and every mail
+// asked for before it (those still waiting for their turn too): the session
+// is closed at once and the mail reports its failure as usual.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,7 @@ struct MailSettings {
     std::string loginName;
     std::string loginPassword;
     int connectTimeOutSeconds = 3;
-    int replyTimeOutSeconds = 300;
+    int replyTimeOutSeconds = 3;
 };
 
 struct MailJob {
@@ -46,6 +48,9 @@ struct MailJob {
     // True once the control is going away: a mail that has not connected yet
     // ends without a word.
     std::function<bool()> stopRequested;
+    // The mailer's Aborts() when the mail was asked for: an Abort after
+    // that ends it.
+    uint64_t abortsBefore = 0;
 };
 
 // The subject as it is sent: unchanged when every byte is printable ASCII,
@@ -61,8 +66,11 @@ public:
 
     // -1 for a sent mail, 0 otherwise.
     int Run(const MailJob& job);
-    // Ends the session of a running mail (QUIT when possible, then close).
-    void CloseSMTP();
+    // The count of aborts so far, for MailJob::abortsBefore.
+    uint64_t Aborts() const { return mailer_.Aborts(); }
+    // Ends the mail in progress (QUIT when possible, then close) and the
+    // mails asked for before now.
+    void Abort();
 
 private:
     int SendOne(const MailSettings& settings);

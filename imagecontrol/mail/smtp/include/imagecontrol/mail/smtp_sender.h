@@ -10,10 +10,15 @@
 // the driving thread's next step fails. A QUIT therefore never lands inside
 // the data of a message that could still be completed.
 //
+// Every reply is awaited within the reply time-out as a whole: a server that
+// trickles its lines, or its bytes, cannot hold the client longer.
+//
 // The login name and password are handed in already Base64-encoded and are
 // sent as they are; they never reach the debug output.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -78,7 +83,11 @@ public:
     // Both texts already Base64-encoded; 0.
     virtual int SetLogin(std::string_view loginName, std::string_view password);
 
-    // ---- Settings: 0, or 1 (value unchanged) for a value of 0 or less.
+    // Nonzero while a reply is awaited past its time-out.
+    int IsAborted() override;
+
+    // ---- Settings: 0, or 1 (value unchanged) for a time-out of 0 or less
+    // or a port outside 1 to 65535.
     int SetConnectTimeOut(int seconds);
     int SetReceiveTimeOut(int seconds);
     int SetPort(int port);
@@ -103,9 +112,11 @@ private:
     // Reads a reply to its final line. Every line is read to its LF, so a
     // line longer than the line buffer is never taken for a new reply.
     Reply ReadReply(int timeOutSeconds);
-    // One line to its end; the part that fits the line buffer, or nullopt
-    // when nothing came.
-    std::optional<std::string> ReceiveWholeLine(int timeOutSeconds);
+    // One line to its end, by the reply's deadline; the part that fits the
+    // line buffer, or nullopt when nothing came.
+    std::optional<std::string> ReceiveWholeLine();
+    // Whole seconds left until the reply's deadline, at least 1.
+    int SecondsLeft() const;
     // Sends the whole text under the send lock; false when it did not all go.
     bool SendText(std::string_view text);
     // A reply that did not come because the connection is gone reports the
@@ -125,12 +136,31 @@ private:
     std::string loginName_;
     std::string loginPassword_;
     std::mutex sendMutex_;  // held by every send; SMTPClose only tries it
+    // The end of the reply being awaited (steady clock, nanoseconds); 0
+    // while none is.
+    std::atomic<int64_t> replyDeadline_{0};
 };
 
-// The control's own client: it never aborts a send.
+// The control's own client. Its progress hook never stops a send; Abort,
+// from any other thread, ends the mail in progress and every mail begun
+// before it: the session is closed and every later step and wait of those
+// mails fails at once, so the mail thread reports its failure.
 class SmtpMailer final : public SmtpSender {
 public:
     int OnSendProgress(int64_t sent, int64_t total) override;
+    int IsAborted() override;
+
+    // The count of aborts so far: a mail begun with this count is ended by
+    // the next Abort.
+    uint64_t Aborts() const { return aborts_.load(); }
+    // The mail that runs from now on was asked for when Aborts() gave
+    // `aborts`.
+    void BeginMail(uint64_t aborts) { mailAborts_ = aborts; }
+    void Abort();
+
+private:
+    std::atomic<uint64_t> aborts_{0};
+    std::atomic<uint64_t> mailAborts_{0};
 };
 
 }  // namespace pv::mail

@@ -37,8 +37,6 @@ base::PathResult ViewerDataFolder();
 // Files the program writes, in the data folder.
 std::filesystem::path DefaultProfilePath(const std::filesystem::path& data_folder);
 std::filesystem::path MainIniPath(const std::filesystem::path& data_folder);
-// Storage entry 1 when no storage is set: recordings go to the data folder.
-std::filesystem::path DefaultStorageFolder(const std::filesystem::path& data_folder);
 // The copy of a firmware file made before it is sent to a camera.
 std::filesystem::path FirmwareCopyPath(const std::filesystem::path& data_folder);
 
@@ -52,5 +50,10 @@ std::filesystem::path LanguageFolderFor(const std::filesystem::path& app_folder,
                                         std::string_view language);
 
 std::filesystem::path MainSkinIniPath(const std::filesystem::path& language_folder);
+
+// The folder recordings go to until the operator lists storage folders of
+// their own: "Recordings" in the data folder.
+inline constexpr std::string_view kRecordingsFolderName = "Recordings";
+std::filesystem::path DefaultStorageFolder(const std::filesystem::path& data_folder);
 
 }  // namespace pv::viewer

@@ -34,6 +34,9 @@ struct ScheduleEntry {
     std::string DateStop;
     bool Started = false;  // this entry started the running recording
     bool Done = false;     // this entry's recording was stopped by the schedule
+    // The local day (days since 1970-01-01) on which the window that Started
+    // and Done belong to opened.
+    std::int64_t OccurrenceDay = 0;
 
     bool operator==(const ScheduleEntry&) const = default;
 };

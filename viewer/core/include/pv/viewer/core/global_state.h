@@ -145,4 +145,8 @@ struct GlobalState {
 void InitDefaults(GlobalState& state, const std::filesystem::path& app_folder,
                   const std::filesystem::path& data_folder, DateTime now);
 
+// The one storage entry the settings start with: the recordings folder in
+// the data folder, marked for recording.
+StorageEntry DefaultStorageEntry(const GlobalState& state);
+
 }  // namespace pv::viewer

@@ -73,7 +73,9 @@ public:
     void BypassProxyServer(bool bypass);
     // Motion detection.
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void MotionBlockCount(std::int32_t count);
+    std::int32_t MotionBlockCount() const;
     void MotionSensitivity(std::int32_t sensitivity);
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
@@ -83,6 +85,8 @@ public:
     void SplitFileSpace(std::int32_t megabytes);
     void SplitFileTime(std::int32_t minutes);
     void MinReservedSpace(std::int32_t megabytes);
+    // The folder the control writes its recordings into.
+    void NormalFilePath(const std::string& folder);
     void StartRecording();
     void StopRecording();
     bool DuringInitRec() const;
@@ -106,6 +110,8 @@ public:
     std::int32_t UlvondIPort() const;
     std::string UlvondFWVERSION() const;
     std::int32_t Ulvond_Logout(const std::string& cookie);
+    // Switches the MPEG-4 camera's audio on for the session of `cookie`.
+    std::int32_t UlvondAudioON(const std::string& cookie);
     // Operating a live camera: the state pages of
     // the web cameras, the output trigger states, pan/tilt and snapshots.
     void CGIAPNAME(const std::string& path);
@@ -114,6 +120,14 @@ public:
     std::string GetParameterValue(const std::string& name);
     // -1 when both states were read into `first` and `second`.
     std::int32_t GetOutputTriggerValue(std::int32_t& first, std::int32_t& second);
+    // Switches output 1 or 2 on (1) or off (0).
+    void SetOutputTriggerValue(std::int32_t output, std::int32_t value);
+    // A field of the page read by GetCGIConfig, and sending the page back.
+    void SetParameterValue(const std::string& name, const std::string& value);
+    void PostCGIConfig(std::int32_t flag);
+    // Mails the file named by EMailFileName; the result comes as an image
+    // event.
+    void SendEmail();
     // Starts a pan/tilt command; its end comes as the event EndPTCmd.
     std::int32_t PT_CMD(std::int32_t command);
     // The next picture as a JPEG file (`resize` 0: unscaled).
@@ -122,6 +136,20 @@ public:
 
 // The image control's event that ends a pan/tilt command: EndPTCmd(status).
 inline constexpr dispatch::DispId kEndPTCmd = 10;
+
+// The viewer control's event of a recording file closed at its split limit.
+inline constexpr dispatch::DispId kAviFileChange = 9;
+// The family-5 control's event of a recording file closed by its split rule
+// (two arguments the viewer does not use).
+inline constexpr dispatch::DispId kIm4RecordingSplit = 11;
+// The viewer control's motion event and its event of a motion picture
+// ready for mailing.
+inline constexpr dispatch::DispId kZelOnMotion = 7;
+inline constexpr dispatch::DispId kZelSendEmail = 8;
+// The family-5 control's motion event and its event of a motion picture
+// ready for mailing.
+inline constexpr dispatch::DispId kIm4MotionDetected = 12;
+inline constexpr dispatch::DispId kIm4MotionPictureReady = 13;
 
 class ZelViewerClient : public ControlClient {
 public:
@@ -132,6 +160,9 @@ public:
     void MainhWnd(std::int32_t window);
     void PreviewhWnd(std::int32_t window);
     void ViewerClose();
+    // The camera's sound played, or stopped.
+    void AudioStart();
+    void AudioStop();
 
     // The status word (bit 0: stopped), read through the by-reference
     // argument as well as the result.
@@ -157,10 +188,17 @@ public:
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionBlockCount(std::int32_t count);
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
     void FileSize(std::int32_t megabytes);
     void LockEmailFile(bool locked);
+    // Recording: the folder of the next files, the deferred start and stop,
+    // and the recording state word (2 started, 1 closed or stop asked for).
+    void SetFilePath(const std::string& folder);
+    void StartVideoRecord();
+    void StopVideoRecord();
+    std::int32_t xStatus() const;
     // The picture shown as a bitmap file.
     void Capture(const std::string& file);
 };
@@ -188,8 +226,13 @@ public:
     void SplitFileMode(std::int32_t mode);
     void SplitFileSize(std::int32_t megabytes);
     void MinReservedSpace(std::int32_t megabytes);
+    // The folder the control records into, and its recording start and stop.
+    void RecordFolder(const std::string& folder);
+    void StartRecording();
+    void StopRecording();
     void MotionSensitivity(std::int32_t sensitivity);
     void MotionDetectMode(std::int32_t bits);
+    std::int32_t MotionDetectMode() const;
     void MotionBlockCount(std::int32_t count);
     void SetMotionBlock(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom);
@@ -202,6 +245,9 @@ public:
     void FormPath(const std::string& path);
     void ReadForm();
     void SendForm();
+    // A field of the form to send, and sending it.
+    void SetFormValue(const std::string& name, const std::string& value);
+    void PostForm();
     std::int32_t OutputStates() const;
     // A snapshot into the file set before.
     void SnapshotFile(const std::string& file);

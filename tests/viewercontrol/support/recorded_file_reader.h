@@ -1,6 +1,8 @@
-// Reads a finished recording back the way its layout says, for tests: the
-// counts of the header area, the chunks of the 'movi' list, the index and
-// the padding, each checked against the others.
+// Reads a recording back the way its layout says, for tests: the counts of
+// the header area, the chunks of the 'movi' list, the index and the padding,
+// each checked against the others. A file still being written (or cut off by
+// a crash) has a 'movi' size of 0: its chunks are read up to the last whole
+// one, and what follows it is counted as trailing bytes.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,8 @@ struct RecordedFile {
     uint32_t microsecondsPerFrame = 0;
     std::string startTime;  // the start-time text up to its first zero
     uint32_t moviListSize = 0;
+    bool open = false;              // sizes of 0: the file is still being written
+    std::size_t trailingBytes = 0;  // behind the last whole chunk of an open file
     std::vector<ReadChunk> chunks;
     std::vector<ReadIndexEntry> index;
     bool indexFound = false;

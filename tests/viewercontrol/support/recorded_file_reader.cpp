@@ -44,10 +44,14 @@ RecordedFile ReadRecordedFile(const std::filesystem::path& path) {
     EXPECT_EQ(Tag(b, 2048), "LIST");
     EXPECT_EQ(Tag(b, 2056), "movi");
     f.moviListSize = Le32(b, 2052);
-    const std::size_t moviEnd = 2056 + std::size_t{f.moviListSize};
+    f.open = f.moviListSize == 0;
+    const std::size_t moviEnd = f.open ? b.size() : 2056 + std::size_t{f.moviListSize};
     std::size_t at = 2060;
     while (at + 8 <= moviEnd && at + 8 <= b.size()) {
         ReadChunk chunk{Tag(b, at), {}};
+        if (f.open && chunk.id != "00dc" && chunk.id != "01wb") {
+            break;  // bytes that no chunk header claims
+        }
         const uint32_t length = Le32(b, at + 4);
         if (at + 8 + length > b.size()) {
             ADD_FAILURE() << "chunk past the end at " << at;
@@ -56,6 +60,11 @@ RecordedFile ReadRecordedFile(const std::filesystem::path& path) {
         chunk.data.assign(reinterpret_cast<const char*>(b.data() + at + 8), length);
         f.chunks.push_back(std::move(chunk));
         at += 8 + length;
+    }
+    if (f.open) {
+        EXPECT_EQ(f.riffSize, 0u);
+        f.trailingBytes = b.size() - at;
+        return f;
     }
     EXPECT_EQ(at, moviEnd);
     if (Tag(b, moviEnd) == "idx1") {

@@ -1,0 +1,157 @@
+// Pelorix Pro under a real X server with four of the kit's loopback cameras
+// (each streaming a colour of its own): in every layout each panel's border
+// lies on the panel's own edges around its camera's picture, and Exit from
+// the power menu ends the program with the camera profile and the event-log
+// files written.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "camera_fleet.h"
+#include "child_process.h"
+#include "program_folder.h"
+#include "pv/viewer/core/global_state.h"
+#include "pv/viewer/core/view_modes.h"
+#include "screen_colours.h"
+#include "temp_folder.h"
+#include "viewer/mainwindow/layout_tables.h"
+#include "waits.h"
+#include "x_screen.h"
+#include "xvfb.h"
+
+namespace pv::viewer {
+namespace {
+
+constexpr int kCameras = 4;
+constexpr QRect kWholeScreen(0, 0, 1024, 768);
+// The border skin's width, and how far inside a panel its picture shows
+// for sure. The kit cameras' colours are far from black.
+constexpr int kBorder = 3;
+constexpr int kInside = 8;
+
+bool NearColour(QRgb pixel, QRgb colour) {
+    return std::abs(qRed(pixel) - qRed(colour)) < 40 &&
+           std::abs(qGreen(pixel) - qGreen(colour)) < 40 &&
+           std::abs(qBlue(pixel) - qBlue(colour)) < 40;
+}
+
+// True when the panel's outer ring of kBorder pixels shows the border on
+// all four sides (none of it the camera's colour) and the picture fills the
+// panel inside it (the camera's colour near every edge).
+bool BorderFramesPicture(const QImage& screen, const QRect& panel, QRgb colour) {
+    const QImage shown = screen.copy(panel).convertToFormat(QImage::Format_RGB32);
+    const int w = shown.width();
+    const int h = shown.height();
+    if (w < 2 * kInside || h < 2 * kInside) {
+        return false;
+    }
+    for (const QPoint& middle :
+         {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w - 2, h / 2)}) {
+        if (NearColour(shown.pixel(middle), colour)) {
+            return false;
+        }
+    }
+    for (const QPoint& inside : {QPoint(w / 2, kInside), QPoint(w / 2, h - 1 - kInside),
+                                 QPoint(kInside, h / 2), QPoint(w - 1 - kInside, h / 2)}) {
+        if (!NearColour(shown.pixel(inside), colour)) {
+            return false;
+        }
+    }
+    // No border line crosses the picture: a border skin of another size
+    // draws its edges inside the panel.
+    int dark = 0;
+    for (int y = kInside; y < h - kInside; ++y) {
+        for (int x = kInside; x < w - kInside; ++x) {
+            dark += NearColour(shown.pixel(x, y), qRgb(0, 0, 0)) ? 1 : 0;
+        }
+    }
+    return dark < w;
+}
+
+TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
+    testkit::CameraFleet fleet(testkit::FleetOptions{.count = kCameras});
+    testkit::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
+    const testkit::ui::TempProgramFolder& folder = setUp.folder;
+    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
+    GlobalState defaults;
+    InitDefaults(defaults, folder.Path(), setUp.DataFolder(), std::chrono::system_clock::now());
+    const std::filesystem::path profile = defaults.CfgFileName;
+    const auto written = std::filesystem::last_write_time(profile);
+    XProgram x(setUp.env);
+    const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
+    const std::filesystem::path errors = folder.Path() / "err.txt";
+    const std::filesystem::path skin = folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
+
+    testkit::ChildProcess viewer({setUp.program.string()},
+                                 {.env = setUp.env, .stderrFile = errors.string()});
+    ASSERT_TRUE(viewer.started());
+    const KillOnExit endProgram{viewer};
+    const std::string window = x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid());
+    ASSERT_FALSE(window.empty()) << testkit::ReadText(errors);
+    auto screen = [&] { return Grab(xvfb.display(), kWholeScreen); };
+
+    // The single view of camera 1 shows where the view lies on the screen.
+    QRect single;
+    testkit::WaitUntil([&] {
+        single = AreaOfColour(screen(), ColourOf(fleet, 1));
+        return single.width() >= kSingleViewPanel.width * 9 / 10;
+    });
+    ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10) << "camera 1 is not on the screen";
+    // The picture lies inside the border: the panel starts kBorder before it.
+    const QPoint view = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
+                        QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
+                               kSingleViewPanel.top + kSingleViewPanel.height);
+
+    struct Shown {
+        std::string button;
+        std::int32_t mode;
+    };
+    const Shown layouts[] = {{"Mode-2", kViewFour},    {"Mode-3", kViewSix},
+                             {"Mode-4", kViewEight},   {"Mode-5", kViewNine},
+                             {"Mode-6", kViewTen},     {"Mode-7", kViewThirteen},
+                             {"Mode-8", kViewSixteen}, {"Mode-1", kViewSingle}};
+    for (const Shown& shown : layouts) {
+        SCOPED_TRACE(shown.button);
+        x.Click(SkinElementCentre(skin, shown.button), toolOut);
+        PagePanels panels = PanelsOf(shown.mode, 1, view, kCameras);
+        if (shown.mode == kViewSingle) {
+            panels = {{1, QRect(view + QPoint(kSingleViewPanel.left, kSingleViewPanel.top),
+                                QSize(kSingleViewPanel.width, kSingleViewPanel.height))}};
+        }
+        std::vector<int> unframed;
+        testkit::WaitUntil([&] {
+            const QImage now = screen();
+            unframed.clear();
+            for (const auto& [position, rect] : panels) {
+                if (!BorderFramesPicture(now, rect, ColourOf(fleet, position))) {
+                    unframed.push_back(position);
+                }
+            }
+            return unframed.empty();
+        });
+        EXPECT_TRUE(unframed.empty()) << "panels without their border: " << Positions(unframed);
+    }
+
+    // Exit from the power menu: the menu opens at the pointer with Exit as
+    // its first entry.
+    x.Click(SkinElementCentre(skin, "Power"), toolOut);
+    x.Tool({"key", "Down"}, toolOut);
+    x.Tool({"key", "Return"}, toolOut);
+    ASSERT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
+    EXPECT_GT(std::filesystem::last_write_time(profile), written) << "the profile is not saved";
+    for (int i = 1; i <= kCameras; ++i) {
+        EXPECT_FALSE(
+            LoggedEvents(setUp.DataFolder() / "Log" / ("Cam" + std::to_string(i) + "Log")).empty())
+            << "camera " << i << " has no event-log file";
+    }
+}
+
+}  // namespace
+}  // namespace pv::viewer
