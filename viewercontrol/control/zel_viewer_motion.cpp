@@ -50,11 +50,14 @@ void ZelViewer::OnMotionTick() {
                now - streamDownTime_ > kSettleAfterStreamDown && count != motionPacketCount_) {
         motionPacketCount_ = count;
         if (IsOpen()) {
-            const FrameRenderer::CaptureView capture = renderer_->Capture(kMotionCaptureFlag);
+            // Captured straight into the detector's buffer, which becomes
+            // the reference when examined: the capture still views it.
+            const FrameRenderer::CaptureView capture =
+                renderer_->CaptureInto(kMotionCaptureFlag, motion_.picture());
             const std::span<const MotionRect> rectangles(
                 motionRects_.data(), static_cast<std::size_t>(std::max(motionBlockCount_, 0)));
-            if (capture.size > 0 && DetectMotion(capture.pixels, motionReference_, capture.width,
-                                                 capture.height, motionSensitivity_, rectangles)) {
+            if (capture.size > 0 &&
+                motion_.Detect(capture.width, capture.height, motionSensitivity_, rectangles)) {
                 if (motionArmed_) {
                     ActOnMotion(capture);
                 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#include "viewercontrol/motion/changed_pixels.h"
 
 namespace pv::viewercontrol {
 
@@ -39,22 +43,22 @@ public:
     // Changed pixels of the square of `size` at buffer row `row`, column
     // `column`, counting only the part inside the picture.
     int ChangedPixels(int row, int column, int size) const {
-        int changed = 0;
         const int rowEnd = std::min(row + size, height_);
         const int columnEnd = std::min(column + size, width_);
-        for (int y = std::max(row, 0); y < rowEnd; ++y) {
-            const std::size_t line = static_cast<std::size_t>(y) * width_ * 3;
-            for (int x = std::max(column, 0); x < columnEnd; ++x) {
-                const std::size_t at = line + static_cast<std::size_t>(x) * 3;
-                for (int b = 0; b < 3; ++b) {
-                    if (std::abs(int{current_[at + b]} - int{reference_[at + b]}) > threshold_) {
-                        ++changed;
-                        break;
-                    }
-                }
-            }
+        const int firstColumn = std::max(column, 0);
+        if (columnEnd <= firstColumn) {
+            return 0;
         }
-        return changed;
+        const auto pixels = static_cast<std::size_t>(columnEnd - firstColumn);
+        const int firstRow = std::max(row, 0);
+        if (rowEnd <= firstRow) {
+            return 0;
+        }
+        const std::size_t stride = static_cast<std::size_t>(width_) * 3;
+        const std::size_t at =
+            static_cast<std::size_t>(firstRow) * stride + static_cast<std::size_t>(firstColumn) * 3;
+        return CountChangedPixelsInRows(current_.data() + at, reference_.data() + at, stride,
+                                        rowEnd - firstRow, pixels, threshold_);
     }
 
     int height() const { return height_; }
@@ -116,12 +120,12 @@ bool RectanglesMove(const Comparison& c, std::span<const MotionRect> rectangles)
     return false;
 }
 
-}  // namespace
-
-bool DetectMotion(std::span<const uint8_t> current, std::span<uint8_t> reference, int width,
-                  int height, int sensitivity, std::span<const MotionRect> rectangles) {
+// Whether the picture moved, or nothing when it is not examined.
+std::optional<bool> Examine(std::span<const uint8_t> current, std::span<const uint8_t> reference,
+                            int width, int height, int sensitivity,
+                            std::span<const MotionRect> rectangles) {
     if (width <= 0 || height <= 0) {
-        return false;
+        return std::nullopt;
     }
     const std::size_t bytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
@@ -129,16 +133,42 @@ bool DetectMotion(std::span<const uint8_t> current, std::span<uint8_t> reference
                                     ? kMotionWholePictureBytes
                                     : std::min(kMotionReferenceBytes, reference.size());
     if (bytes > largest || bytes > reference.size() || current.size() < bytes) {
-        return false;
+        return std::nullopt;
     }
     // Sensitivities above 39 make every pixel a changed one.
     const auto threshold =
         static_cast<int>(std::clamp<int64_t>(79 - 2 * int64_t{sensitivity}, -1, 255));
     const Comparison comparison(current, reference, width, height, threshold);
-    const bool moved =
-        rectangles.empty() ? WholePictureMoves(comparison) : RectanglesMove(comparison, rectangles);
-    std::memcpy(reference.data(), current.data(), bytes);
-    return moved;
+    return rectangles.empty() ? WholePictureMoves(comparison)
+                              : RectanglesMove(comparison, rectangles);
+}
+
+}  // namespace
+
+bool DetectMotion(std::span<const uint8_t> current, std::span<uint8_t> reference, int width,
+                  int height, int sensitivity, std::span<const MotionRect> rectangles) {
+    const std::optional<bool> moved =
+        Examine(current, reference, width, height, sensitivity, rectangles);
+    if (!moved) {
+        return false;
+    }
+    std::memcpy(reference.data(), current.data(),
+                static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    return *moved;
+}
+
+MotionDetector::MotionDetector()
+    : picture_(kMotionReferenceBytes, 0), reference_(kMotionReferenceBytes, 0) {}
+
+bool MotionDetector::Detect(int width, int height, int sensitivity,
+                            std::span<const MotionRect> rectangles) {
+    const std::optional<bool> moved =
+        Examine(picture_, reference_, width, height, sensitivity, rectangles);
+    if (!moved) {
+        return false;
+    }
+    std::swap(picture_, reference_);
+    return *moved;
 }
 
 }  // namespace pv::viewercontrol

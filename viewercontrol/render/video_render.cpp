@@ -370,10 +370,13 @@ FrameRenderer::CaptureView CVideoRender::Capture(int flag) {
     if (captureBuffer_.empty()) {
         captureBuffer_.assign(kCaptureBufferSize, 0);
     }
+    return CaptureInto(flag, captureBuffer_);
+}
+
+FrameRenderer::CaptureView CVideoRender::CaptureInto(int flag, std::span<uint8_t> buffer) {
     const player::CaptureResult result =
-        shared_->player->CaptureEx(captureBuffer_.data(), captureBuffer_.size(), flag);
-    lastCapture_.pixels =
-        std::span<const uint8_t>(captureBuffer_.data(), static_cast<std::size_t>(result.size));
+        shared_->player->CaptureEx(buffer.data(), buffer.size(), flag);
+    lastCapture_.pixels = buffer.first(static_cast<std::size_t>(result.size));
     lastCapture_.size = result.size;
     lastCapture_.width = result.width;
     lastCapture_.height = result.height;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace pv::viewercontrol {
@@ -176,6 +177,51 @@ TEST(MotionDetect, EachCheckComparesWithThePreviousPicture) {
     const std::vector<uint8_t> shortBuffer(320 * 240 * 3 - 1, 0);
     EXPECT_FALSE(DetectMotion(shortBuffer, reference, 320, 240, 0, {}));
     EXPECT_FALSE(DetectMotion(grey, reference, 0, 240, 0, {}));
+}
+
+TEST(MotionDetect, TheDetectorKeepsItsReferenceByTradingBuffers) {
+    // A sequence of pictures through the detector and through DetectMotion
+    // with a buffer of its own: the same answers and the same reference.
+    struct Step {
+        int width, height, sensitivity;
+        Change change;
+        bool motion;
+    };
+    const Step steps[] = {
+        {320, 240, 0, {24, 0, 4, 4, 0, 0}, true},    // against black
+        {320, 240, 0, {24, 0, 4, 4, 0, 0}, false},   // the same picture
+        {320, 240, 0, {24, 0, 4, 4, 9, 80}, true},   // moved
+        {320, 240, 0, {24, 0, 4, 4, 9, 80}, false},  // compared with the moved one
+        {640, 481, 40, {48, 0, 8, 8, 0, 0}, false},  // refused: the reference stays
+        {320, 240, 0, {24, 0, 4, 4, 9, 80}, false},  // still that reference
+        {640, 480, 5, {48, 0, 8, 8, 33, 70}, true},  // another size against it
+    };
+    MotionDetector detector;
+    std::vector<uint8_t> ownReference(kMotionReferenceBytes, 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height));
+        std::vector<uint8_t> picture = Grey(step.width, step.height);
+        Apply(picture, step.width, step.change);
+        const std::vector<uint8_t> before(detector.reference().begin(), detector.reference().end());
+        const uint8_t* buffer = detector.picture().data();
+        // A picture larger than the buffer is captured only in part.
+        std::copy_n(picture.begin(), std::min(picture.size(), detector.picture().size()),
+                    detector.picture().begin());
+        EXPECT_EQ(detector.Detect(step.width, step.height, step.sensitivity, {}), step.motion);
+        EXPECT_EQ(
+            DetectMotion(picture, ownReference, step.width, step.height, step.sensitivity, {}),
+            step.motion);
+        const bool examined = picture.size() <= kMotionWholePictureBytes;
+        if (examined) {
+            // The picture's own buffer is now the reference, not a copy.
+            EXPECT_EQ(detector.reference().data(), buffer);
+            EXPECT_TRUE(std::equal(picture.begin(), picture.end(), detector.reference().begin()));
+        } else {
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), detector.reference().begin()));
+        }
+        EXPECT_EQ(detector.picture().size(), kMotionReferenceBytes);
+        EXPECT_EQ(detector.reference().size(), kMotionReferenceBytes);
+    }
 }
 
 }  // namespace

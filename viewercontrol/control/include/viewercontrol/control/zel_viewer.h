@@ -125,7 +125,8 @@ private:
     // motion check examined.
     std::chrono::steady_clock::time_point streamDownTime_{};
     uint32_t motionPacketCount_ = 0;
-    std::vector<uint8_t> motionReference_ = std::vector<uint8_t>(kMotionReferenceBytes, 0);
+    // Declared before the renderer, whose last capture may view its buffers.
+    MotionDetector motion_;
     std::string motionFileName_;
     bool lockEmailFile_ = false;
     int32_t motionBlockCount_ = 0;

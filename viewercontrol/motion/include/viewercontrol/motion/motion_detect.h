@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace pv::viewercontrol {
 
@@ -33,5 +34,25 @@ struct MotionRect {
 // is never motion and leaves the reference unchanged.
 bool DetectMotion(std::span<const uint8_t> current, std::span<uint8_t> reference, int width,
                   int height, int sensitivity, std::span<const MotionRect> rectangles);
+
+// DetectMotion with both pictures held here, each kMotionReferenceBytes
+// long: the next picture is captured into `picture()`, and an examined
+// picture becomes the reference by trading buffers with it, not by a copy.
+class MotionDetector {
+public:
+    MotionDetector();
+
+    // The buffer for the next picture (rows as DetectMotion reads them).
+    std::span<uint8_t> picture() { return picture_; }
+    std::span<const uint8_t> reference() const { return reference_; }
+
+    // DetectMotion of `picture()` against the reference. After an examined
+    // picture, `reference()` holds it and `picture()` the former reference.
+    bool Detect(int width, int height, int sensitivity, std::span<const MotionRect> rectangles);
+
+private:
+    std::vector<uint8_t> picture_;
+    std::vector<uint8_t> reference_;
+};
 
 }  // namespace pv::viewercontrol

@@ -82,6 +82,7 @@ public:
     window::Handle OwnPlayerWindow() const override;
     void ApplyHostWindow(window::Handle host, int16_t width, int16_t height) override;
     CaptureView Capture(int flag) override;
+    CaptureView CaptureInto(int flag, std::span<uint8_t> buffer) override;
     CaptureView LastCapture() const override;
     player::Player* player() override;
 

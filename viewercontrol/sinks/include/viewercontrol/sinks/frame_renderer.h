@@ -4,6 +4,7 @@
 // user-interface thread hands it the host window and the display switch.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,20 @@ public:
     // User-interface thread: captures the picture shown now (flag 3 for the
     // motion check, 0 for CaptureEx); nothing without a player.
     virtual CaptureView Capture(int /*flag*/) { return {}; }
+    // Capture into the caller's `buffer` (the view's pixels are in it); a
+    // picture larger than the buffer gives its width and height and size 0.
+    // The last capture's pixels then view that buffer. The default copies a
+    // Capture; a renderer with a player captures directly.
+    virtual CaptureView CaptureInto(int flag, std::span<uint8_t> buffer) {
+        const CaptureView taken = Capture(flag);
+        CaptureView into{{}, 0, taken.width, taken.height};
+        if (taken.size > 0 && taken.pixels.size() <= buffer.size()) {
+            std::copy(taken.pixels.begin(), taken.pixels.end(), buffer.begin());
+            into.pixels = buffer.first(taken.pixels.size());
+            into.size = taken.size;
+        }
+        return into;
+    }
     // The last capture's values; zero before the first.
     virtual CaptureView LastCapture() const { return {}; }
     // The player that the control's pass-through members reach; null for a

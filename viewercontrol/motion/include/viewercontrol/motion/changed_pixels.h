@@ -1,0 +1,24 @@
+// Counts the changed pixels of a run of 3-byte pixels: a pixel changed when
+// one of its bytes differs from the reference's by more than `threshold`
+// (-1: every pixel; 255 or more: none). The SSE2 kernel compares 16 bytes at
+// a time and reads only the run's own 3 x `pixels` bytes; the portable
+// version beside it gives the same count and serves other processors and the
+// tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pv::viewercontrol {
+
+int CountChangedPixelsPortable(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
+                               int threshold);
+int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
+                           int threshold);
+
+// The same over `rows` runs of `pixels`, each `stride` bytes after the one
+// before (a square of a picture), in one call.
+int CountChangedPixelsInRows(const uint8_t* current, const uint8_t* reference, std::size_t stride,
+                             int rows, std::size_t pixels, int threshold);
+
+}  // namespace pv::viewercontrol
