@@ -235,6 +235,10 @@ void StreamCamera::serve(int fd, int connection) {
 }
 
 void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::string& tail) {
+    // Parts gathered for one send, and the pictures among them.
+    std::string batch;
+    std::vector<int> batched;
+    int parts = 0;
     for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
         if (silent_) {
             hold(fd);
@@ -266,16 +270,26 @@ void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::s
         }
         part += picture;
         part += tail;
-        if (!sendAll(fd, part)) {
+        batch += part;
+        if (!unusable) {
+            batched.push_back(index);
+        }
+        const bool last =
+            options_.picturesPerConnection >= 0 && n + 1 >= options_.picturesPerConnection;
+        if (++parts < std::max(1, options_.partsPerSend) && !last) {
+            continue;
+        }
+        parts = 0;
+        if (!sendAll(fd, batch)) {
             return;
         }
-        if (!unusable) {
-            {
-                std::lock_guard lock(mutex_);
-                sent_.push_back(index);
-            }
-            changed_.notify_all();
+        batch.clear();
+        {
+            std::lock_guard lock(mutex_);
+            sent_.insert(sent_.end(), batched.begin(), batched.end());
         }
+        batched.clear();
+        changed_.notify_all();
         if (!pause(options_.interval)) {
             return;
         }
