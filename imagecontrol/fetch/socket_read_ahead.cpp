@@ -5,6 +5,23 @@
 
 namespace pv::imagecontrol::fetch {
 
+SocketReadAhead::Ready SocketReadAhead::Poll(std::chrono::microseconds timeout) {
+    if (held() != 0) {
+        return Ready::kHeld;
+    }
+    if (socket_.WaitForReceive(0, static_cast<long>(timeout.count())) != 0) {
+        return Ready::kNothing;
+    }
+    std::span<char> room(reinterpret_cast<char*>(bytes_.data()), bytes_.size());
+    const int n = socket_.Receive(room, static_cast<int>(room.size()), 0);
+    if (n <= 0) {
+        return Ready::kClosed;
+    }
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return Ready::kHeld;
+}
+
 WaitResult SocketReadAhead::Wait(const EndToken& end, Clock::time_point deadline,
                                  milliseconds step) {
     for (;;) {
@@ -22,15 +39,13 @@ WaitResult SocketReadAhead::Wait(const EndToken& end, Clock::time_point deadline
         const Clock::time_point now = Clock::now();
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
             std::clamp<Clock::duration>(deadline - now, Clock::duration::zero(), step));
-        if (socket_.WaitForReceive(0, static_cast<long>(left.count())) == 0) {
-            std::span<char> room(reinterpret_cast<char*>(bytes_.data()), bytes_.size());
-            const int n = socket_.Receive(room, static_cast<int>(room.size()), 0);
-            if (n > 0) {
-                begin_ = 0;
-                end_ = static_cast<std::size_t>(n);
+        switch (Poll(left)) {
+            case Ready::kHeld:
                 return WaitResult::kData;
-            }
-            return end.requested() ? WaitResult::kEnd : WaitResult::kClosed;
+            case Ready::kClosed:
+                return end.requested() ? WaitResult::kEnd : WaitResult::kClosed;
+            case Ready::kNothing:
+                break;
         }
         if (now >= deadline) {
             return WaitResult::kTimedOut;

@@ -1,4 +1,4 @@
-// The picture streams of families 1, 2 and 50 however the camera's bytes are
+// The picture streams of families 1, 2, 4 and 50 however the camera's bytes are
 // cut into reads: one byte at a time, pieces that end just before, at and
 // behind the header part, a header and its picture in one piece, several
 // pictures in one piece, and pictures larger than one read takes. Every
@@ -115,15 +115,19 @@ TEST(StreamSplit, EveryCutOfTheBytesDeliversTheSamePictures) {
         {"several pictures in one piece", 0, 4},
         {"pieces across several pictures", 5000, 3},
     };
-    for (const int32_t family : {kFamilyHttpJpeg, kFamilyHttpMjpeg, kFamilyPeerServer}) {
+    for (const int32_t family :
+         {kFamilyHttpJpeg, kFamilyHttpMjpeg, kFamilyGoform, kFamilyPeerServer}) {
         for (const Cut& cut : cuts) {
             SCOPED_TRACE(std::string(cut.name) + ", family " + std::to_string(family));
             StreamCameraOptions o;
-            o.dialect = family == kFamilyPeerServer ? StreamDialect::kPeer : StreamDialect::kCgi;
+            o.dialect = family == kFamilyPeerServer ? StreamDialect::kPeer
+                        : family == kFamilyGoform   ? StreamDialect::kGoform
+                                                    : StreamDialect::kCgi;
             o.pictures = pictures;
             o.interval = 0ms;
             // One picture more than is kept: the trailer read behind a
-            // picture comes with the next part.
+            // picture (family 4: the next reply that ends it) comes with the
+            // next part.
             o.picturesPerConnection = kPicturesPerRun + 1;
             o.pieceSize = cut.pieceSize;
             o.partsPerSend = cut.partsPerSend;
@@ -150,6 +154,8 @@ TEST(StreamSplit, EveryCutOfTheBytesDeliversTheSamePictures) {
             const FamilyFetcher fetcher = HttpFetcherFor(family, waits);
             EXPECT_EQ(fetcher.run(context), kFetchStop);
 
+            // The camera notes a picture once its send returned.
+            ASSERT_TRUE(camera.waitForPictures(kPicturesPerRun, kPatience));
             const std::vector<int> sent = camera.sentPictures();
             ASSERT_EQ(sink.pictures.size(), std::size_t{kPicturesPerRun});
             ASSERT_GE(sent.size(), sink.pictures.size());

@@ -5,6 +5,7 @@
 // bytes in the steps its dialect reads them, exactly as from the socket.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,6 +25,16 @@ public:
     // Forgets what is held: a new connection starts empty.
     void Clear() { begin_ = end_ = 0; }
     std::size_t held() const { return end_ - begin_; }
+
+    enum class Ready {
+        kHeld,     // bytes are held
+        kNothing,  // none came within the time
+        kClosed,   // readable without data: the peer closed, or a stop shut it down
+    };
+    // kHeld at once while bytes are held; otherwise one wait of up to
+    // `timeout` and, when the socket turns readable, one read of what it
+    // holds.
+    Ready Poll(std::chrono::microseconds timeout);
 
     // kData at once while bytes are held. Otherwise waits until the socket
     // has data, the deadline passes, the fetcher is asked to end or the
