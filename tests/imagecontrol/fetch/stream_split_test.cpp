@@ -154,14 +154,10 @@ TEST(StreamSplit, EveryCutOfTheBytesDeliversTheSamePictures) {
             const FamilyFetcher fetcher = HttpFetcherFor(family, waits);
             EXPECT_EQ(fetcher.run(context), kFetchStop);
 
-            // The camera notes a picture once its send returned.
-            ASSERT_TRUE(camera.waitForPictures(kPicturesPerRun, kPatience));
-            const std::vector<int> sent = camera.sentPictures();
+            // One connection, so the pictures came in turn from the first.
             ASSERT_EQ(sink.pictures.size(), std::size_t{kPicturesPerRun});
-            ASSERT_GE(sent.size(), sink.pictures.size());
             for (std::size_t i = 0; i < sink.pictures.size(); ++i) {
-                EXPECT_EQ(sink.pictures[i], pictures[static_cast<std::size_t>(sent[i])])
-                    << "picture " << i;
+                EXPECT_EQ(sink.pictures[i], pictures[i % pictures.size()]) << "picture " << i;
             }
             EXPECT_EQ(camera.connectionCount(), 1);
         }
