@@ -7,7 +7,8 @@
 #
 # System calls: one family-2 camera for a few seconds under strace; the calls
 # of the thread that reads the pictures (the one with the most recvfrom
-# calls), per picture the camera sent (its sends of more than 1000 bytes).
+# calls), per picture the camera sent (its sends that start a part; a send
+# the socket took only in part goes on in sends that do not).
 # Processor time: sixteen controls and cameras (bench/live/sixteen_cameras_bench),
 # the two builds taking turns, `rounds` times; candidate/reference ratios of
 # the cores used, min / median / max.
@@ -27,13 +28,13 @@ done
 calls_per_picture() {
   local trace=$work/trace
   QT_QPA_PLATFORM=offscreen strace -f -qq -e trace=ioctl,poll,recvfrom,sendto -o "$trace" \
-    "$(bench_of "$1")" 4 1 >/dev/null
+    "$(bench_of "$1")" 4 1 >/dev/null 2>&1
   awk '
     { tid = $1 }
     / recvfrom\(/ { recv[tid]++ }
     / poll\(/ { poll[tid]++ }
     / ioctl\(.*FIONREAD/ { ioctl[tid]++ }
-    / sendto\(/ { n = $NF + 0; if (n > 1000) pictures++ }
+    / sendto\([0-9]+, "(HTTP\/1\.0 200|--)/ { pictures++ }
     END {
       best = ""; for (t in recv) if (best == "" || recv[t] > recv[best]) best = t
       total = recv[best] + poll[best] + ioctl[best]
@@ -47,16 +48,18 @@ echo "system calls of the picture reader (one camera, 640x480, about 20 KB pictu
 echo "  reference: $(calls_per_picture "$reference")"
 echo "  candidate: $(calls_per_picture "$candidate")"
 
+# "cores drawn-per-second-per-camera" of one run.
 cores() {
-  QT_QPA_PLATFORM=offscreen "$(bench_of "$1")" "$seconds" 16 |
-    sed -n 's/^live: .*processor \([0-9.]*\) cores.*/\1/p'
+  QT_QPA_PLATFORM=offscreen "$(bench_of "$1")" "$seconds" 16 2>/dev/null |
+    sed -n 's/^live: .*drawn \([0-9.]*\)\/s per camera.*processor \([0-9.]*\) cores.*/\2 \1/p'
 }
 ratios=()
 for ((r = 1; r <= rounds; r++)); do
-  ref=$(cores "$reference")
-  cand=$(cores "$candidate")
+  read -r ref ref_drawn < <(cores "$reference")
+  read -r cand cand_drawn < <(cores "$candidate")
   ratio=$(awk -v a="$cand" -v b="$ref" 'BEGIN { printf "%.3f", a / b }')
-  echo "round $r: reference $ref cores, candidate $cand cores, ratio $ratio"
+  echo "round $r: reference $ref cores ($ref_drawn drawn/s a camera)," \
+    "candidate $cand cores ($cand_drawn drawn/s a camera), ratio $ratio"
   ratios+=("$ratio")
 done
 printf '%s\n' "${ratios[@]}" | sort -n |
