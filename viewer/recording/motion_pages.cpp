@@ -35,6 +35,34 @@ std::int32_t CheckValue(const QCheckBox& box) {
     }
 }
 
+// The factor for a region sent to a control, from the picture height that
+// control reports.
+double FactorOf(const ImageControlClient& cam) {
+    return RegionFactor(cam.ImageHeight(), false);
+}
+double FactorOf(const ZelViewerClient& zel) {
+    return RegionFactor(zel.ImageHeight(), true);
+}
+double FactorOf(const Im4ViewerClient& im4) {
+    return RegionFactor(im4.PictureHeight(), false);
+}
+
+// Runs `action` on the control that shows a camera of `family`.
+template <class Action>
+void WithOwnControl(CameraSlots& controls, int slot, std::int32_t family, Action&& action) {
+    switch (family) {
+        case 3:
+            action(controls.ZelViewer(slot));
+            break;
+        case 5:
+            action(controls.CIM4V(slot));
+            break;
+        default:
+            action(controls.Cam(slot));
+            break;
+    }
+}
+
 }  // namespace
 
 std::optional<int> MotionPages::PageSlot(std::string_view cameraList) const {
@@ -81,17 +109,8 @@ bool MotionPages::ApplyMotionSetting() {
         if (im4 != nullptr) {
             im4->MotionBlockCount(0);
         }
-        switch (rec.Protocol) {
-            case 3:
-                controls.ZelViewer(slot).MotionDetectMode(bits);
-                break;
-            case 5:
-                controls.CIM4V(slot).MotionDetectMode(bits);
-                break;
-            default:
-                controls.Cam(slot).MotionDetectMode(bits);
-                break;
-        }
+        WithOwnControl(controls, slot, rec.Protocol,
+                       [bits](auto& own) { own.MotionDetectMode(bits); });
     } else if (c_.window.EditRegionCount <= 0) {
         // Detection by regions without a region detects nothing.
         rec.DetectRegionCount = 0;
@@ -113,17 +132,8 @@ bool MotionPages::ApplyMotionSetting() {
     // as regions, as the sending above did.
     rec.DetectMode = static_cast<std::int16_t>(regionMode == 0 ? 0 : 1);
     rec.Sensitivity = c_.form.ControlAs<QSlider>("sldSensitivity").value();
-    switch (rec.Protocol) {
-        case 3:
-            controls.ZelViewer(slot).MotionSensitivity(rec.Sensitivity);
-            break;
-        case 5:
-            controls.CIM4V(slot).MotionSensitivity(rec.Sensitivity);
-            break;
-        default:
-            controls.Cam(slot).MotionSensitivity(rec.Sensitivity);
-            break;
-    }
+    WithOwnControl(controls, slot, rec.Protocol,
+                   [&rec](auto& own) { own.MotionSensitivity(rec.Sensitivity); });
     return true;
 }
 
@@ -138,35 +148,12 @@ void MotionPages::SendRegions(int slot, std::int32_t bits) {
     // and the count and the mode follow every region.
     for (int k = 1; k <= count; ++k) {
         const MotionRegion& region = rec.DetectRegions(k) = c_.window.EditRegions(k);
-        switch (rec.Protocol) {
-            case 3: {
-                ZelViewerClient& zel = controls.ZelViewer(slot);
-                const MotionRegion sent =
-                    ScaleRegion(region, RegionFactor(zel.ImageHeight(), true));
-                zel.SetMotionBlock(k - 1, sent.Left, sent.Top, sent.Right, sent.Bottom);
-                zel.MotionBlockCount(count);
-                zel.MotionDetectMode(bits);
-                break;
-            }
-            case 5: {
-                Im4ViewerClient& im4 = controls.CIM4V(slot);
-                const MotionRegion sent =
-                    ScaleRegion(region, RegionFactor(im4.PictureHeight(), false));
-                im4.SetMotionBlock(k - 1, sent.Left, sent.Top, sent.Right, sent.Bottom);
-                im4.MotionBlockCount(count);
-                im4.MotionDetectMode(bits);
-                break;
-            }
-            default: {
-                ImageControlClient& cam = controls.Cam(slot);
-                const MotionRegion sent =
-                    ScaleRegion(region, RegionFactor(cam.ImageHeight(), false));
-                cam.SetMotionBlock(k - 1, sent.Left, sent.Top, sent.Right, sent.Bottom);
-                cam.MotionBlockCount(count);
-                cam.MotionDetectMode(bits);
-                break;
-            }
-        }
+        WithOwnControl(controls, slot, rec.Protocol, [&](auto& own) {
+            const MotionRegion sent = ScaleRegion(region, FactorOf(own));
+            own.SetMotionBlock(k - 1, sent.Left, sent.Top, sent.Right, sent.Bottom);
+            own.MotionBlockCount(count);
+            own.MotionDetectMode(bits);
+        });
     }
 }
 
