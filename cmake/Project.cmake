@@ -13,8 +13,15 @@ set(PV_CLASS_REGISTRY_FILE "${CMAKE_BINARY_DIR}/classes.reg" CACHE FILEPATH
 # names and lines, while compiling and linking take less time and the build
 # folder less room. PV_FULL_DEBUG_INFO brings back the variables and
 # types for a debugger session.
+# Line tables hold no variable locations, so GCC's variable tracking, which
+# works them out through every optimisation pass, is switched off with them:
+# it took a third of the compile time of an optimised unit, more under the
+# sanitizers, for output that -g1 throws away.
 if(NOT PV_FULL_DEBUG_INFO)
-  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  add_compile_options(
+    $<$<CONFIG:Debug,RelWithDebInfo>:-g1>
+    $<$<AND:$<CONFIG:Debug,RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-fno-var-tracking>
+    $<$<AND:$<CONFIG:Debug,RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-fno-var-tracking-assignments>)
 endif()
 
 # The sanitizer build runs our libraries and the kit at -O1, as the

@@ -4,8 +4,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
+#include "live_pictures.h"
 #include "picture_kit.h"
 #include "pv/viewer/core/camera_profile.h"
 #include "pv/viewer/core/global_state.h"
@@ -43,6 +46,33 @@ base::UniqueFd HoldPort(std::uint16_t port) {
     return fd;
 }
 
+// The live pictures of cameras 1 to `count`, sharing one clock band; their
+// loops are encoded side by side, a thread each.
+std::vector<std::shared_ptr<const PictureFeed>> LiveFeeds(int count, int width, int height) {
+    const auto band = std::make_shared<LiveClockBand>(width);
+    std::vector<std::shared_ptr<const PictureFeed>> feeds(static_cast<std::size_t>(count));
+    std::vector<std::exception_ptr> failures(feeds.size());
+    std::vector<std::thread> encoders;
+    for (std::size_t k = 0; k < feeds.size(); ++k) {
+        encoders.emplace_back([&, k] {
+            try {
+                feeds[k] = std::make_shared<LivePictures>(static_cast<int>(k) + 1, height, band);
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& encoder : encoders) {
+        encoder.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    return feeds;
+}
+
 }  // namespace
 
 CameraFleet::CameraFleet(FleetOptions options) : options_(options) {
@@ -57,15 +87,20 @@ CameraFleet::CameraFleet(FleetOptions options) : options_(options) {
     if (options_.families.empty()) {
         throw std::invalid_argument("a fleet needs a family");
     }
-    if (options_.patterned) {
+    if (options_.pictures == FleetPictures::kPattern) {
         jpegs_ = PatternJpegs(kPatternPictures, options_.width, options_.height);
         if (jpegs_.empty()) {
             throw std::runtime_error("no test pattern pictures (ffmpeg)");
         }
     }
+    if (options_.pictures == FleetPictures::kLive) {
+        feeds_ = LiveFeeds(options_.count, options_.width, options_.height);
+    }
     for (int i = 1; i <= options_.count; ++i) {
-        if (options_.patterned) {
+        if (options_.pictures == FleetPictures::kPattern) {
             pictures_.push_back(DecodeReference(jpegs_.front()));
+        } else if (options_.pictures == FleetPictures::kLive) {
+            pictures_.push_back(LiveLoopPicture(i, 0, options_.width, options_.height));
         } else {
             pictures_.push_back(MarkedPicture(options_.width, options_.height,
                                               kColours[static_cast<std::size_t>(i - 1)]));
@@ -86,10 +121,19 @@ StreamCameraOptions CameraFleet::OptionsOf(int i, std::uint16_t port) const {
                       : family == 50 ? StreamDialect::kPeer
                                      : StreamDialect::kCgi;
     options.port = port;
-    options.pictures = options_.patterned
-                           ? jpegs_
-                           : std::vector<std::string>{jpegs_[static_cast<std::size_t>(i - 1)]};
+    switch (options_.pictures) {
+        case FleetPictures::kColours:
+            options.pictures = {jpegs_[static_cast<std::size_t>(i - 1)]};
+            break;
+        case FleetPictures::kPattern:
+            options.pictures = jpegs_;
+            break;
+        case FleetPictures::kLive:
+            options.feed = feeds_[static_cast<std::size_t>(i - 1)];
+            break;
+    }
     options.interval = options_.interval;
+    options.recordSent = options_.recordSent;
     return options;
 }
 
@@ -133,9 +177,9 @@ void CameraFleet::Restore(int i) {
     }
 }
 
-bool CameraFleet::WriteProfile(const std::filesystem::path& programFolder) const {
+bool CameraFleet::WriteProfile(const std::filesystem::path& dataFolder) const {
     viewer::GlobalState state;
-    viewer::InitDefaults(state, programFolder, std::chrono::system_clock::now());
+    viewer::InitDefaults(state, {}, dataFolder, std::chrono::system_clock::now());
     for (int p = 1; p <= viewer::kDisplayPositions; ++p) {
         state.CameraOrder(p) = static_cast<std::int16_t>(p);
     }

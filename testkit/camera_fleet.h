@@ -1,9 +1,10 @@
 // Up to sixteen of the kit's loopback cameras side by side, in turn of the
-// HTTP families 1, 2, 4 and 50 (or the families chosen), each streaming its own picture (one colour
-// per camera with a white square top left) or all the same test pattern
-// series, and the viewer's camera profile
-// that points at them. A camera can be dropped (its connections end, nothing
-// answers) and brought back on the same port.
+// HTTP families 1, 2, 4 and 50 (or the families chosen), each streaming its
+// own picture (one colour per camera with a white square top left), or all
+// the same test pattern series, or pictures that look live (live_pictures.h:
+// a moving pattern, the camera's number and the time of day), and the
+// viewer's camera profile that points at them. A camera can be dropped (its
+// connections end, nothing answers) and brought back on the same port.
 #pragma once
 
 #include <QImage>
@@ -19,6 +20,14 @@
 
 namespace pv::testkit {
 
+enum class FleetPictures {
+    kColours,  // one still picture of its own colour per camera
+    // Every camera serves the same series of ffmpeg's test pattern (the
+    // pictures of a real scene's size and detail, for benchmarks).
+    kPattern,
+    kLive,  // live_pictures.h; width and height whole blocks of 16 pixels
+};
+
 struct FleetOptions {
     int count = 16;
     int width = 320;
@@ -26,10 +35,10 @@ struct FleetOptions {
     std::chrono::milliseconds interval{100};
     // The families the cameras take in turn.
     std::vector<std::int32_t> families{1, 2, 4, 50};
-    // Every camera serves the same series of ffmpeg's test pattern (the
-    // pictures of a real scene's size and detail, for benchmarks) instead of
-    // its own colour.
-    bool patterned = false;
+    FleetPictures pictures = FleetPictures::kColours;
+    // Keep the index of every picture sent; without, only their count (a
+    // fleet that serves for hours).
+    bool recordSent = true;
 };
 
 class CameraFleet {
@@ -41,7 +50,7 @@ public:
 
     int Count() const { return static_cast<int>(cameras_.size()); }
     // Camera i (1-based): its family, port, picture (the first of the
-    // series when patterned) and stream.
+    // series or of the loop) and stream.
     std::int32_t Family(int i) const;
     std::uint16_t Port(int i) const;
     const QImage& Picture(int i) const;
@@ -55,16 +64,18 @@ public:
     // Camera i serves again on its port.
     void Restore(int i);
 
-    // The viewer's camera profile of the fleet, cameras in slots 1 to
-    // Count(), each started at the program's start.
-    bool WriteProfile(const std::filesystem::path& programFolder) const;
+    // The viewer's camera profile of the fleet (pelorixpro.ini in the data
+    // folder), cameras in slots 1 to Count(), each started at the program's
+    // start.
+    bool WriteProfile(const std::filesystem::path& dataFolder) const;
 
 private:
     StreamCameraOptions OptionsOf(int i, std::uint16_t port) const;
 
     FleetOptions options_;
     std::vector<QImage> pictures_;
-    std::vector<std::string> jpegs_;  // camera i's pictures: jpegs_[i - 1], or all when patterned
+    std::vector<std::string> jpegs_;  // camera i's picture: jpegs_[i - 1], or all the pattern's
+    std::vector<std::shared_ptr<const PictureFeed>> feeds_;  // live: camera i's, feeds_[i - 1]
     std::vector<std::uint16_t> ports_;
     std::vector<std::unique_ptr<StreamCamera>> cameras_;
     std::vector<base::UniqueFd> heldPorts_;

@@ -78,7 +78,7 @@ std::string PadJpeg(std::string jpeg, std::size_t size) {
     return jpeg;
 }
 
-std::string EncodeJpeg(const QImage& source, bool grey, int quality) {
+std::string EncodeJpeg(const QImage& source, bool grey, int quality, int restartRows) {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
@@ -93,6 +93,7 @@ std::string EncodeJpeg(const QImage& source, bool grey, int quality) {
     c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    c.restart_in_rows = restartRows;
     jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(image.width()) * 3);
     while (c.next_scanline < c.image_height) {

@@ -24,9 +24,13 @@ std::vector<std::string> PatternJpegs(int count, int width, int height, int qual
 // large comes back as it is.
 std::string PadJpeg(std::string jpeg, std::size_t size);
 
-// A JPEG of a picture that is `rgb` everywhere, with a white square in the
-// top-left quarter (so turns and mirrors show). Grey when `grey`.
-std::string EncodeJpeg(const QImage& image, bool grey = false, int quality = 90);
+// A JPEG of a picture (libjpeg's standard tables, colour pictures with their
+// colours at half resolution both ways). Grey when `grey`. With
+// `restartRows`, a restart marker follows every that many rows of blocks.
+std::string EncodeJpeg(const QImage& image, bool grey = false, int quality = 90,
+                       int restartRows = 0);
+// A picture that is `rgb` everywhere, with a white square in the top-left
+// quarter (so turns and mirrors show).
 QImage MarkedPicture(int width, int height, uint32_t rgb);
 
 // The JPEG decoded by Qt's own reader.

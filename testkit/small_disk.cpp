@@ -54,6 +54,13 @@ SmallDisk::~SmallDisk() {
     ::rmdir(path_.c_str());
 }
 
+void SmallDisk::makeReadOnly() {
+    if (::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                nullptr) != 0) {
+        Fail("remount read-only");
+    }
+}
+
 uint64_t SmallDisk::freeBytes() const {
     struct statvfs info {};
     if (::statvfs(path_.c_str(), &info) != 0) {

@@ -23,6 +23,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Bytes an unprivileged writer may still use there.
     uint64_t freeBytes() const;
+    // From now on the disk refuses every write, root's included (EROFS).
+    void makeReadOnly();
 
 private:
     std::filesystem::path path_;

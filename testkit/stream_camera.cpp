@@ -15,7 +15,7 @@ constexpr const char* kGoformBoundary = "kitboundary";
 constexpr auto kReadWait = std::chrono::seconds(10);
 
 StreamCameraOptions WithPictures(StreamCameraOptions options) {
-    if (options.pictures.empty()) {
+    if (options.feed ? options.feed->Count() < 1 : options.pictures.empty()) {
         throw std::invalid_argument("StreamCamera: no pictures");
     }
     return options;
@@ -70,9 +70,25 @@ std::vector<int> StreamCamera::sentPictures() const {
     return sent_;
 }
 
+std::size_t StreamCamera::sentCount() const {
+    std::lock_guard lock(mutex_);
+    return sentCount_;
+}
+
 bool StreamCamera::waitForPictures(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return sent_.size() >= count; });
+    return changed_.wait_for(lock, timeout, [&] { return sentCount_ >= count; });
+}
+
+void StreamCamera::recordSentPicture(int index) {
+    {
+        std::lock_guard lock(mutex_);
+        ++sentCount_;
+        if (options_.recordSent) {
+            sent_.push_back(index);
+        }
+    }
+    changed_.notify_all();
 }
 
 std::vector<int> StreamCamera::sentAudioPackets() const {
@@ -135,8 +151,19 @@ bool StreamCamera::sendAll(int fd, const std::string& bytes) {
 int StreamCamera::nextPicture() {
     std::lock_guard lock(mutex_);
     const int index = next_;
-    next_ = (next_ + 1) % static_cast<int>(options_.pictures.size());
+    const int count =
+        options_.feed ? options_.feed->Count() : static_cast<int>(options_.pictures.size());
+    next_ = (next_ + 1) % count;
     return index;
+}
+
+std::shared_ptr<const std::string> StreamCamera::pictureAt(int index) const {
+    if (options_.feed) {
+        return options_.feed->Picture(index);
+    }
+    // The list lives as long as the camera: a pointer that owns nothing.
+    return std::shared_ptr<const std::string>(std::shared_ptr<const std::string>(),
+                                              &options_.pictures[static_cast<std::size_t>(index)]);
 }
 
 std::string StreamCamera::lengthValue(const std::string& picture) const {
@@ -242,8 +269,8 @@ void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::s
         }
         const bool unusable = options_.unusablePartsFrom && n >= *options_.unusablePartsFrom;
         const int index = unusable ? -1 : nextPicture();
-        const std::string& picture = unusable ? options_.unusablePicture
-                                              : options_.pictures[static_cast<std::size_t>(index)];
+        const std::shared_ptr<const std::string> served = unusable ? nullptr : pictureAt(index);
+        const std::string& picture = unusable ? options_.unusablePicture : *served;
         std::string part = partHead(n, picture);
         if (options_.stallInHeaderOf && *options_.stallInHeaderOf == n) {
             sendAll(fd, part.substr(0, part.size() / 2));
@@ -270,11 +297,7 @@ void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::s
             return;
         }
         if (!unusable) {
-            {
-                std::lock_guard lock(mutex_);
-                sent_.push_back(index);
-            }
-            changed_.notify_all();
+            recordSentPicture(index);
         }
         if (!pause(options_.interval)) {
             return;
@@ -351,7 +374,8 @@ void StreamCamera::serveGoform(int fd, std::string pending) {
             return;
         }
         const int index = nextPicture();
-        const std::string& picture = options_.pictures[static_cast<std::size_t>(index)];
+        const std::shared_ptr<const std::string> served = pictureAt(index);
+        const std::string& picture = *served;
         const std::string length =
             options_.goformLengthText ? *options_.goformLengthText : std::to_string(picture.size());
         std::string reply = std::string("HTTP/1.0 200 OK\r\n") +
@@ -362,11 +386,7 @@ void StreamCamera::serveGoform(int fd, std::string pending) {
             return;
         }
         ++answered;
-        {
-            std::lock_guard lock(mutex_);
-            sent_.push_back(index);
-        }
-        changed_.notify_all();
+        recordSentPicture(index);
     }
 }
 

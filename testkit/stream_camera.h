@@ -14,8 +14,9 @@
 //               pipelined GETs of the audio path are answered each with
 //               one audio packet (camera_sound.h makes them), in turn.
 //
-// Pictures are served in turn from the list given. Every raw request and the
-// index of every picture sent are recorded.
+// Pictures are served in turn from the list given, or from a feed of
+// pictures that change while they are served. Every raw request and the
+// index of every picture sent are recorded (or only counted).
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,10 +39,24 @@ namespace pv::testkit {
 
 enum class StreamDialect { kCgi, kPeer, kGoform };
 
+// Pictures that change while a camera serves them (a clock drawn in):
+// picture `index` of a loop of Count() pictures, as it is at the moment.
+// Called from the camera's connection threads at once.
+class PictureFeed {
+public:
+    virtual ~PictureFeed() = default;
+    virtual int Count() const = 0;
+    virtual std::shared_ptr<const std::string> Picture(int index) const = 0;
+};
+
 struct StreamCameraOptions {
     StreamDialect dialect = StreamDialect::kCgi;
-    uint16_t port = 0;                       // 0: an ephemeral port (tests always use 0)
-    std::vector<std::string> pictures;       // JPEG files' bytes, sent in turn
+    uint16_t port = 0;                        // 0: an ephemeral port (tests always use 0)
+    std::vector<std::string> pictures;        // JPEG files' bytes, sent in turn
+    std::shared_ptr<const PictureFeed> feed;  // instead of `pictures`
+    // Keep the index of every picture sent (sentPictures()); without, only
+    // their count (a camera that serves for hours).
+    bool recordSent = true;
     std::chrono::milliseconds interval{33};  // between pictures
     // Pictures per connection before the camera stalls (holds the connection
     // open without sending) or, with closeAfterPictures, closes; -1: no limit.
@@ -111,6 +127,8 @@ public:
     int connectionCount() const { return connections_; }
     // Indexes (into the picture list) of the pictures sent, in order.
     std::vector<int> sentPictures() const;
+    // How many pictures were sent.
+    std::size_t sentCount() const;
     bool waitForPictures(std::size_t count, std::chrono::milliseconds timeout) const;
     // Indexes (into the audio packet list) of the audio packets sent, in order.
     std::vector<int> sentAudioPackets() const;
@@ -146,6 +164,10 @@ private:
     bool pause(std::chrono::milliseconds duration) const;
     void hold(int fd);
     int nextPicture();
+    // Picture `index` as the camera serves it now.
+    std::shared_ptr<const std::string> pictureAt(int index) const;
+    // Notes picture `index` as sent and wakes waitForPictures.
+    void recordSentPicture(int index);
     std::string lengthValue(const std::string& picture) const;
 
     StreamCameraOptions options_;
@@ -158,6 +180,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<std::string> requests_;
     std::vector<int> sent_;
+    std::size_t sentCount_ = 0;
     std::vector<int> sentAudio_;
     int next_ = 0;
     int nextAudio_ = 0;

@@ -32,17 +32,9 @@ size=640x480
 rate=25
 cameras=16
 
-for need in "$build/viewer/pelorixpro" "$build/tools/kitfleet" \
-  "$build/bench/live/sixteen_cameras_bench" "$build/bench/viewer/live_panels_check"; do
-  [[ -x "$need" ]] || { echo "missing $need (build it first)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool motion ffmpeg; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/live_view_bench.XXXXXX")
-# shellcheck source=viewer_bench_lib.sh
-source "$(dirname "$0")/viewer_bench_lib.sh"
+source "$(dirname "$0")/demo_viewer.sh"
+bench_begin live_view_bench viewer/pelorixpro tools/kitfleet bench/live/sixteen_cameras_bench \
+  bench/viewer/live_panels_check Xvfb xdotool motion ffmpeg
 
 # Cores a process used over `seconds`, after `warmup`; prints "cores peak_mb".
 measure() {
@@ -54,15 +46,24 @@ measure() {
   awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
     -v m="$(peak_rss_mb "$pid")" 'BEGIN { printf "%.3f %s\n", t / hz / s, m }'
 }
+# Starts the kit's family-2 cameras of the test pattern with their camera
+# profile in the data folder $1/pelorixpro; the fleet's pid is in $fleet_pid
+# and its output in $1/fleet.out.
+start_pattern_fleet() {
+  start_fleet "$1" "$cameras" "$size" "$rate" 2 pattern
+  until [[ $(grep -c 'on 127.0.0.1' "$1/fleet.out") -ge $cameras ]]; do sleep 0.1; done
+}
 
-# (a) The viewer under Xvfb.
-start_xvfb
-
+# (a) The viewer under Xvfb, run from the build with a data folder of the
+# run's own. The debug output carries each image control's count of
+# pictures drawn and dropped when its thread ends (a few lines per
+# connection, none per picture).
 program="$work/viewer"
-start_fleet "$program"
-start_viewer "$program" "$work/viewer.out"
+start_pattern_fleet "$program"
+PV_DEBUG_OUTPUT=1 start_viewer "$program"
+viewer=$viewer_pid
 sleep 2
-show_sixteen_panels
+click_skin Mode-8
 sleep "$warmup"
 sent_before=$(fleet_sent "$program/fleet.out")
 warmup_saved=$warmup
@@ -76,13 +77,11 @@ ffmpeg -nostdin -loglevel error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -
 layout_line=$("$build/bench/viewer/live_panels_check" "$work/screen.png" "$X" "$Y" "$size") ||
   { echo "$layout_line" >&2; echo "the viewer does not show sixteen live panels" >&2; exit 1; }
 # The exit ends every image control's thread, which then tells its counts.
-kill -TERM "$viewer"
-wait "$viewer" 2>/dev/null || true
+stop_started "$viewer"
 sent_total=$(fleet_sent "$program/fleet.out")
-kill "$fleet_pid"
-wait "$fleet_pid" 2>/dev/null || true
+stop_started "$fleet_pid"
 read -r viewer_drawn viewer_dropped < <(
-  sed -nE 's/.*pictures drawn ([0-9]+), dropped ([0-9]+).*/\1 \2/p' "$work/viewer.out" |
+  sed -nE 's/.*pictures drawn ([0-9]+), dropped ([0-9]+).*/\1 \2/p' "$program/viewer.out" |
     awk '{ d += $1; x += $2 } END { printf "%d %d\n", d, x }')
 viewer_fetched=$(awk -v n=$((sent_after - sent_before)) -v s="$seconds" -v c="$cameras" \
   'BEGIN { printf "%.1f", n / s / c }')
@@ -122,7 +121,7 @@ run_controls 0
 echo "image controls alone, every picture: ${controls_line}, peak RSS ${controls_mb} MB"
 # (c) motion on the same pictures.
 mdir="$work/motion"
-start_fleet "$mdir"
+start_pattern_fleet "$mdir"
 {
   echo "daemon off"
   echo "setup_mode off"

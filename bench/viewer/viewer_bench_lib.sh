@@ -75,15 +75,17 @@ start_xvfb() {
   until [[ -e /tmp/.X11-unix/X$display ]]; do sleep 0.1; done
   export DISPLAY=":$display"
 }
-# Starts the viewer in program folder $1 (which holds its settings) with its
-# output in $2; $viewer is its pid, $X and $Y its window's place.
+# Starts the viewer in program folder $1 (which also is its data folder and
+# holds its settings) with its output in $2; $viewer is its pid, $X and $Y
+# its window's place.
 start_viewer() {
   cp "$build/viewer/pelorixpro" "$1/"
   cp -r "$build/viewer/Lang" "$1/"
   [[ -f "$build/viewer/Version.ini" ]] && cp "$build/viewer/Version.ini" "$1/Lang/"
-  mkdir -p -m 700 "$1/runtime"
+  mkdir -p -m 700 "$1/runtime" "$1/data"
+  ln -sfn "$1" "$1/data/pelorixpro"
   PV_DEBUG_OUTPUT=1 PV_CLASS_REGISTRY="$build/classes.reg" XDG_RUNTIME_DIR="$1/runtime" \
-    QT_QPA_PLATFORM=xcb "$1/pelorixpro" >"$2" 2>&1 &
+    XDG_DATA_HOME="$1/data" QT_QPA_PLATFORM=xcb "$1/pelorixpro" >"$2" 2>&1 &
   viewer=$!
   started+=("$viewer")
   local window=""

@@ -45,6 +45,9 @@ SettingsSources CurrentSettingsSources() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr) {
         sources.xdgConfigHome = xdg;
     }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr) {
+        sources.xdgDataHome = xdg;
+    }
     const uid_t user = ::geteuid();
     sources.userName = "uid " + std::to_string(user);
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -126,24 +129,38 @@ std::string CreatePrivateFolder(const stdfs::path& folder) {
     return {};
 }
 
-PathResult SettingsFolderFrom(const SettingsSources& sources) {
+PathResult UserFolderFrom(const UserFolderRule& rule, const SettingsSources& sources,
+                          std::string_view name) {
+    const std::string kind(rule.kind);
+    const std::string variable(rule.variable);
+    const stdfs::path xdg(rule.xdgValue);
     stdfs::path base;
-    if (!sources.xdgConfigHome.empty() && stdfs::path(sources.xdgConfigHome).is_absolute()) {
-        base = sources.xdgConfigHome;
+    if (!xdg.empty() && xdg.is_absolute()) {
+        base = xdg;
+    } else if (!xdg.empty() && rule.relativeIsError) {
+        return {{},
+                "no " + kind + " folder: " + variable + " is \"" + xdg.string() +
+                    "\", which is not an absolute folder (set it to one, or unset it)"};
     } else if (!sources.passwordHome.empty() && stdfs::path(sources.passwordHome).is_absolute()) {
-        base = stdfs::path(sources.passwordHome) / ".config";
+        base = stdfs::path(sources.passwordHome) / rule.homeFolder;
     } else {
         return {{},
-                "no settings folder: XDG_CONFIG_HOME is not set to an absolute folder and the "
-                "password database names no home folder for " +
+                "no " + kind + " folder: " + variable +
+                    " is not set to an absolute folder and the password database names no "
+                    "home folder for " +
                     sources.userName};
     }
-    const stdfs::path folder = (base / kSettingsFolderName).lexically_normal();
+    const stdfs::path folder = (base / name).lexically_normal();
     if (std::string problem = PrivateFolderProblem(folder); !problem.empty()) {
-        return {folder, "the settings folder " + folder.string() + " is not private: " + problem +
-                            " (set XDG_CONFIG_HOME to a folder of your own)"};
+        return {folder, "the " + kind + " folder " + folder.string() + " is not private: " +
+                            problem + " (set " + variable + " to a folder of your own)"};
     }
     return {folder, {}};
+}
+
+PathResult SettingsFolderFrom(const SettingsSources& sources) {
+    return UserFolderFrom({"settings", "XDG_CONFIG_HOME", sources.xdgConfigHome, ".config", false},
+                          sources, kSettingsFolderName);
 }
 
 PathResult SettingsFolder() {

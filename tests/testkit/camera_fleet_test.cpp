@@ -52,7 +52,7 @@ TEST(CameraFleet, ProfileOfItsCamerasInTurnOfTheFamilies) {
     pv::testkit::TempFolder folder;
     ASSERT_TRUE(fleet.WriteProfile(folder.path()));
     viewer::GlobalState state;
-    viewer::InitDefaults(state, folder.path(), std::chrono::system_clock::now());
+    viewer::InitDefaults(state, {}, folder.path(), std::chrono::system_clock::now());
     ASSERT_TRUE(viewer::LoadCameraConfig(state, state.CfgFileName));
     EXPECT_EQ(state.CamCount, 6);
     const std::int32_t families[] = {1, 2, 4, 50, 1, 2};

@@ -1,14 +1,17 @@
 // Sixteen cameras to watch: starts the camera kit's loopback cameras (the
-// HTTP families 1, 2, 4 and 50 in turn, each with a picture of its own) on
-// 127.0.0.1, writes the viewer's camera profile of them into a program
-// folder, and serves until SIGINT or SIGTERM. On SIGUSR1 it prints the
-// pictures its cameras have sent so far ("kitfleet: sent N"), for benchmarks.
-// With "pattern", every camera serves the same series of ffmpeg's test
-// pattern instead of its own colour (benchmarks that compare with another
-// program serve both the same pictures).
+// HTTP families 1, 2, 4 and 50 in turn) on 127.0.0.1, writes the viewer's
+// camera profile of them (pelorixpro.ini) into a data folder, and serves
+// until SIGINT or SIGTERM. On SIGUSR1 it prints the pictures its cameras have
+// sent so far ("kitfleet: sent N"), for benchmarks.
 //
-//   kitfleet PROGRAM_FOLDER [count=16] [WxH=320x240] [pictures-per-second=10]
-//            [families=1,2,4,50] [pattern]
+// The pictures: "live" (the default) look like a live camera's, a moving
+// pattern with the camera's number and the time of day; "pattern" is the same
+// series of ffmpeg's test pattern from every camera (benchmarks that compare
+// with another program serve both the same pictures); "colours" is one still
+// picture of its own colour per camera.
+//
+//   kitfleet DATA_FOLDER [count=16] [WxH=640x480] [pictures-per-second=25]
+//            [families=1,2,4,50] [live|pattern|colours]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -54,17 +57,22 @@ std::vector<std::int32_t> ParseFamilies(const std::string& text) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: kitfleet PROGRAM_FOLDER [count] [WxH] [pictures-per-second] "
-                     "[families] [pattern]\n");
+                     "usage: kitfleet DATA_FOLDER [count] [WxH] [pictures-per-second] "
+                     "[families] [live|pattern|colours]\n");
         return 2;
     }
     pv::testkit::FleetOptions options;
     options.count = argc > 2 ? std::atoi(argv[2]) : 16;
+    options.width = 640;
+    options.height = 480;
+    options.pictures = pv::testkit::FleetPictures::kLive;
+    // The fleet may serve for hours: it counts its pictures, nothing more.
+    options.recordSent = false;
     if (argc > 3 && std::sscanf(argv[3], "%dx%d", &options.width, &options.height) != 2) {
         std::fprintf(stderr, "kitfleet: size as WxH, not %s\n", argv[3]);
         return 2;
     }
-    const int rate = argc > 4 ? std::atoi(argv[4]) : 10;
+    const int rate = argc > 4 ? std::atoi(argv[4]) : 25;
     if (options.count < 1 || options.count > 16 || rate < 1 || rate > 100) {
         std::fprintf(stderr, "kitfleet: 1 to 16 cameras, 1 to 100 pictures a second\n");
         return 2;
@@ -78,15 +86,25 @@ int main(int argc, char** argv) {
         }
     }
     if (argc > 6) {
-        if (std::string(argv[6]) != "pattern") {
-            std::fprintf(stderr, "kitfleet: the last argument is \"pattern\", not %s\n", argv[6]);
+        const std::string kind = argv[6];
+        if (kind == "pattern") {
+            options.pictures = pv::testkit::FleetPictures::kPattern;
+        } else if (kind == "colours") {
+            options.pictures = pv::testkit::FleetPictures::kColours;
+        } else if (kind != "live") {
+            std::fprintf(stderr, "kitfleet: pictures live, pattern or colours, not %s\n", argv[6]);
             return 2;
         }
-        options.patterned = true;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGUSR1, OnCountSignal);
+    if (options.pictures == pv::testkit::FleetPictures::kLive &&
+        (options.width % 16 != 0 || options.height % 16 != 0 || options.height <= 64)) {
+        std::fprintf(stderr,
+                     "kitfleet: live pictures are whole blocks of 16 pixels, above 64 high\n");
+        return 2;
+    }
     pv::testkit::CameraFleet fleet(options);
     if (!fleet.WriteProfile(argv[1])) {
         std::fprintf(stderr, "kitfleet: cannot write the camera profile in %s\n", argv[1]);
@@ -102,7 +120,7 @@ int main(int argc, char** argv) {
             countRequested = 0;
             std::size_t sent = 0;
             for (int i = 1; i <= fleet.Count(); ++i) {
-                sent += fleet.Camera(i).sentPictures().size();
+                sent += fleet.Camera(i).sentCount();
             }
             std::printf("kitfleet: sent %zu\n", sent);
             std::fflush(stdout);

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <cstdio>
+
 #include "platform/dispatch/registry.h"
 #include "platform/ui/display_modes.h"
 #include "platform/ui/qt_runtime.h"
 #include "platform/ui/single_instance.h"
 #include "platform/window/qt_host.h"
 #include "pv/fs/program_folder.h"
+#include "pv/viewer/core/app_files.h"
 #include "viewer/app/termination_signals.h"
 #include "viewer/app/viewer_app.h"
 
@@ -24,10 +27,18 @@ int main(int argc, char** argv) {
         runtime.MsgBox(registry.error, ui::vbCritical);
         return 1;
     }
+    // Every file the program writes goes to the operator's own data folder;
+    // without one it does not start rather than write anywhere else.
+    const base::PathResult data = viewer::ViewerDataFolder();
+    if (!data) {
+        std::fprintf(stderr, "pelorixpro: %s\n", data.error.c_str());
+        runtime.MsgBox(data.error, ui::vbCritical);
+        return 1;
+    }
     viewer::RegistryControlFactory controls(registry.path);
     const std::unique_ptr<ui::DisplayModes> display = ui::SystemDisplayModes();
-    viewer::ViewerApp viewer(
-        {runtime, controls, *display, fs::ProgramFolder(), ui::SingleInstance::RuntimeFolder()});
+    viewer::ViewerApp viewer({runtime, controls, *display, fs::ProgramFolder(), data.path,
+                              ui::SingleInstance::RuntimeFolder()});
     viewer::TerminationSignals termination([&viewer] {
         // A modal window (the login, a message box) runs a loop of its own
         // that the main window's close does not end: close it first, as its

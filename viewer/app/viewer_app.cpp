@@ -52,9 +52,10 @@ void ViewerApp::CreateControls() {
 }
 
 StartOutcome ViewerApp::Start() {
-    start_ = std::make_unique<ProgramStart>(
-        setup_.runtime, state_, setup_.display, *mainWindow_,
-        StartSetup{setup_.programFolder, setup_.lockFolder, [this] { CreateControls(); }});
+    start_ =
+        std::make_unique<ProgramStart>(setup_.runtime, state_, setup_.display, *mainWindow_,
+                                       StartSetup{setup_.programFolder, setup_.dataFolder,
+                                                  setup_.lockFolder, [this] { CreateControls(); }});
     return start_->StartUp();
 }
 

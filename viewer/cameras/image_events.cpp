@@ -122,7 +122,7 @@ void ImageEvents::Handle(int slot, std::int32_t code) {
         start_.CamStop(slot);
     } else if (code == 19) {
         std::error_code ignored;
-        std::filesystem::remove(MailPicturePath(c_.state.AppFolder, rec.ServerName), ignored);
+        std::filesystem::remove(MailPicturePath(c_.state.DataFolder, rec.ServerName), ignored);
     }
     if (IsMailResult(code)) {
         ReleaseMailPicture(slot);
@@ -174,7 +174,7 @@ void ImageEvents::SnapshotDone(int slot) {
     }
     wanted = false;
     const std::filesystem::path picture =
-        c_.state.AppFolder / ("temp" + std::to_string(slot) + ".jpg");
+        c_.state.DataFolder / ("temp" + std::to_string(slot) + ".jpg");
     if (auto* box = qobject_cast<QLabel*>(c_.form.Control("picMotion"))) {
         box->setPixmap(QPixmap(QString::fromStdString(picture.string())));
     }

@@ -50,7 +50,7 @@ void SettingsPush::InitialCamSetting() {
         cam.PreviewTop(0);
         cam.MotionDetectMode(0);
         cam.MotionBlockCount(0);
-        cam.EMailFileName((state.AppFolder / ("Temp" + std::to_string(slot) + ".jpg")).string());
+        cam.EMailFileName((state.DataFolder / ("Temp" + std::to_string(slot) + ".jpg")).string());
         cam.MotionSensitivity(5);
         cam.ImageInterval(0);
         const window::Handle panel = c_.form.PicCam(slot).handle();
@@ -109,7 +109,7 @@ void SettingsPush::Push(int slot) {
     cam.SendMailID(state.MailUserName);
     cam.SendMailPWD(state.MailPassword);
     cam.MailIntervalTime(state.MailIntervalTime);
-    const std::string mailPicture = MailPicturePath(state.AppFolder, rec.ServerName).string();
+    const std::string mailPicture = MailPicturePath(state.DataFolder, rec.ServerName).string();
     cam.EMailFileName(mailPicture);
     if (im4 != nullptr) {
         im4->MotionPictureFile(mailPicture);

@@ -33,7 +33,7 @@ SnapshotKind SnapshotKindOf(std::int32_t family) {
 }  // namespace
 
 std::filesystem::path SnapshotAndLock::SnapshotFolder() const {
-    return fs::JoinFolder(c_.state.AppFolder, "tmp");
+    return fs::JoinFolder(c_.state.DataFolder, "tmp");
 }
 
 void SnapshotAndLock::SaveSnapshot() {

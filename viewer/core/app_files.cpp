@@ -6,12 +6,20 @@ namespace pv::viewer {
 
 namespace stdfs = std::filesystem;
 
-stdfs::path DefaultProfilePath(const stdfs::path& app_folder) {
-    return fs::JoinFolder(app_folder, kDefaultProfileName);
+base::PathResult ViewerDataFolder() {
+    return base::DataFolder(kDataFolderName);
 }
 
-stdfs::path MainIniPath(const stdfs::path& app_folder) {
-    return fs::JoinFolder(app_folder, kMainIniName);
+stdfs::path DefaultProfilePath(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, kDefaultProfileName);
+}
+
+stdfs::path MainIniPath(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, kMainIniName);
+}
+
+stdfs::path FirmwareCopyPath(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, "TempFW.BIN");
 }
 
 stdfs::path VersionIniPath(const stdfs::path& app_folder) {
@@ -31,8 +39,8 @@ stdfs::path MainSkinIniPath(const stdfs::path& language_folder) {
     return fs::JoinFolder(language_folder, kMainSkinIniName);
 }
 
-stdfs::path DefaultStorageFolder(const stdfs::path& written_files_folder) {
-    return fs::JoinFolder(written_files_folder, kRecordingsFolderName);
+stdfs::path DefaultStorageFolder(const stdfs::path& data_folder) {
+    return fs::JoinFolder(data_folder, kRecordingsFolderName);
 }
 
 }  // namespace pv::viewer

@@ -79,13 +79,13 @@ bool ReadVersionIni(GlobalState& state) {
 }
 
 bool LoadMainIni(GlobalState& state) {
-    return ReadIni(MainIniPath(state.AppFolder), [&](const ini::IniFile& ini) {
+    return ReadIni(MainIniPath(state.DataFolder), [&](const ini::IniFile& ini) {
         for (const auto& key : general_keys::MainIniKeys()) {
             switch (key.row) {
                 case general_keys::Row::kProfileName: {
                     const std::string text = ini.Read(kGeneral, key.key);
                     state.CfgFileName =
-                        text.empty() ? DefaultProfilePath(state.AppFolder).string() : text;
+                        text.empty() ? DefaultProfilePath(state.DataFolder).string() : text;
                     break;
                 }
                 case general_keys::Row::kStorage:
@@ -108,7 +108,7 @@ fs::WriteResult SaveMainIni(GlobalState& state) {
     if (state.StorageCount > kStorageEntries) {
         return {false, "storage count above " + std::to_string(kStorageEntries)};
     }
-    ini::IniFile ini(MainIniPath(state.AppFolder));
+    ini::IniFile ini(MainIniPath(state.DataFolder));
     for (const auto& key : general_keys::MainIniKeys()) {
         if (key.row == general_keys::Row::kStorage) {
             ini.Write(kGeneral, key.key, std::to_string(state.StorageCount));

@@ -48,13 +48,13 @@ std::int32_t LeadingNumber(std::string_view text) {
 
 }  // namespace
 
-std::filesystem::path LoginDataPath(const std::filesystem::path& app_folder) {
-    return fs::JoinFolder(fs::JoinFolder(app_folder, "Data"), "Data.lp");
+std::filesystem::path LoginDataPath(const std::filesystem::path& data_folder) {
+    return fs::JoinFolder(fs::JoinFolder(data_folder, "Data"), "Data.lp");
 }
 
 LoginLoad LoadLoginData(GlobalState& state) {
     LoginLoad result;
-    ini::IniFile ini(LoginDataPath(state.AppFolder));
+    ini::IniFile ini(LoginDataPath(state.DataFolder));
     if (!fs::FileExists(ini.FileName()) || !ini.Load()) {
         return result;
     }
@@ -95,7 +95,7 @@ fs::WriteResult SaveLoginData(const GlobalState& state) {
     if (!state.OperatorPassword.empty() && !IsPasswordHash(state.OperatorPassword)) {
         return {false, "the operator password is not a hash"};
     }
-    const std::filesystem::path path = LoginDataPath(state.AppFolder);
+    const std::filesystem::path path = LoginDataPath(state.DataFolder);
     if (!fs::CreateFolder(path.parent_path())) {
         return {false, "cannot create the folder " + path.parent_path().string()};
     }

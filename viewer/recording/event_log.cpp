@@ -55,7 +55,7 @@ void EventLog::SaveLog(int position, int rows) {
     const bool folders = CheckLogFolder(position);
     const auto now = c_.runtime.Now();
     const std::filesystem::path folder =
-        folders ? EventLogFolder(c_.state.AppFolder, position) : c_.state.AppFolder;
+        folders ? EventLogFolder(c_.state.DataFolder, position) : c_.state.DataFolder;
     std::ofstream file(folder / EventLogFileName(now), std::ios::binary | std::ios::app);
     if (!file) {
         return;
@@ -72,7 +72,7 @@ void EventLog::SaveLog(int position, int rows) {
 
 bool EventLog::CheckLogFolder(int position) {
     std::error_code error;
-    const std::filesystem::path folder = EventLogFolder(c_.state.AppFolder, position);
+    const std::filesystem::path folder = EventLogFolder(c_.state.DataFolder, position);
     std::filesystem::create_directories(folder, error);
     return !error && std::filesystem::is_directory(folder, error);
 }

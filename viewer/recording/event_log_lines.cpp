@@ -52,8 +52,8 @@ std::string EventLogFileName(std::chrono::system_clock::time_point when) {
            TwoDigits(local.tm_mday) + ".Log";
 }
 
-std::filesystem::path EventLogFolder(const std::filesystem::path& appFolder, int position) {
-    return appFolder / "Log" / ("Cam" + std::to_string(position) + "Log");
+std::filesystem::path EventLogFolder(const std::filesystem::path& dataFolder, int position) {
+    return dataFolder / "Log" / ("Cam" + std::to_string(position) + "Log");
 }
 
 std::string ToAnsi(const std::string& utf8) {

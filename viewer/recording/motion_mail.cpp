@@ -40,7 +40,7 @@ void MotionMail::Send(int slot, Writer writer) {
         return;
     }
     rec.LastMailTime = now;
-    const std::filesystem::path picture = MailPicturePath(c_.state.AppFolder, rec.ServerName);
+    const std::filesystem::path picture = MailPicturePath(c_.state.DataFolder, rec.ServerName);
     std::error_code error;
     if (!std::filesystem::exists(picture, error)) {
         return;

@@ -23,7 +23,7 @@ void Playback::ShowPlaybackMenu() {
         const GlobalState& state = c_.state;
         const std::filesystem::path start = state.StorageCount > 0
                                                 ? std::filesystem::path(state.StorageList(1).Path)
-                                                : state.AppFolder;
+                                                : state.DataFolder;
         frmPlayMenu form(c_.state, c_.runtime, &c_.form);
         form.m_sPath = start.string();
         const int result = c_.runtime.ShowModal(form);

@@ -54,9 +54,9 @@ protected:
 
     // The viewer with the real controls and a profile of the fleet, started.
     void StartViewer() {
-        ASSERT_TRUE(fleet_.WriteProfile(folder.Path()));
-        app_ = std::make_unique<ViewerApp>(
-            ViewerAppSetup{runtime_, factory_, display_, folder.Path(), lockFolder.path(), {}});
+        ASSERT_TRUE(fleet_.WriteProfile(data.path()));
+        app_ = std::make_unique<ViewerApp>(ViewerAppSetup{
+            runtime_, factory_, display_, folder.Path(), data.path(), lockFolder.path(), {}});
         ASSERT_EQ(app_->Start(), StartOutcome::Running);
         ASSERT_TRUE(app_->ControlProblems().empty());
         // The watchdog is not part of this test: only the start starts.

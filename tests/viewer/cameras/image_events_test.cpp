@@ -176,7 +176,7 @@ TEST_F(ImageEventsTest, MailResultReleasesTheMailPictureOfMpeg4AndOutsideCameras
 
 TEST_F(ImageEventsTest, MailSentDeletesTheMailPicture) {
     StartWith([](int, CameraRecord& rec) { rec.ServerName = "Gate/1"; });
-    const std::filesystem::path picture = State().AppFolder / "Gate1.jpg";
+    const std::filesystem::path picture = data.path() / "Gate1.jpg";
     std::ofstream(picture) << "jpeg";
     Fire(2, 19);
     EXPECT_FALSE(std::filesystem::exists(picture));

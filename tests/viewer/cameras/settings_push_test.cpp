@@ -55,7 +55,7 @@ TEST_F(SettingsPushTest, InitialSettingGivesEveryImageControlItsPanel) {
             "PreviewTop=0",
             "MotionDetectMode=0",
             "MotionBlockCount=0",
-            "EMailFileName=" + Q(State().AppFolder / ("Temp" + std::to_string(slot) + ".jpg")),
+            "EMailFileName=" + Q(data.path() / ("Temp" + std::to_string(slot) + ".jpg")),
             "MotionSensitivity=5",
             "ImageInterval=0",
             "PreviewhWnd=" + panel,
@@ -100,7 +100,7 @@ TEST_F(SettingsPushTest, AllThreeControlsInOrder) {
     s.MailIntervalTime = 60;
     CamTemp().SetResult(0x99, dispatch::Variant::Bool(dispatch::VARIANT_TRUE));
     Push(2);
-    const std::string mail = Q(s.AppFolder / "Gate1.jpg");
+    const std::string mail = Q(data.path() / "Gate1.jpg");
     EXPECT_EQ(CamCalls(2), (std::vector<std::string>{
                                "RemoteHost=\"127.0.0.2\"",
                                "RemotePort=8080",

@@ -614,7 +614,7 @@ TEST_P(ExitCommandTest, OffersAChangedPageAndEndsTheProgram) {
     EXPECT_TRUE(Window().IgnoreCameraEvents);
     EXPECT_TRUE(App().Services().mainWindow->MainWindowClosed());
     GlobalState saved;
-    InitDefaults(saved, folder.Path(), std::chrono::system_clock::now());
+    InitDefaults(saved, folder.Path(), data.path(), std::chrono::system_clock::now());
     ASSERT_TRUE(LoadCameraConfig(saved, State().CfgFileName));
     EXPECT_EQ(saved.Cameras(2).RotateAngle, 180);
 }

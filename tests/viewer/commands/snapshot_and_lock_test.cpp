@@ -24,7 +24,7 @@ constexpr dispatch::DispId kCaptureId = 0x46;
 
 class SnapshotAndLockTest : public LiveFixture {
 protected:
-    std::filesystem::path SnapshotFolder() const { return folder.Path() / "tmp"; }
+    std::filesystem::path SnapshotFolder() const { return data / "tmp"; }
     std::int16_t& UiState() { return App().Context().window.UiState; }
     // The calls that took a picture, on every control of the slot.
     std::vector<std::string> Captures(int slot) {

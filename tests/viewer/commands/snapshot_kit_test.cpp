@@ -20,7 +20,7 @@ using SnapshotKitTest = LiveFixture;
 
 TEST_F(SnapshotKitTest, ASnapshotIsAJpegOfTheCurrentCamerasPicture) {
     testkit::CameraFleet fleet(testkit::FleetOptions{.count = 4});
-    ASSERT_TRUE(fleet.WriteProfile(folder.Path()));
+    ASSERT_TRUE(fleet.WriteProfile(data.path()));
     Program().controls.realImageSlots = {1, 2, 3, 4};
     ASSERT_EQ(Start(), StartOutcome::Running);
     for (int slot = 1; slot <= fleet.Count(); ++slot) {
@@ -31,7 +31,7 @@ TEST_F(SnapshotKitTest, ASnapshotIsAJpegOfTheCurrentCamerasPicture) {
         }));
         State().CurrentCamera = static_cast<std::int16_t>(slot);
         const std::filesystem::path file =
-            folder.Path() / "tmp" / ("camera" + std::to_string(slot) + ".jpg");
+            data / "tmp" / ("camera" + std::to_string(slot) + ".jpg");
         Runtime().AnswerNextFileDialog(file);
         ClickSkin("Snapshot");
         // The control writes the file on its own time: wait until it reads

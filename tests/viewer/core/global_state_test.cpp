@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pv/fs/program_folder.h"
 #include "pv/viewer/core/app_files.h"
 
 namespace pv::viewer {
@@ -12,12 +11,15 @@ TEST(GlobalState, StartValuesWithoutAnySettingsFile) {
     GlobalState state;
     state.CamCount = 9;  // whatever was there before goes
     const DateTime now = std::chrono::system_clock::now();
-    InitDefaults(state, "/opt/pelorix", now);
+    InitDefaults(state, "/opt/pelorix", "/home/op/.local/share/pelorixpro", now);
 
     EXPECT_EQ(state.AppFolder, "/opt/pelorix");
-    EXPECT_EQ(state.CfgFileName, "/opt/pelorix/pelorixpro.ini");
+    EXPECT_EQ(state.DataFolder, "/home/op/.local/share/pelorixpro");
+    // The profile and the recordings go to the data folder.
+    EXPECT_EQ(state.CfgFileName, "/home/op/.local/share/pelorixpro/pelorixpro.ini");
     EXPECT_EQ(state.StorageCount, 1);
-    EXPECT_EQ(state.StorageList(1), (StorageEntry{"/opt/pelorix/Recordings", true}));
+    EXPECT_EQ(state.StorageList(1),
+              (StorageEntry{"/home/op/.local/share/pelorixpro/Recordings", true}));
     for (int i = 2; i <= kStorageEntries; ++i) {
         EXPECT_EQ(state.StorageList(i), StorageEntry{});
     }
@@ -72,16 +74,8 @@ TEST(GlobalState, StartValuesWithoutAnySettingsFile) {
     }
 }
 
-TEST(GlobalState, DefaultFolderIsTheProgramsFolder) {
-    GlobalState state;
-    InitDefaults(state);
-    EXPECT_EQ(state.AppFolder, fs::ProgramFolder());
-    EXPECT_EQ(state.CfgFileName, (fs::ProgramFolder() / "pelorixpro.ini").string());
-}
-
-TEST(AppFiles, SettingsFilesLieInTheProgramAndLanguageFolders) {
+TEST(AppFiles, ShippedFilesLieInTheProgramAndLanguageFolders) {
     EXPECT_EQ(VersionIniPath("/app"), "/app/Lang/Version.ini");
-    EXPECT_EQ(MainIniPath("/app"), "/app/main.ini");
     EXPECT_EQ(CfgPageIniPath("/app"), "/app/CfgPage.ini");
     EXPECT_EQ(LanguageFolderFor("/app", "Standard"), "/app/Lang/Standard/");
     EXPECT_EQ(LanguageFolderFor("/app", ""), "/app/Lang/");

@@ -9,10 +9,11 @@ namespace pv::test {
 
 inline const viewer::DateTime kNow = viewer::DateTime{} + std::chrono::seconds(1'800'000'000);
 
-// A state with start values, its program folder `folder`, at kNow.
+// A state with start values, `folder` its program and its data folder, at
+// kNow.
 inline viewer::GlobalState FreshState(const std::filesystem::path& folder) {
     viewer::GlobalState state;
-    viewer::InitDefaults(state, folder, kNow);
+    viewer::InitDefaults(state, folder, folder, kNow);
     for (int p = 1; p <= viewer::kDisplayPositions; ++p) {
         state.CameraOrder(p) = static_cast<std::int16_t>(p);
     }

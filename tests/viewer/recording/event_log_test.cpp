@@ -18,7 +18,7 @@ protected:
     RecordingServices& Recording() { return *App().Services().recording; }
     int Rows(int position) { return App().Form().lvLogList(position).topLevelItemCount(); }
     std::filesystem::path DayFile(int position) {
-        return State().AppFolder / "Log" / ("Cam" + std::to_string(position) + "Log") /
+        return data.path() / "Log" / ("Cam" + std::to_string(position) + "Log") /
                EventLogFileName(Runtime().Now());
     }
     std::vector<std::string> Lines(const std::filesystem::path& file) {
@@ -46,7 +46,7 @@ TEST_F(EventLogTest, FullListSavesItsOldestHundred) {
         Recording().AddEvent(2, "event " + std::to_string(i));
     }
     EXPECT_EQ(Rows(2), 499);
-    EXPECT_FALSE(std::filesystem::exists(State().AppFolder / "Log"));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "Log"));
     Recording().AddEvent(2, "event 500");
     EXPECT_EQ(Rows(2), 400);
     const std::vector<std::string> lines = Lines(DayFile(2));
@@ -107,15 +107,14 @@ TEST_F(EventLogTest, SaveOfMoreRowsThanTheListHoldsWritesNoLine) {
     EXPECT_EQ(Rows(6), 1);  // saving removes nothing
 }
 
-TEST_F(EventLogTest, WithoutTheLogFolderTheDaysFileIsInTheProgramFolder) {
+TEST_F(EventLogTest, WithoutTheLogFolderTheDaysFileIsInTheDataFolder) {
     // A file where the folder Log should be: the folders cannot be made.
-    std::ofstream(State().AppFolder / "Log") << "in the way";
+    std::ofstream(data.path() / "Log") << "in the way";
     Recording().AddEvent(7, "fallback");
     Recording().AddEvent(8, "shared");
     Recording().SaveLog(7, 1);
     Recording().SaveLog(8, 1);
-    const std::vector<std::string> lines =
-        Lines(State().AppFolder / EventLogFileName(Runtime().Now()));
+    const std::vector<std::string> lines = Lines(data.path() / EventLogFileName(Runtime().Now()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("shared"), std::string::npos);
 }

@@ -28,7 +28,7 @@ protected:
         });
         State().MailIntervalTime = 5;
         for (const char* name : {"Door.jpg", "Gate.jpg"}) {
-            testkit::WriteText(State().AppFolder / name, "picture");
+            testkit::WriteText(State().DataFolder / name, "picture");
         }
         ClearAllCalls();
     }
@@ -45,7 +45,7 @@ protected:
         return static_cast<int>(std::count(calls.begin(), calls.end(), "SendEmail()"));
     }
     std::string Picture(int slot) {
-        return (State().AppFolder / (slot == 1 ? "Door.jpg" : "Gate.jpg")).string();
+        return (State().DataFolder / (slot == 1 ? "Door.jpg" : "Gate.jpg")).string();
     }
     // The lock calls of the slot's MPEG-4 control, in order.
     std::vector<std::string> Locks(int slot) {

@@ -157,7 +157,7 @@ protected:
     // quota, the smallest split and reserve, the single view.
     void WriteSettings(const stdfs::path& storage) {
         GlobalState state;
-        InitDefaults(state, Folder(), std::chrono::system_clock::now());
+        InitDefaults(state, Folder(), setUp_.DataFolder(), std::chrono::system_clock::now());
         state.StorageCount = 1;
         state.StorageList(1) = {storage.string(), true};
         state.UseRecycleFlag = 1;
@@ -172,7 +172,7 @@ protected:
     // A profile of cameras at these ports, in slots 1 to n, each started.
     void WriteProfile(const std::vector<std::pair<std::int32_t, std::uint16_t>>& cameras) {
         GlobalState state;
-        InitDefaults(state, Folder(), std::chrono::system_clock::now());
+        InitDefaults(state, Folder(), setUp_.DataFolder(), std::chrono::system_clock::now());
         for (int p = 1; p <= kDisplayPositions; ++p) {
             state.CameraOrder(p) = static_cast<std::int16_t>(p);
         }
@@ -383,7 +383,7 @@ TEST_F(RecordingOnX, FourKitCamerasRecordedWithinTheirQuotaOnADiskTheyWouldFill)
         // Started once by the operator, stopped once by the program's end;
         // never short of room.
         const std::vector<std::string> events =
-            LoggedEvents(Folder() / "Log" / ("Cam" + std::to_string(slot) + "Log"));
+            LoggedEvents(setUp_.DataFolder() / "Log" / ("Cam" + std::to_string(slot) + "Log"));
         const auto count = [&](int message) {
             return std::count(events.begin(), events.end(), EventText(message));
         };

@@ -181,11 +181,11 @@ TEST_F(PlaybackTest, WhatCannotBeOpenedIsToldInABox) {
     }
 }
 
-TEST_F(PlaybackTest, WithoutStorageTheDialogStartsInTheProgramFolder) {
+TEST_F(PlaybackTest, WithoutStorageTheDialogStartsInTheDataFolder) {
     State().StorageCount = 0;
     std::string start;
     Play([&](frmPlayMenu& form) { start = form.FolderShown(); });
-    EXPECT_EQ(start, State().AppFolder.string());
+    EXPECT_EQ(start, State().DataFolder.string());
     // Only the live view plays.
     App().Context().window.UiState = kUiLocked;
     ClickSkin("Play");

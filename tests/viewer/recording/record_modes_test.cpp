@@ -456,7 +456,7 @@ TEST_F(RecordModesTest, SavedModesAreRestoredAtTheStart) {
     for (const std::int32_t restore : {1, 0}) {
         SCOPED_TRACE(restore);
         GlobalState settings;
-        InitDefaults(settings, folder.Path(), std::chrono::system_clock::now());
+        InitDefaults(settings, folder.Path(), data.path(), std::chrono::system_clock::now());
         settings.RestoreRecordStatus = restore;
         ASSERT_TRUE(SaveMainIni(settings));
         WriteCameras(4, [](int slot, CameraRecord& rec) {
@@ -465,7 +465,7 @@ TEST_F(RecordModesTest, SavedModesAreRestoredAtTheStart) {
             rec.ScheduleCount = 1;
             rec.Schedules(1).CHECK = true;
         });
-        ViewerProgram program(folder.Path(), lockFolder.path());
+        ViewerProgram program(folder.Path(), data.path(), lockFolder.path());
         ASSERT_EQ(program.app->Start(), StartOutcome::Running);
         program.runtime.Advance(Milliseconds(1000));
         const GlobalState& state = program.app->State();

@@ -14,7 +14,7 @@ namespace {
 
 GlobalState StateIn(const std::filesystem::path& folder) {
     GlobalState state;
-    InitDefaults(state, folder, std::chrono::system_clock::now());
+    InitDefaults(state, {}, folder, std::chrono::system_clock::now());
     return state;
 }
 

@@ -58,7 +58,7 @@ std::vector<std::string> CallLines(const testkit::ui::FakeControl& control,
 void LiveFixture::WriteCameras(int count,
                                const std::function<void(int slot, CameraRecord&)>& edit) {
     GlobalState state;
-    InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+    InitDefaults(state, folder.Path(), data.path(), std::chrono::system_clock::now());
     for (int p = 1; p <= kDisplayPositions; ++p) {
         state.CameraOrder(p) = static_cast<std::int16_t>(p);
     }

@@ -207,8 +207,9 @@ TEST_F(MainWindowLifeTest, TheUnloadSavesStopsWaitsWithinItsBoundAndWritesTheEve
     UseJournal();
     ASSERT_EQ(Start(), StartOutcome::Running);
     State().Cameras(2).SoundPlaying = true;
-    std::filesystem::remove(folder.Path() / "pelorixpro.ini");
-    ASSERT_FALSE(std::filesystem::exists(folder.Path() / "main.ini"));
+    std::filesystem::remove(data / "pelorixpro.ini");
+    ASSERT_FALSE(std::filesystem::exists(data / "main.ini"));
+    const auto shipped = FileTimes(folder.Path());
     // Slot 1's control never stops; slot 2's stops at once.
     const auto images = Program().controls.Images();
     images[0]->SetResult(image::Status, dispatch::Variant::I4(1));
@@ -227,8 +228,10 @@ TEST_F(MainWindowLifeTest, TheUnloadSavesStopsWaitsWithinItsBoundAndWritesTheEve
 
     EXPECT_TRUE(App().Context().window.Closed);
     EXPECT_TRUE(App().Main().MainWindowClosed());
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pelorixpro.ini"));
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "main.ini"));
+    // The settings go to the data folder; beside the program nothing changes.
+    EXPECT_TRUE(std::filesystem::exists(data / "pelorixpro.ini"));
+    EXPECT_TRUE(std::filesystem::exists(data / "main.ini"));
+    EXPECT_EQ(FileTimes(folder.Path()), shipped);
     std::vector<std::string> expected = {"CamStop 1", "CamStop 2", "StopMusic 2", "SaveLog 1 2"};
     for (int n = 2; n <= 16; ++n) {
         expected.push_back("SaveLog " + std::to_string(n) + " 0");

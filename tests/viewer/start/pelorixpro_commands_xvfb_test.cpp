@@ -79,9 +79,9 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
     const testkit::ui::TempProgramFolder& folder = setUp.folder;
-    ASSERT_TRUE(fleet.WriteProfile(folder.Path()));
+    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
     GlobalState defaults;
-    InitDefaults(defaults, folder.Path(), std::chrono::system_clock::now());
+    InitDefaults(defaults, folder.Path(), setUp.DataFolder(), std::chrono::system_clock::now());
     const std::filesystem::path profile = defaults.CfgFileName;
     const auto written = std::filesystem::last_write_time(profile);
     XProgram x(setUp.env);
@@ -148,7 +148,7 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
     EXPECT_GT(std::filesystem::last_write_time(profile), written) << "the profile is not saved";
     for (int i = 1; i <= kCameras; ++i) {
         EXPECT_FALSE(
-            LoggedEvents(folder.Path() / "Log" / ("Cam" + std::to_string(i) + "Log")).empty())
+            LoggedEvents(setUp.DataFolder() / "Log" / ("Cam" + std::to_string(i) + "Log")).empty())
             << "camera " << i << " has no event-log file";
     }
 }

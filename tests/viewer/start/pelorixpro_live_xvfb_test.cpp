@@ -71,7 +71,7 @@ TEST(PelorixProLiveOnX, SixteenKitCamerasLiveOnEveryPageAndADroppedCameraBackInI
     const testkit::ui::TempProgramFolder& folder = setUp.folder;
     const std::filesystem::path& program = setUp.program;
     const std::vector<std::string>& env = setUp.env;
-    ASSERT_TRUE(fleet.WriteProfile(folder.Path()));
+    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
     XProgram x(env);
     const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
     const std::filesystem::path errors = folder.Path() / "err.txt";
@@ -147,7 +147,7 @@ TEST(PelorixProLiveOnX, SixteenKitCamerasLiveOnEveryPageAndADroppedCameraBackInI
     ASSERT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
     for (int i = 1; i <= kCameras; ++i) {
         const auto events =
-            LoggedEvents(folder.Path() / "Log" / ("Cam" + std::to_string(i) + "Log"));
+            LoggedEvents(setUp.DataFolder() / "Log" / ("Cam" + std::to_string(i) + "Log"));
         if (i == kDropped) {
             // A family-50 control that loses its stream says so and connects
             // again within its own thread; the connection of the thread's

@@ -40,7 +40,7 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
     ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
     const testkit::ui::TempProgramFolder& folder = setUp.folder;
-    ASSERT_TRUE(fleet.WriteProfile(folder.Path()));
+    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
     XProgram x(setUp.env);
     const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
     const std::filesystem::path errors = folder.Path() / "err.txt";

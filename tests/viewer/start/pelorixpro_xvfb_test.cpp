@@ -49,7 +49,7 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
     const std::vector<std::string>& env = setUp.env;
     {
         GlobalState state;
-        InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+        InitDefaults(state, folder.Path(), setUp.DataFolder(), std::chrono::system_clock::now());
         state.OperatorUser = "guard";
         state.OperatorPassword = HashPassword("s3cret").value();
         state.CheckPasswordAtStart = 1;
@@ -94,15 +94,16 @@ TEST(PelorixProOnX, LoginMainWindowOneInstanceAndABoundedExit) {
     x.Tool({"windowfocus", "--sync", box}, toolOut);
     x.Tool({"key", "Return"}, toolOut);
     EXPECT_EQ(second.WaitFor(2 * testkit::kPatience), 1);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "main.ini"));
+    EXPECT_FALSE(std::filesystem::exists(setUp.DataFolder() / "main.ini"));
 
     // The exit: saved settings, and an end within the wait's bound although
     // every image control keeps running (without the bound it never ends).
     kill(pid, SIGTERM);
     EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0)
         << testkit::ReadText(folder.Path() / "err.txt");
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "main.ini"));
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pelorixpro.ini"));
+    EXPECT_TRUE(std::filesystem::exists(setUp.DataFolder() / "main.ini"));
+    EXPECT_TRUE(std::filesystem::exists(setUp.DataFolder() / "pelorixpro.ini"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "main.ini"));
     EXPECT_NE(testkit::ReadText(folder.Path() / "err.txt").find("did not stop in time"),
               std::string::npos);
 }
@@ -116,7 +117,7 @@ TEST(PelorixProOnX, SigtermAtTheLoginEndsTheProgram) {
     const testkit::ui::TempProgramFolder& folder = setUp.folder;
     {
         GlobalState state;
-        InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+        InitDefaults(state, folder.Path(), setUp.DataFolder(), std::chrono::system_clock::now());
         state.OperatorUser = "guard";
         state.OperatorPassword = HashPassword("s3cret").value();
         state.CheckPasswordAtStart = 1;

@@ -59,7 +59,7 @@ TEST_P(ScreenCheck, AsksRefusesOrSwitchesAsTheScreenAndTheModesAllow) {
     EXPECT_EQ(App().Form().isVisible(), c.outcome == StartOutcome::Running);
     // An ended start writes no settings.
     if (c.outcome != StartOutcome::Running) {
-        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "main.ini"));
+        EXPECT_FALSE(std::filesystem::exists(data / "main.ini"));
     }
 }
 
@@ -191,12 +191,12 @@ TEST_F(Login, WrongUserAndWrongPasswordShowTheirMessagesAndKeepAsking) {
 
 TEST_F(Login, CancelEndsTheStartWithoutTheMainWindowOrAnySavedFile) {
     WriteLogin("guard", "s3cret", 1);
-    const auto before = FileTimes(folder.Path());
+    const auto before = FileTimes(data.path());
     Runtime().OnNextModal(Typing({{"guard", "wrong"}}, true));
     EXPECT_EQ(Start(), StartOutcome::Ended);
     EXPECT_FALSE(App().Form().isVisible());
     EXPECT_FALSE(App().Context().window.Closed);
-    EXPECT_EQ(FileTimes(folder.Path()), before);
+    EXPECT_EQ(FileTimes(data.path()), before);
 }
 
 TEST_F(Login, ClosingTheWindowActsAsCancel) {
@@ -214,7 +214,7 @@ TEST_F(VersionFile, MissingGivesTheDefaultTitleAndTheLangFolderItself) {
     EXPECT_EQ(State().Language, "");
     EXPECT_EQ(State().LanguageFolder, folder.Path() / "Lang" / "");
     EXPECT_EQ(App().Form().windowTitle().toStdString(), "Pelorix Pro");
-    EXPECT_EQ(State().CfgFileName, (folder.Path() / "pelorixpro.ini").string());
+    EXPECT_EQ(State().CfgFileName, (data / "pelorixpro.ini").string());
 }
 
 TEST_F(VersionFile, UnreadableEndsTheStartWithItsMessage) {
@@ -238,11 +238,11 @@ using SingleInstance = ViewerFixture;
 
 TEST_F(SingleInstance, ASecondStartIsRefusedAndTouchesNoFile) {
     WriteProfile(2);
-    folder.Write("main.ini", "[General]\nScanDelay=3\n");
+    data.write("main.ini", "[General]\nScanDelay=3\n");
     ASSERT_EQ(Start(), StartOutcome::Running);
-    const auto before = FileTimes(folder.Path());
+    const auto before = FileTimes(data.path());
 
-    ViewerProgram second(folder.Path(), lockFolder.path());
+    ViewerProgram second(folder.Path(), data.path(), lockFolder.path());
     EXPECT_EQ(second.app->Start(), StartOutcome::AlreadyRunning);
     ASSERT_EQ(second.runtime.Boxes().size(), 1u);
     EXPECT_EQ(second.runtime.Boxes()[0].prompt, "The Pelorix Pro is already running !!");
@@ -250,7 +250,7 @@ TEST_F(SingleInstance, ASecondStartIsRefusedAndTouchesNoFile) {
     EXPECT_EQ(second.runtime.Boxes()[0].title, "Pelorix Pro");
     EXPECT_TRUE(second.controls.made.empty());
     EXPECT_FALSE(second.app->Form().isVisible());
-    EXPECT_EQ(FileTimes(folder.Path()), before);
+    EXPECT_EQ(FileTimes(data.path()), before);
 }
 
 TEST(SingleInstanceFolder, WithoutARuntimeFolderTheLockLivesInTheUsersOwnFolder) {

@@ -59,9 +59,10 @@ std::vector<std::shared_ptr<testkit::ui::FakeControl>> FakeControlFactory::Image
 }
 
 ViewerProgram::ViewerProgram(const std::filesystem::path& programFolder,
+                             const std::filesystem::path& dataFolder,
                              const std::filesystem::path& lockFolder, UnloadWait wait) {
     app = std::make_unique<ViewerApp>(
-        ViewerAppSetup{runtime, controls, display, programFolder, lockFolder, wait});
+        ViewerAppSetup{runtime, controls, display, programFolder, dataFolder, lockFolder, wait});
 }
 
 ViewerProgram::~ViewerProgram() {
@@ -83,7 +84,8 @@ ViewerFixture::~ViewerFixture() {
 
 ViewerProgram& ViewerFixture::Program() {
     if (!program_) {
-        program_ = std::make_unique<ViewerProgram>(folder.Path(), lockFolder.path(), unloadWait);
+        program_ = std::make_unique<ViewerProgram>(folder.Path(), data.path(), lockFolder.path(),
+                                                   unloadWait);
     }
     return *program_;
 }
@@ -94,7 +96,7 @@ StartOutcome ViewerFixture::Start() {
 
 void ViewerFixture::WriteProfile(int count) const {
     GlobalState state;
-    InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+    InitDefaults(state, folder.Path(), data.path(), std::chrono::system_clock::now());
     for (int p = 1; p <= kDisplayPositions; ++p) {
         state.CameraOrder(p) = static_cast<std::int16_t>(p);
     }
@@ -110,7 +112,7 @@ void ViewerFixture::WriteProfile(int count) const {
 void ViewerFixture::WriteLogin(const std::string& user, const std::string& password,
                                int check) const {
     GlobalState state;
-    InitDefaults(state, folder.Path(), std::chrono::system_clock::now());
+    InitDefaults(state, folder.Path(), data.path(), std::chrono::system_clock::now());
     state.OperatorUser = user;
     state.OperatorPassword = HashPassword(password).value();
     state.CheckPasswordAtStart = check;

@@ -2,7 +2,8 @@
 // with the fake Runtime, fake controls made by ProgID (the image control's
 // the viewer control's and the family-5 control's member tables), fake
 // display modes, a temporary program folder with the
-// standard language folder and a lock folder of its own.
+// standard language folder, a data folder apart from it (where every file
+// the program writes goes) and a lock folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -75,7 +76,8 @@ public:
 class ViewerProgram {
 public:
     ViewerProgram(const std::filesystem::path& programFolder,
-                  const std::filesystem::path& lockFolder, UnloadWait wait = {});
+                  const std::filesystem::path& dataFolder, const std::filesystem::path& lockFolder,
+                  UnloadWait wait = {});
     ~ViewerProgram();
 
     ui::FakeRuntime runtime;
@@ -102,6 +104,7 @@ protected:
     void WriteLogin(const std::string& user, const std::string& password, int check) const;
 
     testkit::ui::TempProgramFolder folder;
+    testkit::TempFolder data;
     testkit::TempFolder lockFolder;
     UnloadWait unloadWait{};
 

@@ -35,6 +35,12 @@ ViewerOnX::ViewerOnX(const std::filesystem::path& builtProgram,
     std::filesystem::permissions(runtimeDir.path(), std::filesystem::perms::owner_all);
     env.push_back("PV_CLASS_REGISTRY=" + registry);
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.path().string());
+    std::filesystem::create_directory(DataFolder());
+    env.push_back("XDG_DATA_HOME=" + dataHome.path().string());
+}
+
+std::filesystem::path ViewerOnX::DataFolder() const {
+    return dataHome.path() / "pelorixpro";
 }
 
 std::string XProgram::Tool(const std::vector<std::string>& args, const std::filesystem::path& out) {

@@ -20,14 +20,19 @@ namespace pv::viewer {
 
 // The viewer ready to run under an X server: a temporary program folder
 // with a copy of the built program, its language folder and version file, a
-// private runtime folder, and the environment that runs it on the server
+// private runtime folder, a data home of its own (XDG_DATA_HOME) with the
+// program's data folder made, and the environment that runs it on the server
 // with the class registry `registry`.
 struct ViewerOnX {
     ViewerOnX(const std::filesystem::path& builtProgram, const std::vector<std::string>& xEnv,
               const std::string& registry);
 
+    // Where the program writes its files: pelorixpro in the data home.
+    std::filesystem::path DataFolder() const;
+
     testkit::ui::TempProgramFolder folder;
     testkit::TempFolder runtimeDir;
+    testkit::TempFolder dataHome;
     std::filesystem::path program;
     std::vector<std::string> env;
 };

@@ -5,7 +5,7 @@
 
 namespace pv::viewer {
 
-std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
+std::filesystem::path MailPicturePath(const std::filesystem::path& dataFolder,
                                       const std::string& serverName) {
     std::string name =
         common::Utf16ToUtf8(common::StripFileNameChars(common::Utf8ToUtf16(serverName)));
@@ -15,7 +15,7 @@ std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
     } else {
         name = name.substr(first, name.find_last_not_of(' ') - first + 1);
     }
-    return appFolder / (name + ".jpg");
+    return dataFolder / (name + ".jpg");
 }
 
 }  // namespace pv::viewer

@@ -47,7 +47,7 @@ StartOutcome ProgramStart::StartUp() {
         setup_.createControls();
     }
     // 3. Start values.
-    InitDefaults(state_, setup_.programFolder, runtime_.Now());
+    InitDefaults(state_, setup_.programFolder, setup_.dataFolder, runtime_.Now());
     // 4. The version file.
     if (!ReadVersionIni(state_)) {
         runtime_.MsgBox(kVersionIniFailedMessage, ui::vbOKOnly);

@@ -28,15 +28,17 @@ struct PathResult {
     explicit operator bool() const { return error.empty(); }
 };
 
-// What the settings folder is chosen from.
+// What the settings folder (and the data folder, data_folder.h) is chosen
+// from.
 struct SettingsSources {
     std::string xdgConfigHome;  // "" when unset
     std::string passwordHome;   // "" when the password database names none
     std::string userName;       // for messages
+    std::string xdgDataHome;    // "" when unset
 };
 
-// XDG_CONFIG_HOME from the environment, and the home folder and name of the
-// effective user from the password database.
+// XDG_CONFIG_HOME and XDG_DATA_HOME from the environment, and the home folder
+// and name of the effective user from the password database.
 SettingsSources CurrentSettingsSources();
 
 inline constexpr std::string_view kSettingsFolderName = "pelorix";
@@ -45,6 +47,22 @@ PathResult SettingsFolderFrom(const SettingsSources& sources);
 PathResult SettingsFolder();
 // `name` in the settings folder.
 PathResult SettingsFile(std::string_view name);
+
+// How a per-user folder is found: `name` inside the folder that the
+// environment variable `variable` names (its value `xdgValue`), else inside
+// `homeFolder` below the home folder from the password database; never a
+// folder other users can change (PrivateFolderProblem). A relative value
+// of the variable is passed over, or an error with `relativeIsError`.
+// `kind` names the folder in messages ("settings").
+struct UserFolderRule {
+    std::string_view kind;
+    std::string_view variable;
+    std::string_view xdgValue;
+    std::string_view homeFolder;
+    bool relativeIsError = false;
+};
+PathResult UserFolderFrom(const UserFolderRule& rule, const SettingsSources& sources,
+                          std::string_view name);
 
 // Why `folder` is no place for settings that only this user may change; empty
 // when it is one (see above). The folder need not exist yet.

@@ -35,7 +35,8 @@ struct ViewerAppSetup {
     ui::Runtime& runtime;
     ControlFactory& controls;
     ui::DisplayModes& display;
-    std::filesystem::path programFolder;
+    std::filesystem::path programFolder;  // what the program ships, only read
+    std::filesystem::path dataFolder;     // the operator's data folder (app_files.h)
     std::filesystem::path lockFolder;
     UnloadWait unloadWait{};
 };

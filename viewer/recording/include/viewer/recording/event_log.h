@@ -23,7 +23,7 @@ public:
     // Appends rows 1 to `rows` of list `position` to the day's file; a fault
     // ends it quietly.
     void SaveLog(int position, int rows);
-    // Makes Log and Log/Cam<n>Log under the application folder.
+    // Makes Log and Log/Cam<n>Log in the data folder.
     bool CheckLogFolder(int position);
 
 private:

@@ -24,8 +24,8 @@ std::string EventLogLine(const std::string& date, const std::string& address,
 // The day's file name: year, month, day, ".Log" (local date of `when`).
 std::string EventLogFileName(std::chrono::system_clock::time_point when);
 
-// The position's folder: <application folder>/Log/Cam<n>Log.
-std::filesystem::path EventLogFolder(const std::filesystem::path& appFolder, int position);
+// The position's folder: <data folder>/Log/Cam<n>Log.
+std::filesystem::path EventLogFolder(const std::filesystem::path& dataFolder, int position);
 
 // The line in the file's code page (Windows-1252; characters it lacks become "?").
 std::string ToAnsi(const std::string& utf8);

@@ -1,6 +1,6 @@
-// The settings that are not per camera: main.ini in the program folder
-// (written by the program) and Lang/Version.ini (written by the installation,
-// only read).
+// The settings that are not per camera: main.ini in the data folder
+// (written by the program) and Lang/Version.ini beside the program (written
+// by the installation, only read).
 #pragma once
 
 #include "pv/fs/atomic_file.h"
@@ -15,13 +15,13 @@ namespace pv::viewer {
 // cannot be read.
 bool ReadVersionIni(GlobalState& state);
 
-// Reads main.ini under state.AppFolder. True when the file is missing
+// Reads main.ini in state.DataFolder. True when the file is missing
 // (nothing changes) or was read; false when it cannot be read. A
 // StorageCount outside 1..16 is held to that range; a value that does not
 // convert counts as missing.
 bool LoadMainIni(GlobalState& state);
 
-// Writes main.ini under state.AppFolder with exactly the keys of the
+// Writes main.ini in state.DataFolder with exactly the keys of the
 // general settings, the mail password in the protected form, replacing the
 // file atomically. A failure leaves the file on disk as it was.
 fs::WriteResult SaveMainIni(GlobalState& state);

@@ -69,8 +69,12 @@ struct PanelScale {
 };
 
 struct GlobalState {
-    // Folder of the program: settings files and the language folder lie here.
+    // Folder of the program: what it ships (the language folders with the
+    // version file, CfgPage.ini) lies here, and is only read.
     std::filesystem::path AppFolder;
+    // The operator's data folder: every file the program writes lies here
+    // (app_files.h).
+    std::filesystem::path DataFolder;
 
     std::string OperatorUser;
     std::string OperatorPassword;
@@ -134,18 +138,15 @@ struct GlobalState {
 };
 
 // Gives the block its start values: the program folder is app_folder, the
-// camera profile is pelorixpro.ini in it, storage 1 is the default storage
-// entry (marked),
-// and every camera slot gets its start record with the motion, sound and
-// trigger times set to now. CameraOrder stays all 0 until the main window
-// sets the identity order.
-void InitDefaults(GlobalState& state, const std::filesystem::path& app_folder, DateTime now);
+// data folder data_folder, the camera profile is pelorixpro.ini in the data
+// folder, storage 1 is the data folder (marked), and every camera slot gets
+// its start record with the motion, sound and trigger times set to now.
+// CameraOrder stays all 0 until the main window sets the identity order.
+void InitDefaults(GlobalState& state, const std::filesystem::path& app_folder,
+                  const std::filesystem::path& data_folder, DateTime now);
 
-// InitDefaults with the folder of the running program and the current time.
-void InitDefaults(GlobalState& state);
-
-// The one storage entry the settings start with: the recordings folder of
-// the folder the program writes its files to, marked for recording.
+// The one storage entry the settings start with: the recordings folder in
+// the data folder, marked for recording.
 StorageEntry DefaultStorageEntry(const GlobalState& state);
 
 }  // namespace pv::viewer

@@ -1,4 +1,4 @@
-// The operator login file Data/Data.lp under the program folder: one section
+// The operator login file Data/Data.lp in the data folder: one section
 // [1] with the password (1a), the user name (1b), a number that must be there
 // (1c) and the start-up check flag (1d), every value in the protected form of
 // the value key (GlobalState::ValueKey).
@@ -13,7 +13,7 @@
 
 namespace pv::viewer {
 
-std::filesystem::path LoginDataPath(const std::filesystem::path& app_folder);
+std::filesystem::path LoginDataPath(const std::filesystem::path& data_folder);
 
 struct LoginLoad {
     bool complete = false;          // the file held a whole account

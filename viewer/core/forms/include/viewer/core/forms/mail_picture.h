@@ -7,9 +7,9 @@
 
 namespace pv::viewer {
 
-// The application folder, the camera's name without the characters a file
+// The data folder, the camera's name without the characters a file
 // name may not hold and without surrounding blanks, ".jpg".
-std::filesystem::path MailPicturePath(const std::filesystem::path& appFolder,
+std::filesystem::path MailPicturePath(const std::filesystem::path& dataFolder,
                                       const std::string& serverName);
 
 }  // namespace pv::viewer

@@ -29,8 +29,9 @@ enum class StartOutcome {
 };
 
 struct StartSetup {
-    std::filesystem::path programFolder;
-    std::filesystem::path lockFolder;  // where the instance lock lives
+    std::filesystem::path programFolder;  // what the program ships, only read
+    std::filesystem::path dataFolder;     // what it writes (app_files.h)
+    std::filesystem::path lockFolder;     // where the instance lock lives
     // Makes the windows' hosted controls, once this is the one instance.
     std::function<void()> createControls;
 };
