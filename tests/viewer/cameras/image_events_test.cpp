@@ -40,6 +40,7 @@ TEST_P(EveryCode, StatusRowAndFollowUp) {
     for (const bool connectedBefore : {false, true}) {
         State().Cameras(2).Connected = connectedBefore;
         State().Cameras(2).IsRecording = true;
+        State().Cameras(2).MotionLed = false;  // each round starts with its indicator dark
         App().Form().lvLogList(2).clear();
         CamOf(2).ClearCalls();
         Fire(2, c.code);
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{1000, -1, {9}, {}},
                       // Ignored codes and codes outside the table.
                       CodeCase{1, -1, {}, {}}, CodeCase{4, -1, {}, {}}, CodeCase{5, -1, {}, {}},
-                      CodeCase{6, -1, {}, {}}, CodeCase{7, -1, {}, {}}, CodeCase{8, -1, {}, {}},
+                      CodeCase{6, -1, {17}, {}}, CodeCase{7, -1, {}, {}}, CodeCase{8, -1, {}, {}},
                       CodeCase{9, -1, {}, {}}, CodeCase{10, -1, {}, {}}, CodeCase{13, -1, {}, {}},
                       CodeCase{16, -1, {}, {}}, CodeCase{18, -1, {}, {}}, CodeCase{26, -1, {}, {}},
                       CodeCase{27, -1, {}, {}}, CodeCase{40, -1, {}, {}}, CodeCase{58, -1, {}, {}},
