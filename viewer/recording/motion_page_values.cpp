@@ -16,20 +16,6 @@ std::int32_t Scaled(std::int32_t value, double factor) {
 
 }  // namespace
 
-std::int32_t AlarmActionBits(const CameraRecord& camera) {
-    std::int32_t bits = 0;
-    if (camera.Alarm == 1) {
-        bits |= 0x1;
-    }
-    if (camera.SendEmail == 1) {
-        bits |= 0x4;
-    }
-    if (camera.PlayMusic == 1) {
-        bits |= 0x10;
-    }
-    return bits;
-}
-
 double RegionFactor(std::int32_t pictureHeight, bool viewerControl) {
     if (pictureHeight == 0) {
         return viewerControl ? 2.0 : 1.0;

@@ -12,10 +12,6 @@
 
 namespace pv::viewer {
 
-// The bits of the actions a camera takes on motion: 1 beep, 4 mail picture,
-// 0x10 alarm sound.
-std::int32_t AlarmActionBits(const CameraRecord& camera);
-
 // The picture height's factor for a region: 2 above 240 lines, 1 above 120,
 // 0.5 for any other non-zero height. A control without a picture yet (height
 // 0) gets 2 when it is the MPEG-4 viewer control, else 1.
