@@ -262,6 +262,10 @@ void StreamCamera::serve(int fd, int connection) {
 }
 
 void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::string& tail) {
+    // Parts gathered for one send, and the pictures among them.
+    std::string batch;
+    std::vector<int> batched;
+    int parts = 0;
     for (int n = 0; options_.picturesPerConnection < 0 || n < options_.picturesPerConnection; ++n) {
         if (silent_) {
             hold(fd);
@@ -293,12 +297,24 @@ void StreamCamera::streamPictures(int fd, const PartHead& partHead, const std::s
         }
         part += picture;
         part += tail;
-        if (!sendAll(fd, part)) {
+        batch += part;
+        if (!unusable) {
+            batched.push_back(index);
+        }
+        const bool last =
+            options_.picturesPerConnection >= 0 && n + 1 >= options_.picturesPerConnection;
+        if (++parts < std::max(1, options_.partsPerSend) && !last) {
+            continue;
+        }
+        parts = 0;
+        if (!sendAll(fd, batch)) {
             return;
         }
-        if (!unusable) {
-            recordSentPicture(index);
+        batch.clear();
+        for (const int sentIndex : batched) {
+            recordSentPicture(sentIndex);
         }
+        batched.clear();
         if (!pause(options_.interval)) {
             return;
         }

@@ -110,6 +110,10 @@ struct StreamCameraOptions {
     // so headers arrive split across reads.
     std::size_t pieceSize = 0;
     std::chrono::milliseconds piecePause{0};
+    // Families 1, 2 and 50: parts gathered into one send (the last ones of
+    // a limited connection are sent when the limit is reached), so several
+    // pictures arrive in one read; `interval` comes between sends.
+    int partsPerSend = 1;
 };
 
 class StreamCamera {

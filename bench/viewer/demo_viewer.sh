@@ -54,6 +54,15 @@ cpu_ticks() {
   stat=${stat##*) }
   awk '{ print $12 + $13 }' <<<"$stat"
 }
+# Cores process $1 used over $2 seconds from now.
+cores_over() {
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$2"
+  after=$(cpu_ticks "$1")
+  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$2" \
+    'BEGIN { printf "%.3f\n", t / hz / s }'
+}
 peak_rss_mb() {
   awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
 }

@@ -26,20 +26,13 @@ size=640x480
 rate=25
 cameras=16
 
-for need in "$build/viewer/pelorixpro" "$build/tools/kitfleet"; do
-  [[ -x "$need" ]] || { echo "missing $need (build it first)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool ffprobe; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
-done
+# shellcheck source=demo_viewer.sh
+source "$(dirname "$0")/demo_viewer.sh"
+bench_begin record_bench viewer/pelorixpro tools/kitfleet Xvfb xdotool ffprobe
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/record_bench.XXXXXX")
-# shellcheck source=viewer_bench_lib.sh
-source "$(dirname "$0")/viewer_bench_lib.sh"
-
-start_xvfb
-# One fleet serves every run; each run's program folder gets its profile.
-start_fleet "$work/fleet"
+# One fleet serves every run; each run's data folder gets its profile.
+start_fleet "$work/fleet" "$cameras" "$size" "$rate" 2 pattern
+until [[ $(grep -c 'on 127.0.0.1' "$work/fleet/fleet.out") -ge $cameras ]]; do sleep 0.1; done
 
 # Bytes of the recordings under folder $1 (none when there is no folder).
 recorded_bytes() {
@@ -62,29 +55,29 @@ recorded_pictures() {
 # "cores sent_per_second written_per_second".
 run() {
   local program=$1 mode=$2
-  mkdir -p "$program"
-  cp "$work/fleet/pelorixpro.ini" "$program/"
+  local data=$program/pelorixpro
+  mkdir -p -m 700 "$data"
+  cp "$work/fleet/pelorixpro/pelorixpro.ini" "$data/"
   if [[ $mode == record ]]; then
     # Every camera in manual record mode, restored at the start, into a
     # folder of the run.
-    sed -i -E 's/^RecordMode=.*$/RecordMode=1/' "$program/pelorixpro.ini"
-    [[ $(grep -c '^RecordMode=1$' "$program/pelorixpro.ini") -eq $cameras ]] ||
+    sed -i -E 's/^RecordMode=.*$/RecordMode=1/' "$data/pelorixpro.ini"
+    [[ $(grep -c '^RecordMode=1$' "$data/pelorixpro.ini") -eq $cameras ]] ||
       { echo "the profile has no record mode per camera" >&2; exit 1; }
     printf '[General]\nRestoreRecordStatus=1\nStorageCount=1\nStorage1Path=%s\nStorage1Checked=True\n' \
-      "$program/Recordings" >"$program/main.ini"
+      "$program/Recordings" >"$data/main.ini"
   fi
-  start_viewer "$program" "$program/viewer.out"
+  start_viewer "$program"
   sleep 2
-  show_sixteen_panels
+  click_skin Mode-8
   sleep "$warmup"
   local sent_before bytes_before cores sent_after bytes_after pictures bytes
   sent_before=$(fleet_sent "$work/fleet/fleet.out")
   bytes_before=$(recorded_bytes "$program/Recordings")
-  cores=$(cores_over "$viewer" "$seconds")
+  cores=$(cores_over "$viewer_pid" "$seconds")
   sent_after=$(fleet_sent "$work/fleet/fleet.out")
   bytes_after=$(recorded_bytes "$program/Recordings")
-  kill -TERM "$viewer"
-  wait "$viewer" 2>/dev/null || true
+  stop_started "$viewer_pid"
   pictures=$(recorded_pictures "$program/Recordings")
   bytes=$(recorded_bytes "$program/Recordings")
   awk -v c="$cores" -v n=$((sent_after - sent_before)) -v s="$seconds" \

@@ -7,6 +7,7 @@
 
 #include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/fetch/http_fetchers.h"
+#include "imagecontrol/fetch/socket_read_ahead.h"
 #include "imagecontrol/fetch/stream_dialect.h"
 
 namespace pv::imagecontrol::fetch {
@@ -24,6 +25,7 @@ public:
         : c_(context),
           timing_(timing),
           socket_(context.socket),
+          incoming_(context.socket),
           buffer_(context.frames.receiveBuffer()),
           request_(context.settings.Request()),
           family_(request_.family),
@@ -40,7 +42,8 @@ private:
     }
     std::string_view Held() const { return {reinterpret_cast<const char*>(buffer_.data()), held_}; }
     // Reads the header part of a picture to the start of the frame buffer:
-    // until at least 1024 bytes are held.
+    // until at least 1024 bytes are held. Every read takes from what the
+    // socket delivered in one go, in the sizes the dialect reads.
     Read ReadHeaderPart(Clock::time_point deadline);
     // Reads behind what is held until `target` bytes are held.
     Read ReadRest(std::size_t target, Clock::time_point deadline);
@@ -67,6 +70,7 @@ private:
     FetchContext& c_;
     const FetchTiming& timing_;
     net::SocketClient& socket_;
+    SocketReadAhead incoming_;
     std::span<uint8_t> buffer_;
     const StreamRequest request_;
     const int32_t family_;
@@ -94,17 +98,14 @@ CgiStream::Read CgiStream::ReadRest(std::size_t target, Clock::time_point deadli
 CgiStream::Read CgiStream::ReadUntil(std::size_t target, Clock::time_point deadline,
                                      ReadSize readSize) {
     while (held_ < target) {
-        const WaitResult w = WaitForData(socket_, c_.end, deadline, timing_.cgiPoll);
+        const WaitResult w = incoming_.Wait(c_.end, deadline, timing_.cgiPoll);
         if (w == WaitResult::kEnd) {
             return Read::kEnd;
         }
         if (w != WaitResult::kData) {
             return Read::kTimedOut;
         }
-        const int n = ReadSome(socket_, buffer_.subspan(held_, readSize(held_, target)));
-        if (n > 0) {
-            held_ += static_cast<std::size_t>(n);
-        }
+        held_ += incoming_.Take(buffer_.subspan(held_, readSize(held_, target)));
     }
     return Read::kDone;
 }

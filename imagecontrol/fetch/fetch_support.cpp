@@ -11,33 +11,6 @@ void EndToken::GaveUp() {
     }
 }
 
-WaitResult WaitForData(net::SocketClient& socket, const EndToken& end, Clock::time_point deadline,
-                       milliseconds step) {
-    for (;;) {
-        if (end.requested()) {
-            return WaitResult::kEnd;
-        }
-        if (socket.DataWaiting() != 0) {
-            return WaitResult::kData;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            return WaitResult::kTimedOut;
-        }
-        if (socket.GetSocketHandle() < 0) {
-            return WaitResult::kClosed;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::min<Clock::duration>(step, deadline - now));
-        if (socket.WaitForReceive(0, static_cast<long>(left.count())) == 0 &&
-            socket.DataWaiting() == 0) {
-            // Readable without data: the peer closed or the socket was shut
-            // down by a stop.
-            return end.requested() ? WaitResult::kEnd : WaitResult::kClosed;
-        }
-    }
-}
-
 int ReadSome(net::SocketClient& socket, std::span<uint8_t> into) {
     if (into.empty()) {
         return 0;

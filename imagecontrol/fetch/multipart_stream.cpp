@@ -4,7 +4,6 @@
 // overflow, an unusable reply, a stall or the watchdog; a refused login (401)
 // ends it.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/fetch/goform_requests.h"
 #include "imagecontrol/fetch/http_fetchers.h"
+#include "imagecontrol/fetch/socket_read_ahead.h"
 #include "imagecontrol/fetch/stream_dialect.h"
 #include "imagecontrol/http/header_reader.h"
 #include "pv/base/debug_log.h"
@@ -49,7 +49,11 @@ void DebugLine(std::string_view text) {
 class MultipartStream {
 public:
     MultipartStream(FetchContext& context, const FetchTiming& timing)
-        : c_(context), timing_(timing), socket_(context.socket), watchdog_(timing.pictureWatchdog) {
+        : c_(context),
+          timing_(timing),
+          socket_(context.socket),
+          incoming_(context.socket),
+          watchdog_(timing.pictureWatchdog) {
         buffer_.reserve(kAccumulation);
     }
 
@@ -70,9 +74,9 @@ private:
     FetchContext& c_;
     const FetchTiming& timing_;
     net::SocketClient& socket_;
+    SocketReadAhead incoming_;
     std::string request_;
     std::vector<uint8_t> buffer_;
-    std::array<uint8_t, kReadPiece> scratch_{};
 
     int outstanding_ = 0;
     bool sendNow_ = true;
@@ -224,10 +228,15 @@ MultipartStream::Pass MultipartStream::StreamPass() {
     // Receive.
     bool busy = false;
     bool readAny = false;
-    if (expected_ > 0 || socket_.DataWaiting() != 0) {
+    // The pieces are taken from what the socket delivered in one read.
+    SocketReadAhead::Ready ready = incoming_.Poll(std::chrono::microseconds(0));
+    if (ready == SocketReadAhead::Ready::kClosed) {
+        return Pass::kReconnect;  // the camera closed the connection
+    }
+    if (expected_ > 0 || ready == SocketReadAhead::Ready::kHeld) {
         const Clock::time_point first = Clock::now();
         for (;;) {
-            if (socket_.DataWaiting() == 0) {
+            if (ready != SocketReadAhead::Ready::kHeld) {
                 break;
             }
             std::size_t want = kReadPiece;
@@ -235,20 +244,23 @@ MultipartStream::Pass MultipartStream::StreamPass() {
                 want = static_cast<std::size_t>(expected_);
             }
             want = std::min(want, kAccumulation - buffer_.size());
-            const int n = ReadSome(socket_, std::span<uint8_t>(scratch_.data(), want));
+            const std::size_t at = buffer_.size();
+            buffer_.resize(at + want);
+            const std::size_t n = incoming_.Take(std::span<uint8_t>(buffer_).subspan(at));
+            buffer_.resize(at + n);
             if (n == 0) {
-                return Pass::kReconnect;  // the camera closed the connection
-            }
-            if (n < 0) {
                 break;
             }
             readAny = true;
-            buffer_.insert(buffer_.end(), scratch_.begin(), scratch_.begin() + n);
             busy = busy || n >= 512;
-            expected_ = std::max<int64_t>(0, expected_ - n);
+            expected_ = std::max<int64_t>(0, expected_ - static_cast<int64_t>(n));
             if (!(expected_ > 0 && outstanding_ == 0 && buffer_.size() <= kPassReadLimit &&
                   Clock::now() - first <= milliseconds(10))) {
                 break;
+            }
+            ready = incoming_.Poll(std::chrono::microseconds(0));
+            if (ready == SocketReadAhead::Ready::kClosed) {
+                return Pass::kReconnect;
             }
         }
         if (buffer_.size() > kOverflow) {
@@ -285,8 +297,7 @@ MultipartStream::Pass MultipartStream::StreamPass() {
         if (pause == timing_.multipartPause) {
             idlePasses_ = 0;
         }
-        if (socket_.WaitForReceive(0, static_cast<long>(pause.count() * 1000)) == 0 &&
-            socket_.DataWaiting() == 0) {
+        if (incoming_.Poll(pause) == SocketReadAhead::Ready::kClosed) {
             // Readable without data: the camera closed the connection, which
             // brings no more replies.
             return Pass::kReconnect;
@@ -349,6 +360,7 @@ int MultipartStream::Run() {
         expected_ = 0;
         boundaryLength_ = 0;
         buffer_.clear();
+        incoming_.Clear();
         measured_ = false;
         pictureTime_ = 1000;
         extraDelay_ = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "imagecontrol/fetch/http_fetchers.h"
+#include "imagecontrol/fetch/socket_read_ahead.h"
 #include "imagecontrol/fetch/stream_dialect.h"
 #include "pv/base/debug_log.h"
 
@@ -25,6 +26,7 @@ public:
         : c_(context),
           timing_(timing),
           socket_(context.socket),
+          incoming_(context.socket),
           buffer_(context.frames.receiveBuffer()),
           watchdog_(timing.pictureWatchdog) {}
 
@@ -66,6 +68,7 @@ private:
     FetchContext& c_;
     const FetchTiming& timing_;
     net::SocketClient& socket_;
+    SocketReadAhead incoming_;
     std::span<uint8_t> buffer_;
     std::size_t held_ = 0;
     Clock::time_point lastHandOver_{};
@@ -80,7 +83,7 @@ PeerStream::Read PeerStream::ReadTo(std::size_t target, milliseconds wait, milli
         if (bound == Bound::kEachRead) {
             deadline = Clock::now() + wait;
         }
-        const WaitResult w = WaitForData(socket_, c_.end, deadline, poll);
+        const WaitResult w = incoming_.Wait(c_.end, deadline, poll);
         if (w == WaitResult::kEnd) {
             return Read::kEnd;
         }
@@ -90,13 +93,11 @@ PeerStream::Read PeerStream::ReadTo(std::size_t target, milliseconds wait, milli
         if (w == WaitResult::kClosed) {
             return Read::kClosed;
         }
-        const int n = ReadSome(socket_, buffer_.subspan(held_, target - held_));
-        if (n > 0) {
-            if (bound == Bound::kWholePart && held_ == before) {
-                deadline = Clock::now() + wait;  // the part's first byte
-            }
-            held_ += static_cast<std::size_t>(n);
+        const std::size_t n = incoming_.Take(buffer_.subspan(held_, target - held_));
+        if (n > 0 && bound == Bound::kWholePart && held_ == before) {
+            deadline = Clock::now() + wait;  // the part's first byte
         }
+        held_ += n;
     }
     return Read::kDone;
 }
@@ -105,6 +106,7 @@ int PeerStream::Connection(Next& next) {
     next = Next::kReturn;
     socket_.CloseConnection();
     socket_.ClearReceiveBuffer();
+    incoming_.Clear();  // nothing of the last connection is parsed again
     c_.frames.ResetFrameCount();
     // The request settings as they are now, at every new connection.
     const StreamRequest settings = c_.settings.Request();

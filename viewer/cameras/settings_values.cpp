@@ -8,16 +8,7 @@
 namespace pv::viewer {
 
 std::int32_t MotionActionBits(const CameraRecord& record) {
-    std::int32_t bits = 0;
-    if (record.Alarm == 1) {
-        bits |= 0x1;
-    }
-    if (record.SendEmail == 1) {
-        bits |= 0x4;
-    }
-    if (record.PlayMusic == 1) {
-        bits |= 0x10;
-    }
+    std::int32_t bits = AlarmActionBits(record);
     if (record.Triggers(1).Enabled == 1 || record.Triggers(2).Enabled == 1) {
         bits |= 0x20;
     }

@@ -14,4 +14,18 @@ CameraRecord StartCameraRecord(int slot, DateTime now) {
     return record;
 }
 
+std::int32_t AlarmActionBits(const CameraRecord& camera) {
+    std::int32_t bits = 0;
+    if (camera.Alarm == 1) {
+        bits |= 0x1;
+    }
+    if (camera.SendEmail == 1) {
+        bits |= 0x4;
+    }
+    if (camera.PlayMusic == 1) {
+        bits |= 0x10;
+    }
+    return bits;
+}
+
 }  // namespace pv::viewer

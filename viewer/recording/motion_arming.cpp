@@ -2,6 +2,7 @@
 
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/recording/motion_page_values.h"
 
 namespace pv::viewer {
 
@@ -12,17 +13,7 @@ constexpr std::int32_t kRecordOnMotionBit = 8;
 }  // namespace
 
 std::int32_t ArmedMotionBits(const CameraRecord& camera) {
-    std::int32_t bits = kRecordOnMotionBit;
-    if (camera.Alarm == 1) {
-        bits |= 0x1;
-    }
-    if (camera.SendEmail == 1) {
-        bits |= 0x4;
-    }
-    if (camera.PlayMusic == 1) {
-        bits |= 0x10;
-    }
-    return bits;
+    return kRecordOnMotionBit | AlarmActionBits(camera);
 }
 
 void MotionArming::Start_MotionStart(int slot) {

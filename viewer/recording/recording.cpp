@@ -19,7 +19,9 @@ Recording::Recording(ViewerContext& context, const ViewerServices& services)
       triggers_(context),
       reaction_(context, services, eventLog_, storage_, modes_, sound_, triggers_),
       mail_(context),
-      schedule_(context, modes_) {
+      schedule_(context, modes_),
+      motionPages_(context),
+      scheduleApply_(context) {
     c_.router.On(ControlKind::ZelViewer, kAviFileChange,
                  [this](int slot, std::span<const dispatch::Variant>) {
                      fileChanges_.ZelViewer_AviFileChange(slot);
@@ -136,13 +138,13 @@ void Recording::ShowPlaybackMenu() {
     playback_.ShowPlaybackMenu();
 }
 bool Recording::ApplyMotionSetting() {
-    return false;
+    return motionPages_.ApplyMotionSetting();
 }
 bool Recording::ApplyMotionFunction() {
-    return false;
+    return motionPages_.ApplyMotionFunction();
 }
 bool Recording::ApplySchedule() {
-    return false;
+    return scheduleApply_.ApplySchedule();
 }
 bool Recording::ApplyRecordSetting() {
     return recordSettings_.ApplyRecordSetting();

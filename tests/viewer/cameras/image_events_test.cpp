@@ -40,6 +40,7 @@ TEST_P(EveryCode, StatusRowAndFollowUp) {
     for (const bool connectedBefore : {false, true}) {
         State().Cameras(2).Connected = connectedBefore;
         State().Cameras(2).IsRecording = true;
+        State().Cameras(2).MotionLed = false;  // each round starts with its indicator dark
         App().Form().lvLogList(2).clear();
         CamOf(2).ClearCalls();
         Fire(2, c.code);
@@ -75,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{28, -1, {10}, {}}, CodeCase{29, -1, {11}, {}},
                       CodeCase{41, -1, {3}, {}}, CodeCase{57, -1, {3}, {}},
                       CodeCase{1000, -1, {9}, {}},
+                      CodeCase{6, -1, {17}, {}},  // motion: its row as the indicator lights
                       // Ignored codes and codes outside the table.
                       CodeCase{1, -1, {}, {}}, CodeCase{4, -1, {}, {}}, CodeCase{5, -1, {}, {}},
-                      CodeCase{6, -1, {}, {}}, CodeCase{7, -1, {}, {}}, CodeCase{8, -1, {}, {}},
-                      CodeCase{9, -1, {}, {}}, CodeCase{10, -1, {}, {}}, CodeCase{13, -1, {}, {}},
-                      CodeCase{16, -1, {}, {}}, CodeCase{18, -1, {}, {}}, CodeCase{26, -1, {}, {}},
-                      CodeCase{27, -1, {}, {}}, CodeCase{40, -1, {}, {}}, CodeCase{58, -1, {}, {}},
-                      CodeCase{-1, -1, {}, {}}),
+                      CodeCase{7, -1, {}, {}}, CodeCase{8, -1, {}, {}}, CodeCase{9, -1, {}, {}},
+                      CodeCase{10, -1, {}, {}}, CodeCase{13, -1, {}, {}}, CodeCase{16, -1, {}, {}},
+                      CodeCase{18, -1, {}, {}}, CodeCase{26, -1, {}, {}}, CodeCase{27, -1, {}, {}},
+                      CodeCase{40, -1, {}, {}}, CodeCase{58, -1, {}, {}}, CodeCase{-1, -1, {}, {}}),
     [](const auto& info) {
         return "Code" + std::to_string(info.param.code < 0 ? 9999 : info.param.code);
     });

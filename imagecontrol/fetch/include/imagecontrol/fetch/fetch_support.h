@@ -46,11 +46,6 @@ enum class WaitResult {
     kClosed,    // the peer closed, or the socket was closed under us
 };
 
-// Waits until data is waiting on `socket`, the deadline passes, the fetcher
-// is asked to end or the connection is gone, checking every `step`.
-WaitResult WaitForData(net::SocketClient& socket, const EndToken& end, Clock::time_point deadline,
-                       milliseconds step);
-
 // One read of at most into.size() bytes of what is waiting: bytes read, 0
 // when the peer closed, -1 on error.
 int ReadSome(net::SocketClient& socket, std::span<uint8_t> into);

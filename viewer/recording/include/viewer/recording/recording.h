@@ -3,9 +3,9 @@
 // the storage checks and recycling, the MPEG-4 controls' recording file
 // changes, playback, the apply of the recording and storage page, and the
 // event log, the motion reaction with the alarm sound and the output
-// triggers, the MPEG-4 cameras' motion mail and the recording schedule. It sets the handlers of the
-// MPEG-4 controls' file-change, motion and mail events and of the alarm timers. The apply
-// procedures of the motion and schedule pages are not built yet: they report nothing applied.
+// triggers, the MPEG-4 cameras' motion mail, the recording schedule and the
+// apply of the motion and schedule pages. It sets the handlers of the MPEG-4
+// controls' file-change, motion and mail events and of the alarm timers.
 #pragma once
 
 #include <functional>
@@ -18,12 +18,14 @@
 #include "viewer/recording/file_changes.h"
 #include "viewer/recording/motion_arming.h"
 #include "viewer/recording/motion_mail.h"
+#include "viewer/recording/motion_pages.h"
 #include "viewer/recording/motion_reaction.h"
 #include "viewer/recording/output_triggers.h"
 #include "viewer/recording/playback.h"
 #include "viewer/recording/record_modes.h"
 #include "viewer/recording/record_settings.h"
 #include "viewer/recording/schedule.h"
+#include "viewer/recording/schedule_apply.h"
 #include "viewer/recording/storage.h"
 
 namespace pv::viewer {
@@ -74,6 +76,8 @@ private:
     MotionReactor reaction_;
     MotionMail mail_;
     Schedule schedule_;
+    MotionPages motionPages_;
+    ScheduleApply scheduleApply_;
 };
 
 }  // namespace pv::viewer

@@ -124,4 +124,8 @@ struct CameraRecord {
 // the motion, sound and trigger times are `now`.
 CameraRecord StartCameraRecord(int slot, DateTime now);
 
+// The bits of the actions a camera takes on motion: 1 beep, 4 mail picture,
+// 0x10 alarm sound.
+std::int32_t AlarmActionBits(const CameraRecord& camera);
+
 }  // namespace pv::viewer

@@ -2,12 +2,18 @@
 // first column's user data role.
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 #include <string_view>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace pv::viewer {
+
+// The data roles of a list row's first column: its Key and its Tag.
+inline constexpr int kRowKeyRole = Qt::UserRole;
+inline constexpr int kRowTagRole = Qt::UserRole + 1;
 
 // The first node with that key; null when none has it.
 QTreeWidgetItem* NodeByKey(QTreeWidget& tree, std::string_view key);

@@ -52,6 +52,10 @@ struct MainWindowVariables {
     std::string LoadedOperatorPassword;
     std::int32_t LoadedCheckPasswordAtStart = 0;
     bool RegionsChanged = false;
+    // The motion setting page's working regions (320 x 240 space) and how
+    // many of them are in use, in order; its apply stores them.
+    OneBased<MotionRegion, kMotionRegions> EditRegions;
+    std::int16_t EditRegionCount = 0;
     bool ApplyBusy = false;
     bool MenuBusy = false;
     std::int16_t LastMouseButton = 0;
