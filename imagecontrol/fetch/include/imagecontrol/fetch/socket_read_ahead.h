@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "imagecontrol/fetch/fetch_support.h"
-#include "imagecontrol/net/socket_client.h"
+#include "pv/net/socket_client.h"
 
 namespace pv::imagecontrol::fetch {
 
@@ -20,7 +20,7 @@ class SocketReadAhead {
 public:
     static constexpr std::size_t kCapacity = 64 * 1024;
 
-    explicit SocketReadAhead(net::SocketClient& socket) : socket_(socket), bytes_(kCapacity) {}
+    explicit SocketReadAhead(pv::net::SocketClient& socket) : socket_(socket), bytes_(kCapacity) {}
 
     // Forgets what is held: a new connection starts empty.
     void Clear() { begin_ = end_ = 0; }
@@ -48,7 +48,7 @@ public:
     std::size_t Take(std::span<uint8_t> into);
 
 private:
-    net::SocketClient& socket_;
+    pv::net::SocketClient& socket_;
     std::vector<uint8_t> bytes_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
