@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -134,6 +135,12 @@ StreamCameraOptions CameraFleet::OptionsOf(int i, std::uint16_t port) const {
     }
     options.interval = options_.interval;
     options.recordSent = options_.recordSent;
+    if (std::find(options_.refusingLogin.begin(), options_.refusingLogin.end(), i) !=
+        options_.refusingLogin.end()) {
+        options.reply =
+            "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kit\"\r\n"
+            "Content-Length: 0\r\n\r\n";
+    }
     return options;
 }
 

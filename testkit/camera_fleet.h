@@ -4,7 +4,8 @@
 // the same test pattern series, or pictures that look live (live_pictures.h:
 // a moving pattern, the camera's number and the time of day), and the
 // viewer's camera profile that points at them. A camera can be dropped (its
-// connections end, nothing answers) and brought back on the same port.
+// connections end, nothing answers) and brought back on the same port, or
+// refuse every login.
 #pragma once
 
 #include <QImage>
@@ -39,6 +40,9 @@ struct FleetOptions {
     // Keep the index of every picture sent; without, only their count (a
     // fleet that serves for hours).
     bool recordSent = true;
+    // Cameras (1-based) that refuse the account: every request is answered
+    // "401 Unauthorized".
+    std::vector<int> refusingLogin;
 };
 
 class CameraFleet {

@@ -38,6 +38,14 @@ public:
 
 private:
     void LostFramesCheck();
+    // A pass that found no stream after pictures had come: the connection
+    // is lost. Said once; the next connection is a first one again.
+    void ConnectionLost() {
+        if (s_.FirstImagePending.exchange(1) == 0) {
+            c_.poster.Post(kMsgRepaint);
+            c_.poster.PostImageEvent(kEventConnectionLost);
+        }
+    }
     // Sleeps up to `duration`; returns early when the thread is asked to end.
     void Pause(Clock::duration duration) {
         fetch::PauseUnlessEnded(end_, std::chrono::ceil<milliseconds>(duration));
@@ -114,6 +122,7 @@ void AcquisitionLoop::Run() {
                     failingSince_ = Clock::now();
                 }
                 s_.CameraSocket.CloseConnection();
+                ConnectionLost();
                 failedFast();
                 break;
             case kFetchEndRequested:
@@ -132,12 +141,14 @@ void AcquisitionLoop::Run() {
             case kFetchNoFirstImage:
                 s_.FailedPasses = 0;
                 s_.CameraSocket.CloseConnection();
+                ConnectionLost();
                 c_.poster.PostImageEvent(kEventNoFirstImage);
                 Pause(timing_.refusalPause);
                 break;
             default:
                 s_.FailedPasses = 0;
                 s_.CameraSocket.CloseConnection();
+                ConnectionLost();
                 Pause(timing_.refusalPause);
                 break;
         }

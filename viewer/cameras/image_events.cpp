@@ -34,6 +34,10 @@ std::optional<ImageEventEffect> EffectOfImageEvent(std::int32_t code) {
             return ImageEventEffect{16, false, true};
         case 2:
             return ImageEventEffect{14, true, true};
+        // The control lost a camera that had sent pictures and tries again:
+        // the camera is shown disconnected until its next first picture.
+        case 3:
+            return ImageEventEffect{16, false, true};
         case 6:
         case 12:
         case 14:

@@ -102,7 +102,9 @@ void Watchdog::Check(int position) {
         return;
     }
     if (c_.cameraSlots.Cam(slot).Status() != 0) {
-        SetStatusCell(position, kConnectedText);
+        // A running control is still trying to reach a camera that is down
+        // or lost: the cell says what the control's events reported.
+        SetStatusCell(position, rec.Connected ? kConnectedText : kNotConnectedText);
         return;
     }
     SetStatusCell(position, kNotConnectedText);

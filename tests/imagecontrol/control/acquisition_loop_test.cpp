@@ -220,6 +220,59 @@ TEST(AcquisitionLoop, ResultsAndTheirEvents) {
     }
 }
 
+// A camera that streamed and then is no longer reached is reported lost
+// once, and its next connection is a first one again; a session that ends
+// and comes back at once (family 0's sessions) is no loss.
+TEST(AcquisitionLoop, ALostStreamIsReportedOnceAndItsReturnAsAFirstConnection) {
+    struct Case {
+        const char* name;
+        std::vector<int> afterStreaming;  // results of the passes after the first
+        std::vector<int32_t> events;      // after the first connection, until the end
+    };
+    const Case cases[] = {
+        {"refused connections",
+         {kFetchNoSession, kFetchNoSession, kFetchNoSession, kFetchStop},
+         {kEventConnectionLost, kEventThreadEnded}},
+        {"pictures stopped",
+         {kFetchNoFirstImage, kFetchStop},
+         {kEventConnectionLost, kEventNoFirstImage, kEventThreadEnded}},
+        {"a refusal page", {4, 4, kFetchStop}, {kEventConnectionLost, kEventThreadEnded}},
+        {"sessions that end and come back",
+         {kFetchSessionEnded, kFetchSessionEnded, kFetchStop},
+         {kEventThreadEnded}},
+        {"lost, back, lost again",
+         {kFetchNoSession, -2, kFetchNoSession, kFetchStop},
+         {kEventConnectionLost, kEventFirstConnection, kEventConnectionLost, kEventThreadEnded}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ControlOnPanel c;
+        std::atomic<std::size_t> calls{0};
+        std::atomic<bool> done{false};
+        std::jthread thread([&](std::stop_token stop) {
+            RunLoop(c, stop, Always([&](FetchContext& context) {
+                        const std::size_t n = calls.fetch_add(1);
+                        // -2: a pass that connects again and streams.
+                        const int result =
+                            n == 0 ? -2
+                                   : k.afterStreaming[std::min(n - 1, k.afterStreaming.size() - 1)];
+                        if (result == -2) {
+                            context.report.FirstConnection(true);
+                            return static_cast<int>(kFetchSessionEnded);
+                        }
+                        return result;
+                    }),
+                    Quick());
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil([&] { return done.load(); }, kPatience));
+        PumpUntil([&] { return c.events->count(kEventThreadEnded) == 1; }, kPatience);
+        std::vector<int32_t> expected = {kEventFirstConnection};
+        expected.insert(expected.end(), k.events.begin(), k.events.end());
+        EXPECT_EQ(c.events->codes, expected);
+    }
+}
+
 TEST(AcquisitionLoop, EndRunDuringTheFetchEndsTheLoopWhateverTheResult) {
     ControlOnPanel c;
     std::atomic<int> calls{0};

@@ -65,6 +65,7 @@ TEST_P(EveryCode, StatusRowAndFollowUp) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, EveryCode,
     ::testing::Values(CodeCase{0, 0, {16}, {}}, CodeCase{2, 1, {14}, {}},
+                      CodeCase{3, 0, {16}, {}},  // the connection is lost
                       // Recording and storage, without room: the recording
                       // ends (the stop's own row follows).
                       CodeCase{11, -1, {1, 13}, {"StopRecording()"}},

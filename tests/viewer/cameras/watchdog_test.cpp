@@ -69,11 +69,20 @@ TEST_F(WatchdogTest, StoppedImageCameraIsStartedAgainAtEveryTick) {
     EXPECT_EQ(Runs(2), first + 1);
     Runtime().Advance(Milliseconds(5000));
     EXPECT_EQ(Runs(2), first + 2);
-    // Running again: shown connected, not started.
+    // Running again but still trying to reach the camera: not started, and
+    // not shown connected before the control reports a first picture.
     CamOf(2).SetResult(kStatus, Variant::I4(2));
     Runtime().Advance(Milliseconds(5000));
     EXPECT_EQ(Runs(2), first + 2);
+    EXPECT_EQ(Cell(1), NotConnected());
+    CamOf(2).Fire(kGetImageEvent, {Variant::I4(2)});
+    Runtime().Advance(Milliseconds(5000));
     EXPECT_EQ(Cell(1), Connected());
+    // Lost while the control goes on trying.
+    CamOf(2).Fire(kGetImageEvent, {Variant::I4(3)});
+    Runtime().Advance(Milliseconds(5000));
+    EXPECT_EQ(Runs(2), first + 2);
+    EXPECT_EQ(Cell(1), NotConnected());
 }
 
 TEST_F(WatchdogTest, Mpeg4CameraIsShownButNeverStartedHere) {

@@ -29,6 +29,9 @@ enum ImageEvent : int32_t {
     kEventThreadEnded = 0,
     kEventThreadStarted = 1,
     kEventFirstConnection = 2,
+    // A camera that had sent pictures is no longer reached; the thread goes
+    // on trying, and the next connection reports kEventFirstConnection again.
+    kEventConnectionLost = 3,
     kEventThreadNotStarted = 4,
     kEventAlreadyRunning = 5,
     kEventMotion = 6,
