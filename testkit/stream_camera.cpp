@@ -236,6 +236,13 @@ void StreamCamera::serve(int fd, int connection) {
     if (request.empty()) {
         return;
     }
+    if (request.starts_with("POST /IOCONTROL.CGI")) {
+        // The output trigger page: the form (one line and a blank line) is
+        // kept with its request and taken without content in the reply.
+        recordRequest(request + readRequest(fd, pending));
+        sendAll(fd, "HTTP/1.0 204 No Content\r\n\r\n");
+        return;
+    }
     recordRequest(request);
     if (options_.reply) {
         if (sendAll(fd, *options_.reply) && options_.holdAfterReply) {

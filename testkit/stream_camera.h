@@ -14,6 +14,9 @@
 //               pipelined GETs of the audio path are answered each with
 //               one audio packet (camera_sound.h makes them), in turn.
 //
+// The output trigger page ("POST /IOCONTROL.CGI", a form such as
+// "Trigger1=1") is taken by every dialect and kept with the requests.
+//
 // Pictures are served in turn from the list given, or from a feed of
 // pictures that change while they are served. Every raw request and the
 // index of every picture sent are recorded (or only counted).
