@@ -161,6 +161,12 @@ void HostedWidget::clearFrames() {
     canvas_ = QImage();
 }
 
+void HostedWidget::forgetFrames() {
+    surface_->take();
+    clearFrames();
+    update();
+}
+
 void HostedWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (onPaint_) {
@@ -179,13 +185,10 @@ void HostedWidget::paintEvent(QPaintEvent*) {
 
 void HostedWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    // The frames were placed for the old size: kept, their pieces would
+    // show wherever the next frames at the new size leave a gap.
     if (!canvas_.isNull() && canvas_.size() != size()) {
-        QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        QPainter p(&canvas);
-        p.drawImage(0, 0, canvas_);
-        p.end();
-        canvas_ = std::move(canvas);
+        clearFrames();
     }
 }
 

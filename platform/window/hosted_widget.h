@@ -32,6 +32,9 @@ public:
     // its own message handler). Nothing for null.
     static void Dispose(HostedWidget* widget);
 
+    // Drops the frames drawn and those waiting to be drawn (owner thread).
+    void forgetFrames();
+
     void startTimerId(int id, std::chrono::milliseconds period);
     void stopTimerId(int id);
 

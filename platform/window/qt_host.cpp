@@ -72,6 +72,12 @@ QImage Panel::grab() const {
     return impl_->widget ? impl_->widget->grab().toImage() : QImage();
 }
 
+void Panel::clear() {
+    if (detail::HostedWidget* w = impl_->widget.data()) {
+        w->forgetFrames();
+    }
+}
+
 namespace {
 
 // A child object of a registered host widget that receives the messages

@@ -79,7 +79,9 @@ DigitalZoom::DigitalZoom(ViewerContext& context) : c_(context) {
 DigitalZoom::~DigitalZoom() = default;
 
 void DigitalZoom::RefreshZoomPicture() {
-    c_.form.picZoom().widget()->update();
+    // The pictures drawn so far go, not only the paint: a repaint alone
+    // would show the larger picture's edges around a smaller one.
+    c_.form.picZoom().clear();
 }
 
 void DigitalZoom::LayoutZoomView(std::int16_t level, std::int32_t x, std::int32_t y,

@@ -1,6 +1,7 @@
 // Pelorix Pro under a real X server with four of the kit's loopback cameras
 // (each streaming a colour of its own): in every layout each panel's border
-// lies on the panel's own edges around its camera's picture, and Exit from
+// lies on the panel's own edges around its camera's picture, with nothing
+// of a picture drawn for another layout left around it, and Exit from
 // the power menu ends the program with the camera profile and the event-log
 // files written.
 #include <gtest/gtest.h>
@@ -73,6 +74,29 @@ bool BorderFramesPicture(const QImage& screen, const QRect& panel, QRgb colour) 
     return dark < w;
 }
 
+// True when nothing white shows just inside the border along the right and
+// bottom edges of the panel's lower right quarter: the cameras' white mark
+// lies top left, so white there is a piece of a picture drawn for a larger
+// panel before. (The view's own frame may touch the border from outside.)
+bool NoLeftoverPieces(const QImage& screen, const QRect& panel) {
+    const QImage shown = screen.copy(panel).convertToFormat(QImage::Format_RGB32);
+    const int w = shown.width();
+    const int h = shown.height();
+    for (int edge = kBorder + 1; edge <= kInside; ++edge) {
+        for (int y = h / 2; y < h; ++y) {
+            if (NearColour(shown.pixel(w - edge, y), qRgb(255, 255, 255))) {
+                return false;
+            }
+        }
+        for (int x = w / 2; x < w; ++x) {
+            if (NearColour(shown.pixel(x, h - edge), qRgb(255, 255, 255))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
     testkit::CameraFleet fleet(testkit::FleetOptions{.count = kCameras});
     testkit::Xvfb xvfb;
@@ -112,11 +136,15 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
     struct Shown {
         std::string button;
         std::int32_t mode;
+        // Each panel smaller than the one its camera had before: nothing of
+        // the larger picture may stay around the smaller one. (In the other
+        // layouts the view's white frame touches the right column.)
+        bool afterLarger = false;
     };
-    const Shown layouts[] = {{"Mode-2", kViewFour},    {"Mode-3", kViewSix},
-                             {"Mode-4", kViewEight},   {"Mode-5", kViewNine},
-                             {"Mode-6", kViewTen},     {"Mode-7", kViewThirteen},
-                             {"Mode-8", kViewSixteen}, {"Mode-1", kViewSingle}};
+    const Shown layouts[] = {
+        {"Mode-8", kViewSixteen, true}, {"Mode-2", kViewFour},    {"Mode-3", kViewSix},
+        {"Mode-4", kViewEight},         {"Mode-5", kViewNine},    {"Mode-6", kViewTen},
+        {"Mode-7", kViewThirteen},      {"Mode-8", kViewSixteen}, {"Mode-1", kViewSingle}};
     for (const Shown& shown : layouts) {
         SCOPED_TRACE(shown.button);
         x.Click(SkinElementCentre(skin, shown.button), toolOut);
@@ -130,13 +158,16 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
             const QImage now = screen();
             unframed.clear();
             for (const auto& [position, rect] : panels) {
-                if (!BorderFramesPicture(now, rect, ColourOf(fleet, position))) {
+                if (!BorderFramesPicture(now, rect, ColourOf(fleet, position)) ||
+                    (shown.afterLarger && !NoLeftoverPieces(now, rect))) {
                     unframed.push_back(position);
                 }
             }
             return unframed.empty();
         });
-        EXPECT_TRUE(unframed.empty()) << "panels without their border: " << Positions(unframed);
+        EXPECT_TRUE(unframed.empty())
+            << "panels without their border or with pieces of another picture: "
+            << Positions(unframed);
     }
 
     // Exit from the power menu: the menu opens at the pointer with Exit as

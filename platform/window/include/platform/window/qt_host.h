@@ -40,6 +40,10 @@ public:
     Handle handle() const;
     // The pixels currently shown (for tests and snapshots).
     QImage grab() const;
+    // Forgets the pictures drawn into the panel and those on their way
+    // (owner thread): the panel shows its background until the next picture,
+    // so a smaller one leaves nothing of a larger one around it.
+    void clear();
 
 private:
     struct Impl;
