@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "live_fixture.h"
+#include "platform/window/qt_host.h"
+#include "platform/window/window.h"
 #include "pv/viewer/core/view_modes.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/mainwindow/main_window.h"
+#include "waits.h"
 
 namespace pv::viewer::test {
 namespace {
@@ -227,6 +230,28 @@ TEST_F(DigitalZoomTest, FamilyThreePictureIsSizedAndMoved) {
     EXPECT_EQ(ZoomPicture()->pos(), QPoint(0, 15));
     // Every size read is preceded by a capture that brings it up to date.
     EXPECT_EQ(ZelOf(1).CallsTo(59).size(), ZelOf(1).CallsTo(kZelImageWidth).size());
+}
+
+// A step out to a picture smaller than the view leaves nothing of the larger
+// picture around the smaller one, also what was still on its way to the
+// zoom picture.
+TEST_F(DigitalZoomTest, StepOutLeavesNothingOfTheLargerPicture) {
+    StartZoomed(1, 320, 240);
+    ShowLevel(2, 240, 180, 320, 240);
+    QWidget* zoom = ZoomPicture();
+    zoom->show();
+    // The larger picture as the image control drew it, over the whole view.
+    const std::vector<std::uint32_t> white(16, 0xFFFFFFFF);
+    const window::Handle handle = App().Form().picZoom().handle();
+    ASSERT_TRUE(window::DrawFrame(handle, {white.data(), 4, 4, 4}, {0, 0, 640, 480}));
+    ASSERT_TRUE(window::PumpUntil(
+        [&] { return QColor(zoom->grab().toImage().pixel(5, 5)) == QColor(Qt::white); },
+        testkit::kPatience));
+    ASSERT_TRUE(window::DrawFrame(handle, {white.data(), 4, 4, 4}, {0, 0, 640, 480}));
+    Release(Qt::RightButton, {320, 240});
+    ASSERT_EQ(Level(), 1);
+    // 400 x 300 centred: the corner lies outside the new picture.
+    EXPECT_NE(QColor(zoom->grab().toImage().pixel(5, 5)), QColor(Qt::white));
 }
 
 // A step whose control call fails changes nothing: the level shown stays.
