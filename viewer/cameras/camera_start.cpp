@@ -177,7 +177,8 @@ void CameraStart::Stop(int slot) {
             break;
     }
     c_.runtime.Sleep(Milliseconds(200));
-    c_.form.PicCam(slot).widget()->update();
+    // The stopped camera's last picture goes with it.
+    c_.form.PicCam(slot).clear();
     services_.commands->RefreshStatusPanel();
 }
 

@@ -119,6 +119,10 @@ void ImageEvents::Handle(int slot, std::int32_t code) {
     if (effect->logMessage) {
         Log(slot, *effect->logMessage);
     }
+    if (code == 0 || code == 3) {
+        // No picture stays on the panel of a camera that is not reached.
+        c_.form.PicCam(slot).clear();
+    }
     if (code == 11) {
         services_.recording->StopRecord(slot);
     } else if (code == 22) {

@@ -190,12 +190,17 @@ TEST_F(ConnectionFaultsTest, RefusedDownAndDroppedCamerasAreNeverShownConnected)
     EXPECT_EQ(fleet_.Camera(2).connectionCount(), refusedConnections);
 
     // Camera 1 drops while it streams: disconnected by the control's report,
-    // long before any time-out of the stream, and connected again when it
-    // is back.
+    // long before any time-out of the stream, its last picture gone from the
+    // panel, and connected again when it is back.
     EXPECT_EQ(Cell(1), StatusText(16));
     fleet_.Drop(1);
-    EXPECT_TRUE(
-        window::PumpUntil([&] { return !app_->State().Cameras(1).Connected; }, testkit::kPatience));
+    EXPECT_TRUE(window::PumpUntil(
+        [&] {
+            return !app_->State().Cameras(1).Connected &&
+                   !ShowsColour(app_->Form().PicCam(1).grab(), ColourOf(1));
+        },
+        testkit::kPatience))
+        << "still connected, or its last picture stays";
     RunWatchdog(1, [&] { EXPECT_EQ(Cell(1), StatusText(17)); });
     const std::vector<std::string> dropRows = Logged(1);
     EXPECT_NE(std::find(dropRows.begin(), dropRows.end(), EventText(16)), dropRows.end());
