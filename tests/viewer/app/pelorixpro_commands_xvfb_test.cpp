@@ -184,5 +184,94 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
     }
 }
 
+// What the pixel at `at` of the screen is near to.
+bool ShowsAt(const QImage& screen, QPoint at, QRgb colour) {
+    return NearColour(screen.pixel(at), colour);
+}
+
+// Commands an operator reaches on a running viewer, each with what it
+// visibly does: the camera menu's first tool disconnects a connected camera
+// (its caption reads Disconnect then) and connects it again (Connect); the
+// skin's Rotate turns the current camera's picture and turns it back; System
+// enters the setting pages and leaves them for the live view.
+TEST(PelorixProCommandsOnX, CameraMenuConnectRotateAndSettingPages) {
+    testkit::CameraFleet fleet(testkit::FleetOptions{.count = kCameras});
+    testkit::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
+    const testkit::ui::TempProgramFolder& folder = setUp.folder;
+    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
+    XProgram x(setUp.env);
+    const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
+    const std::filesystem::path errors = folder.Path() / "err.txt";
+    const std::filesystem::path skin = folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
+    testkit::ChildProcess viewer({setUp.program.string()},
+                                 {.env = setUp.env, .stderrFile = errors.string()});
+    ASSERT_TRUE(viewer.started());
+    const KillOnExit endProgram{viewer};
+    ASSERT_FALSE(x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid()).empty())
+        << testkit::ReadText(errors);
+    auto screen = [&] { return Grab(xvfb.display(), kWholeScreen); };
+    QRect single;
+    testkit::WaitUntil([&] {
+        single = AreaOfColour(screen(), ColourOf(fleet, 1));
+        return single.width() >= kSingleViewPanel.width * 9 / 10;
+    });
+    ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10) << "camera 1 is not on the screen";
+    const QPoint view = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
+                        QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
+                               kSingleViewPanel.top + kSingleViewPanel.height);
+    x.Click(SkinElementCentre(skin, "Mode-2"), toolOut);
+    const PagePanels four = PanelsOf(kViewFour, 1, view, kCameras);
+    const auto shown = [&](const PagePanels& panels) {
+        return PanelsWithoutTheirCamera(fleet, screen(), panels);
+    };
+    const PagePanels first = {four.front()};
+    ASSERT_TRUE(testkit::WaitUntil([&] { return shown(four).empty(); }))
+        << "panels without their camera: " << Positions(shown(four));
+
+    // The camera menu at panel 1: its first tool, once to disconnect the
+    // connected camera and once to connect it again.
+    const QRect panel = four.front().second;
+    const auto firstMenuTool = [&] {
+        x.Tool({"mousemove", std::to_string(panel.center().x()), std::to_string(panel.center().y()),
+                "click", "3"},
+               toolOut);
+        x.Tool({"key", "--delay", "200", "Down", "Return"}, toolOut);
+    };
+    firstMenuTool();
+    EXPECT_TRUE(testkit::WaitUntil([&] { return shown(first).size() == 1; }))
+        << "Disconnect left camera 1 on its panel";
+    EXPECT_EQ(shown(four), std::vector<int>{1});
+    firstMenuTool();
+    EXPECT_TRUE(testkit::WaitUntil([&] { return shown(first).empty(); }))
+        << "Connect did not bring camera 1 back";
+
+    // Rotate: the camera's white mark moves from the top left corner of its
+    // panel to the bottom right, and back.
+    const QPoint topLeft = panel.topLeft() + QPoint(2 * kInside, 2 * kInside);
+    const QPoint bottomRight = panel.bottomRight() - QPoint(2 * kInside, 2 * kInside);
+    const QRgb white = qRgb(255, 255, 255);
+    ASSERT_TRUE(ShowsAt(screen(), topLeft, white));
+    for (const bool turned : {true, false}) {
+        SCOPED_TRACE(turned ? "turned" : "turned back");
+        x.Click(SkinElementCentre(skin, "Rotate"), toolOut);
+        EXPECT_TRUE(testkit::WaitUntil([&] {
+            const QImage now = screen();
+            return ShowsAt(now, turned ? bottomRight : topLeft, white) &&
+                   !ShowsAt(now, turned ? topLeft : bottomRight, white);
+        }));
+    }
+
+    // System: the setting pages take the view's place, and give it back.
+    x.Click(SkinElementCentre(skin, "System"), toolOut);
+    EXPECT_TRUE(testkit::WaitUntil([&] {
+        return shown(four).size() == static_cast<std::size_t>(kCameras);
+    })) << "the setting pages did not open";
+    x.Click(SkinElementCentre(skin, "System"), toolOut);
+    EXPECT_TRUE(testkit::WaitUntil([&] { return shown(four).empty(); }))
+        << "the live view did not come back: " << Positions(shown(four));
+}
+
 }  // namespace
 }  // namespace pv::viewer
