@@ -335,13 +335,15 @@ int MultipartStream::Run() {
         // Connect: up to four attempts, ReconnectDelay apart.
         bool connected = false;
         for (int attempt = 0; attempt < kConnectAttempts && !connected; ++attempt) {
-            c_.report.FirstConnection(true);
             lastSend_ = Clock::now();
             if (c_.end.requested()) {
                 return End();
             }
             const StreamPacing pacing = c_.settings.Pacing();
             if (socket_.Connect(route.port, route.host.c_str(), pacing.connTimeOutSeconds) == 0) {
+                // Reported once the camera answers: a camera that is down
+                // is never reported connected.
+                c_.report.FirstConnection(true);
                 connected = true;
                 break;
             }

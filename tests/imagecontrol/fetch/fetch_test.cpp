@@ -548,16 +548,15 @@ TEST_F(FetchTest, Family4GivesUpAfterFourRefusedConnections) {
     EXPECT_EQ(FetchOnce(c, kFamilyGoform), kFetchNoSession);
     EXPECT_EQ(s.session->EndRun.load(), kEndRunGaveUp);
     EXPECT_GE(Clock::now() - start, 200ms);  // four waits of ReconnectDelay
-    // Through the thread: connecting posts event 2; a pass that gave up is a
-    // failed pass, and the thread goes on trying until Stop.
+    // Through the thread: a pass that gave up is a failed pass, and the
+    // thread goes on trying until Stop; a camera that never answered is
+    // never reported connected (nor lost).
     s.session->EndRun = kEndRunGo;
     s.session->Status = kStatusIdle;
-    PumpUntil([&] { return c.events->codes.size() == 1; }, kPatience);  // the direct call's event 2
     c.events->codes.clear();
     c.server->Run();
     ASSERT_TRUE(PumpUntil([&] { return s.session->FailedPasses.load() >= 2; }, kPatience));
-    EXPECT_EQ(c.events->codes, (std::vector<int32_t>{kEventThreadStarted, kEventFirstConnection}));
-    EXPECT_EQ(s.session->Status.load(), kStatusRunning);
+    EXPECT_EQ(c.events->codes, (std::vector<int32_t>{kEventThreadStarted}));
     StopWithin(c);
 }
 

@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camera_fleet.h"
@@ -97,42 +99,63 @@ bool NoLeftoverPieces(const QImage& screen, const QRect& panel) {
     return true;
 }
 
-TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
-    testkit::CameraFleet fleet(testkit::FleetOptions{.count = kCameras});
+// The program on a real X server with the fleet's four cameras, started,
+// and where its view lies on the screen (found from camera 1's single view).
+class PelorixProCommandsOnX : public ::testing::Test {
+protected:
+    PelorixProCommandsOnX()
+        : fleet({.count = kCameras}),
+          setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE),
+          x(setUp.env) {}
+
+    void SetUp() override {
+        ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
+        GlobalState defaults;
+        InitDefaults(defaults, setUp.folder.Path(), setUp.DataFolder(),
+                     std::chrono::system_clock::now());
+        profile = defaults.CfgFileName;
+        profileWritten = std::filesystem::last_write_time(profile);
+        viewer = std::make_unique<testkit::ChildProcess>(
+            std::vector<std::string>{setUp.program.string()},
+            testkit::SpawnOptions{.env = setUp.env, .stderrFile = errors.string()});
+        ASSERT_TRUE(viewer->started());
+        // Made in place: a copy's end would end the program.
+        endProgram.reset(new KillOnExit{*viewer});
+        ASSERT_FALSE(x.WaitForWindow("Pelorix Pro", toolOut, viewer->pid()).empty())
+            << testkit::ReadText(errors);
+        QRect single;
+        testkit::WaitUntil([&] {
+            single = AreaOfColour(Screen(), ColourOf(fleet, 1));
+            return single.width() >= kSingleViewPanel.width * 9 / 10;
+        });
+        ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10)
+            << "camera 1 is not on the screen";
+        // The picture lies inside the border: the panel starts kBorder
+        // before it.
+        view = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
+               QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
+                      kSingleViewPanel.top + kSingleViewPanel.height);
+    }
+
+    QImage Screen() const { return Grab(xvfb.display(), kWholeScreen); }
+    void Click(std::string_view element) { x.Click(SkinElementCentre(skin, element), toolOut); }
+
+    testkit::CameraFleet fleet;
     testkit::Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
-    const testkit::ui::TempProgramFolder& folder = setUp.folder;
-    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
-    GlobalState defaults;
-    InitDefaults(defaults, folder.Path(), setUp.DataFolder(), std::chrono::system_clock::now());
-    const std::filesystem::path profile = defaults.CfgFileName;
-    const auto written = std::filesystem::last_write_time(profile);
-    XProgram x(setUp.env);
-    const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
-    const std::filesystem::path errors = folder.Path() / "err.txt";
-    const std::filesystem::path skin = folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
+    ViewerOnX setUp;
+    XProgram x;
+    const std::filesystem::path toolOut = setUp.folder.Path() / "xdotool.txt";
+    const std::filesystem::path errors = setUp.folder.Path() / "err.txt";
+    const std::filesystem::path skin = setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
+    std::filesystem::path profile;
+    std::filesystem::file_time_type profileWritten;
+    std::unique_ptr<testkit::ChildProcess> viewer;
+    std::unique_ptr<KillOnExit> endProgram;
+    QPoint view;
+};
 
-    testkit::ChildProcess viewer({setUp.program.string()},
-                                 {.env = setUp.env, .stderrFile = errors.string()});
-    ASSERT_TRUE(viewer.started());
-    const KillOnExit endProgram{viewer};
-    const std::string window = x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid());
-    ASSERT_FALSE(window.empty()) << testkit::ReadText(errors);
-    auto screen = [&] { return Grab(xvfb.display(), kWholeScreen); };
-
-    // The single view of camera 1 shows where the view lies on the screen.
-    QRect single;
-    testkit::WaitUntil([&] {
-        single = AreaOfColour(screen(), ColourOf(fleet, 1));
-        return single.width() >= kSingleViewPanel.width * 9 / 10;
-    });
-    ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10) << "camera 1 is not on the screen";
-    // The picture lies inside the border: the panel starts kBorder before it.
-    const QPoint view = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
-                        QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
-                               kSingleViewPanel.top + kSingleViewPanel.height);
-
+TEST_F(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
     struct Shown {
         std::string button;
         std::int32_t mode;
@@ -147,7 +170,7 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
         {"Mode-7", kViewThirteen},      {"Mode-8", kViewSixteen}, {"Mode-1", kViewSingle}};
     for (const Shown& shown : layouts) {
         SCOPED_TRACE(shown.button);
-        x.Click(SkinElementCentre(skin, shown.button), toolOut);
+        Click(shown.button);
         PagePanels panels = PanelsOf(shown.mode, 1, view, kCameras);
         if (shown.mode == kViewSingle) {
             panels = {{1, QRect(view + QPoint(kSingleViewPanel.left, kSingleViewPanel.top),
@@ -155,7 +178,7 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
         }
         std::vector<int> unframed;
         testkit::WaitUntil([&] {
-            const QImage now = screen();
+            const QImage now = Screen();
             unframed.clear();
             for (const auto& [position, rect] : panels) {
                 if (!BorderFramesPicture(now, rect, ColourOf(fleet, position)) ||
@@ -172,11 +195,12 @@ TEST(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
 
     // Exit from the power menu: the menu opens at the pointer with Exit as
     // its first entry.
-    x.Click(SkinElementCentre(skin, "Power"), toolOut);
+    Click("Power");
     x.Tool({"key", "Down"}, toolOut);
     x.Tool({"key", "Return"}, toolOut);
-    ASSERT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
-    EXPECT_GT(std::filesystem::last_write_time(profile), written) << "the profile is not saved";
+    ASSERT_EQ(viewer->WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
+    EXPECT_GT(std::filesystem::last_write_time(profile), profileWritten)
+        << "the profile is not saved";
     for (int i = 1; i <= kCameras; ++i) {
         EXPECT_FALSE(
             LoggedEvents(setUp.DataFolder() / "Log" / ("Cam" + std::to_string(i) + "Log")).empty())
@@ -194,37 +218,11 @@ bool ShowsAt(const QImage& screen, QPoint at, QRgb colour) {
 // (its caption reads Disconnect then) and connects it again (Connect); the
 // skin's Rotate turns the current camera's picture and turns it back; System
 // enters the setting pages and leaves them for the live view.
-TEST(PelorixProCommandsOnX, CameraMenuConnectRotateAndSettingPages) {
-    testkit::CameraFleet fleet(testkit::FleetOptions{.count = kCameras});
-    testkit::Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
-    const testkit::ui::TempProgramFolder& folder = setUp.folder;
-    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
-    XProgram x(setUp.env);
-    const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
-    const std::filesystem::path errors = folder.Path() / "err.txt";
-    const std::filesystem::path skin = folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
-    testkit::ChildProcess viewer({setUp.program.string()},
-                                 {.env = setUp.env, .stderrFile = errors.string()});
-    ASSERT_TRUE(viewer.started());
-    const KillOnExit endProgram{viewer};
-    ASSERT_FALSE(x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid()).empty())
-        << testkit::ReadText(errors);
-    auto screen = [&] { return Grab(xvfb.display(), kWholeScreen); };
-    QRect single;
-    testkit::WaitUntil([&] {
-        single = AreaOfColour(screen(), ColourOf(fleet, 1));
-        return single.width() >= kSingleViewPanel.width * 9 / 10;
-    });
-    ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10) << "camera 1 is not on the screen";
-    const QPoint view = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
-                        QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
-                               kSingleViewPanel.top + kSingleViewPanel.height);
-    x.Click(SkinElementCentre(skin, "Mode-2"), toolOut);
+TEST_F(PelorixProCommandsOnX, CameraMenuConnectRotateAndSettingPages) {
+    Click("Mode-2");
     const PagePanels four = PanelsOf(kViewFour, 1, view, kCameras);
     const auto shown = [&](const PagePanels& panels) {
-        return PanelsWithoutTheirCamera(fleet, screen(), panels);
+        return PanelsWithoutTheirCamera(fleet, Screen(), panels);
     };
     const PagePanels first = {four.front()};
     ASSERT_TRUE(testkit::WaitUntil([&] { return shown(four).empty(); }))
@@ -252,23 +250,23 @@ TEST(PelorixProCommandsOnX, CameraMenuConnectRotateAndSettingPages) {
     const QPoint topLeft = panel.topLeft() + QPoint(2 * kInside, 2 * kInside);
     const QPoint bottomRight = panel.bottomRight() - QPoint(2 * kInside, 2 * kInside);
     const QRgb white = qRgb(255, 255, 255);
-    ASSERT_TRUE(ShowsAt(screen(), topLeft, white));
+    ASSERT_TRUE(ShowsAt(Screen(), topLeft, white));
     for (const bool turned : {true, false}) {
         SCOPED_TRACE(turned ? "turned" : "turned back");
-        x.Click(SkinElementCentre(skin, "Rotate"), toolOut);
+        Click("Rotate");
         EXPECT_TRUE(testkit::WaitUntil([&] {
-            const QImage now = screen();
+            const QImage now = Screen();
             return ShowsAt(now, turned ? bottomRight : topLeft, white) &&
                    !ShowsAt(now, turned ? topLeft : bottomRight, white);
         }));
     }
 
     // System: the setting pages take the view's place, and give it back.
-    x.Click(SkinElementCentre(skin, "System"), toolOut);
+    Click("System");
     EXPECT_TRUE(testkit::WaitUntil([&] {
         return shown(four).size() == static_cast<std::size_t>(kCameras);
     })) << "the setting pages did not open";
-    x.Click(SkinElementCentre(skin, "System"), toolOut);
+    Click("System");
     EXPECT_TRUE(testkit::WaitUntil([&] { return shown(four).empty(); }))
         << "the live view did not come back: " << Positions(shown(four));
 }
