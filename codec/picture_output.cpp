@@ -14,7 +14,7 @@ void PictureOutput::Configure(int widthMb, int heightMb, uint8_t pixelFormat) {
     widthMb_ = widthMb;
     heightMb_ = heightMb;
     pixelFormat_ = pixelFormat;
-    // Every picture is copied in whole before it is filtered.
+    // Every row of a picture is copied before it is filtered: no fill.
     filterPicture_.Resize(widthMb, heightMb, YuvPicture::Start::kUnwritten);
     filteredContent_ = 0;
     frameStore_.emplace(widthMb, heightMb, pixelFormat);
