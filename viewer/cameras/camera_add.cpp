@@ -514,6 +514,9 @@ void CameraAdd::PlaceCamera(bool completion) {
         state.CameraOrder(from != 0 ? from : kMaxCameras) = displaced;
     }
     state.CamCount = static_cast<std::int16_t>(state.CamCount + 1);
+    // The status panel gets its row for the new camera before the start
+    // reports the camera's state into it.
+    RebuildStatusRows(c_.form.pvlbPanel(), state.CamCount);
     InitCameraRecord(slot, pos);
     push_.PutSettingToCamera(slot);
     start_.CamStart(slot, true);
@@ -525,7 +528,6 @@ void CameraAdd::PlaceCamera(bool completion) {
             }
         }
     }
-    RebuildStatusRows(c_.form.pvlbPanel(), state.CamCount);
     if (completion) {
         c_.window.CamerasChanged = true;
     }
