@@ -137,9 +137,7 @@ void AddressChange::WebFormRoad(std::int32_t family, const std::string& rowAddre
     dialog.m_sDefaultGateway = cam.FoundDefGateway();
     dialog.m_sMACAddress = cam.FoundMACAddress();
     if (!cam.IsLocalIP(Trimmed(rowAddress))) {
-        dialog.optInputIP->setChecked(true);
-        dialog.optInputIP->hide();
-        dialog.optDHCP->hide();
+        dialog.OfferFixedAddressOnly();
         if (dialogs_.ShowAddress()) {
             const ui::HourglassWhile hourglass(c_.runtime);
             cam.SetIPAddress(dialog.m_sIPAddress, dialog.m_sSubnetMask, dialog.m_sDefaultGateway);
@@ -298,9 +296,7 @@ void AddressChange::ProprietaryRoad(const std::string& rowAddress, int row) {
     dialog->m_sIPAddress = rowAddress;
     dialog->m_sSubnetMask = cam.FoundSubMask();
     dialog->m_sDefaultGateway = cam.FoundDefGateway();
-    dialog->optInputIP->setChecked(true);
-    dialog->optInputIP->hide();
-    dialog->optDHCP->hide();
+    dialog->OfferFixedAddressOnly();
     if (!dialogs_.ShowAddress()) {
         dialogs_.UnloadAddress();
         return;
@@ -315,10 +311,7 @@ void AddressChange::ProprietaryRoad(const std::string& rowAddress, int row) {
         cam.RemoteHost(address);
         search_.SearchFor(address);
     } else {
-        c_.runtime.MsgBox(Message(22), ui::vbOKOnly + ui::vbCritical);
-        EnableCameraButtons(c_.form, true);
-        c_.window.CameraJobBusy = false;
-        c_.runtime.SetPointer(ui::PointerShape::Default);
+        NotTaken();
     }
     dialogs_.UnloadAddress();
 }
@@ -332,6 +325,13 @@ void AddressChange::MarkBusy() {
     c_.form.repaint();
 }
 
+void AddressChange::NotTaken() {
+    c_.runtime.MsgBox(Message(22), ui::vbOKOnly + ui::vbCritical);
+    EnableCameraButtons(c_.form, true);
+    c_.window.CameraJobBusy = false;
+    c_.runtime.SetPointer(ui::PointerShape::Default);
+}
+
 void AddressChange::Finish(std::int32_t result) {
     ImageControlClient& cam = c_.cameraSlots.camTemp();
     frmChangeIPAddress& dialog = dialogs_.Address();
@@ -341,10 +341,7 @@ void AddressChange::Finish(std::int32_t result) {
         c_.runtime.Sleep(kRestartWait);
         search_.cmdSearch_Click();
     } else {
-        c_.runtime.MsgBox(Message(22), ui::vbOKOnly + ui::vbCritical);
-        EnableCameraButtons(c_.form, true);
-        c_.window.CameraJobBusy = false;
-        c_.runtime.SetPointer(ui::PointerShape::Default);
+        NotTaken();
     }
     dialogs_.UnloadAddress();
 }

@@ -203,9 +203,7 @@ void CameraAdd::AddFromSearchList() {
         EnableCameraButtons(c_.form, false);
         ReadIdentity();
         pending_.LocalCamera = true;
-        const frmLogin& login = dialogs_.Login(0);
-        pending_.UserName = login.m_sUserName;
-        pending_.Password = login.m_sPassword;
+        TakeTypedAccount();
         PrepareMpeg4Login();
         StartLogin();
         return;
@@ -220,9 +218,7 @@ void CameraAdd::AddFromSearchList() {
         dialog.m_sMACAddress = CellText(search, s, 2);
         dialog.m_sSubnetMask = "255.255.255.0";
         dialog.m_sDefaultGateway = "0.0.0.0";
-        dialog.optInputIP->setChecked(true);
-        dialog.optInputIP->hide();
-        dialog.optDHCP->hide();
+        dialog.OfferFixedAddressOnly();
         if (!dialogs_.ShowAddress()) {
             dialogs_.UnloadAddress();
             return;
@@ -291,12 +287,7 @@ void CameraAdd::AddFromSearchList() {
         return;
     }
     EnableCameraButtons(c_.form, false);
-    const frmLogin& login = dialogs_.Login(0);
-    pending_.UserName = login.m_sUserName;
-    pending_.Password = login.m_sPassword;
-    cam.UserName(pending_.UserName);
-    cam.Password(pending_.Password);
-    StartLogin();
+    LoginWithTypedAccount();
 }
 
 void CameraAdd::AddByAddress() {
@@ -360,9 +351,7 @@ void CameraAdd::EndProbeDevice(std::int32_t status) {
             dialogs_.UnloadLogin();
             return;
         }
-        const frmLogin& login = dialogs_.Login(0);
-        pending_.UserName = login.m_sUserName;
-        pending_.Password = login.m_sPassword;
+        TakeTypedAccount();
         PrepareMpeg4Login();
         StartLogin();
         return;
@@ -391,22 +380,35 @@ void CameraAdd::EndProbeDevice(std::int32_t status) {
         dialogs_.UnloadLogin();
         return;
     }
+    LoginWithTypedAccount();
+}
+
+void CameraAdd::TakeTypedAccount() {
     const frmLogin& login = dialogs_.Login(0);
     pending_.UserName = login.m_sUserName;
     pending_.Password = login.m_sPassword;
+}
+
+void CameraAdd::LoginWithTypedAccount() {
+    TakeTypedAccount();
+    ImageControlClient& cam = c_.cameraSlots.camTemp();
     cam.UserName(pending_.UserName);
     cam.Password(pending_.Password);
     StartLogin();
 }
 
-void CameraAdd::PrepareMpeg4Login() {
+std::string CameraAdd::EncodedAccount() {
     ZelViewerClient* encoder = c_.cameraSlots.ZelTemp();
     if (encoder == nullptr) {
         throw std::runtime_error("the MPEG-4 viewer control is not available");
     }
     encoder->SetID(pending_.UserName);
     encoder->SetPwd(pending_.Password);
-    const std::string token = UrlEncoded(encoder->encode());
+    return UrlEncoded(encoder->encode());
+}
+
+void CameraAdd::PrepareMpeg4Login() {
+    const std::string token = EncodedAccount();
     pending_.Cookie = common::CookieID();
     ImageControlClient& cam = c_.cameraSlots.camTemp();
     cam.RemoteHost(pending_.IPAddress);
@@ -446,24 +448,15 @@ void CameraAdd::EndLoginCamera(std::int32_t status) {
         dialogs_.UnloadLogin();
         return;
     }
-    const frmLogin& login = dialogs_.Login(0);
-    pending_.UserName = login.m_sUserName;
-    pending_.Password = login.m_sPassword;
-    ImageControlClient& cam = c_.cameraSlots.camTemp();
-    if (pending_.Family == kMpeg4Family) {
-        ZelViewerClient* encoder = c_.cameraSlots.ZelTemp();
-        if (encoder == nullptr) {
-            throw std::runtime_error("the MPEG-4 viewer control is not available");
-        }
-        encoder->SetID(pending_.UserName);
-        encoder->SetPwd(pending_.Password);
-        cam.UserName(UrlEncoded(encoder->encode()));
-        pending_.Cookie = common::CookieID();
-        cam.Password(pending_.Cookie);
-    } else {
-        cam.UserName(pending_.UserName);
-        cam.Password(pending_.Password);
+    if (pending_.Family != kMpeg4Family) {
+        LoginWithTypedAccount();
+        return;
     }
+    TakeTypedAccount();
+    ImageControlClient& cam = c_.cameraSlots.camTemp();
+    cam.UserName(EncodedAccount());
+    pending_.Cookie = common::CookieID();
+    cam.Password(pending_.Cookie);
     StartLogin();
 }
 

@@ -132,6 +132,12 @@ void frmChangeIPAddress::showEvent(QShowEvent* event) {
     Timer1.SetEnabled(true);
 }
 
+void frmChangeIPAddress::OfferFixedAddressOnly() {
+    optInputIP->setChecked(true);
+    optInputIP->hide();
+    optDHCP->hide();
+}
+
 bool frmChangeIPAddress::CheckIPFormat(const std::string& address) {
     return common::CheckIPFormat(common::Utf8ToUtf16(address));
 }

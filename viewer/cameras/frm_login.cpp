@@ -4,10 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <initializer_list>
-
 #include "pv/viewer/core/language_file.h"
-#include "viewer/core/forms/control_fonts.h"
+#include "viewer/core/forms/account_boxes.h"
 
 namespace pv::viewer {
 
@@ -36,43 +34,18 @@ frmLogin::frmLogin(std::int16_t mode, GlobalState& state, ui::Runtime& runtime,
     : QDialog(owner), m_iMode(mode), runtime_(runtime), camTemp_(camTemp) {
     setObjectName("frmLogin");
     setWindowTitle("Login Camera");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
     if (owner != nullptr) {
         setWindowIcon(owner->windowIcon());
     }
-    setFixedSize(300, 130);
-    lblUserName = new QLabel("&User Name:", this);
-    lblUserName->setObjectName("lblUserName");
-    lblUserName->setGeometry(12, 14, 100, 22);
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName("txtUserName");
-    txtUserName->setMaxLength(kMaxEntry);
-    txtUserName->setGeometry(116, 14, 170, 22);
-    lblUserName->setBuddy(txtUserName);
-    lblPassword = new QLabel("&Password:", this);
-    lblPassword->setObjectName("lblPassword");
-    lblPassword->setGeometry(12, 46, 100, 22);
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName("txtPassword");
-    txtPassword->setMaxLength(kMaxEntry);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setGeometry(116, 46, 170, 22);
-    lblPassword->setBuddy(txtPassword);
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
-    cmdOK->setDefault(true);
-    cmdOK->setGeometry(116, 88, 80, 28);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
-    cmdCancel->setGeometry(206, 88, 80, 28);
+    const AccountBoxes boxes = MakeAccountBoxes(*this, "lblUserName", kMaxEntry, state);
+    lblUserName = boxes.userLabel;
+    txtUserName = boxes.user;
+    lblPassword = boxes.passwordLabel;
+    txtPassword = boxes.password;
+    cmdOK = boxes.ok;
+    cmdCancel = boxes.cancel;
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    for (QWidget* control : std::initializer_list<QWidget*>{lblUserName, lblPassword, txtUserName,
-                                                            txtPassword, cmdOK, cmdCancel}) {
-        ApplyFontAndScale(*control, 0, true, false, true, state, nullptr);
-    }
     LoadTexts(state);
 }
 

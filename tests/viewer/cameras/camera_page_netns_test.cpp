@@ -119,5 +119,40 @@ TEST_F(CameraPageNetns, ProprietaryCameraMovesAndIsFoundAtItsNewAddress) {
     EXPECT_TRUE(PageEnabled());
 }
 
+// The add road through the real probe control: the camera's configuration
+// names an account, so the operator types one; the camera refuses the
+// wrong password and takes the right one, and the camera is placed in slot 1
+// and started.
+TEST_F(CameraPageNetns, ProprietaryCameraFoundBySearchIsAddedAfterItsLogin) {
+    testkit::DiscoveryCameraConfig config = UdpCamera("Porch");
+    config.wantsPassword = true;
+    testkit::DiscoveryCamera porch(config);
+    StartWithRealProbe();
+    FillCameraList();
+    ASSERT_TRUE(SearchToTheEnd()) << "the search did not end";
+    ASSERT_EQ(Names(), std::vector<std::string>{"Porch"});
+    SelectSearchRow(1);
+    NextLogin("admin", "wrong");
+    NextLogin("admin", "secret");
+    Facade().SearchListMouseUp(1);
+    Facade().SearchListDoubleClick();
+    ASSERT_TRUE(window::PumpUntil([&] { return State().CamCount == 1 || PageEnabled(); },
+                                  2 * testkit::kPatience))
+        << "the add did not end";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(24)});
+    ASSERT_EQ(State().CamCount, 1);
+    const CameraRecord& camera = State().Cameras(1);
+    EXPECT_EQ(camera.IPAddress, pair_.addressB());
+    EXPECT_EQ(camera.Port, 8481);
+    EXPECT_EQ(camera.Protocol, 0);
+    EXPECT_EQ(camera.ServerName, "Porch");
+    EXPECT_EQ(camera.UserName, "admin");
+    EXPECT_EQ(camera.Password, "secret");
+    EXPECT_EQ(CellText(CameraRows(), 1, 3), "00 11 22 33 44 55");
+    const std::vector<std::string> calls = CamCalls(1);
+    EXPECT_TRUE(std::find(calls.begin(), calls.end(), "Run()") != calls.end());
+    EXPECT_TRUE(PageEnabled());
+}
+
 }  // namespace
 }  // namespace pv::viewer::test

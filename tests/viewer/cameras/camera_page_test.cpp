@@ -674,6 +674,28 @@ const AddressEntryCase kAddressEntries[] = {
 INSTANTIATE_TEST_SUITE_P(Entries, AddressDialogTest, ::testing::ValuesIn(kAddressEntries),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A ping that cannot be sent at all counts as no answer: the address is
+// taken, as one that stays silent within the ping's bound is.
+TEST_F(CameraPageFixture, AddressDialogTakesTheAddressWhenNoPingCanBeSent) {
+    class NoPinger : public net::Pinger {
+    public:
+        bool Ping(std::string_view) override { throw net::PingError(1, "no socket"); }
+    };
+    StartQuiet(0, {});
+    Facade().Dialogs().UsePinger(std::make_unique<NoPinger>());
+    frmChangeIPAddress& dialog = Facade().Dialogs().Address();
+    Runtime().OnNextModal([&](QDialog&) {
+        dialog.txtIPAddress->setText("10.0.0.5");
+        dialog.txtSubnetMask->setText("255.255.255.0");
+        dialog.txtDefaultGateway->setText("10.0.0.1");
+        dialog.cmdOK->click();
+    });
+    EXPECT_TRUE(Facade().Dialogs().ShowAddress());
+    EXPECT_EQ(dialog.m_sIPAddress, "10.0.0.5");
+    EXPECT_FALSE(dialog.m_bPingRecv);
+    EXPECT_FALSE(dialog.m_bPingWait);
+}
+
 // ---- changing a device's address
 
 class AddressChangeTest : public CameraPageFixture {

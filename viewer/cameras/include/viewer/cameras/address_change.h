@@ -31,6 +31,8 @@ private:
     // Restart, then a new search (or the page given back when the camera
     // did not take the settings).
     void Finish(std::int32_t result);
+    // The camera did not confirm: the message, and the page usable again.
+    void NotTaken();
     std::string Message(int number) const;
 
     ViewerContext& c_;

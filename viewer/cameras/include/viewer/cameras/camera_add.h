@@ -74,6 +74,12 @@ private:
     void AddByAddress();
     void ReadIdentity();
     void ApplyProperties(std::int32_t properties);
+    // The account typed in the login dialog becomes the pending one.
+    void TakeTypedAccount();
+    // ... and the probe control's, which then checks it on the camera.
+    void LoginWithTypedAccount();
+    // The pending account as the MPEG-4 camera's login token.
+    std::string EncodedAccount();
     void PrepareMpeg4Login();
     void StartLogin();
     void PlaceCamera(bool completion);

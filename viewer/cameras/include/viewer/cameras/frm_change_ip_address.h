@@ -55,6 +55,10 @@ public:
     // pinger's bound, and a ping that cannot be sent, count as no answer.
     void Ping(const std::string& address);
 
+    // A fixed address is the only choice: the manual option selected and
+    // both options hidden.
+    void OfferFixedAddressOnly();
+
     void cmdOK_Click();
     // Cancel, Esc and the close box.
     void reject() override;
