@@ -119,6 +119,41 @@ TEST_F(CameraPageNetns, ProprietaryCameraMovesAndIsFoundAtItsNewAddress) {
     EXPECT_TRUE(PageEnabled());
 }
 
+// The multicast road: the camera checks the typed account by multicast
+// (a wrong one is refused and asked again), takes the new address and is
+// found there by the search that follows.
+TEST_F(CameraPageNetns, MulticastCameraMovesAfterItsPasswordCheck) {
+    testkit::MulticastCameraConfig config;
+    config.netns = pair_.nameB();
+    config.localAddress = pair_.addressB();
+    config.name = "Yard";
+    testkit::MulticastCamera yard(config);
+    StartWithRealProbe();
+    ASSERT_TRUE(SearchToTheEnd()) << "the first search did not end";
+    ASSERT_EQ(Names(), std::vector<std::string>{"Yard"});
+    SelectSearchRow(1);
+    const std::string moved = "10.213.1.78";
+    NextLogin("admin", "wrong");
+    NextLogin("admin", "secret");
+    Runtime().OnNextModal([&](QDialog& shown) {
+        auto& dialog = dynamic_cast<frmChangeIPAddress&>(shown);
+        EXPECT_TRUE(dialog.optInputIP->isChecked());
+        EXPECT_FALSE(dialog.optDHCP->isHidden());
+        dialog.txtIPAddress->setText(QString::fromStdString(moved));
+        dialog.cmdOK->click();
+    });
+    Facade().ChangeDeviceAddress();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(24)});
+    ASSERT_TRUE(window::PumpUntil([&] { return !App().Context().window.m_bSearch; },
+                                  2 * testkit::kPatience))
+        << "the search after the change did not end";
+    EXPECT_EQ(discovery::FormatIPv4(yard.address()), moved);
+    EXPECT_EQ(yard.lastMode(), 1);
+    ASSERT_EQ(Names(), std::vector<std::string>{"Yard"});
+    EXPECT_EQ(CellText(SearchRows(), 1, 1), moved);
+    EXPECT_TRUE(PageEnabled());
+}
+
 // The add road through the real probe control: the camera's configuration
 // names an account, so the operator types one; the camera refuses the
 // wrong password and takes the right one, and the camera is placed in slot 1
