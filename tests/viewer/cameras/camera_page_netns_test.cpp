@@ -1,8 +1,9 @@
-// The camera page's search and address change through the real probe
+// The camera page's search, add and address change through the real probe
 // control, against the kit's cameras in namespace B of a pair the test makes
 // (the program runs in namespace A): the search lists the UDP and the
-// multicast responders, and a family-0 camera moved to a new address is
-// found there by the search that follows.
+// multicast responders, a proprietary camera found by the search is added
+// after its login, and a proprietary and a multicast camera moved to a new
+// address are found there by the search that follows.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
