@@ -62,6 +62,9 @@ void AddressChange::cmdChangeIP_Click() {
     if (search.topLevelItemCount() == 0 || row == 0) {
         return;
     }
+    // The login dialog shows the texts of the mode this command asks in,
+    // not those of one an add left loaded.
+    dialogs_.UnloadLogin();
     ImageControlClient& cam = c_.cameraSlots.camTemp();
     const std::string rowAddress = CellText(search, row, 1);
     cam.FoundIndex(row - 1);
