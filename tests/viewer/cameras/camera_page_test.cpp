@@ -827,5 +827,42 @@ TEST_F(AddressChangeTest, WebFormsCarryTheFixedAddressByFamily) {
     EXPECT_FALSE(App().Context().window.CameraJobBusy);
 }
 
+TEST_F(AddressChangeTest, Family4FixedAddressSendsItsFourParameters) {
+    Choose({.name = "Hall", .ip = "10.0.0.7", .family = 4, .foundUser = "admin"}, true);
+    CamTemp().SetResult(iimage::LoginCamera.id, Variant::I4(-1));
+    CamTemp().SetResult(iimage::GetConfig.id, Variant::I4(-1));
+    CamTemp().SetResult(iimage::GetParameterValue.id, TextValue("Static"));
+    CamTemp().SetResult(iimage::SetConfig.id, Variant::I4(-1));
+    CamTemp().SetResult(iimage::SearchDevice.id, Variant::I4(-1));
+    // The camera's administrator account first, checked by the camera.
+    NextLogin("admin", "secret");
+    bool shownDhcp = true;
+    Runtime().OnNextModal([&shownDhcp](QDialog& shown) {
+        auto& dialog = dynamic_cast<frmChangeIPAddress&>(shown);
+        shownDhcp = dialog.optDHCP->isChecked();
+        dialog.txtIPAddress->setText("10.0.0.5");
+        dialog.txtSubnetMask->setText("255.255.0.0");
+        dialog.txtDefaultGateway->setText("10.0.0.1");
+        dialog.cmdOK->click();
+    });
+    Facade().ChangeDeviceAddress();
+    EXPECT_FALSE(shownDhcp);
+    EXPECT_EQ(Runtime().ModalForms(), (std::vector<std::string>{"frmLogin", "frmChangeIPAddress"}));
+    std::vector<std::string> sent;
+    for (const auto& line : TempCalls()) {
+        if (line.rfind("SetParameterValue(", 0) == 0 || line.rfind("SetConfig(", 0) == 0 ||
+            line.rfind("LoginCamera(", 0) == 0) {
+            sent.push_back(line);
+        }
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "LoginCamera(False)", "SetParameterValue(\"Policy\",\"Static\")",
+                        "SetParameterValue(\"StaticIp\",\"10.0.0.5\")",
+                        "SetParameterValue(\"Gateway\",\"10.0.0.1\")",
+                        "SetParameterValue(\"SubnetMask\",\"255.255.0.0\")", "SetConfig(1,1)"}));
+    EXPECT_TRUE(Has(TempCalls(), "SearchDevice(1,\"\")"));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 }  // namespace
 }  // namespace pv::viewer::test
