@@ -490,7 +490,9 @@ void CameraAdd::PlaceCamera(bool completion) {
     row->setText(3, QString::fromStdString(HexMacText(pending_.MacAddress)));
     // Checked before it joins the list, so that the check does not start
     // the camera at a position that is not yet its own.
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(0, Qt::Checked);
+    row->setData(0, kRowTagRole, slot);
     list.addTopLevelItem(row);
 
     const int pos = list.topLevelItemCount();

@@ -179,6 +179,8 @@ TEST_P(AddPathTest, EndsPlacedOrUnlockedAsTheCameraAnswers) {
     EXPECT_TRUE(camera.Assign);
     EXPECT_TRUE(camera.Enable);
     EXPECT_EQ(CameraRows().topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(CameraRows().topLevelItem(0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(CameraRows().topLevelItem(0)->data(0, kRowTagRole).toInt(), 1);
     // The first row of an empty list has an empty key.
     EXPECT_EQ(CameraRows().topLevelItem(0)->data(0, kRowKeyRole).toString(), "");
     EXPECT_EQ(App().Form().pvlbPanel().RowCount(), 1);
