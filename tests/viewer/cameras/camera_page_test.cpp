@@ -288,6 +288,54 @@ TEST_F(CameraAddTest, Mpeg4CameraTakesTheEncodedLoginAndItsOwnMacAddress) {
     EXPECT_TRUE(App().Context().window.CamerasChanged);
 }
 
+// A camera added to the slot a deleted camera left keeps that camera's
+// sound file, regions and picture size, and takes a new camera's values for
+// the rest.
+TEST_F(CameraAddTest, NewCameraInAFreedSlotTakesTheNewCameraDefaults) {
+    StartQuiet(1, [](int, CameraRecord& camera) {
+        camera.MusicFile = "bell.wav";
+        camera.Sensitivity = 9;
+        camera.DetectRegionCount = 2;
+        camera.Schedules(1).CHECK = true;
+        camera.ScheduleCount = 1;
+        camera.Triggers(1).Enabled = 1;
+        camera.RecordMode = 2;
+        camera.ControlPort = 7000;
+    });
+    FillCameraList();
+    State().Cameras(1).ImageWidth = 640;
+    State().Cameras(1).DetectRegions(1).Right = 100;
+    SelectCameraRow(1);
+    Facade().DeleteCamera();
+    ASSERT_EQ(State().CamCount, 0);
+    CamTemp().SetResult(iimage::GetConfig.id, Variant::I4(-1));
+    Search({{.name = "Gate", .ip = "10.0.0.9", .prop = 0x10}});
+    SelectSearchRow(1);
+    Facade().AddCamera(0);
+    ASSERT_EQ(State().CamCount, 1);
+    const CameraRecord& camera = State().Cameras(1);
+    EXPECT_EQ(camera.IPAddress, "10.0.0.9");
+    EXPECT_EQ(camera.Protocol, 2);
+    EXPECT_EQ(camera.CamNo, 1);
+    EXPECT_EQ(camera.MusicFile, "bell.wav");
+    EXPECT_EQ(camera.ImageWidth, 640);
+    EXPECT_EQ(camera.DetectRegions(1).Right, 100);
+    EXPECT_EQ(camera.Sensitivity, 5);
+    EXPECT_EQ(camera.DetectRegionCount, 0);
+    EXPECT_FALSE(camera.Schedules(1).CHECK);
+    EXPECT_EQ(camera.ScheduleCount, 0);
+    EXPECT_EQ(camera.Triggers(1).Enabled, 0);
+    EXPECT_EQ(camera.RecordMode, 0);
+    EXPECT_EQ(camera.ControlPort, 5000);
+    EXPECT_EQ(camera.StreamPort, 5001);
+    EXPECT_EQ(camera.IPort, 5100);
+    EXPECT_EQ(camera.UserName, "");
+    // The camera was pushed to its slot's control and started there.
+    const std::vector<std::string> calls = CamCalls(1);
+    EXPECT_TRUE(Has(calls, "RemoteHost=\"10.0.0.9\""));
+    EXPECT_TRUE(Has(calls, "Run()"));
+}
+
 TEST(Mpeg4MacTextTest, BuildsSixDecimalGroups) {
     const struct {
         const char* answer;
