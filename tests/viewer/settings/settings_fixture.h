@@ -10,7 +10,9 @@
 
 #include "live_fixture.h"
 #include "pv/viewer/core/app_files.h"
+#include "viewer/core/forms/camera_list_rows.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/core/forms/keyed_tree.h"
 #include "viewer/settings/page_table.h"
 #include "viewer/settings/settings.h"
 
@@ -76,6 +78,7 @@ protected:
     void Click(int page) {
         QTreeWidgetItem* node = Window().NodeOf(page);
         ASSERT_NE(node, nullptr) << "no node of page " << page;
+        Tree().setCurrentItem(node);
         emit Tree().itemClicked(node, 0);
     }
     int ShownPage() { return Window().ShownPage(); }
