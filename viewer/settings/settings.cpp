@@ -1,12 +1,14 @@
 #include "viewer/settings/settings.h"
 
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/settings/web_page.h"
 
 namespace pv::viewer {
 
 namespace {
 
 std::unique_ptr<WebPageView> MakeWebPage(ViewerContext& context, WebPageMaker make) {
+    WebPage::LayOutPanel(context.form);
     if (make != nullptr) {
         if (QWidget* placeholder = context.form.Control("WebBrowser1")) {
             return make(*placeholder);

@@ -92,6 +92,16 @@ void WebPage::Reload() {
     p_.window.Web().Refresh();
 }
 
+void WebPage::LayOutPanel(frmMain& form) {
+    const QSize panel = main_geometry::kPanel;
+    form.ControlAs<QComboBox>("cboWeb").setGeometry(5, 4, 300, 24);
+    form.ControlAs<QPushButton>("cmdReload").setGeometry(panel.width() - 210, 4, 100, 24);
+    form.ControlAs<QPushButton>("cmdBackSetting").setGeometry(panel.width() - 105, 4, 100, 24);
+    if (QWidget* browser = form.Control("WebBrowser1")) {
+        browser->setGeometry(0, 32, panel.width(), panel.height() - 32);
+    }
+}
+
 void WebPage::BackToSettings() {
     p_.window.ShowCameraList(true);
     p_.c.form.tabMain().SelectKey(kSettingPanel);

@@ -11,6 +11,8 @@
 
 namespace pv::viewer {
 
+class frmMain;
+
 class WebPage : public SettingsPage {
 public:
     explicit WebPage(PageContext& context);
@@ -21,6 +23,9 @@ public:
     void ChooseCamera(int index);
     void Reload();
     void BackToSettings();
+    // The browser over nearly the whole "Web" panel, the camera choice and
+    // the two buttons along its top.
+    static void LayOutPanel(frmMain& form);
 
 private:
     PageContext& p_;
