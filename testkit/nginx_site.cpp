@@ -26,8 +26,8 @@ NginxSite::NginxSite() {
         conf += "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + d +
                 "/www;\n  }\n}\n";
         dir_.write("nginx.conf", conf);
-        return std::vector<std::string>{kProgram, "-p", d, "-c", d + "/nginx.conf",
-                                        "-g", "daemon off;"};
+        return std::vector<std::string>{kProgram, "-p",         d, "-c", d + "/nginx.conf",
+                                        "-g",     "daemon off;"};
     });
 }
 

@@ -39,8 +39,14 @@ int main(int argc, char** argv) {
     }
     viewer::RegistryControlFactory controls(registry.path);
     const std::unique_ptr<ui::DisplayModes> display = ui::SystemDisplayModes();
-    viewer::ViewerApp viewer({runtime, controls, *display, fs::ProgramFolder(), data.path,
-                              ui::SingleInstance::RuntimeFolder(), {}, viewer::MakeEngineWebPage});
+    viewer::ViewerApp viewer({runtime,
+                              controls,
+                              *display,
+                              fs::ProgramFolder(),
+                              data.path,
+                              ui::SingleInstance::RuntimeFolder(),
+                              {},
+                              viewer::MakeEngineWebPage});
     viewer::TerminationSignals termination([&viewer] {
         // A modal window (the login, a message box) runs a loop of its own
         // that the main window's close does not end: close it first, as its

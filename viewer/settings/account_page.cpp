@@ -33,7 +33,8 @@ bool AccountPage::Load() {
     const BusyFlag loading(p_.c.window.PageLoading);
     const GlobalState& state = p_.c.state;
     p_.window.ShowButtons(kApplyButton);
-    p_.c.form.ControlAs<QLineEdit>("txtAdminID").setText(QString::fromStdString(state.OperatorUser));
+    p_.c.form.ControlAs<QLineEdit>("txtAdminID")
+        .setText(QString::fromStdString(state.OperatorUser));
     p_.c.form.ControlAs<QLineEdit>("txtAdminPassword").clear();
     p_.c.form.ControlAs<QCheckBox>("chkCheckPassword").setChecked(state.CheckPasswordAtStart == 1);
     return true;

@@ -39,10 +39,10 @@ std::string WebPageAddress(const GlobalState& state, const CameraRecord& camera)
         camera.Protocol == 0 && camera.Port == 8481 ? "80" : std::to_string(camera.Port);
     const std::string model = Trimmed(camera.ServerModel);
     std::string page = state.DefaultPage;
-    const auto rows = std::span(state.CfgPageTable)
-                          .first(std::min<std::size_t>(
-                              state.CfgPageTable.size(),
-                              static_cast<std::size_t>(std::max(state.DeviceCount, 0))));
+    const auto rows =
+        std::span(state.CfgPageTable)
+            .first(std::min<std::size_t>(state.CfgPageTable.size(),
+                                         static_cast<std::size_t>(std::max(state.DeviceCount, 0))));
     for (const CfgPageEntry& entry : rows) {
         if (model.find(entry.Model) != std::string::npos) {
             page = entry.Page;

@@ -56,8 +56,7 @@ bool LogPage::Load() {
     choice.setEnabled(true);
     {
         const QSignalBlocker quiet(choice);
-        for (int position = 1; position <= std::min<int>(state.CamCount, kEventLists);
-             ++position) {
+        for (int position = 1; position <= std::min<int>(state.CamCount, kEventLists); ++position) {
             choice.addItem(QString::fromStdString(CameraChoiceText(state, position)));
         }
         choice.setCurrentIndex(0);

@@ -54,12 +54,12 @@ bool ProfileCountsFit(const std::filesystem::path& path) {
 
 Profiles::Profiles(PageContext& context) : p_(context) {
     frmMain& form = p_.c.form;
-    connections_.push_back(QObject::connect(
-        &form.ControlAs<QPushButton>("cmdOpen"), &QPushButton::clicked,
-        [this] { ui::RunGuarded("cmdOpen_Click", [&] { Open(); }); }));
-    connections_.push_back(QObject::connect(
-        &form.ControlAs<QPushButton>("cmdSaveAs"), &QPushButton::clicked,
-        [this] { ui::RunGuarded("cmdSaveAs_Click", [&] { SaveAs(); }); }));
+    connections_.push_back(
+        QObject::connect(&form.ControlAs<QPushButton>("cmdOpen"), &QPushButton::clicked,
+                         [this] { ui::RunGuarded("cmdOpen_Click", [&] { Open(); }); }));
+    connections_.push_back(
+        QObject::connect(&form.ControlAs<QPushButton>("cmdSaveAs"), &QPushButton::clicked,
+                         [this] { ui::RunGuarded("cmdSaveAs_Click", [&] { SaveAs(); }); }));
 }
 
 Profiles::~Profiles() {

@@ -19,8 +19,7 @@ std::unique_ptr<WebPageView> MakeWebPage(ViewerContext& context, WebPageMaker ma
 
 }  // namespace
 
-Settings::Settings(ViewerContext& context, const ViewerServices& services,
-                   WebPageMaker makeWebPage)
+Settings::Settings(ViewerContext& context, const ViewerServices& services, WebPageMaker makeWebPage)
     : c_(context),
       web_(MakeWebPage(context, makeWebPage)),
       window_(std::make_unique<SettingsWindow>(context, services, *web_)),

@@ -23,14 +23,12 @@ constexpr char kSettingPanel[] = "Setting";
 WebPage::WebPage(PageContext& context) : p_(context) {
     frmMain& form = p_.c.form;
     auto& choice = form.ControlAs<QComboBox>("cboWeb");
-    connections_.push_back(QObject::connect(&choice, &QComboBox::currentIndexChanged,
-                                            [this](int index) {
-                                                ui::RunGuarded("cboWeb_Click",
-                                                               [&] { ChooseCamera(index); });
-                                            }));
     connections_.push_back(QObject::connect(
-        &form.ControlAs<QPushButton>("cmdReload"), &QPushButton::clicked,
-        [this] { ui::RunGuarded("cmdReload_Click", [&] { Reload(); }); }));
+        &choice, &QComboBox::currentIndexChanged,
+        [this](int index) { ui::RunGuarded("cboWeb_Click", [&] { ChooseCamera(index); }); }));
+    connections_.push_back(
+        QObject::connect(&form.ControlAs<QPushButton>("cmdReload"), &QPushButton::clicked,
+                         [this] { ui::RunGuarded("cmdReload_Click", [&] { Reload(); }); }));
     connections_.push_back(QObject::connect(
         &form.ControlAs<QPushButton>("cmdBackSetting"), &QPushButton::clicked,
         [this] { ui::RunGuarded("cmdBackSetting_Click", [&] { BackToSettings(); }); }));

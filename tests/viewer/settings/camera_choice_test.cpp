@@ -38,15 +38,20 @@ const std::vector<CfgPageEntry> kTable = {{"NC-7", "seven.htm"}, {"NC", "family.
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebPageAddressTest,
     ::testing::Values(
-        AddressCase{"Family0On8481UsesPort80", 0, 8481, "", {}, 0,
-                    "http://127.0.0.9:80\\Content.htm"},
+        AddressCase{
+            "Family0On8481UsesPort80", 0, 8481, "", {}, 0, "http://127.0.0.9:80\\Content.htm"},
         AddressCase{"Family0OtherPort", 0, 8080, "", {}, 0, "http://127.0.0.9:8080\\Content.htm"},
         AddressCase{"OtherFamilyOn8481", 2, 8481, "", {}, 0, "http://127.0.0.9:8481\\Content.htm"},
         AddressCase{"FirstMatchInOrderWins", 1, 80, "  NC-7 ", kTable, 2,
                     "http://127.0.0.9:80\\seven.htm"},
         AddressCase{"SubstringMatch", 1, 80, "XNC-9", kTable, 2, "http://127.0.0.9:80\\family.htm"},
         AddressCase{"CaseSensitive", 1, 80, "nc-7", kTable, 2, "http://127.0.0.9:80\\Content.htm"},
-        AddressCase{"EmptyModelMatchesAll", 1, 80, "Any", {{"", "all.htm"}}, 1,
+        AddressCase{"EmptyModelMatchesAll",
+                    1,
+                    80,
+                    "Any",
+                    {{"", "all.htm"}},
+                    1,
                     "http://127.0.0.9:80\\all.htm"},
         AddressCase{"CountZeroUsesDefault", 1, 80, "NC-7", kTable, 0,
                     "http://127.0.0.9:80\\Content.htm"},

@@ -92,8 +92,8 @@ TEST_F(SettingsPagesTest, WebPageOpensTheChosenCamerasPage) {
               State().CameraIDTexts[1] + "     Cam &#20013;2");  // not decoded
     Web().calls.clear();
     choice.setCurrentIndex(2);
-    EXPECT_EQ(Web().calls, std::vector<std::string>{"Navigate http://127.0.0.3:8003\\" +
-                                                    State().DefaultPage});
+    EXPECT_EQ(Web().calls,
+              std::vector<std::string>{"Navigate http://127.0.0.3:8003\\" + State().DefaultPage});
     Web().calls.clear();
     Control<QPushButton>("cmdReload").click();
     EXPECT_EQ(Web().calls, std::vector<std::string>{"Refresh"});

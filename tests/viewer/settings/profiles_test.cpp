@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedProfileTest,
     ::testing::Values(
         RefusedCase{"NotAProfile", [](ini::IniFile& f) { f.Write("General", "ID", "Other"); }},
-        RefusedCase{"TooManyCameras", [](ini::IniFile& f) { f.Write("General", "CamCount", "17"); }},
+        RefusedCase{"TooManyCameras",
+                    [](ini::IniFile& f) { f.Write("General", "CamCount", "17"); }},
         RefusedCase{"NegativeCameraCount",
                     [](ini::IniFile& f) { f.Write("General", "CamCount", "-1"); }},
         RefusedCase{"TooManyRegions",
@@ -189,9 +190,9 @@ TEST_F(ProfilesTest, SavedProfileOpensAsTheSameSet) {
     for (int slot = 1; slot <= 4; ++slot) {
         EXPECT_EQ(State().Cameras(slot).ServerName, before.Cameras(slot).ServerName);
         EXPECT_EQ(State().Cameras(slot).IPAddress, before.Cameras(slot).IPAddress);
-        EXPECT_NE(std::find(CameraCalls().begin(), CameraCalls().end(),
-                            "Start " + std::to_string(slot)),
-                  CameraCalls().end())
+        EXPECT_NE(
+            std::find(CameraCalls().begin(), CameraCalls().end(), "Start " + std::to_string(slot)),
+            CameraCalls().end())
             << slot;
     }
 }

@@ -67,9 +67,9 @@ TEST_F(WebPageXvfbTest, CameraSetupNodeShowsTheCamerasOwnPage) {
     // The set-up page table: model FIRST serves first.htm, every other
     // model other.htm.
     folder.Write("CfgPage.ini",
-                     "[General]\nDeviceCount=2\nDefaultPage=none.htm\n"
-                     "[Device1]\nModel=FIRST\nPage=first.htm\n"
-                     "[Device2]\nModel=CAM\nPage=other.htm\n");
+                 "[General]\nDeviceCount=2\nDefaultPage=none.htm\n"
+                 "[Device1]\nModel=FIRST\nPage=first.htm\n"
+                 "[Device2]\nModel=CAM\nPage=other.htm\n");
     webPage = MakeEngineWebPage;
     EnterSettings(4, [&](int slot, CameraRecord& rec) {
         rec.Protocol = 4;
@@ -100,9 +100,10 @@ int main(int argc, char** argv) {
     // every check on by the headless tests.
     if (std::getenv("PV_WEB_TEST_AGAIN") == nullptr) {
         const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string options = std::string(asan != nullptr ? asan : "") +
-                                    ":strict_string_checks=0:intercept_strndup=0:new_delete_type_mismatch=0"
-                                    ":detect_leaks=0";
+        const std::string options =
+            std::string(asan != nullptr ? asan : "") +
+            ":strict_string_checks=0:intercept_strndup=0:new_delete_type_mismatch=0"
+            ":detect_leaks=0";
         setenv("ASAN_OPTIONS", options.c_str(), 1);
         setenv("PV_WEB_TEST_AGAIN", "1", 1);
         execv("/proc/self/exe", argv);

@@ -13,8 +13,8 @@
 namespace pv::viewer {
 
 inline constexpr int kSettingPages = 14;
-inline constexpr int kRootNode = 0;     // the parent of a top-level page
-inline constexpr int kNotInTree = -1;   // a page the tree never offers
+inline constexpr int kRootNode = 0;    // the parent of a top-level page
+inline constexpr int kNotInTree = -1;  // a page the tree never offers
 
 // The pages a row names by number.
 enum SettingPageNumber : int {
@@ -35,10 +35,10 @@ enum SettingPageNumber : int {
 };
 
 struct PageEntry {
-    int page;         // 1 to kSettingPages
-    int parent;       // kRootNode, another page's number, or kNotInTree
-    bool cameraGuard; // needs a camera: the motion setting page loads first
-    bool perCamera;   // the change test is for the camera the page shows
+    int page;          // 1 to kSettingPages
+    int parent;        // kRootNode, another page's number, or kNotInTree
+    bool cameraGuard;  // needs a camera: the motion setting page loads first
+    bool perCamera;    // the change test is for the camera the page shows
     std::unique_ptr<SettingsPage> (*make)(PageContext&);
 };
 

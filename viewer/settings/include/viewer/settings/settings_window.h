@@ -5,8 +5,8 @@
 // and captions and `CurrentPageKey` holds the text as before.
 #pragma once
 
-#include <QMetaObject>
 #include <QtCore/qnamespace.h>
+#include <QMetaObject>
 
 #include <array>
 #include <memory>
