@@ -71,8 +71,8 @@ bool IniFile::Write(std::string_view section, std::string_view key, std::string_
     return doc_.Set(section, key, ProtectValue(value, value_key));
 }
 
-fs::WriteResult IniFile::Save() const {
-    return fs::WriteFileAtomically(file_name_, doc_.Serialize());
+fs::WriteResult IniFile::Save(std::optional<unsigned> permissions) const {
+    return fs::WriteFileAtomically(file_name_, doc_.Serialize(), permissions);
 }
 
 }  // namespace pv::ini

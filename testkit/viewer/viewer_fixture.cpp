@@ -60,9 +60,10 @@ std::vector<std::shared_ptr<testkit::ui::FakeControl>> FakeControlFactory::Image
 
 ViewerProgram::ViewerProgram(const std::filesystem::path& programFolder,
                              const std::filesystem::path& dataFolder,
-                             const std::filesystem::path& lockFolder, UnloadWait wait) {
-    app = std::make_unique<ViewerApp>(
-        ViewerAppSetup{runtime, controls, display, programFolder, dataFolder, lockFolder, wait});
+                             const std::filesystem::path& lockFolder, UnloadWait wait,
+                             WebPageMaker webPage) {
+    app = std::make_unique<ViewerApp>(ViewerAppSetup{runtime, controls, display, programFolder,
+                                                     dataFolder, lockFolder, wait, webPage});
 }
 
 ViewerProgram::~ViewerProgram() {
@@ -85,7 +86,7 @@ ViewerFixture::~ViewerFixture() {
 ViewerProgram& ViewerFixture::Program() {
     if (!program_) {
         program_ = std::make_unique<ViewerProgram>(folder.Path(), data.path(), lockFolder.path(),
-                                                   unloadWait);
+                                                   unloadWait, webPage);
     }
     return *program_;
 }

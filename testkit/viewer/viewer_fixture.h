@@ -77,7 +77,7 @@ class ViewerProgram {
 public:
     ViewerProgram(const std::filesystem::path& programFolder,
                   const std::filesystem::path& dataFolder, const std::filesystem::path& lockFolder,
-                  UnloadWait wait = {});
+                  UnloadWait wait = {}, WebPageMaker webPage = nullptr);
     ~ViewerProgram();
 
     ui::FakeRuntime runtime;
@@ -107,6 +107,8 @@ protected:
     testkit::TempFolder data;
     testkit::TempFolder lockFolder;
     UnloadWait unloadWait{};
+    // The settings' web page browser (none: its addresses are only kept).
+    WebPageMaker webPage = nullptr;
 
 private:
     std::unique_ptr<ViewerProgram> program_;

@@ -15,9 +15,11 @@
 #include "pv/viewer/core/app_files.h"
 #include "viewer/app/termination_signals.h"
 #include "viewer/app/viewer_app.h"
+#include "viewer/settings/web_engine_page.h"
 
 int main(int argc, char** argv) {
     using namespace pv;
+    viewer::PrepareWebEngine();
     window::Application app(argc, argv);
     ui::QtRuntime runtime;
     // The class registry names the control libraries to load: it is only
@@ -37,8 +39,14 @@ int main(int argc, char** argv) {
     }
     viewer::RegistryControlFactory controls(registry.path);
     const std::unique_ptr<ui::DisplayModes> display = ui::SystemDisplayModes();
-    viewer::ViewerApp viewer({runtime, controls, *display, fs::ProgramFolder(), data.path,
-                              ui::SingleInstance::RuntimeFolder()});
+    viewer::ViewerApp viewer({runtime,
+                              controls,
+                              *display,
+                              fs::ProgramFolder(),
+                              data.path,
+                              ui::SingleInstance::RuntimeFolder(),
+                              {},
+                              viewer::MakeEngineWebPage});
     viewer::TerminationSignals termination([&viewer] {
         // A modal window (the login, a message box) runs a loop of its own
         // that the main window's close does not end: close it first, as its

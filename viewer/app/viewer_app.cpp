@@ -14,7 +14,7 @@ ViewerApp::ViewerApp(ViewerAppSetup setup)
     cameras_ = std::make_unique<Cameras>(context_, services_);
     recording_ = std::make_unique<Recording>(context_, services_);
     commands_ = std::make_unique<Commands>(context_, services_);
-    settings_ = std::make_unique<Settings>(context_, services_);
+    settings_ = std::make_unique<Settings>(context_, services_, setup_.webPage);
     mainWindow_ = std::make_unique<MainWindow>(context_, services_, setup_.unloadWait);
     services_ = {cameras_.get(), recording_.get(), commands_.get(), settings_.get(),
                  mainWindow_.get()};

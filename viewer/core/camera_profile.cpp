@@ -197,7 +197,8 @@ fs::WriteResult SaveCameraConfig(GlobalState& state, const std::filesystem::path
     }
     ini.Write(kGeneral, "CamCount", std::to_string(state.CamCount));
     ini.Write(kGeneral, "ID", kProfileId);
-    return ini.Save();
+    // It holds protected passwords: only its owner reads it.
+    return ini.Save(kPrivateFileMode);
 }
 
 }  // namespace pv::viewer

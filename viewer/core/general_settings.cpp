@@ -101,6 +101,8 @@ bool LoadMainIni(GlobalState& state) {
             }
         }
         state.ActiveStorage = std::clamp<std::int32_t>(state.ActiveStorage, 1, kStorageEntries);
+        // The scan delay is an index into the 20 delays of 1 to 20 seconds.
+        state.ScanDelay = std::clamp<std::int32_t>(state.ScanDelay, 0, kScanDelays - 1);
     });
 }
 
@@ -125,7 +127,8 @@ fs::WriteResult SaveMainIni(GlobalState& state) {
             },
             key.field);
     }
-    return ini.Save();
+    // It holds protected passwords: only its owner reads it.
+    return ini.Save(kPrivateFileMode);
 }
 
 }  // namespace pv::viewer

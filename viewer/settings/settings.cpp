@@ -1,18 +1,49 @@
 #include "viewer/settings/settings.h"
 
+#include "viewer/core/forms/frm_main.h"
+#include "viewer/settings/web_page.h"
+
 namespace pv::viewer {
 
-Settings::Settings(ViewerContext& context, const ViewerServices& services)
-    : c_(context), services_(services) {}
+namespace {
 
-void Settings::BuildSettingTree() {}
-void Settings::LoadCameraListPage() {}
-bool Settings::PageChanged(const std::string&) {
-    return false;
+std::unique_ptr<WebPageView> MakeWebPage(ViewerContext& context, WebPageMaker make) {
+    WebPage::LayOutPanel(context.form);
+    if (make != nullptr) {
+        if (QWidget* placeholder = context.form.Control("WebBrowser1")) {
+            return make(*placeholder);
+        }
+    }
+    return std::make_unique<KeptWebPage>();
 }
-bool Settings::ApplyPage(const std::string&) {
-    return false;
+
+}  // namespace
+
+Settings::Settings(ViewerContext& context, const ViewerServices& services, WebPageMaker makeWebPage)
+    : c_(context),
+      web_(MakeWebPage(context, makeWebPage)),
+      window_(std::make_unique<SettingsWindow>(context, services, *web_)),
+      pageContext_{context, services, *window_},
+      profiles_(std::make_unique<Profiles>(pageContext_)) {}
+
+Settings::~Settings() = default;
+
+void Settings::BuildSettingTree() {
+    window_->BuildSettingTree();
 }
+
+void Settings::LoadCameraListPage() {
+    window_->Page(kPageCameraList).Load();
+}
+
+bool Settings::PageChanged(const std::string& key) {
+    return window_->PageChanged(key);
+}
+
+bool Settings::ApplyPage(const std::string& key) {
+    return window_->ApplyPage(key);
+}
+
 void Settings::DrawMotionRegions() {}
 
 }  // namespace pv::viewer

@@ -130,6 +130,22 @@ TEST(GeneralSettings, StorageCountsAreHeldToTheirRange) {
     }
 }
 
+// ScanDelay is the index of one of 20 delays; the settings page and the
+// scan take it as such.
+TEST(GeneralSettings, ScanDelayIsHeldToItsList) {
+    struct Case {
+        const char* stored;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{"25", 19}, Case{"-3", 0}, Case{"19", 19}, Case{"0", 0}}) {
+        TempFolder dir;
+        WriteText(MainIniPath(dir.path()), "[General]\nScanDelay=" + std::string(c.stored) + "\n");
+        GlobalState state = FreshState(dir.path());
+        ASSERT_TRUE(LoadMainIni(state)) << c.stored;
+        EXPECT_EQ(state.ScanDelay, c.expected) << c.stored;
+    }
+}
+
 TEST(GeneralSettings, SaveWritesOnlyTheStoragesInUse) {
     TempFolder dir;
     GlobalState state = FreshState(dir.path());

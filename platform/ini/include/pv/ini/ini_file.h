@@ -60,8 +60,10 @@ public:
     bool Write(std::string_view section, std::string_view key, std::string_view value,
                std::string_view value_key = {});
 
-    // Replaces the file with the component's content, atomically.
-    fs::WriteResult Save() const;
+    // Replaces the file with the component's content, atomically. With
+    // `permissions` the file gets exactly these bits (settings that hold
+    // protected passwords are kept private this way).
+    fs::WriteResult Save(std::optional<unsigned> permissions = std::nullopt) const;
 
     std::string Text() const { return doc_.Serialize(); }
     const IniDocument& Document() const { return doc_; }

@@ -39,6 +39,8 @@ struct ViewerAppSetup {
     std::filesystem::path dataFolder;     // the operator's data folder (app_files.h)
     std::filesystem::path lockFolder;
     UnloadWait unloadWait{};
+    // The browser of the settings' web page; none keeps only its addresses.
+    WebPageMaker webPage = nullptr;
 };
 
 class ViewerApp {
@@ -60,6 +62,7 @@ public:
     // The services as the subsystems see them; a test may replace one.
     ViewerServices& Services() { return services_; }
     MainWindow& Main() { return *mainWindow_; }
+    Settings& SettingsPages() { return *settings_; }
     // What the control factory could not make, one line each.
     const std::vector<std::string>& ControlProblems() const { return controlProblems_; }
     // Makes the camera slots' controls, as the start does before the main

@@ -21,6 +21,9 @@ inline constexpr std::string_view kLangFolderName = "Lang";
 
 inline constexpr std::string_view kDefaultProfileName = "pelorixpro.ini";
 inline constexpr std::string_view kMainIniName = "main.ini";
+// The mode of the files the program writes that hold passwords (main.ini,
+// camera profiles, the login file): their owner's only.
+inline constexpr unsigned kPrivateFileMode = 0600;
 inline constexpr std::string_view kVersionIniName = "Version.ini";
 inline constexpr std::string_view kCfgPageIniName = "CfgPage.ini";
 inline constexpr std::string_view kMainSkinIniName = "MainSkin.ini";

@@ -8,6 +8,9 @@
 
 namespace pv::viewer {
 
+// The scan delays offered: 1 to 20 seconds, kept as the index 0 to 19.
+inline constexpr int kScanDelays = 20;
+
 // Reads Lang/Version.ini under state.AppFolder: language, fonts, application
 // title, AddTheSameCamera, AboutVersion, and ValueKey (the key of stored
 // passwords; the built-in key when missing). A missing key gives its default.
@@ -17,8 +20,9 @@ bool ReadVersionIni(GlobalState& state);
 
 // Reads main.ini in state.DataFolder. True when the file is missing
 // (nothing changes) or was read; false when it cannot be read. A
-// StorageCount outside 1..16 is held to that range; a value that does not
-// convert counts as missing.
+// StorageCount outside 1..16 is held to that range, so is a ScanDelay
+// outside 0..19 (the index of its delay); a value that does not convert
+// counts as missing.
 bool LoadMainIni(GlobalState& state);
 
 // Writes main.ini in state.DataFolder with exactly the keys of the

@@ -57,6 +57,8 @@ struct MainWindowVariables {
     OneBased<MotionRegion, kMotionRegions> EditRegions;
     std::int16_t EditRegionCount = 0;
     bool ApplyBusy = false;
+    // A settings page's loader fills its controls: their change handlers wait.
+    bool PageLoading = false;
     bool MenuBusy = false;
     std::int16_t LastMouseButton = 0;
     bool EventGuard = false;

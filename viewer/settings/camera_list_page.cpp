@@ -1,0 +1,63 @@
+#include "viewer/settings/camera_list_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "platform/ui/entry_point.h"
+#include "pv/viewer/core/camera_profile.h"
+#include "viewer/core/forms/camera_list_rows.h"
+#include "viewer/core/forms/frm_main.h"
+#include "viewer/settings/busy_flag.h"
+#include "viewer/settings/camera_choice.h"
+#include "viewer/settings/settings_window.h"
+
+namespace pv::viewer {
+
+CameraListPage::CameraListPage(PageContext& context) : p_(context) {
+    frmMain& form = p_.c.form;
+    auto& list = form.ControlAs<QTreeWidget>("ListViewCamera");
+    list.setColumnCount(4);
+    list.setRootIsDecorated(false);
+    form.ControlAs<QLineEdit>("txtPort").setMaxLength(5);
+    if (form.ControlAs<QLineEdit>("txtPort").text().isEmpty()) {
+        form.ControlAs<QLineEdit>("txtPort").setText("80");
+    }
+    for (const char* box : {"txtIPAddress", "txtPort"}) {
+        connections_.push_back(QObject::connect(
+            &form.ControlAs<QLineEdit>(box), &QLineEdit::returnPressed, [this, box] {
+                ui::RunGuarded(std::string(box) + "_KeyPress",
+                               [&] { p_.services.cameras->AddCamera(1); });
+            }));
+    }
+}
+
+CameraListPage::~CameraListPage() {
+    for (const QMetaObject::Connection& connection : connections_) {
+        QObject::disconnect(connection);
+    }
+}
+
+bool CameraListPage::Load() {
+    const BusyFlag loading(p_.c.window.PageLoading);
+    GlobalState& state = p_.c.state;
+    auto& list = p_.c.form.ControlAs<QTreeWidget>("ListViewCamera");
+    list.clear();
+    p_.window.ShowButtons(kApplyButton | kOpenButton | kSaveAsButton);
+    for (int position = 1; position <= std::min<int>(state.CamCount, kCameraSlots); ++position) {
+        const int slot = SlotAtPosition(state, position);
+        if (slot == 0 || !state.Cameras(slot).Assign) {
+            continue;
+        }
+        AddCameraRow(list, state.Cameras(slot), slot, p_.services.cameras->NextFreeListKey(list));
+    }
+    p_.c.form.ControlAs<QPushButton>("cmdApply").setEnabled(true);
+    return true;
+}
+
+bool CameraListPage::Apply() {
+    GlobalState& state = p_.c.state;
+    return Apply0() && static_cast<bool>(SaveCameraConfig(state, state.CfgFileName));
+}
+
+}  // namespace pv::viewer
