@@ -65,6 +65,7 @@ public:
     std::int32_t Protocol() const;
     void Protocol(std::int32_t family);
     void LocalCamera(bool local);
+    bool LocalCamera() const;
     void DeviceSerialNo(const std::string& serial);
     void MACAddress(const std::string& mac);
     bool IsLocalIP(const std::string& address);
@@ -141,7 +142,16 @@ public:
     std::int32_t SetIPAddressMulticast(const std::string& sIPAddress,
                                        const std::string& sSubnetMask, const std::string& sGateway,
                                        std::int32_t mode);
+    // -1 when the camera took the restart or the return to its factory
+    // settings.
     std::int32_t Reset();
+    std::int32_t FactoryReset();
+    // Firmware: 0 when the camera went into its download mode; the upload of
+    // a file by HTTP (-1: the upload started in the control's thread, which
+    // UpdataP, the fraction sent, and longErrCode follow).
+    std::int32_t RequestDownload();
+    std::int32_t UpdateFirmware(const std::string& sFileName);
+    double UpdataP() const;
     // A camera's configuration: the control's working copy of it.
     std::int32_t GetConfig(std::int32_t iVal);
     std::int32_t GetConfigValue(std::int32_t iIndex);
