@@ -12,7 +12,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,7 @@
 #include "firmware_upload_page.h"
 #include "http_server.h"
 #include "live_fixture.h"
+#include "loopback_listener.h"
 #include "pv/viewer/core/language_file.h"
 #include "tftp_receiver.h"
 #include "viewer/core/forms/frm_main.h"
@@ -146,6 +151,57 @@ TEST_F(FirmwareKitTest, HttpRoadUploadsTheFileThenFinishesResetsAndCountsDown) {
     EXPECT_EQ(Runtime().Boxes()[0].prompt, GetLanguageText(State(), "frmProgress", "Message1"));
     // The camera runs again.
     EXPECT_TRUE(State().Cameras(1).Enable);
+}
+
+// A family-4 camera that takes the first 64 KiB of the upload and then stops
+// reading: the upload stands still, the dialog fails within its bound with
+// the failure message, and the camera is started again.
+TEST_F(FirmwareKitTest, CameraThatStopsAnsweringMidUploadFailsWithinTheBoundAndRunsAgain) {
+    testkit::LoopbackListener listener("stalling camera");
+    std::atomic<std::size_t> taken{0};
+    std::jthread camera([&] {
+        const int fd = listener.acceptNext();
+        if (fd < 0) {
+            return;
+        }
+        std::array<char, 4096> buffer{};
+        while (taken < 64 * 1024 && listener.waitReadable(fd, testkit::kPatience)) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n <= 0) {
+                break;
+            }
+            taken += static_cast<std::size_t>(n);
+        }
+        // Holds the connection without reading until the test ends.
+        listener.pause(10 * testkit::kPatience);
+        ::close(fd);
+    });
+    StartWithRealImageControl(4, listener.port(), "secret");
+    State().Cameras(1).Enable = true;
+    const fs::path file = data.path() / "firmware.bin";
+    std::ofstream(file, std::ios::binary) << testkit::KitFirmwareImage(16 * 1024 * 1024);
+
+    ToolsPage page(App().Context(), *App().Services().cameras);
+    ASSERT_TRUE(page.LoadToolsPage());
+    Runtime().AnswerNextFileDialog(file);
+    App().Form().ControlAs<QPushButton>("cmdBrowse").click();
+    std::int64_t shown = 0;
+    std::int64_t ended = 0;
+    Runtime().OnNextModal([&](QDialog& dialog) {
+        shown = Runtime().TickCount();
+        WaitPaced(Runtime(), dialog, 20ms);
+        ended = Runtime().TickCount();
+    });
+    App().Form().ControlAs<QPushButton>("cmdUpdate").click();
+
+    EXPECT_GE(taken.load(), 64u * 1024);
+    ASSERT_EQ(Runtime().Boxes().size(), 1u);
+    EXPECT_EQ(Runtime().Boxes()[0].prompt, GetLanguageText(State(), "frmProgress", "Message2"));
+    // Within the bound: 30 s of the clock after the progress stood still.
+    EXPECT_GE(ended - shown, 30000);
+    EXPECT_LT(ended - shown, 60000);
+    EXPECT_TRUE(State().Cameras(1).Enable);
+    listener.wake();
 }
 
 }  // namespace
