@@ -75,8 +75,9 @@ ToolsPage::ToolsPage(ViewerContext& context, CameraServices& cameras, FirmwareSe
     auto entry = [](const char* where, auto handler) {
         return [where, handler] { ui::RunGuarded(where, handler); };
     };
-    QObject::connect(&cboToolSetting_, &QComboBox::currentIndexChanged, &cboToolSetting_,
-                     entry("cboToolSetting_Click", [this] { cboToolSetting_Click(); }));
+    connections_.push_back(
+        QObject::connect(&cboToolSetting_, &QComboBox::currentIndexChanged, &cboToolSetting_,
+                         entry("cboToolSetting_Click", [this] { cboToolSetting_Click(); })));
     const std::pair<const char*, void (ToolsPage::*)()> buttons[] = {
         {"cmdBrowse", &ToolsPage::cmdBrowse_Click},
         {"cmdReset", &ToolsPage::cmdReset_Click},
@@ -85,15 +86,15 @@ ToolsPage::ToolsPage(ViewerContext& context, CameraServices& cameras, FirmwareSe
     };
     for (const auto& [name, handler] : buttons) {
         auto& button = context.form.ControlAs<QPushButton>(name);
-        QObject::connect(&button, &QPushButton::clicked, &button,
-                         entry(name, [this, handler = handler] { (this->*handler)(); }));
+        connections_.push_back(
+            QObject::connect(&button, &QPushButton::clicked, &button,
+                             entry(name, [this, handler = handler] { (this->*handler)(); })));
     }
 }
 
 ToolsPage::~ToolsPage() {
-    cboToolSetting_.disconnect();
-    for (const char* name : {"cmdBrowse", "cmdReset", "cmdFactoryReset", "cmdUpdate"}) {
-        c_.form.ControlAs<QPushButton>(name).disconnect();
+    for (const QMetaObject::Connection& connection : connections_) {
+        QObject::disconnect(connection);
     }
 }
 

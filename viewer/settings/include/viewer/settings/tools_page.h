@@ -13,9 +13,12 @@
 // shown.
 #pragma once
 
+#include <QMetaObject>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "viewer/core/forms/viewer_context.h"
 #include "viewer/settings/firmware_sender.h"
@@ -67,6 +70,8 @@ private:
     QComboBox& cboToolSetting_;
     QLabel& lblUpdate_;
     QWidget& fraUpdateFW_;
+    // The page's handlers on the window's controls, undone when the page goes.
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 }  // namespace pv::viewer
