@@ -14,7 +14,6 @@
 #include "platform/ui/entry_point.h"
 #include "pv/base/text.h"
 #include "pv/viewer/core/language_file.h"
-#include "pv/viewer/services/camera_services.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/core/forms/keyed_tree.h"
@@ -63,9 +62,10 @@ std::string MacDigits(const std::string& mac) {
 
 }  // namespace
 
-ToolsPage::ToolsPage(ViewerContext& context, CameraServices& cameras, FirmwareSenderFactory sender)
+ToolsPage::ToolsPage(ViewerContext& context, const ViewerServices& services,
+                     FirmwareSenderFactory sender)
     : c_(context),
-      cameras_(cameras),
+      services_(services),
       sender_(sender ? std::move(sender) : [] { return std::make_unique<TftpFirmwareSender>(); }),
       cboToolSetting_(context.form.ControlAs<QComboBox>("cboToolSetting")),
       lblUpdate_(context.form.ControlAs<QLabel>("lblUpdate")),
@@ -220,14 +220,14 @@ void ToolsPage::cmdUpdate_Click() {
     // On every way out: a camera that ran before the upgrade runs again,
     // with the record it has now.
     if (wasStarted) {
-        ui::RunGuarded("cmdUpdate_Click: CamStart", [&] { cameras_.CamStart(slot, true); });
+        ui::RunGuarded("cmdUpdate_Click: CamStart", [&] { Cameras().CamStart(slot, true); });
     }
     c_.runtime.DoEvents();
 }
 
 void ToolsPage::UpdateOverHttp(int slot, const std::string& file) {
     c_.state.Cameras(slot).Enable = false;
-    cameras_.CamStop(slot);
+    Cameras().CamStop(slot);
     c_.runtime.Sleep(ui::Milliseconds(200));
     ImageControlClient& cam = c_.cameraSlots.Cam(slot);
     cam.TimeOut(30);
@@ -246,7 +246,7 @@ void ToolsPage::UpdateOverHttp(int slot, const std::string& file) {
 
 void ToolsPage::UpdateOverTftp(int slot, const std::string& file) {
     ui::HourglassWhile hourglass(c_.runtime);
-    cameras_.CamStop(slot);
+    Cameras().CamStop(slot);
     c_.runtime.Sleep(ui::Milliseconds(200));
     ImageControlClient& cam = c_.cameraSlots.Cam(slot);
     if (cam.RequestDownload() != 0) {
@@ -297,7 +297,7 @@ void ToolsPage::RefreshFromProbe(int slot) {
     camera.ServerName = cam.FoundDeviceName();
     camera.HWVersion = cam.FoundHWVersion();
     camera.ROMVersion = cam.FoundROMVersion();
-    cameras_.PutSettingToCamera(slot);
+    Cameras().PutSettingToCamera(slot);
 }
 
 std::unique_ptr<frmProgress> ToolsPage::MakeProgress() {

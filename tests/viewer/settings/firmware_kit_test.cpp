@@ -136,7 +136,7 @@ TEST_F(FirmwareKitTest, HttpRoadUploadsTheFileThenFinishesResetsAndCountsDown) {
     const std::string image = testkit::KitFirmwareImage(256 * 1024);
     const fs::path file = data.path() / "firmware.bin";
     std::ofstream(file, std::ios::binary) << image;
-    ToolsPage page(App().Context(), *App().Services().cameras);
+    ToolsPage page(App().Context(), App().Services());
     ASSERT_TRUE(page.LoadToolsPage());
     Runtime().AnswerNextFileDialog(file);
     App().Form().ControlAs<QPushButton>("cmdBrowse").click();
@@ -181,7 +181,7 @@ TEST_F(FirmwareKitTest, CameraThatStopsAnsweringMidUploadFailsWithinTheBoundAndR
     const fs::path file = data.path() / "firmware.bin";
     std::ofstream(file, std::ios::binary) << testkit::KitFirmwareImage(16 * 1024 * 1024);
 
-    ToolsPage page(App().Context(), *App().Services().cameras);
+    ToolsPage page(App().Context(), App().Services());
     ASSERT_TRUE(page.LoadToolsPage());
     Runtime().AnswerNextFileDialog(file);
     App().Form().ControlAs<QPushButton>("cmdBrowse").click();

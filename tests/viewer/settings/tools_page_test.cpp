@@ -149,7 +149,9 @@ public:
         State().Cameras(1).Enable = started;
         cameras_ = std::make_unique<RecordingCameras>(*App().Services().cameras, log_,
                                                       [this] { return CamCalls(1); });
-        page_ = std::make_unique<ToolsPage>(App().Context(), *cameras_, [this] {
+        services_ = App().Services();
+        services_.cameras = cameras_.get();
+        page_ = std::make_unique<ToolsPage>(App().Context(), services_, [this] {
             return std::make_unique<ScriptedSender>(sender_);
         });
         ASSERT_TRUE(page_->LoadToolsPage());
@@ -242,6 +244,7 @@ public:
     SenderScript sender_;
     Lines log_;
     std::unique_ptr<RecordingCameras> cameras_;
+    ViewerServices services_;
     std::unique_ptr<ToolsPage> page_;
 };
 
@@ -623,7 +626,7 @@ TEST_F(ToolsPageWithoutCameras, LoaderReportsThatNoCameraIsConfigured) {
     auto* node = new QTreeWidgetItem(&tree);
     node->setData(0, kRowKeyRole, QString::fromStdString(App().Context().texts.SettingPageKeys[1]));
     new QTreeWidgetItem(node);
-    ToolsPage page(App().Context(), *App().Services().cameras);
+    ToolsPage page(App().Context(), App().Services());
     EXPECT_FALSE(page.LoadToolsPage());
     EXPECT_EQ(Runtime().Boxes().size(), 1u);
     EXPECT_EQ(Runtime().Boxes()[0].prompt, App().Context().texts.SettingMessages[2]);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
 #include "viewer/settings/firmware_sender.h"
 
@@ -29,14 +30,15 @@ class QWidget;
 
 namespace pv::viewer {
 
-class CameraServices;
 class frmProgress;
 
 class ToolsPage {
 public:
     // `sender` makes the TFTP client of each transfer (the image control's
-    // TFTP write to port 69 when empty).
-    ToolsPage(ViewerContext& context, CameraServices& cameras, FirmwareSenderFactory sender = {});
+    // TFTP write to port 69 when empty). The services are read when a
+    // button acts, so the page may be made before the set is filled.
+    ToolsPage(ViewerContext& context, const ViewerServices& services,
+              FirmwareSenderFactory sender = {});
     ~ToolsPage();
     ToolsPage(const ToolsPage&) = delete;
     ToolsPage& operator=(const ToolsPage&) = delete;
@@ -65,7 +67,9 @@ private:
     std::unique_ptr<frmProgress> MakeProgress();
 
     ViewerContext& c_;
-    CameraServices& cameras_;
+    CameraServices& Cameras() const { return *services_.cameras; }
+
+    const ViewerServices& services_;
     FirmwareSenderFactory sender_;
     QComboBox& cboToolSetting_;
     QLabel& lblUpdate_;
