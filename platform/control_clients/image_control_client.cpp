@@ -295,10 +295,6 @@ void ImageControlClient::PlayMode(std::int32_t value) {
 void ImageControlClient::LocalCamera(bool value) {
     Put(iimage::LocalCamera, ArgBool(value));
 }
-
-bool ImageControlClient::LocalCamera() const {
-    return BoolOf(Get(iimage::LocalCamera), "LocalCamera");
-}
 void ImageControlClient::EnableProxy(bool value) {
     Put(iimage::EnableProxy, ArgBool(value));
 }
