@@ -63,6 +63,11 @@ public:
     }
     void ImageEvent(int slot, std::int32_t code) override { real_.ImageEvent(slot, code); }
     void AddCamera(int index) override { real_.AddCamera(index); }
+    void SearchDevices() override { real_.SearchDevices(); }
+    void SearchListMouseUp(int button) override { real_.SearchListMouseUp(button); }
+    void SearchListDoubleClick() override { real_.SearchListDoubleClick(); }
+    void ChangeDeviceAddress() override { real_.ChangeDeviceAddress(); }
+    void DeleteCamera() override { real_.DeleteCamera(); }
     std::string NextFreeListKey(const QTreeWidget& list) override {
         return real_.NextFreeListKey(list);
     }
