@@ -2,11 +2,13 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <thread>
+#include <utility>
 
 #include "pv/base/debug_log.h"
 #include "pv/net/socket_client.h"
@@ -23,13 +25,16 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-enum class AckWait { Acked, TimedOut, TooLong, NotAck, Failed };
+enum class AckWait { Acked, TimedOut, TooLong, NotAck, Failed, Stopped };
+
+// The longest slice of a wait, so a stop request is seen soon.
+constexpr microseconds kWaitSlice{100000};
 
 // One socket to the camera and the camera's address, for the replies.
 class Link {
 public:
-    Link(const TftpTarget& target, std::chrono::milliseconds replyWait)
-        : target_(target), replyWait_(replyWait) {}
+    Link(const TftpTarget& target, std::chrono::milliseconds replyWait, std::stop_token stop)
+        : target_(target), replyWait_(replyWait), stop_(std::move(stop)) {}
     ~Link() { socket_.CloseConnection(); }
 
     bool Open() {
@@ -55,11 +60,17 @@ public:
         const Clock::time_point deadline = Clock::now() + replyWait_;
         std::array<char, kReplyBytes> reply{};
         for (;;) {
+            if (stop_.stop_requested()) {
+                return AckWait::Stopped;
+            }
             const auto left =
                 std::chrono::duration_cast<microseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || socket_.WaitForReceive(static_cast<long>(left / 1000000),
-                                                    static_cast<long>(left % 1000000)) != 0) {
+            if (left <= 0) {
                 return AckWait::TimedOut;
+            }
+            const long slice = static_cast<long>(std::min<int64_t>(left, kWaitSlice.count()));
+            if (socket_.WaitForReceive(slice / 1000000, slice % 1000000) != 0) {
+                continue;
             }
             int length = static_cast<int>(reply.size());
             const int rc = socket_.ReceiveFrom(reply, length, 0);
@@ -92,6 +103,7 @@ public:
 private:
     const TftpTarget& target_;
     std::chrono::milliseconds replyWait_;
+    std::stop_token stop_;
     net::SocketClient socket_;
     in_addr camera_{};
 };
@@ -120,6 +132,8 @@ std::optional<TftpOutcome> Request(Link& link, const TftpWaits& waits) {
                 break;
             case AckWait::Failed:
                 return TftpOutcome::NoReply;
+            case AckWait::Stopped:
+                return TftpOutcome::Stopped;
         }
     }
     return last;
@@ -138,6 +152,7 @@ std::optional<int32_t> TftpErrorCode(TftpOutcome outcome) {
         case TftpOutcome::NoReply:
             return 15;
         case TftpOutcome::TimedOut:
+        case TftpOutcome::Stopped:
             return 25;
         case TftpOutcome::Refused:
             return 26;
@@ -148,19 +163,20 @@ std::optional<int32_t> TftpErrorCode(TftpOutcome outcome) {
 }
 
 TftpOutcome WriteFile(const TftpTarget& target, const std::filesystem::path& file,
-                      const TftpWaits& waits) {
+                      const TftpWaits& waits, const TftpWatch& watch) {
     // Opened before anything is sent, so a missing file does not leave the
     // camera waiting for a transfer.
     const FilePtr in(std::fopen(file.c_str(), "rb"));
     if (!in) {
         return TftpOutcome::FileUnreadable;
     }
-    Link link(target, waits.reply);
+    Link link(target, waits.reply, watch.stop);
     if (const std::optional<TftpOutcome> failed = Request(link, waits)) {
         return *failed;
     }
     std::array<uint8_t, kBlockBytes> chunk{};
     uint16_t block = 0;
+    std::uint64_t acknowledged = 0;
     for (;;) {
         const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in.get());
         if (n < chunk.size() && std::ferror(in.get())) {
@@ -184,10 +200,16 @@ TftpOutcome WriteFile(const TftpTarget& target, const std::filesystem::path& fil
                     return TftpOutcome::Refused;
                 case AckWait::Failed:
                     return TftpOutcome::NoReply;
+                case AckWait::Stopped:
+                    return TftpOutcome::Stopped;
             }
         }
         if (!acked) {
             return TftpOutcome::TimedOut;
+        }
+        acknowledged += n;
+        if (watch.acked) {
+            watch.acked(acknowledged);
         }
         if (n < chunk.size()) {
             return TftpOutcome::Written;

@@ -1,6 +1,7 @@
 #include "platform/control_clients/image_control_client.h"
 
 #include <array>
+#include <optional>
 
 namespace pv::controls {
 
@@ -55,6 +56,8 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::FoundServerModel,
                              iimage::FoundFWVersion,
                              iimage::Reset,
+                             iimage::FactoryReset,
+                             iimage::RequestDownload,
                              iimage::NormalFilePath,
                              iimage::SplitFileTime,
                              iimage::Capture,
@@ -73,6 +76,7 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::SetOutputTriggerValue,
                              iimage::BypassProxyServer,
                              iimage::LocalCamera,
+                             iimage::UpdateFirmware,
                              iimage::LoginCamera,
                              iimage::DrawImage,
                              iimage::FoundProtocol,
@@ -129,6 +133,7 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::Base64En,
                              iimage::Base64De,
                              iimage::UlvondFWVERSION,
+                             iimage::UpdataP,
                              iimage::Ulvond_Logout,
                              iimage::GetLocalGW,
                              iimage::FoundWebPort};
@@ -493,6 +498,26 @@ std::int32_t ImageControlClient::SetIPAddressMulticast(const std::string& sIPAdd
 }
 std::int32_t ImageControlClient::Reset() {
     return LongOf(Call(iimage::Reset, {}), "Reset");
+}
+
+std::int32_t ImageControlClient::FactoryReset() {
+    return LongOf(Call(iimage::FactoryReset, {}), "FactoryReset");
+}
+
+std::int32_t ImageControlClient::RequestDownload() {
+    return LongOf(Call(iimage::RequestDownload, {}), "RequestDownload");
+}
+
+std::int32_t ImageControlClient::UpdateFirmware(const std::string& sFileName) {
+    return LongOf(Call(iimage::UpdateFirmware, {ArgText(sFileName)}), "UpdateFirmware");
+}
+
+double ImageControlClient::UpdataP() const {
+    const std::optional<double> fraction = Get(iimage::UpdataP).toR8();
+    if (!fraction) {
+        throw dispatch::ControlCallError("UpdataP", dispatch::DISP_E_TYPEMISMATCH);
+    }
+    return *fraction;
 }
 std::int32_t ImageControlClient::GetConfig(std::int32_t iVal) {
     return LongOf(Call(iimage::GetConfig, {ArgLong(iVal)}), "GetConfig");

@@ -8,6 +8,7 @@
 #include "viewer/settings/log_page.h"
 #include "viewer/settings/pan_tilt_page.h"
 #include "viewer/settings/scan_delay_page.h"
+#include "viewer/settings/tools_page_entry.h"
 #include "viewer/settings/unbuilt_pages.h"
 #include "viewer/settings/web_page.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 using MotionSettingPage = UnbuiltPage<kApplyButton, &RecordingServices::ApplyMotionSetting>;
 using MotionFunctionPage = UnbuiltPage<kApplyButton, &RecordingServices::ApplyMotionFunction>;
-using ToolsPage = UnbuiltPage<kNoButtons>;
 using MailPage = UnbuiltPage<kApplyButton>;
 using ProxyPage = UnbuiltPage<kApplyButton>;
 using RecordPage = UnbuiltPage<kApplyButton, &RecordingServices::ApplyRecordSetting>;
@@ -29,7 +29,7 @@ constexpr std::array<PageEntry, kSettingPages> kPages = {{
     {kPageWeb, kPageCameraList, false, false, MakePage<WebPage>},
     {kPageMotionSetting, kPageCameraList, true, false, MakePage<MotionSettingPage>},
     {kPageMotionFunction, kPageCameraList, true, true, MakePage<MotionFunctionPage>},
-    {kPageTools, kPageCameraList, true, false, MakePage<ToolsPage>},
+    {kPageTools, kPageCameraList, true, false, MakePage<ToolsPageEntry>},
     {kPageMail, kRootNode, false, false, MakePage<MailPage>},
     {kPageProxy, kRootNode, false, false, MakePage<ProxyPage>},
     {kPageRecord, kRootNode, false, false, MakePage<RecordPage>},

@@ -240,3 +240,42 @@ TEST_F(TftpWriteTest, AcknowledgementsOfOtherBlocksNeverMoveTheTransferOn) {
 
 }  // namespace
 }  // namespace pv::tftp
+
+namespace pv::tftp {
+namespace {
+
+// The watch of a caller on another thread: the acknowledged bytes rise block
+// by block to the file's size, and a stop request ends a transfer whose
+// camera went silent at once instead of after its long reply waits.
+TEST(TftpWatchTest, AcknowledgedBytesRiseAndAStopEndsTheTransfer) {
+    testkit::TempFolder folder;
+    const std::string image = testkit::KitFirmwareImage(1300);
+    folder.write("firmware.bin", image);
+    const std::filesystem::path file = folder / "firmware.bin";
+    const TftpWaits longWaits{0ms, 60s, 3, 3};
+    {
+        TftpReceiver receiver;
+        std::vector<std::uint64_t> acked;
+        TftpWatch watch;
+        watch.acked = [&](std::uint64_t bytes) { acked.push_back(bytes); };
+        EXPECT_EQ(WriteFile({"127.0.0.1", receiver.port()}, file, longWaits, watch),
+                  TftpOutcome::Written);
+        EXPECT_EQ(acked, (std::vector<std::uint64_t>{512, 1024, 1300}));
+    }
+    {
+        TftpReceiver receiver;
+        // Block 2 is lost on the way: the transfer would wait 3 x 60 s for it.
+        receiver.InjectFault(TftpFault::LoseData, 2);
+        std::stop_source stop;
+        TftpWatch watch;
+        watch.stop = stop.get_token();
+        watch.acked = [&](std::uint64_t) { stop.request_stop(); };
+        EXPECT_EQ(WriteFile({"127.0.0.1", receiver.port()}, file, longWaits, watch),
+                  TftpOutcome::Stopped);
+        EXPECT_EQ(TftpErrorCode(TftpOutcome::Stopped), 25);
+        EXPECT_FALSE(receiver.complete());
+    }
+}
+
+}  // namespace
+}  // namespace pv::tftp

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "imagecontrol/tftp/tftp_packets.h"
@@ -43,17 +45,28 @@ enum class TftpOutcome {
     NoReply,   // the write request was never answered, or a receive failed
     TimedOut,  // the camera took the request, then stopped acknowledging
     Refused,   // the camera answered with something that is no acknowledgement
+    Stopped,   // the caller asked the transfer to end
+};
+
+// What a caller that follows the transfer from another thread gives it: a
+// stop request ends the transfer within a short slice of a wait, and
+// `acked` hears the number of file bytes the camera has acknowledged after
+// each block.
+struct TftpWatch {
+    std::stop_token stop;
+    std::function<void(std::uint64_t bytesAcked)> acked;
 };
 
 // Why TFTPServer failed, as the control keeps it in longErrCode, in the
 // numbers its other exchanges use: 1 the file cannot be read (as the HTTP
 // upload's), 12 no socket, 14 a send failed, 15 no answer to the write
 // request, 25 the camera stopped answering during the transfer (as the
-// upload's "no reply after the upload"), 26 the camera refused (an error
-// packet: as the upload's "not an acceptance"); nullopt once written.
+// upload's "no reply after the upload") or the transfer was stopped, 26 the
+// camera refused (an error packet: as the upload's "not an acceptance");
+// nullopt once written.
 std::optional<int32_t> TftpErrorCode(TftpOutcome outcome);
 
 TftpOutcome WriteFile(const TftpTarget& target, const std::filesystem::path& file,
-                      const TftpWaits& waits = {});
+                      const TftpWaits& waits = {}, const TftpWatch& watch = {});
 
 }  // namespace pv::tftp

@@ -152,7 +152,16 @@ public:
     std::int32_t SetIPAddressMulticast(const std::string& sIPAddress,
                                        const std::string& sSubnetMask, const std::string& sGateway,
                                        std::int32_t mode);
+    // -1 when the camera took the restart or the return to its factory
+    // settings.
     std::int32_t Reset();
+    std::int32_t FactoryReset();
+    // Firmware: 0 when the camera went into its download mode; the upload of
+    // a file by HTTP (-1: the upload started in the control's thread, which
+    // UpdataP, the fraction sent, and longErrCode follow).
+    std::int32_t RequestDownload();
+    std::int32_t UpdateFirmware(const std::string& sFileName);
+    double UpdataP() const;
     // Checks the account set in UserName and Password on the camera: on a
     // thread of the control (answered by the event EndLoginCamera) or at
     // once (-1 accepted).
