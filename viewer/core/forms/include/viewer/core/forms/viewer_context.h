@@ -52,6 +52,8 @@ struct MainWindowVariables {
     std::string LoadedOperatorPassword;
     std::int32_t LoadedCheckPasswordAtStart = 0;
     bool RegionsChanged = false;
+    // A settings page is being filled: its change handlers count nothing.
+    bool PageLoading = false;
     // The motion setting page's working regions (320 x 240 space) and how
     // many of them are in use, in order; its apply stores them.
     OneBased<MotionRegion, kMotionRegions> EditRegions;
