@@ -381,9 +381,9 @@ void ImageControlClient::Capture(const std::string& file, std::int32_t resize) {
 }
 std::int32_t ImageControlClient::ImageResize(const std::string& file, std::int32_t sourceType,
                                              std::int32_t width, std::int32_t height) {
-    return LongOf(
-        Call(iimage::ImageResize, {ArgText(file), ArgLong(sourceType), ArgLong(width), ArgLong(height)}),
-        "ImageResize");
+    return LongOf(Call(iimage::ImageResize,
+                       {ArgText(file), ArgLong(sourceType), ArgLong(width), ArgLong(height)}),
+                  "ImageResize");
 }
 std::string ImageControlClient::RemoteHost() const {
     return TextOf(Get(iimage::RemoteHost), "RemoteHost");

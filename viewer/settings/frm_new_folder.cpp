@@ -18,8 +18,7 @@ QString Q(const std::string& text) {
 }  // namespace
 
 bool NewFolderNameAllowed(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos && name != "." &&
-           name != "..";
+    return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
 frmNewFolder::frmNewFolder(const GlobalState& state, QWidget* owner) : QDialog(owner) {

@@ -24,9 +24,9 @@ struct MailField {
 };
 // The text fields in the order the change test compares them.
 constexpr MailField kFields[] = {
-    {"txtMailServer", &GlobalState::MailServer},  {"txtMailFrom", &GlobalState::MailFrom},
-    {"txtMailTo", &GlobalState::MailTo},          {"txtMailSubject", &GlobalState::MailSubject},
-    {"txtUserName", &GlobalState::MailUserName},  {"txtPassword", &GlobalState::MailPassword},
+    {"txtMailServer", &GlobalState::MailServer}, {"txtMailFrom", &GlobalState::MailFrom},
+    {"txtMailTo", &GlobalState::MailTo},         {"txtMailSubject", &GlobalState::MailSubject},
+    {"txtUserName", &GlobalState::MailUserName}, {"txtPassword", &GlobalState::MailPassword},
 };
 
 QString Trimmed(const frmMain& form, std::string_view box) {
@@ -69,7 +69,8 @@ void MailPage::LoadEmailPage() {
 
 bool MailPage::EmailChanged() const {
     for (const MailField& field : kFields) {
-        if (Trimmed(c_.form, field.box) != QString::fromStdString(c_.state.*field.value).trimmed()) {
+        if (Trimmed(c_.form, field.box) !=
+            QString::fromStdString(c_.state.*field.value).trimmed()) {
             return true;
         }
     }

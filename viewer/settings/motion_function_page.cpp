@@ -46,21 +46,20 @@ MotionFunctionPage::MotionFunctionPage(ViewerContext& context, const ViewerServi
         }
     }
     form.ControlAs<QLabel>("lblMusicFile").setFrameStyle(QFrame::Box | QFrame::Plain);
-    QObject::connect(&cameras_, &QComboBox::currentIndexChanged, &cameras_,
+    QObject::connect(&cameras_, &QComboBox::currentIndexChanged, &life_,
                      [this](int index) { ChooseCamera(index); });
-    QObject::connect(&form.ControlAs<QCheckBox>("chkAlarm"), &QCheckBox::toggled, &cameras_,
+    QObject::connect(&form.ControlAs<QCheckBox>("chkAlarm"), &QCheckBox::toggled, &life_,
                      [this] { Exclusive("chkAlarm", "chkPlayMusic"); });
-    QObject::connect(&form.ControlAs<QCheckBox>("chkPlayMusic"), &QCheckBox::toggled, &cameras_,
+    QObject::connect(&form.ControlAs<QCheckBox>("chkPlayMusic"), &QCheckBox::toggled, &life_,
                      [this] { Exclusive("chkPlayMusic", "chkAlarm"); });
-    QObject::connect(&form.ControlAs<QPushButton>("cmdBrowseMusic"), &QPushButton::clicked,
-                     &cameras_, [this] { BrowseMusic(); });
+    QObject::connect(&form.ControlAs<QPushButton>("cmdBrowseMusic"), &QPushButton::clicked, &life_,
+                     [this] { BrowseMusic(); });
     for (int t = 1; t <= kOutputTriggers; ++t) {
         auto& onTime = form.ControlAs<QComboBox>("cboTriggerOnTime", t);
         onTime.setEditable(true);
         onTime.setInsertPolicy(QComboBox::NoInsert);
-        WatchKeys(*onTime.lineEdit(), false, [this, t](QKeyEvent& key) {
-            return OnTimeKey(t, key.key(), key.text());
-        });
+        WatchKeys(*onTime.lineEdit(), life_, false,
+                  [this, t](QKeyEvent& key) { return OnTimeKey(t, key.key(), key.text()); });
     }
 }
 
@@ -164,12 +163,11 @@ bool MotionFunctionPage::MotionFunctionChanged(int slot) const {
         Checked(play) != rec.PlayMusic) {
         return true;
     }
-    if (play.isChecked() &&
-        form.ControlAs<QLabel>("lblMusicFile")
-                .text()
-                .trimmed()
-                .compare(QString::fromStdString(rec.MusicFile).trimmed(), Qt::CaseInsensitive) !=
-            0) {
+    if (play.isChecked() && form.ControlAs<QLabel>("lblMusicFile")
+                                    .text()
+                                    .trimmed()
+                                    .compare(QString::fromStdString(rec.MusicFile).trimmed(),
+                                             Qt::CaseInsensitive) != 0) {
         return true;
     }
     const int interval = form.ControlAs<QComboBox>("cboMusicInterval").currentIndex();

@@ -54,31 +54,40 @@ MotionSettingPage::MotionSettingPage(ViewerContext& context, const ViewerService
     sensitivity.setRange(kSensitivityLow, kSensitivityHigh);
     sensitivity.setSingleStep(1);
 
-    QObject::connect(&cameras_, &QComboBox::currentIndexChanged, &cameras_,
+    QObject::connect(&cameras_, &QComboBox::currentIndexChanged, &life_,
                      [this](int index) { ChooseCamera(index); });
-    QObject::connect(&mode_, &QComboBox::currentIndexChanged, &mode_,
+    QObject::connect(&mode_, &QComboBox::currentIndexChanged, &life_,
                      [this](int index) { ModeChosen(index); });
-    QObject::connect(&form.ControlAs<QPushButton>("cmdAddRegion"), &QPushButton::clicked,
-                     &list_, [this] { AddRegion(); });
-    QObject::connect(&form.ControlAs<QPushButton>("cmdDeleteRegion"), &QPushButton::clicked,
-                     &list_, [this] { DeleteRegion(); });
+    QObject::connect(&form.ControlAs<QPushButton>("cmdAddRegion"), &QPushButton::clicked, &life_,
+                     [this] { AddRegion(); });
+    QObject::connect(&form.ControlAs<QPushButton>("cmdDeleteRegion"), &QPushButton::clicked, &life_,
+                     [this] { DeleteRegion(); });
     QObject::connect(&form.ControlAs<QPushButton>("cmdClearAllRegion"), &QPushButton::clicked,
-                     &list_, [this] { ClearAllRegions(); });
-    QObject::connect(&list_, &QTreeWidget::itemClicked, &list_, [this](QTreeWidgetItem* item) {
+                     &life_, [this] { ClearAllRegions(); });
+    QObject::connect(&list_, &QTreeWidget::itemClicked, &life_, [this](QTreeWidgetItem* item) {
         RowClicked(list_.indexOfTopLevelItem(item) + 1);
     });
-    WatchKeys(list_, true, [this](QKeyEvent& key) {
+    WatchKeys(list_, life_, true, [this](QKeyEvent& key) {
         if (key.key() == Qt::Key_Delete) {
             DeleteRegion();
         }
         return false;
     });
     // A new sensitivity is an edit like a region: leaving the page asks.
-    QObject::connect(&sensitivity, &QSlider::valueChanged, &sensitivity, [this](int) {
+    QObject::connect(&sensitivity, &QSlider::valueChanged, &life_, [this](int) {
         if (!c_.window.PageLoading) {
             c_.window.RegionsChanged = true;
         }
     });
+}
+
+MotionSettingPage::~MotionSettingPage() {
+    // The marks stay with the picture; the page's handlers go.
+    if (marks_) {
+        marks_->OnMouseDown = nullptr;
+        marks_->OnMouseMove = nullptr;
+        marks_->OnMouseUp = nullptr;
+    }
 }
 
 std::filesystem::path MotionSettingPage::EditorPictureFile(int slot) const {

@@ -21,8 +21,8 @@ constexpr std::size_t kCameraListPage = 1;
 
 class KeyWatch : public QObject {
 public:
-    KeyWatch(QWidget& widget, bool releases, std::function<bool(QKeyEvent&)> handler)
-        : QObject(&widget), releases_(releases), handler_(std::move(handler)) {}
+    KeyWatch(QObject& owner, bool releases, std::function<bool(QKeyEvent&)> handler)
+        : QObject(&owner), releases_(releases), handler_(std::move(handler)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -40,8 +40,10 @@ private:
 
 }  // namespace
 
-void WatchKeys(QWidget& widget, bool releases, std::function<bool(QKeyEvent&)> handler) {
-    widget.installEventFilter(new KeyWatch(widget, releases, std::move(handler)));
+void WatchKeys(QWidget& widget, QObject& owner, bool releases,
+               std::function<bool(QKeyEvent&)> handler) {
+    // A filter that ends with its owner leaves the widget's filter list.
+    widget.installEventFilter(new KeyWatch(owner, releases, std::move(handler)));
 }
 
 void ShowPageButtons(const frmMain& form, bool apply, bool open, bool saveAs) {

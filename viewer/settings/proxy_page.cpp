@@ -25,8 +25,7 @@ constexpr std::size_t kProxyPage = 7;
 ProxyPage::ProxyPage(ViewerContext& context) : c_(context) {
     const frmMain& form = c_.form;
     form.ControlAs<QLineEdit>("txtProxyServerPort").setMaxLength(kPortLength);
-    QObject::connect(&form.ControlAs<QCheckBox>("chkProxyServer"), &QCheckBox::toggled,
-                     &form.ControlAs<QCheckBox>("chkProxyServer"),
+    QObject::connect(&form.ControlAs<QCheckBox>("chkProxyServer"), &QCheckBox::toggled, &life_,
                      [this](bool on) { EnableProxyBoxes(on); });
 }
 
@@ -42,7 +41,8 @@ void ProxyPage::LoadProxyPage() {
     const frmMain& form = c_.form;
     ShowPageButtons(form, true, false, false);
     const PageLoadingScope loading(c_.window);
-    form.ControlAs<QLineEdit>("txtProxyServer").setText(QString::fromStdString(state.ProxyServerAddress));
+    form.ControlAs<QLineEdit>("txtProxyServer")
+        .setText(QString::fromStdString(state.ProxyServerAddress));
     form.ControlAs<QLineEdit>("txtProxyServerPort").setText(QString::number(state.ProxyServerPort));
     form.ControlAs<QCheckBox>("chkBypassProxyServer").setChecked(state.BypassProxyServer);
     form.ControlAs<QCheckBox>("chkProxyServer").setChecked(state.EnableProxy);

@@ -45,20 +45,19 @@ RecordPage::RecordPage(ViewerContext& context, const ViewerServices&)
     FillOnce(form.ControlAs<QComboBox>("cboSplitFileValue"), kSplitChoices,
              [](int i) { return QString::number(10 * (i + 1)) + " MB"; });
     auto& splitMode = form.ControlAs<QComboBox>("cboSplitFileMode");
-    FillOnce(splitMode, 2, [](int i) {
-        return QString(i == 0 ? "Split File By Size" : "Split File By Time");
-    });
+    FillOnce(splitMode, 2,
+             [](int i) { return QString(i == 0 ? "Split File By Size" : "Split File By Time"); });
     splitMode.hide();
     form.ControlAs<QCheckBox>("chkKeepFile").hide();
     list_.setColumnCount(2);
     list_.setRootIsDecorated(false);
-    QObject::connect(&form.ControlAs<QPushButton>("cmdAddPath"), &QPushButton::clicked, &list_,
+    QObject::connect(&form.ControlAs<QPushButton>("cmdAddPath"), &QPushButton::clicked, &life_,
                      [this] { AddPath(); });
-    QObject::connect(&form.ControlAs<QPushButton>("cmdModifyPath"), &QPushButton::clicked,
-                     &list_, [this] { ModifyPath(); });
-    QObject::connect(&form.ControlAs<QPushButton>("cmdDeletePath"), &QPushButton::clicked,
-                     &list_, [this] { DeletePath(); });
-    WatchKeys(list_, true, [this](QKeyEvent& key) {
+    QObject::connect(&form.ControlAs<QPushButton>("cmdModifyPath"), &QPushButton::clicked, &life_,
+                     [this] { ModifyPath(); });
+    QObject::connect(&form.ControlAs<QPushButton>("cmdDeletePath"), &QPushButton::clicked, &life_,
+                     [this] { DeletePath(); });
+    WatchKeys(list_, life_, true, [this](QKeyEvent& key) {
         if (key.key() == Qt::Key_Delete) {
             DeletePath();
         }

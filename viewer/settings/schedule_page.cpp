@@ -56,13 +56,13 @@ SchedulePage::SchedulePage(ViewerContext& context, const ViewerServices& service
     for (std::string_view time : {"DateTimeStart", "DateTimeStop", "TimeStart", "TimeStop"}) {
         form.ControlAs<QTimeEdit>(time).setDisplayFormat(kTimeForm);
     }
-    QObject::connect(&cameras_, &QComboBox::currentIndexChanged, &cameras_,
+    QObject::connect(&cameras_, &QComboBox::currentIndexChanged, &life_,
                      [this](int index) { ChooseCamera(index); });
-    QObject::connect(&form.ControlAs<QPushButton>("cmdAddSchedule"), &QPushButton::clicked,
-                     &list_, [this] { AddSchedule(); });
-    QObject::connect(&form.ControlAs<QPushButton>("cmdDelSchedule"), &QPushButton::clicked,
-                     &list_, [this] { DeleteSchedule(); });
-    WatchKeys(list_, true, [this](QKeyEvent& key) {
+    QObject::connect(&form.ControlAs<QPushButton>("cmdAddSchedule"), &QPushButton::clicked, &life_,
+                     [this] { AddSchedule(); });
+    QObject::connect(&form.ControlAs<QPushButton>("cmdDelSchedule"), &QPushButton::clicked, &life_,
+                     [this] { DeleteSchedule(); });
+    WatchKeys(list_, life_, true, [this](QKeyEvent& key) {
         if (key.key() == Qt::Key_Delete) {
             DeleteSchedule();
         }
@@ -84,9 +84,9 @@ bool SchedulePage::LoadSchedulePage() {
     FillCameraChoice(cameras_, c_.state);
     cameras_.setCurrentIndex(0);
 
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             c_.runtime.Now().time_since_epoch())
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(c_.runtime.Now().time_since_epoch())
+            .count();
     const QDateTime now = QDateTime::fromSecsSinceEpoch(seconds);
     const QDateTime later = now.addSecs(10 * 60);
     const QTime nowTime(now.time().hour(), now.time().minute());
@@ -135,9 +135,8 @@ void SchedulePage::ChooseCamera(int index) {
             }
         }
         const bool dated = entry.MODE == kDated;
-        AddRow(dated ? kDated : kWeekly, dated ? Q(entry.DateStart) : QString(),
-               Q(entry.TimeStart), dated ? Q(entry.DateStop) : QString(), Q(entry.TimeStop), days,
-               entry.CHECK, j);
+        AddRow(dated ? kDated : kWeekly, dated ? Q(entry.DateStart) : QString(), Q(entry.TimeStart),
+               dated ? Q(entry.DateStop) : QString(), Q(entry.TimeStop), days, entry.CHECK, j);
     }
     w.PageCamera = static_cast<std::int16_t>(position);
 }
@@ -263,8 +262,8 @@ void SchedulePage::DeleteSchedule() {
         CameraRecord& rec = c_.state.Cameras(cam);
         if (r == rec.ActiveSchedule) {
             if (rec.IsRecording && rec.RecordMode == kScheduleRecording) {
-                if (SettingMessage(c_, kStopRunningRecording,
-                                   ui::vbYesNo + ui::vbExclamation) == ui::vbNo) {
+                if (SettingMessage(c_, kStopRunningRecording, ui::vbYesNo + ui::vbExclamation) ==
+                    ui::vbNo) {
                     return;
                 }
                 services_.recording->StopRecord(cam);

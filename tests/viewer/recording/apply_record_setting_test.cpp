@@ -82,8 +82,9 @@ TEST_F(ApplyRecordSettingTest, ARefusedListStoresAndPushesNothing) {
                   (std::vector<std::string>{"MinReservedSpace=580", "SplitFileMode=0",
                                             "SplitFileSpace=20", "SplitFileTime=30"}));
         EXPECT_EQ(ZelCalls(slot), std::vector<std::string>{"FileSize=20"});
-        EXPECT_EQ(Im4Calls(slot), (std::vector<std::string>{"MinReservedSpace=580",
-                                                            "SplitFileMode=0", "SplitFileSize=20"}));
+        EXPECT_EQ(Im4Calls(slot),
+                  (std::vector<std::string>{"MinReservedSpace=580", "SplitFileMode=0",
+                                            "SplitFileSize=20"}));
     }
     EXPECT_EQ(State().ReserveSpace, 2);
     EXPECT_EQ(State().FileSize, 1);

@@ -4,6 +4,8 @@
 // page with the camera record; the recording subsystem's apply stores it.
 #pragma once
 
+#include <QObject>
+
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
 
@@ -32,6 +34,9 @@ private:
     bool OnTimeKey(int t, int key, const QString& text);
     void BrowseMusic();
 
+    // The context of the page's connections and key watches: they end
+    // with the page.
+    QObject life_;
     ViewerContext& c_;
     const ViewerServices& services_;
     QComboBox& cameras_;

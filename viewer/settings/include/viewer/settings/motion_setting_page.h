@@ -6,11 +6,15 @@
 // page; RegionsChanged marks them, the sensitivity included.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 #include <filesystem>
 
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
 #include "viewer/settings/region_drag.h"
+#include "viewer/settings/region_marks.h"
 
 class QComboBox;
 class QLabel;
@@ -18,11 +22,12 @@ class QTreeWidget;
 
 namespace pv::viewer {
 
-class RegionMarks;
-
 class MotionSettingPage {
 public:
     MotionSettingPage(ViewerContext& context, const ViewerServices& services);
+    ~MotionSettingPage();
+    MotionSettingPage(const MotionSettingPage&) = delete;
+    MotionSettingPage& operator=(const MotionSettingPage&) = delete;
 
     // Fills the page and shows the first camera; false (after the no-camera
     // message) when there is no camera.
@@ -50,13 +55,16 @@ private:
     void MouseUp(int button);
     void AppendRow(const MotionRegion& region);
 
+    // The context of the page's connections and key watches: they end
+    // with the page.
+    QObject life_;
     ViewerContext& c_;
     const ViewerServices& services_;
     QComboBox& cameras_;
     QComboBox& mode_;
     QTreeWidget& list_;
     QLabel& picture_;
-    RegionMarks* marks_;
+    QPointer<RegionMarks> marks_;
     int selectedRegion_ = 0;
     DragRect drag_;
 };

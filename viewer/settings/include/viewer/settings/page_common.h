@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QKeyEvent;
+class QObject;
 class QWidget;
 
 namespace pv::viewer {
@@ -39,9 +40,10 @@ bool NoCameraFallback(ViewerContext& c);
 // page (the camera shown so far).
 void OfferApply(ViewerContext& c, const ViewerServices& services);
 
-// Runs `handler` for each key press (or release) the widget receives; the
-// key is dropped when the handler returns true.
-void WatchKeys(QWidget& widget, bool releases, std::function<bool(QKeyEvent&)> handler);
+// Runs `handler` for each key press (or release) the widget receives, as
+// long as `owner` lives; the key is dropped when the handler returns true.
+void WatchKeys(QWidget& widget, QObject& owner, bool releases,
+               std::function<bool(QKeyEvent&)> handler);
 
 // PageLoading set for a scope, put back as it was afterwards.
 class PageLoadingScope {

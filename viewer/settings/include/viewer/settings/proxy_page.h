@@ -4,6 +4,8 @@
 // controls; with the proxy off the stored address and port stay.
 #pragma once
 
+#include <QObject>
+
 #include "viewer/core/forms/viewer_context.h"
 
 namespace pv::viewer {
@@ -22,6 +24,9 @@ public:
 private:
     void EnableProxyBoxes(bool enabled);
 
+    // The context of the page's connections and key watches: they end
+    // with the page.
+    QObject life_;
     ViewerContext& c_;
 };
 

@@ -5,6 +5,8 @@
 // with the stored settings; the recording subsystem's apply stores it.
 #pragma once
 
+#include <QObject>
+
 #include "pv/viewer/services/viewer_services.h"
 #include "viewer/core/forms/viewer_context.h"
 
@@ -25,6 +27,9 @@ private:
     void DeletePath();
     void AddRow(const std::string& path, bool checked);
 
+    // The context of the page's connections and key watches: they end
+    // with the page.
+    QObject life_;
     ViewerContext& c_;
     QTreeWidget& list_;
 };

@@ -6,6 +6,8 @@
 // rows are the page's working copy until the settings window applies it.
 #pragma once
 
+#include <QObject>
+
 #include <QString>
 
 #include "pv/viewer/services/viewer_services.h"
@@ -50,9 +52,12 @@ private:
     void UntickDays();
     QString Caption(int tab) const;
     void AddRow(std::int32_t mode, const QString& dateStart, const QString& timeStart,
-                const QString& dateStop, const QString& timeStop, const QString& days,
-                bool checked, int tag);
+                const QString& dateStop, const QString& timeStop, const QString& days, bool checked,
+                int tag);
 
+    // The context of the page's connections and key watches: they end
+    // with the page.
+    QObject life_;
     ViewerContext& c_;
     const ViewerServices& services_;
     QComboBox& cameras_;
