@@ -40,11 +40,7 @@ public:
         PagesFixture::TearDown();
     }
     MotionSettingPage& Page() { return *page_; }
-    RegionMarks& Marks() {
-        auto* marks = Control<QLabel>("picMotion").findChild<RegionMarks*>();
-        EXPECT_NE(marks, nullptr);
-        return *marks;
-    }
+    RegionMarks& Marks() { return PagesFixture::Marks(Form()); }
     QTreeWidget& List() { return Control<QTreeWidget>("ListViewMotionRegion"); }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
@@ -54,16 +50,8 @@ public:
         }
         return rows;
     }
-    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(at), Marks().mapToGlobal(QPointF(at)), button, held,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(&Marks(), &event);
-    }
-    // Press at `from`, move to `to` with the button held, release there.
     void Drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
-        Mouse(QEvent::MouseButtonPress, from, button, button);
-        Mouse(QEvent::MouseMove, to, Qt::NoButton, button);
-        Mouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+        PagesFixture::Drag(Marks(), from, to, button);
     }
     void DrawRegion(QPoint from, QPoint to) {
         Click("cmdAddRegion");

@@ -9,15 +9,19 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "live_fixture.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/settings/region_marks.h"
 
 namespace pv::viewer::test {
 
@@ -79,6 +83,9 @@ public:
     // the stand-in in place of the settings dispatch.
     void StartPages(int count, const std::function<void(int slot, CameraRecord&)>& edit = {}) {
         StartQuiet(count, edit);
+        UseDispatchStandIn();
+    }
+    void UseDispatchStandIn() {
         ViewerServices& services = App().Services();
         original_ = services.settings;
         dispatch_ = std::make_unique<PageDispatchStandIn>(Context(), services);
@@ -113,6 +120,28 @@ public:
         Runtime().ClearRecords();
     }
     PageDispatchStandIn& Dispatch() { return *dispatch_; }
+
+    // The region editor's layer over the still picture of `form`.
+    static RegionMarks& Marks(const frmMain& form) {
+        auto* marks = form.ControlAs<QLabel>("picMotion").findChild<RegionMarks*>();
+        if (marks == nullptr) {
+            throw std::logic_error("the region editor is not made");
+        }
+        return *marks;
+    }
+    static void Mouse(RegionMarks& marks, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), marks.mapToGlobal(QPointF(at)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&marks, &event);
+    }
+    // Press at `from`, move to `to` with the button held, release there.
+    static void Drag(RegionMarks& marks, QPoint from, QPoint to,
+                     Qt::MouseButton button = Qt::LeftButton) {
+        Mouse(marks, QEvent::MouseButtonPress, from, button, button);
+        Mouse(marks, QEvent::MouseMove, to, Qt::NoButton, button);
+        Mouse(marks, QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+    }
 
 private:
     SettingsServices* original_ = nullptr;
