@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "pv/viewer/core/language_file.h"
+#include "viewer/core/forms/control_fonts.h"
 
 namespace pv::viewer {
 
@@ -21,7 +22,7 @@ bool NewFolderNameAllowed(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
-frmNewFolder::frmNewFolder(const GlobalState& state, QWidget* owner) : QDialog(owner) {
+frmNewFolder::frmNewFolder(GlobalState& state, QWidget* owner) : QDialog(owner) {
     setObjectName("frmNewFolder");
     setWindowTitle("New Folder");
     setFixedSize(300, 100);
@@ -40,6 +41,9 @@ frmNewFolder::frmNewFolder(const GlobalState& state, QWidget* owner) : QDialog(o
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setGeometry(205, 60, 85, 26);
 
+    for (QWidget* control : std::initializer_list<QWidget*>{txtNewFolder, cmdOK, cmdCancel}) {
+        ApplyFontAndScale(*control, 0, true, false, true, state, nullptr);
+    }
     LanguageFile file;
     if (file.Load(state.LanguageFolder)) {
         setWindowTitle(Q(file.Text(kSection, "Caption")));

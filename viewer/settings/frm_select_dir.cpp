@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "pv/viewer/core/language_file.h"
+#include "viewer/core/forms/control_fonts.h"
 #include "viewer/settings/frm_new_folder.h"
 
 namespace pv::viewer {
@@ -83,6 +84,10 @@ frmSelectDir::frmSelectDir(GlobalState& state, ui::Runtime& runtime, QWidget* ow
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setGeometry(255, 340, 95, 28);
 
+    for (QWidget* control : std::initializer_list<QWidget*>{Drive1, Dir1, lblPath, chkEnable,
+                                                            cmdNewFolder, cmdOK, cmdCancel}) {
+        ApplyFontAndScale(*control, 0, true, false, true, state_, nullptr);
+    }
     LanguageFile file;
     if (file.Load(state_.LanguageFolder)) {
         setWindowTitle(Q(file.Text(kSection, "Caption")));

@@ -38,6 +38,19 @@ private:
     std::function<bool(QKeyEvent&)> handler_;
 };
 
+std::string ChoiceText(const GlobalState& state, int position) {
+    std::string text;
+    if (position >= 1 && position <= static_cast<int>(state.CameraIDTexts.size())) {
+        text = state.CameraIDTexts[static_cast<std::size_t>(position - 1)];
+    }
+    text += "     ";
+    const int slot = position >= 1 && position <= kCameraSlots ? state.CameraOrder(position) : 0;
+    if (slot >= 1 && slot <= kCameraSlots) {
+        text += state.Cameras(slot).ServerName;
+    }
+    return text;
+}
+
 }  // namespace
 
 void WatchKeys(QWidget& widget, QObject& owner, bool releases,
@@ -52,24 +65,11 @@ void ShowPageButtons(const frmMain& form, bool apply, bool open, bool saveAs) {
     form.ControlAs<QPushButton>("cmdSaveAs").setVisible(saveAs);
 }
 
-std::string CameraChoiceText(const GlobalState& state, int position) {
-    std::string text;
-    if (position >= 1 && position <= static_cast<int>(state.CameraIDTexts.size())) {
-        text = state.CameraIDTexts[static_cast<std::size_t>(position - 1)];
-    }
-    text += "     ";
-    const int slot = position >= 1 && position <= kCameraSlots ? state.CameraOrder(position) : 0;
-    if (slot >= 1 && slot <= kCameraSlots) {
-        text += state.Cameras(slot).ServerName;
-    }
-    return text;
-}
-
 void FillCameraChoice(QComboBox& list, const GlobalState& state) {
     const QSignalBlocker quiet(list);
     list.clear();
     for (int position = 1; position <= state.CamCount && position <= kCameraSlots; ++position) {
-        list.addItem(QString::fromStdString(CameraChoiceText(state, position)));
+        list.addItem(QString::fromStdString(ChoiceText(state, position)));
     }
     list.setCurrentIndex(-1);
     list.setEnabled(true);

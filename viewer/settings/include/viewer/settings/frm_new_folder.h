@@ -19,7 +19,7 @@ bool NewFolderNameAllowed(std::string_view name);
 
 class frmNewFolder : public QDialog {
 public:
-    frmNewFolder(const GlobalState& state, QWidget* owner);
+    frmNewFolder(GlobalState& state, QWidget* owner);
 
     QLineEdit* txtNewFolder = nullptr;
     QPushButton* cmdOK = nullptr;

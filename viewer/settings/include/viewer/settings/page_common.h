@@ -21,11 +21,8 @@ namespace pv::viewer {
 // The settings window's three buttons below the pages.
 void ShowPageButtons(const frmMain& form, bool apply, bool open, bool saveAs);
 
-// The entry of list position `position` in a camera choice: the position's
-// camera ID text, five blanks, the camera's server name.
-std::string CameraChoiceText(const GlobalState& state, int position);
-
-// Fills a camera choice with positions 1 to CamCount and enables it; no
+// Fills a camera choice with positions 1 to CamCount (each the position's
+// camera ID text, five blanks, the camera's server name) and enables it; no
 // entry is chosen and the list's handler does not run.
 void FillCameraChoice(QComboBox& list, const GlobalState& state);
 

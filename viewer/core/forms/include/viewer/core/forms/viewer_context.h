@@ -52,13 +52,13 @@ struct MainWindowVariables {
     std::string LoadedOperatorPassword;
     std::int32_t LoadedCheckPasswordAtStart = 0;
     bool RegionsChanged = false;
-    // A settings page is being filled: its change handlers count nothing.
-    bool PageLoading = false;
     // The motion setting page's working regions (320 x 240 space) and how
     // many of them are in use, in order; its apply stores them.
     OneBased<MotionRegion, kMotionRegions> EditRegions;
     std::int16_t EditRegionCount = 0;
     bool ApplyBusy = false;
+    // A settings page's loader fills its controls: their change handlers wait.
+    bool PageLoading = false;
     bool MenuBusy = false;
     std::int16_t LastMouseButton = 0;
     bool EventGuard = false;
