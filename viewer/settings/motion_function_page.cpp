@@ -81,17 +81,13 @@ bool MotionFunctionPage::LoadMotionFunctionPage() {
 void MotionFunctionPage::ChooseCamera(int index) {
     MainWindowVariables& w = c_.window;
     const PageLoadingScope loading(w);
-    const int position = index + 1;
-    if (position == w.PageCamera || position < 1 || position > c_.state.CamCount) {
-        return;
-    }
-    const int slot = c_.state.CameraOrder(position);
-    if (slot < 1 || slot > kCameraSlots) {
+    const int slot = NewlyChosenSlot(c_, index);
+    if (slot == 0) {
         return;
     }
     if (w.PageCamera != 0) {
-        const int shown = c_.state.CameraOrder(w.PageCamera);
-        if (shown >= 1 && shown <= kCameraSlots && MotionFunctionChanged(shown)) {
+        const int shown = SlotOfPosition(c_.state, w.PageCamera);
+        if (shown != 0 && MotionFunctionChanged(shown)) {
             OfferApply(c_, services_);
         }
         w.RegionsChanged = false;
@@ -120,7 +116,7 @@ void MotionFunctionPage::ChooseCamera(int index) {
         }
         LoadOnTime(1, rec.Triggers(1).OnTime);
     }
-    w.PageCamera = static_cast<std::int16_t>(position);
+    w.PageCamera = static_cast<std::int16_t>(index + 1);
 }
 
 void MotionFunctionPage::ShowTrigger(int t, bool shown) {

@@ -111,8 +111,7 @@ bool MotionSettingPage::LoadMotionSettingPage() {
     FillCameraChoice(cameras_, c_.state);
     cameras_.setCurrentIndex(0);
     const PageLoadingScope loading(w);
-    const int slot = c_.state.CameraOrder(1);
-    if (slot >= 1 && slot <= kCameraSlots) {
+    if (const int slot = SlotOfPosition(c_.state, 1); slot != 0) {
         mode_.setCurrentIndex(c_.state.Cameras(slot).DetectMode == 0 ? 0 : 1);
     }
     return true;
@@ -121,19 +120,12 @@ bool MotionSettingPage::LoadMotionSettingPage() {
 void MotionSettingPage::ChooseCamera(int index) {
     MainWindowVariables& w = c_.window;
     const PageLoadingScope loading(w);
-    const int position = index + 1;
-    if (position == w.PageCamera || position < 1 || position > c_.state.CamCount) {
+    const int slot = NewlyChosenSlot(c_, index);
+    if (slot == 0) {
         return;
     }
-    const int slot = c_.state.CameraOrder(position);
-    if (slot < 1 || slot > kCameraSlots) {
-        return;
-    }
-    if (w.PageCamera > 0) {
-        const int shown = c_.state.CameraOrder(w.PageCamera);
-        if (shown >= 1 && shown <= kCameraSlots) {
-            w.EditorPictureWanted(shown) = false;
-        }
+    if (const int shown = SlotOfPosition(c_.state, w.PageCamera); shown != 0) {
+        w.EditorPictureWanted(shown) = false;
     }
     if (w.RegionsChanged) {
         OfferApply(c_, services_);
@@ -166,7 +158,7 @@ void MotionSettingPage::ChooseCamera(int index) {
         marks_->ClearMarks();
     }
     c_.form.ControlAs<QSlider>("sldSensitivity").setValue(rec.Sensitivity);
-    w.PageCamera = static_cast<std::int16_t>(position);
+    w.PageCamera = static_cast<std::int16_t>(index + 1);
 }
 
 void MotionSettingPage::RequestStillPicture(int slot) {

@@ -44,8 +44,7 @@ std::string ChoiceText(const GlobalState& state, int position) {
         text = state.CameraIDTexts[static_cast<std::size_t>(position - 1)];
     }
     text += "     ";
-    const int slot = position >= 1 && position <= kCameraSlots ? state.CameraOrder(position) : 0;
-    if (slot >= 1 && slot <= kCameraSlots) {
+    if (const int slot = SlotOfPosition(state, position); slot != 0) {
         text += state.Cameras(slot).ServerName;
     }
     return text;
@@ -73,6 +72,19 @@ void FillCameraChoice(QComboBox& list, const GlobalState& state) {
     }
     list.setCurrentIndex(-1);
     list.setEnabled(true);
+}
+
+int SlotOfPosition(const GlobalState& state, int position) {
+    if (position < 1 || position > state.CamCount || position > kCameraSlots) {
+        return 0;
+    }
+    const int slot = state.CameraOrder(position);
+    return slot >= 1 && slot <= kCameraSlots ? slot : 0;
+}
+
+int NewlyChosenSlot(const ViewerContext& c, int index) {
+    const int position = index + 1;
+    return position == c.window.PageCamera ? 0 : SlotOfPosition(c.state, position);
 }
 
 ui::MsgBoxResult SettingMessage(ViewerContext& c, std::size_t number, int style) {

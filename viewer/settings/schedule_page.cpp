@@ -104,17 +104,13 @@ bool SchedulePage::LoadSchedulePage() {
 void SchedulePage::ChooseCamera(int index) {
     MainWindowVariables& w = c_.window;
     const PageLoadingScope loading(w);
-    const int position = index + 1;
-    if (position == w.PageCamera || position < 1 || position > c_.state.CamCount) {
-        return;
-    }
-    const int slot = c_.state.CameraOrder(position);
-    if (slot < 1 || slot > kCameraSlots) {
+    const int slot = NewlyChosenSlot(c_, index);
+    if (slot == 0) {
         return;
     }
     if (w.PageCamera > 0) {
-        const int shown = c_.state.CameraOrder(w.PageCamera);
-        if (shown >= 1 && shown <= kCameraSlots && ScheduleChanged(shown)) {
+        const int shown = SlotOfPosition(c_.state, w.PageCamera);
+        if (shown != 0 && ScheduleChanged(shown)) {
             OfferApply(c_, services_);
         }
     }
@@ -138,7 +134,7 @@ void SchedulePage::ChooseCamera(int index) {
         AddRow(dated ? kDated : kWeekly, dated ? Q(entry.DateStart) : QString(), Q(entry.TimeStart),
                dated ? Q(entry.DateStop) : QString(), Q(entry.TimeStop), days, entry.CHECK, j);
     }
-    w.PageCamera = static_cast<std::int16_t>(position);
+    w.PageCamera = static_cast<std::int16_t>(index + 1);
 }
 
 QString SchedulePage::Caption(int tab) const {
@@ -255,10 +251,7 @@ void SchedulePage::DeleteSchedule() {
         return;
     }
     const int r = list_.indexOfTopLevelItem(chosen) + 1;
-    const int position = c_.window.PageCamera;
-    const int cam =
-        position >= 1 && position <= c_.state.CamCount ? c_.state.CameraOrder(position) : 0;
-    if (cam >= 1 && cam <= kCameraSlots) {
+    if (const int cam = SlotOfPosition(c_.state, c_.window.PageCamera); cam != 0) {
         CameraRecord& rec = c_.state.Cameras(cam);
         if (r == rec.ActiveSchedule) {
             if (rec.IsRecording && rec.RecordMode == kScheduleRecording) {

@@ -26,6 +26,13 @@ void ShowPageButtons(const frmMain& form, bool apply, bool open, bool saveAs);
 // entry is chosen and the list's handler does not run.
 void FillCameraChoice(QComboBox& list, const GlobalState& state);
 
+// The slot at list position `position` (1 to CamCount); 0 when none.
+int SlotOfPosition(const GlobalState& state, int position);
+
+// The slot named by entry `index` of a page's camera choice, when that is
+// another camera than the one the page shows; 0 otherwise.
+int NewlyChosenSlot(const ViewerContext& c, int index);
+
 // Message `number` of the settings pages, titled with the application title.
 ui::MsgBoxResult SettingMessage(ViewerContext& c, std::size_t number, int style);
 
