@@ -478,7 +478,7 @@ bool Mpeg4VisualReader::ReadBlocks(const MacroblockRecord* aboveLeft, const Macr
         SetInterDc(mb);
         for (int k = 0; k < 6; ++k) {
             if ((mb->codedBlockPattern >> (5 - k)) & 1) {
-                if (!ReadCoefficients(false, k, 0, kZigzagScan, nullptr)) {
+                if (!ReadCoefficientList<false>(false, k, 0, kZigzagScan, nullptr)) {
                     return false;
                 }
             }
@@ -581,6 +581,13 @@ bool Mpeg4VisualReader::ReadBlocks(const MacroblockRecord* aboveLeft, const Macr
 // instead of being listed.
 bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
                                          const std::array<uint8_t, 64>& scan, int* dcFromAc) {
+    return dcFromAc != nullptr ? ReadCoefficientList<true>(intra, block, start, scan, dcFromAc)
+                               : ReadCoefficientList<false>(intra, block, start, scan, nullptr);
+}
+
+template <bool kDcFromAc>
+bool Mpeg4VisualReader::ReadCoefficientList(bool intra, int block, int start,
+                                            const std::array<uint8_t, 64>& scan, int* dcFromAc) {
     const mpeg4::CoefficientTable& table =
         intra ? mpeg4::IntraCoefficients() : mpeg4::InterCoefficients();
     // Written straight into the work area: the bit reader's state is in a
@@ -679,7 +686,7 @@ bool Mpeg4VisualReader::ReadCoefficients(bool intra, int block, int start,
             store();
             return false;
         }
-        if (dcFromAc != nullptr && position == 0) {
+        if (kDcFromAc && position == 0) {
             *dcFromAc = level;
         } else {
             const uint8_t place = scan[position];

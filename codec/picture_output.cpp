@@ -14,7 +14,7 @@ void PictureOutput::Configure(int widthMb, int heightMb, uint8_t pixelFormat) {
     widthMb_ = widthMb;
     heightMb_ = heightMb;
     pixelFormat_ = pixelFormat;
-    // Every picture is copied in whole before it is filtered.
+    // Every row of a picture is copied before it is filtered: no fill.
     filterPicture_.Resize(widthMb, heightMb, YuvPicture::Start::kUnwritten);
     filteredContent_ = 0;
     frameStore_.emplace(widthMb, heightMb, pixelFormat);
@@ -48,46 +48,70 @@ bool PictureOutput::AlreadyFiltered(const YuvPicture& source, std::span<const in
     return false;
 }
 
+void PictureOutput::CopyAndFilterRow(YuvPicture& picture, int row,
+                                     std::span<const int8_t> quantisers,
+                                     std::span<const uint8_t> shown) {
+    // The rows of macroblock row `row` in each plane: all the filters of the
+    // row read below them, and they are still in the cache when filtered.
+    for (int plane = 0; plane < 3; ++plane) {
+        const PlaneRef from = picture.Plane(plane);
+        const PlaneRef to = filterPicture_.Plane(plane);
+        const int lines = plane == 0 ? 16 : 8;
+        std::memcpy(to.At(0, lines * row), from.At(0, lines * row),
+                    static_cast<std::size_t>(lines) * static_cast<std::size_t>(from.stride));
+    }
+    const FilterRegion& region = postFilter_.region;
+    if (row < region.y0 || row > region.y1)
+        return;
+    for (int column = region.x0; column <= region.x1 && column < widthMb_; ++column) {
+        const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;
+        if (shown[index] == 0)
+            continue;
+        PostFilterMacroblock(filterPicture_.Y(), filterPicture_.Cb(), filterPicture_.Cr(), column,
+                             row, postFilter_.lumaLevel, postFilter_.chromaLevel, quantisers[index],
+                             region);
+    }
+}
+
+void PictureOutput::WriteRow(YuvPicture& source, int row, std::span<const uint8_t> shown,
+                             uint8_t* surface, int32_t pitch) const {
+    if (!IsWrittenFormat(pixelFormat_))
+        return;
+    const int bytesPerMb = 16 * BytesPerPixel(pixelFormat_);
+    const int64_t line = IsBottomUp(pixelFormat_) ? 16 * heightMb_ - 1 - 16 * row : 16 * row;
+    uint8_t* rowTarget = surface + line * pitch;
+    const PlaneRef y = source.Y();
+    const PlaneRef cb = source.Cb();
+    const PlaneRef cr = source.Cr();
+    for (int column = 0; column < widthMb_; ++column) {
+        if (shown[static_cast<std::size_t>(row) * widthMb_ + column] == 0)
+            continue;
+        const MacroblockSamples samples{y.At(16 * column, 16 * row), y.stride,
+                                        cb.At(8 * column, 8 * row), cr.At(8 * column, 8 * row),
+                                        cb.stride};
+        WriteMacroblock(samples, pixelFormat_, rowTarget + column * bytesPerMb, pitch);
+    }
+}
+
 double PictureOutput::Emit(YuvPicture& picture, std::span<const int8_t> quantisers,
                            std::span<const uint8_t> shown, uint8_t* surface, int32_t pitch) {
-    YuvPicture* source = &picture;
-    if (postFilter_.On() && AlreadyFiltered(picture, quantisers, shown)) {
-        source = &filterPicture_;
-    } else if (postFilter_.On()) {
-        std::memcpy(filterPicture_.Data(), picture.Data(), picture.Size());
-        const FilterRegion& region = postFilter_.region;
-        for (int row = region.y0; row <= region.y1 && row < heightMb_; ++row) {
-            for (int column = region.x0; column <= region.x1 && column < widthMb_; ++column) {
-                const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;
-                if (shown[index] == 0)
-                    continue;
-                PostFilterMacroblock(filterPicture_.Y(), filterPicture_.Cb(), filterPicture_.Cr(),
-                                     column, row, postFilter_.lumaLevel, postFilter_.chromaLevel,
-                                     quantisers[index], region);
-            }
+    const bool filtered = postFilter_.On();
+    const bool filterNow = filtered && !AlreadyFiltered(picture, quantisers, shown);
+    YuvPicture& source = filtered ? filterPicture_ : picture;
+    for (int row = 0; row < heightMb_; ++row) {
+        if (!filterNow) {
+            WriteRow(source, row, shown, surface, pitch);
+            continue;
         }
-        source = &filterPicture_;
+        // Filtering a macroblock row changes the rows up to eight lines
+        // above it and none below, so the row above is final and goes out
+        // while this one is still in the cache.
+        CopyAndFilterRow(picture, row, quantisers, shown);
+        if (row > 0)
+            WriteRow(source, row - 1, shown, surface, pitch);
     }
-    if (IsWrittenFormat(pixelFormat_)) {
-        const int bytesPerMb = 16 * BytesPerPixel(pixelFormat_);
-        const bool bottomUp = IsBottomUp(pixelFormat_);
-        const int firstLine = bottomUp ? 16 * heightMb_ - 1 : 0;
-        const PlaneRef y = source->Y();
-        const PlaneRef cb = source->Cb();
-        const PlaneRef cr = source->Cr();
-        for (int row = 0; row < heightMb_; ++row) {
-            const int64_t line = bottomUp ? firstLine - 16 * row : 16 * row;
-            uint8_t* rowTarget = surface + line * pitch;
-            for (int column = 0; column < widthMb_; ++column) {
-                if (shown[static_cast<std::size_t>(row) * widthMb_ + column] == 0)
-                    continue;
-                const MacroblockSamples samples{y.At(16 * column, 16 * row), y.stride,
-                                                cb.At(8 * column, 8 * row),
-                                                cr.At(8 * column, 8 * row), cb.stride};
-                WriteMacroblock(samples, pixelFormat_, rowTarget + column * bytesPerMb, pitch);
-            }
-        }
-    }
+    if (filterNow && heightMb_ > 0)
+        WriteRow(source, heightMb_ - 1, shown, surface, pitch);
     double ticks = 0.0;
     frameStore_->GetOutput(&ticks);
     return ticks;

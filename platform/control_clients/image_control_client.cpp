@@ -74,13 +74,18 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::SetOutputTriggerValue,
                              iimage::BypassProxyServer,
                              iimage::LocalCamera,
+                             iimage::LoginCamera,
                              iimage::DrawImage,
                              iimage::FoundProtocol,
                              iimage::SendMailID,
                              iimage::SendMailPWD,
+                             iimage::FoundLocation,
                              iimage::ImageInterval,
                              iimage::CheckPasswordBroadcast,
                              iimage::IsRequireAuthenticationBroadcast,
+                             iimage::FoundSubMask,
+                             iimage::FoundDefGateway,
+                             iimage::FoundProp,
                              iimage::PT_CMD,
                              iimage::ImageWidth,
                              iimage::ImageHeight,
@@ -93,6 +98,7 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::GetUlvondValue,
                              iimage::SetUlvondValue,
                              iimage::SetUlvondIDPWD,
+                             iimage::PT_Support,
                              iimage::Wireless_Support,
                              iimage::UlvondLogin,
                              iimage::GetUlvondPort,
@@ -545,6 +551,37 @@ std::int32_t ImageControlClient::SetUlvondIDPWD(const std::string& sUserID,
                                                 const std::string& sUserPWD) {
     return LongOf(Call(iimage::SetUlvondIDPWD, {ArgText(sUserID), ArgText(sUserPWD)}),
                   "SetUlvondIDPWD");
+}
+
+std::string ImageControlClient::FoundLocation() const {
+    return TextOf(Get(iimage::FoundLocation), "FoundLocation");
+}
+std::string ImageControlClient::FoundSubMask() const {
+    return TextOf(Get(iimage::FoundSubMask), "FoundSubMask");
+}
+std::string ImageControlClient::FoundDefGateway() const {
+    return TextOf(Get(iimage::FoundDefGateway), "FoundDefGateway");
+}
+std::int32_t ImageControlClient::FoundProp() const {
+    return LongOf(Get(iimage::FoundProp), "FoundProp");
+}
+bool ImageControlClient::LocalCamera() const {
+    return BoolOf(Get(iimage::LocalCamera), "LocalCamera");
+}
+std::int32_t ImageControlClient::LoginCamera(bool onThread) {
+    return LongOf(Call(iimage::LoginCamera, {ArgBool(onThread)}), "LoginCamera");
+}
+std::int32_t ImageControlClient::PT_Support() const {
+    return LongOf(Get(iimage::PT_Support), "PT_Support");
+}
+
+FoundDevice ReadFoundDevice(ImageControlClient& cam, std::int32_t index) {
+    cam.FoundIndex(index);
+    FoundDevice device;
+    device.name = cam.FoundDeviceName();
+    device.address = cam.FoundIPAddress();
+    device.mac = cam.FoundMACAddress();
+    return device;
 }
 
 }  // namespace pv::controls

@@ -129,6 +129,12 @@ testkit::ui::FakeControl& LiveFixture::Im4Of(int slot) {
 testkit::ui::FakeControl& LiveFixture::CamTemp() {
     return Made(kImageControlProgId, 17);
 }
+std::vector<std::string> LiveFixture::TempCalls() {
+    return CallLines(CamTemp(), imagecontrol::IImageInterface());
+}
+testkit::ui::FakeControl& LiveFixture::ZelTemp() {
+    return Made(kZelViewerProgId, 17);
+}
 
 std::vector<std::string> LiveFixture::Rows(int position) {
     std::vector<std::string> rows;

@@ -41,12 +41,15 @@ protected:
     testkit::ui::FakeControl& ZelOf(int slot);
     testkit::ui::FakeControl& Im4Of(int slot);
     testkit::ui::FakeControl& CamTemp();
+    testkit::ui::FakeControl& ZelTemp();
 
     // The event texts of the rows of the event list of display position
     // `position`, oldest first.
     std::vector<std::string> Rows(int position);
 
     std::vector<std::string> CamCalls(int slot);
+    // The probe control's calls.
+    std::vector<std::string> TempCalls();
     std::vector<std::string> ZelCalls(int slot);
     std::vector<std::string> Im4Calls(int slot);
     // Forgets what every control recorded so far.

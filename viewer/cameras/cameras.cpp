@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+#include "viewer/cameras/camera_page.h"
+
 #include "platform/ui/entry_point.h"
 #include "viewer/core/forms/control_clients.h"
 #include "viewer/core/forms/control_event_router.h"
@@ -16,7 +18,12 @@ Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
       push_(context),
       events_(context, services, start_),
       watchdog_(context, services, start_),
-      panTilt_(context) {
+      panTilt_(context),
+      dialogs_(context),
+      search_(context),
+      add_(context, services, start_, push_, dialogs_),
+      addressChange_(context, dialogs_, search_),
+      delete_(context, services, start_) {
     frmMain& form = c_.form;
     form.tmrStart.SetHandler(
         [this] { ui::RunGuarded("tmrStart_Timer", [this] { watchdog_.StartTick(); }); });
@@ -31,6 +38,25 @@ Cameras::Cameras(ViewerContext& context, const ViewerServices& services)
                  [this](int slot, std::span<const dispatch::Variant> args) {
                      const std::int32_t status = args.empty() ? 0 : args[0].toI4().value_or(0);
                      panTilt_.EndPTCmd(slot, status);
+                 });
+    // The probe control's answers: a found device, the ends of the search,
+    // the probe and the threaded login.
+    auto status = [](std::span<const dispatch::Variant> args) {
+        return args.empty() ? 0 : args[0].toI4().value_or(0);
+    };
+    c_.router.On(ControlKind::ProbeImage, kGetImageEvent,
+                 [this, status](int, std::span<const dispatch::Variant> args) {
+                     search_.GetImageEvent(status(args));
+                 });
+    c_.router.On(ControlKind::ProbeImage, controls::kEndSearchDevice,
+                 [this](int, std::span<const dispatch::Variant>) { search_.EndSearchDevice(); });
+    c_.router.On(ControlKind::ProbeImage, controls::kEndProbeDevice,
+                 [this, status](int, std::span<const dispatch::Variant> args) {
+                     add_.EndProbeDevice(status(args));
+                 });
+    c_.router.On(ControlKind::ProbeImage, controls::kEndLoginCamera,
+                 [this, status](int, std::span<const dispatch::Variant> args) {
+                     add_.EndLoginCamera(status(args));
                  });
     // A row's check box starts or stops the camera at that display position
     // when its check state changes; other changes of the row do nothing.
@@ -59,6 +85,10 @@ Cameras::~Cameras() {
     c_.form.tmrCheck.SetHandler(nullptr);
     c_.router.On(ControlKind::Image, kGetImageEvent, nullptr);
     c_.router.On(ControlKind::Image, kEndPTCmd, nullptr);
+    for (const dispatch::DispId event : {kGetImageEvent, controls::kEndSearchDevice,
+                                         controls::kEndProbeDevice, controls::kEndLoginCamera}) {
+        c_.router.On(ControlKind::ProbeImage, event, nullptr);
+    }
 }
 
 void Cameras::InitialCamSetting() {
@@ -81,10 +111,34 @@ void Cameras::ImageEvent(int slot, std::int32_t code) {
     events_.GetImageEvent(slot, code);
 }
 
-void Cameras::AddCamera(int) {}
+void Cameras::AddCamera(int index) {
+    ui::RunGuarded("cmdAddCamera_Click", [&] { add_.cmdAddCamera_Click(index); });
+}
 
-std::string Cameras::NextFreeListKey(const QTreeWidget&) {
-    return {};
+void Cameras::SearchDevices() {
+    ui::RunGuarded("cmdSearch_Click", [&] { search_.cmdSearch_Click(); });
+}
+
+void Cameras::SearchListMouseUp(int button) {
+    search_.MouseUp(button);
+}
+
+void Cameras::SearchListDoubleClick() {
+    if (search_.DoubleClickAdds()) {
+        AddCamera(0);
+    }
+}
+
+void Cameras::ChangeDeviceAddress() {
+    ui::RunGuarded("cmdChangeIP_Click", [&] { addressChange_.cmdChangeIP_Click(); });
+}
+
+void Cameras::DeleteCamera() {
+    ui::RunGuarded("cmdDeleteCamera_Click", [&] { delete_.cmdDeleteCamera_Click(); });
+}
+
+std::string Cameras::NextFreeListKey(const QTreeWidget& list) {
+    return viewer::NextFreeListKey(list);
 }
 
 void Cameras::SendPanTilt(int slot, std::int16_t code) {

@@ -1,7 +1,9 @@
 #include "viewercontrol/motion/changed_pixels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,6 +91,71 @@ inline int CountChangedSse2(const uint8_t* current, const uint8_t* reference, st
     return changed + PixelsOf(bits);
 }
 
+// The bytes of one row of a square of `size` pixels as two loads of
+// kSquareLoad bytes, the second ending at the row's last byte; a pixel is
+// counted in the first load when all three of its bytes lie in it, else in
+// the second.
+template <int size>
+struct SquareRow {
+    static constexpr int kBytes = 3 * size;
+    static constexpr int kLoad = size == 8 ? 16 : size == 4 ? 8 : 4;
+    static constexpr int kSecond = kBytes - kLoad;
+
+    static __m128i Load(const uint8_t* p) {
+        if constexpr (kLoad == 16) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        } else if constexpr (kLoad == 8) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        } else {
+            int32_t four;
+            std::memcpy(&four, p, sizeof four);
+            return _mm_cvtsi32_si128(four);
+        }
+    }
+    // 1 in the first byte of each pixel the load at `offset` counts.
+    static __m128i Starts(int offset) {
+        alignas(16) uint8_t bytes[16] = {};
+        for (int pixel = 0; pixel < size; ++pixel) {
+            const int first = 3 * pixel;
+            const bool inFirstLoad = first + 2 < kLoad;
+            if (inFirstLoad == (offset == 0)) {
+                bytes[first - offset] = 1;
+            }
+        }
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    }
+};
+
+// Nonzero in the first byte of each pixel of which a byte differs by more
+// than `limit`.
+inline __m128i ChangedPixelStarts(__m128i a, __m128i b, __m128i limit) {
+    const __m128i over =
+        _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)), limit);
+    return _mm_or_si128(over, _mm_or_si128(_mm_srli_si128(over, 1), _mm_srli_si128(over, 2)));
+}
+
+template <int size>
+int CountSquareSse2(const uint8_t* current, const uint8_t* reference, std::size_t stride, int rows,
+                    int threshold) {
+    using Row = SquareRow<size>;
+    static const __m128i firstStarts = Row::Starts(0);
+    static const __m128i secondStarts = Row::Starts(Row::kSecond);
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
+    // One count per pixel start, at most `size` rows: no byte lane overflows.
+    __m128i counts = _mm_setzero_si128();
+    for (int row = 0; row < rows; ++row) {
+        const uint8_t* c = current + static_cast<std::size_t>(row) * stride;
+        const uint8_t* r = reference + static_cast<std::size_t>(row) * stride;
+        const __m128i first = ChangedPixelStarts(Row::Load(c), Row::Load(r), limit);
+        const __m128i second =
+            ChangedPixelStarts(Row::Load(c + Row::kSecond), Row::Load(r + Row::kSecond), limit);
+        counts = _mm_add_epi8(counts, _mm_min_epu8(first, firstStarts));
+        counts = _mm_add_epi8(counts, _mm_min_epu8(second, secondStarts));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+}
+
 }  // namespace
 
 int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std::size_t pixels,
@@ -117,6 +184,26 @@ int CountChangedPixelsInRows(const uint8_t* current, const uint8_t* reference, s
 #endif
     }
     return changed;
+}
+
+int CountChangedPixelsInSquare(const uint8_t* current, const uint8_t* reference, std::size_t stride,
+                               int rows, int size, int threshold) {
+#if defined(__SSE2__)
+    if (rows > 0 && rows <= size && threshold >= 0 && threshold <= 255) {
+        switch (size) {
+            case 2:
+                return CountSquareSse2<2>(current, reference, stride, rows, threshold);
+            case 4:
+                return CountSquareSse2<4>(current, reference, stride, rows, threshold);
+            case 8:
+                return CountSquareSse2<8>(current, reference, stride, rows, threshold);
+            default:
+                break;
+        }
+    }
+#endif
+    return CountChangedPixelsInRows(current, reference, stride, rows,
+                                    static_cast<std::size_t>(std::max(size, 0)), threshold);
 }
 
 }  // namespace pv::viewercontrol

@@ -57,6 +57,10 @@ public:
         const std::size_t stride = static_cast<std::size_t>(width_) * 3;
         const std::size_t at =
             static_cast<std::size_t>(firstRow) * stride + static_cast<std::size_t>(firstColumn) * 3;
+        if (firstColumn == column && columnEnd - column == size) {
+            return CountChangedPixelsInSquare(current_.data() + at, reference_.data() + at, stride,
+                                              rowEnd - firstRow, size, threshold_);
+        }
         return CountChangedPixelsInRows(current_.data() + at, reference_.data() + at, stride,
                                         rowEnd - firstRow, pixels, threshold_);
     }

@@ -6,7 +6,7 @@
 #include <QShowEvent>
 
 #include "pv/base/text.h"
-#include "wizard/access/address_entry.h"
+#include "pv/common/address_entry.h"
 #include "wizard/access/dialog_texts.h"
 #include "wizard/access/run_time_error.h"
 
@@ -112,7 +112,7 @@ void frmChangeIPAddress::cmdOK_Click() {
             int message;
         } fields[] = {{txtIPAddress, 1}, {txtSubnetMask, 2}, {txtDefaultGateway, 3}};
         for (const auto& field : fields) {
-            if (!IsAddressEntryValid(TextOf(*field.box))) {
+            if (common::CheckAddressEntry(TextOf(*field.box)) != common::AddressEntry::Valid) {
                 Refuse(field.message, *field.box);
                 return;
             }

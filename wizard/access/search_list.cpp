@@ -72,9 +72,8 @@ void SearchList::OnImageEvent(std::int32_t code) {
     }
     const std::int32_t row = foundCount_;
     foundCount_ = row + 1;
-    cam_.FoundIndex(row);
-    const SearchRowTexts texts =
-        SearchRowOf(cam_.FoundMACAddress(), cam_.FoundIPAddress(), cam_.FoundDeviceName());
+    const controls::FoundDevice found = controls::ReadFoundDevice(cam_, row);
+    const SearchRowTexts texts = SearchRowOf(found.mac, found.address, found.name);
     list_.AddRow(row);
     list_.SetCell(row, 0, texts.mac);
     list_.SetCell(row, 1, texts.address);

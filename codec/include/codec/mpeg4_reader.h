@@ -75,6 +75,11 @@ private:
                     const MacroblockRecord* left, MacroblockRecord* mb, int runningQuantiser);
     bool ReadCoefficients(bool intra, int block, int start, const std::array<uint8_t, 64>& scan,
                           int* dcFromAc);
+    // ReadCoefficients with the test for a DC travelling with the AC codes
+    // compiled in only where it can be one.
+    template <bool kDcFromAc>
+    bool ReadCoefficientList(bool intra, int block, int start, const std::array<uint8_t, 64>& scan,
+                             int* dcFromAc);
     bool ReadMotionComponent(int fcode, int predictor, int* value);
     // One variable-length code: its symbol, or -1 (nothing consumed) when
     // no code matches. Inline: it runs several times per macroblock.

@@ -46,6 +46,15 @@ private:
     bool AlreadyFiltered(const YuvPicture& source, std::span<const int8_t> quantisers,
                          std::span<const uint8_t> shown);
 
+    // Copies macroblock row `row` of `picture` into filterPicture_ and
+    // post-filters the row's macroblocks there.
+    void CopyAndFilterRow(YuvPicture& picture, int row, std::span<const int8_t> quantisers,
+                          std::span<const uint8_t> shown);
+    // Converts the shown macroblocks of macroblock row `row` of `source` into
+    // the surface.
+    void WriteRow(YuvPicture& source, int row, std::span<const uint8_t> shown, uint8_t* surface,
+                  int32_t pitch) const;
+
     PostFilterSettings postFilter_;
     YuvPicture filterPicture_;
     uint64_t filteredContent_ = 0;  // 0: nothing filtered yet

@@ -218,11 +218,14 @@ TEST(VideoDecoder, PostFilterModesChangeOnlyWhatTheyShould) {
 }
 
 // Post-filtered pictures equal the unfiltered ones filtered anew, macroblock
-// by macroblock, on a scene that holds still (P pictures whose macroblocks
-// are all skipped, whose filtered result the decoder keeps instead of
-// filtering again), then moves (P pictures of inter macroblocks alone, which
-// must be filtered anew), then holds still again. The fixed quantiser
-// gives every macroblock the filter's QP.
+// by macroblock over the whole picture, on a scene that holds still (P
+// pictures whose macroblocks are all skipped, whose filtered result the
+// decoder keeps instead of filtering again), then moves (P pictures of inter
+// macroblocks alone, which must be filtered anew), then holds still again.
+// The decoder filters and converts a macroblock row at a time: deblocking
+// changes four lines above a row and deringing eight, which a row converted
+// too early would miss. The fixed quantiser gives every macroblock the
+// filter's QP.
 TEST(VideoDecoder, PostFilteredStillAndMovingPicturesEqualFilteringAnew) {
     testkit::TempFolder dir;
     const auto path = dir.path() / "still.m4v";
@@ -233,24 +236,32 @@ TEST(VideoDecoder, PostFilteredStillAndMovingPicturesEqualFilteringAnew) {
         40, "-g 100 -bf 0 -q:v 5 -flags +bitexact -threads 1", path));
     const auto stream = testkit::ReadBytes(path);
     const auto plain = DecodeElementaryStream(stream, {0, true});
-    const auto deblocked = DecodeElementaryStream(stream, {5, true});
     ASSERT_TRUE(plain.error.empty());
-    ASSERT_TRUE(deblocked.error.empty());
-    ASSERT_EQ(plain.frames.size(), deblocked.frames.size());
     ASSERT_GE(plain.frames.size(), 36u);
-    const FilterRegion region{0, 21, 0, 17};
-    for (std::size_t i = 0; i < plain.frames.size(); ++i) {
-        std::vector<uint8_t> frame = plain.frames[i];
-        uint8_t* y = frame.data();
-        uint8_t* cb = y + 352 * 288;
-        uint8_t* cr = cb + 176 * 144;
-        for (int row = 0; row < 18; ++row) {
-            for (int column = 0; column < 22; ++column) {
-                PostFilterMacroblock({y, 352, 352, 288}, {cb, 176, 176, 144}, {cr, 176, 176, 144},
-                                     column, row, 2, 2, 5, region);
+    struct ModeCase {
+        int8_t mode;
+        int lumaLevel, chromaLevel;
+    };
+    for (const ModeCase& c : {ModeCase{5, 2, 2}, ModeCase{9, 3, 3}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        const auto filtered = DecodeElementaryStream(stream, {c.mode, true});
+        ASSERT_TRUE(filtered.error.empty());
+        ASSERT_EQ(plain.frames.size(), filtered.frames.size());
+        const FilterRegion region{0, 21, 0, 17};
+        for (std::size_t i = 0; i < plain.frames.size(); ++i) {
+            std::vector<uint8_t> frame = plain.frames[i];
+            uint8_t* y = frame.data();
+            uint8_t* cb = y + 352 * 288;
+            uint8_t* cr = cb + 176 * 144;
+            for (int row = 0; row < 18; ++row) {
+                for (int column = 0; column < 22; ++column) {
+                    PostFilterMacroblock({y, 352, 352, 288}, {cb, 176, 176, 144},
+                                         {cr, 176, 176, 144}, column, row, c.lumaLevel,
+                                         c.chromaLevel, 5, region);
+                }
             }
+            ASSERT_EQ(frame, filtered.frames[i]) << "picture " << i;
         }
-        ASSERT_EQ(frame, deblocked.frames[i]) << "picture " << i;
     }
 }
 

@@ -101,5 +101,61 @@ TEST(ChangedPixels, Sse2CountsAsThePortableVersion) {
     }
 }
 
+// A square's count against the portable count of its rows, for every square
+// size and row count, on pictures whose rows hold other pixels before and
+// after the square (which must not count) and that end with the square's
+// last byte (a read past it fails under the address sanitizer).
+TEST(ChangedPixels, SquareCountsAsThePortableRows) {
+    struct SquareCase {
+        const char* name;
+        int changedOneIn;  // a byte of one pixel in this many differs
+        int threshold;
+    };
+    const SquareCase cases[] = {
+        {"every byte random, threshold 69", 1, 69},
+        {"every byte random, threshold 0", 1, 0},
+        {"every byte random, threshold 254", 1, 254},
+        {"sparse changes by the threshold or one more, 69", 5, 69},
+        {"sparse changes, threshold 255: none", 3, 255},
+        {"sparse changes, threshold -1: every pixel", 3, -1},
+    };
+    std::mt19937 random(4646);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const SquareCase& c : cases) {
+        for (const int size : {2, 4, 8}) {
+            for (int rows = 1; rows <= size; ++rows) {
+                SCOPED_TRACE(std::string(c.name) + ", size " + std::to_string(size) + ", rows " +
+                             std::to_string(rows));
+                // Rows of 3 x size pixels; the square starts at pixel `size`.
+                const std::size_t stride = static_cast<std::size_t>(9 * size);
+                const std::size_t start = static_cast<std::size_t>(3 * size);
+                const std::size_t length = (rows - 1) * stride + start + 3 * size;
+                std::vector<uint8_t> current(length), reference(length);
+                for (std::size_t i = 0; i < length; ++i) {
+                    current[i] = static_cast<uint8_t>(byte(random));
+                    reference[i] = current[i];
+                    if (c.changedOneIn == 1) {
+                        reference[i] = static_cast<uint8_t>(byte(random));
+                    } else if ((i / 3) % c.changedOneIn == 0 && i % 3 == (i / 3) % 3) {
+                        const int by = std::max(c.threshold, 0) + static_cast<int>(i / 3 % 2);
+                        current[i] = 0;
+                        reference[i] = static_cast<uint8_t>(std::min(by, 255));
+                    }
+                }
+                int expected = 0;
+                for (int row = 0; row < rows; ++row) {
+                    const std::size_t at = row * stride + start;
+                    expected += CountChangedPixelsPortable(
+                        current.data() + at, reference.data() + at, size, c.threshold);
+                }
+                EXPECT_EQ(
+                    CountChangedPixelsInSquare(current.data() + start, reference.data() + start,
+                                               stride, rows, size, c.threshold),
+                    expected);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pv::viewercontrol

@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "wizard/access/address_entry.h"
 #include "wizard/access/free_address.h"
 
 namespace pv::wizard {
@@ -100,23 +99,6 @@ TEST_F(SweepLoop, StopsBeforeTheNextPingWhenTold) {
     const SweepResult result = Run(*PlanSweep("10.0.0.3", "255.255.255.0"), 2);
     EXPECT_EQ(result.end, SweepEnd::Stopped);
     EXPECT_EQ(pinged.size(), 2u);
-}
-
-TEST(AddressEntry, ChecksPatternAndPartValues) {
-    const struct {
-        const char* text;
-        bool valid;
-    } cases[] = {
-        {"192.168.1.20", true},    {"0.0.0.0", true},
-        {"255.255.255.255", true}, {"", false},
-        {"192.168.1.256", false},  {"192.168.1.300", false},
-        {"192.168.1", false},      {"192.168.1.2.3", false},
-        {"a.b.c.d", false},        {" 192.168.1.2", false},
-        {"192.168.1.2 ", false},   {"1922.168.1.2", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IsAddressEntryValid(c.text), c.valid) << "'" << c.text << "'";
-    }
 }
 
 }  // namespace

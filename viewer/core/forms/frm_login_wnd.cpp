@@ -7,7 +7,7 @@
 
 #include "pv/viewer/core/language_file.h"
 #include "pv/viewer/core/password_hash.h"
-#include "viewer/core/forms/control_fonts.h"
+#include "viewer/core/forms/account_boxes.h"
 
 namespace pv::viewer {
 
@@ -26,40 +26,15 @@ frmLoginWnd::frmLoginWnd(GlobalState& state, ui::Runtime& runtime, QWidget* pare
     : QDialog(parent), state_(state), runtime_(runtime) {
     setObjectName("frmLoginWnd");
     setWindowTitle("Login");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(300, 130);
-    lblAdminID = new QLabel("&User Name:", this);
-    lblAdminID->setObjectName("lblAdminID");
-    lblAdminID->setGeometry(12, 14, 100, 22);
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName("txtUserName");
-    txtUserName->setMaxLength(kMaxEntry);
-    txtUserName->setGeometry(116, 14, 170, 22);
-    lblAdminID->setBuddy(txtUserName);
-    lblPassword = new QLabel("&Password:", this);
-    lblPassword->setObjectName("lblPassword");
-    lblPassword->setGeometry(12, 46, 100, 22);
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName("txtPassword");
-    txtPassword->setMaxLength(kMaxEntry);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setGeometry(116, 46, 170, 22);
-    lblPassword->setBuddy(txtPassword);
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
-    cmdOK->setDefault(true);
-    cmdOK->setGeometry(116, 88, 80, 28);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setGeometry(206, 88, 80, 28);
+    const AccountBoxes boxes = MakeAccountBoxes(*this, "lblAdminID", kMaxEntry, state_);
+    lblAdminID = boxes.userLabel;
+    txtUserName = boxes.user;
+    lblPassword = boxes.passwordLabel;
+    txtPassword = boxes.password;
+    cmdOK = boxes.ok;
+    cmdCancel = boxes.cancel;
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-
-    for (QWidget* control : std::initializer_list<QWidget*>{lblAdminID, lblPassword, txtUserName,
-                                                            txtPassword, cmdOK, cmdCancel}) {
-        ApplyFontAndScale(*control, 0, true, false, true, state_, nullptr);
-    }
     LoadTexts();
     m_bSucceed = false;
 }

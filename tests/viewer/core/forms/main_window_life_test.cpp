@@ -33,6 +33,11 @@ public:
         j_.lines.push_back("ImageEvent " + std::to_string(slot) + " " + std::to_string(code));
     }
     void AddCamera(int) override {}
+    void SearchDevices() override {}
+    void SearchListMouseUp(int) override {}
+    void SearchListDoubleClick() override {}
+    void ChangeDeviceAddress() override {}
+    void DeleteCamera() override {}
     std::string NextFreeListKey(const QTreeWidget&) override { return {}; }
     void SendPanTilt(int, std::int16_t) override {}
 

@@ -20,6 +20,11 @@ inline constexpr std::string_view kImageControlProgId = "Pictavox.Image.1";
 // GetImageEvent's code for one device added to the found-device list.
 inline constexpr std::int32_t kDeviceFoundEvent = 27;
 
+// The ends of the control's threaded search, probe and login.
+inline constexpr dispatch::DispId kEndSearchDevice = iimage::event::EndSearchDevice;
+inline constexpr dispatch::DispId kEndProbeDevice = iimage::event::EndProbeDevice;
+inline constexpr dispatch::DispId kEndLoginCamera = iimage::event::EndLoginCamera;
+
 class ImageControlClient : public dispatch::ControlClient {
 public:
     using ControlClient::ControlClient;
@@ -65,6 +70,7 @@ public:
     std::int32_t Protocol() const;
     void Protocol(std::int32_t family);
     void LocalCamera(bool local);
+    bool LocalCamera() const;
     void DeviceSerialNo(const std::string& serial);
     void MACAddress(const std::string& mac);
     bool IsLocalIP(const std::string& address);
@@ -125,6 +131,11 @@ public:
     std::int32_t FoundWebPort() const;
     std::int32_t FoundDevServerStatus() const;
     std::string FoundString(std::int32_t iIndex);
+    std::string FoundLocation() const;
+    std::string FoundSubMask() const;
+    std::string FoundDefGateway() const;
+    // The found device's property bits (0x10 pan/tilt, 0x40 no trigger).
+    std::int32_t FoundProp() const;
     // The local adapters.
     std::int32_t SearchLocalIP();
     std::string GetLocalIP(std::int32_t newVal);
@@ -142,6 +153,10 @@ public:
                                        const std::string& sSubnetMask, const std::string& sGateway,
                                        std::int32_t mode);
     std::int32_t Reset();
+    // Checks the account set in UserName and Password on the camera: on a
+    // thread of the control (answered by the event EndLoginCamera) or at
+    // once (-1 accepted).
+    std::int32_t LoginCamera(bool onThread);
     // A camera's configuration: the control's working copy of it.
     std::int32_t GetConfig(std::int32_t iVal);
     std::int32_t GetConfigValue(std::int32_t iIndex);
@@ -179,6 +194,8 @@ public:
     // The MPEG-4 cameras' web login, port query and settings.
     std::int32_t UlvondLogin(const std::string& user, const std::string& password);
     std::int32_t GetUlvondPort();
+    // Nonzero when the MPEG-4 camera last asked has a pan/tilt head.
+    std::int32_t PT_Support() const;
     std::int32_t UlvondCPort() const;
     std::int32_t UlvondSPort() const;
     std::int32_t UlvondIPort() const;
@@ -190,5 +207,15 @@ public:
     std::int32_t SetUlvondValue(std::int32_t lComd, const std::string& newVal, std::int32_t BufLen);
     std::int32_t SetUlvondIDPWD(const std::string& sUserID, const std::string& sUserPWD);
 };
+
+// One entry of the control's found-device list as both programs' search
+// lists show it: FoundIndex selects entry `index`, then its name, address
+// and MAC address are read, as the control reports them.
+struct FoundDevice {
+    std::string name;
+    std::string address;
+    std::string mac;
+};
+FoundDevice ReadFoundDevice(ImageControlClient& cam, std::int32_t index);
 
 }  // namespace pv::controls

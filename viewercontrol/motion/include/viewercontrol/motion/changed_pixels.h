@@ -21,4 +21,12 @@ int CountChangedPixelsSse2(const uint8_t* current, const uint8_t* reference, std
 int CountChangedPixelsInRows(const uint8_t* current, const uint8_t* reference, std::size_t stride,
                              int rows, std::size_t pixels, int threshold);
 
+// The same for a whole sample square of `size` pixels a row (2, 4 or 8) and
+// `rows` rows (at most `size`): the SSE2 form reads each row's 3 x `size`
+// bytes in two loads that overlap, folds each pixel's three byte tests into
+// its first byte and adds the rows up in byte lanes, with no branch or count
+// per row. Other sizes go to CountChangedPixelsInRows.
+int CountChangedPixelsInSquare(const uint8_t* current, const uint8_t* reference, std::size_t stride,
+                               int rows, int size, int threshold);
+
 }  // namespace pv::viewercontrol

@@ -28,6 +28,16 @@ public:
     // Adds a camera: 0 the device chosen in the search list, 1 the address
     // typed on the camera page.
     virtual void AddCamera(int index) = 0;
+    // The camera page's other commands: the LAN search (Search), the
+    // search list's mouse-up (the button released) and double-click (adds
+    // the row's camera after a left click), the address change of the
+    // search list's device (Change IP), and deleting the camera list's
+    // selected camera (Delete Camera, the Delete key).
+    virtual void SearchDevices() = 0;
+    virtual void SearchListMouseUp(int button) = 0;
+    virtual void SearchListDoubleClick() = 0;
+    virtual void ChangeDeviceAddress() = 0;
+    virtual void DeleteCamera() = 0;
     // The first free row key "C1" to "C16" of a list ("" when the list is
     // empty or every key is taken).
     virtual std::string NextFreeListKey(const QTreeWidget& list) = 0;
