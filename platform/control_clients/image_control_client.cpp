@@ -61,6 +61,7 @@ constexpr std::array kCalled{iimage::RemoteHost,
                              iimage::NormalFilePath,
                              iimage::SplitFileTime,
                              iimage::Capture,
+                             iimage::ImageResize,
                              iimage::MotionBlockCount,
                              iimage::SetMotionBlock,
                              iimage::SetEMailProperty,
@@ -388,6 +389,12 @@ void ImageControlClient::SendEmail() {
 }
 void ImageControlClient::Capture(const std::string& file, std::int32_t resize) {
     Call(iimage::Capture, {ArgText(file), ArgLong(resize)});
+}
+std::int32_t ImageControlClient::ImageResize(const std::string& file, std::int32_t sourceType,
+                                             std::int32_t width, std::int32_t height) {
+    return LongOf(Call(iimage::ImageResize,
+                       {ArgText(file), ArgLong(sourceType), ArgLong(width), ArgLong(height)}),
+                  "ImageResize");
 }
 std::string ImageControlClient::RemoteHost() const {
     return TextOf(Get(iimage::RemoteHost), "RemoteHost");

@@ -24,19 +24,8 @@ constexpr int kPathColumn = 1;
 bool RecordSettings::ApplyRecordSetting() {
     GlobalState& state = c_.state;
     const frmMain& form = c_.form;
-    state.ReserveSpace =
-        static_cast<std::int16_t>(form.ControlAs<QComboBox>("cboReserveSpace").currentIndex());
-    state.SplitFileMode =
-        static_cast<std::int16_t>(form.ControlAs<QComboBox>("cboSplitFileMode").currentIndex());
-    const auto splitValue =
-        static_cast<std::int16_t>(form.ControlAs<QComboBox>("cboSplitFileValue").currentIndex());
-    if (state.SplitFileMode == 0) {
-        state.FileSize = splitValue;
-    } else if (state.SplitFileMode == 1) {
-        state.FileTimeLimited = splitValue;
-    }
-    PushSplitAndReserve();
-
+    // The storage list is checked before anything is stored or pushed: a
+    // refused page leaves the settings and the controls as they were.
     const auto& list = form.ControlAs<QTreeWidget>("ListViewStorage");
     const int rows = std::min(list.topLevelItemCount(), kStorageEntries);
     const auto refuse = [this](std::size_t message) {
@@ -54,6 +43,19 @@ bool RecordSettings::ApplyRecordSetting() {
     if (!anyTicked) {
         return refuse(kNoStorageTicked);
     }
+    state.ReserveSpace =
+        static_cast<std::int16_t>(form.ControlAs<QComboBox>("cboReserveSpace").currentIndex());
+    state.SplitFileMode =
+        static_cast<std::int16_t>(form.ControlAs<QComboBox>("cboSplitFileMode").currentIndex());
+    const auto splitValue =
+        static_cast<std::int16_t>(form.ControlAs<QComboBox>("cboSplitFileValue").currentIndex());
+    if (state.SplitFileMode == 0) {
+        state.FileSize = splitValue;
+    } else if (state.SplitFileMode == 1) {
+        state.FileTimeLimited = splitValue;
+    }
+    PushSplitAndReserve();
+
     // Entries above the new count keep their contents but are not used.
     state.StorageCount = rows;
     for (int row = 0; row < rows; ++row) {

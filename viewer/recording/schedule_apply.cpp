@@ -8,7 +8,6 @@
 #include <array>
 
 #include "viewer/core/forms/frm_main.h"
-#include "viewer/core/forms/keyed_tabs.h"
 #include "viewer/core/forms/keyed_tree.h"
 
 namespace pv::viewer {
@@ -17,7 +16,6 @@ namespace {
 
 // Columns of the schedule list.
 enum ScheduleColumn : int {
-    kModeColumn = 1,
     kStartDateColumn = 2,
     kStartTimeColumn = 3,
     kStopDateColumn = 4,
@@ -39,7 +37,6 @@ bool ScheduleApply::ApplySchedule() {
     }
     CameraRecord& rec = c_.state.Cameras(c_.state.CameraOrder(position));
     const auto& list = form.ControlAs<QTreeWidget>("ListViewSchedule");
-    const QString dateMode = form.ControlAs<KeyedTabs>("tabAddSchedule").tabText(0);
     std::array<QString, kWeekDays> dayCaptions;
     for (int k = 1; k <= kWeekDays; ++k) {
         dayCaptions[static_cast<std::size_t>(k - 1)] =
@@ -59,7 +56,9 @@ bool ScheduleApply::ApplySchedule() {
         entry.TimeStart = row.text(kStartTimeColumn).toStdString();
         entry.DateStop = row.text(kStopDateColumn).toStdString();
         entry.TimeStop = row.text(kStopTimeColumn).toStdString();
-        entry.MODE = row.text(kModeColumn) == dateMode ? 1 : 0;
+        // The mode the row carries, not its caption: the two captions may
+        // be equal (both missing from the language file).
+        entry.MODE = row.data(0, kRowModeRole).toInt() == 1 ? 1 : 0;
         entry.WeekOption = 0;
         if (entry.MODE == 0) {
             const QString days = row.text(kDaysColumn);

@@ -30,9 +30,6 @@ QString Text(const std::string& text) {
 SettingsWindow::SettingsWindow(ViewerContext& context, const ViewerServices& services,
                                WebPageView& web)
     : c_(context), services_(services), web_(web), context_{context, services, *this} {
-    for (const PageEntry& entry : SettingPageTable()) {
-        pages_[static_cast<std::size_t>(entry.page)] = entry.make(context_);
-    }
     QTreeWidget& tree = c_.form.treSetting();
     connections_.push_back(
         QObject::connect(&tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* node, int) {
@@ -65,7 +62,13 @@ SettingsPage& SettingsWindow::Page(int page) {
     if (page < 1 || page > kSettingPages) {
         throw std::out_of_range("no settings page " + std::to_string(page));
     }
-    return *pages_[static_cast<std::size_t>(page)];
+    // A page is made when it is first used: its handlers are connected to
+    // the page's controls only once the window works with it.
+    std::unique_ptr<SettingsPage>& made = pages_[static_cast<std::size_t>(page)];
+    if (!made) {
+        made = Entry(page).make(context_);
+    }
+    return *made;
 }
 
 int SettingsWindow::PageOfKey(const std::string& key) const {

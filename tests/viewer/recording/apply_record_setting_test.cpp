@@ -1,7 +1,7 @@
-// The apply of the recording and storage page on the harness: the reserve
-// and split values reach every slot's three controls first, then the storage
-// list is taken, or refused with its message when it is empty or has no
-// ticked folder.
+// The apply of the recording and storage page on the harness: a storage list
+// that is empty or has no ticked folder is refused with its message before
+// anything is stored or pushed; an accepted page gives the reserve and split
+// values to every slot's three controls and takes the list.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -45,11 +45,12 @@ protected:
     bool Apply() { return App().Services().recording->ApplyRecordSetting(); }
 };
 
-TEST_F(ApplyRecordSettingTest, SplitAndReserveReachEveryControlEvenWhenTheListIsRefused) {
+TEST_F(ApplyRecordSettingTest, ARefusedListStoresAndPushesNothing) {
     Combo("cboReserveSpace").setCurrentIndex(2);    // 600 MB
     Combo("cboSplitFileMode").setCurrentIndex(0);   // by size
     Combo("cboSplitFileValue").setCurrentIndex(1);  // 20 MB
     State().FileTimeLimited = 2;                    // 30 minutes
+    const GlobalState before = State();
     for (const bool ticked : {false, true}) {
         List().clear();
         if (ticked) {
@@ -63,21 +64,31 @@ TEST_F(ApplyRecordSettingTest, SplitAndReserveReachEveryControlEvenWhenTheListIs
         EXPECT_EQ(Runtime().Boxes()[0].prompt, expected);
         EXPECT_EQ(Runtime().Boxes()[0].style, ui::vbExclamation + ui::vbOKOnly);
         for (int slot = 1; slot <= 16; ++slot) {
-            SCOPED_TRACE(slot);
-            // The reserve less one split.
-            EXPECT_EQ(CamCalls(slot),
-                      (std::vector<std::string>{"MinReservedSpace=580", "SplitFileMode=0",
-                                                "SplitFileSpace=20", "SplitFileTime=30"}));
-            EXPECT_EQ(ZelCalls(slot), std::vector<std::string>{"FileSize=20"});
-            EXPECT_EQ(Im4Calls(slot),
-                      (std::vector<std::string>{"MinReservedSpace=580", "SplitFileMode=0",
-                                                "SplitFileSize=20"}));
+            EXPECT_TRUE(CamCalls(slot).empty());
+            EXPECT_TRUE(ZelCalls(slot).empty());
+            EXPECT_TRUE(Im4Calls(slot).empty());
         }
+        EXPECT_TRUE(State() == before);
+    }
+
+    // Once a folder is ticked, the reserve and split reach every control.
+    List().topLevelItem(0)->setCheckState(0, Qt::Checked);
+    ClearAllCalls();
+    EXPECT_TRUE(Apply());
+    for (int slot = 1; slot <= 16; ++slot) {
+        SCOPED_TRACE(slot);
+        // The reserve less one split.
+        EXPECT_EQ(CamCalls(slot),
+                  (std::vector<std::string>{"MinReservedSpace=580", "SplitFileMode=0",
+                                            "SplitFileSpace=20", "SplitFileTime=30"}));
+        EXPECT_EQ(ZelCalls(slot), std::vector<std::string>{"FileSize=20"});
+        EXPECT_EQ(Im4Calls(slot),
+                  (std::vector<std::string>{"MinReservedSpace=580", "SplitFileMode=0",
+                                            "SplitFileSize=20"}));
     }
     EXPECT_EQ(State().ReserveSpace, 2);
     EXPECT_EQ(State().FileSize, 1);
     EXPECT_EQ(State().FileTimeLimited, 2);
-    EXPECT_EQ(State().StorageCount, 1);  // the list was refused
 }
 
 TEST_F(ApplyRecordSettingTest, TheListAndTheRecyclingChoicesAreTaken) {

@@ -52,14 +52,18 @@ protected:
         list.setColumnCount(7);
         return list;
     }
+    static constexpr int kDated = 1;
+    static constexpr int kWeekly = 0;
     QString DateMode() { return Form().ControlAs<KeyedTabs>("tabAddSchedule").tabText(0); }
     QString WeekMode() { return Form().ControlAs<KeyedTabs>("tabAddSchedule").tabText(1); }
-    // A row as the page lists it: the mode column, the dates and times, the
-    // day column, the check box and the entry it was listed from.
-    void AddRow(const QString& mode, const QStringList& texts, bool checked, int tag) {
+    // A row as the page lists it: its mode (1 dated, 0 weekly) with the
+    // tab's caption, the dates and times, the day column, the check box and
+    // the entry it was listed from.
+    void AddRow(int mode, const QStringList& texts, bool checked, int tag) {
         auto* row = new QTreeWidgetItem(&List());
         row->setText(0, QString::number(List().topLevelItemCount()));
-        row->setText(1, mode);
+        row->setText(1, mode == kDated ? DateMode() : WeekMode());
+        row->setData(0, kRowModeRole, mode);
         for (int c = 0; c < texts.size(); ++c) {
             row->setText(c + 2, texts[c]);
         }
@@ -69,6 +73,22 @@ protected:
     CameraRecord& Camera() { return State().Cameras(2); }
     bool Apply() { return App().Services().recording->ApplySchedule(); }
 };
+
+TEST_F(ScheduleApplyTest, EachRowKeepsItsModeWhenBothTabsReadTheSame) {
+    // Both captions missing from the language file read the same.
+    auto& tabs = Form().ControlAs<KeyedTabs>("tabAddSchedule");
+    tabs.setTabText(0, "");
+    tabs.setTabText(1, "");
+    CameraRecord& rec = Camera();
+    AddRow(kWeekly, {"", "08:00:00", "", "09:00:00", "Mon"}, true, 0);
+    AddRow(kDated, {"2026-12-24", "22:00:00", "2026-12-25", "06:00:00", ""}, true, 0);
+    EXPECT_TRUE(Apply());
+    ASSERT_EQ(rec.ScheduleCount, 2);
+    EXPECT_EQ(rec.Schedules(1).MODE, 0);
+    EXPECT_EQ(rec.Schedules(1).WeekOption, 2);
+    EXPECT_EQ(rec.Schedules(2).MODE, 1);
+    EXPECT_EQ(rec.Schedules(2).DateStart, "2026-12-24");
+}
 
 TEST_F(ScheduleApplyTest, RowsBecomeEntriesAndKeepTheirRunState) {
     ASSERT_NE(DateMode(), WeekMode());
@@ -83,9 +103,9 @@ TEST_F(ScheduleApplyTest, RowsBecomeEntriesAndKeepTheirRunState) {
     rec.Schedules(5) = fifth;
     rec.ActiveSchedule = 2;
     // Row 1 of the list was deleted; a row was added at the end.
-    AddRow(DateMode(), {"2026-12-24", "22:00:00", "2026-12-25", "06:00:00", "Mon"}, true, 2);
-    AddRow(WeekMode(), {"", "09:00:00", "", "17:00:00", "Mon Wed Fri "}, false, 3);
-    AddRow(WeekMode(), {"", "22:00", "", "06:00", "Sun mon Sat"}, true, 0);
+    AddRow(kDated, {"2026-12-24", "22:00:00", "2026-12-25", "06:00:00", "Mon"}, true, 2);
+    AddRow(kWeekly, {"", "09:00:00", "", "17:00:00", "Mon Wed Fri "}, false, 3);
+    AddRow(kWeekly, {"", "22:00", "", "06:00", "Sun mon Sat"}, true, 0);
 
     EXPECT_TRUE(Apply());
     EXPECT_EQ(rec.ScheduleCount, 3);
@@ -136,8 +156,8 @@ TEST_F(ScheduleApplyTest, MovedRowsReadTheEntriesAsTheyWereBeforeTheApply) {
     rec.Schedules(1) = Ran(true, false, 10);  // running
     rec.Schedules(2) = Ran(true, true, 20);
     rec.ActiveSchedule = 1;
-    AddRow(WeekMode(), {"", "08:00:00", "", "09:00:00", "Mon"}, true, 2);
-    AddRow(WeekMode(), {"", "08:00:00", "", "09:00:00", "Mon"}, true, 1);
+    AddRow(kWeekly, {"", "08:00:00", "", "09:00:00", "Mon"}, true, 2);
+    AddRow(kWeekly, {"", "08:00:00", "", "09:00:00", "Mon"}, true, 1);
     EXPECT_TRUE(Apply());
     EXPECT_EQ(rec.Schedules(1), Ran(true, true, 20));
     EXPECT_EQ(rec.Schedules(2), Ran(true, false, 10));
@@ -152,7 +172,7 @@ TEST_F(ScheduleApplyTest, AnEmptyListClearsTheScheduleAndNoCameraChangesNothing)
     EXPECT_EQ(rec.ScheduleCount, 0);
     EXPECT_EQ(rec.Schedules(1), Ran(false, false, 0));
 
-    AddRow(WeekMode(), {"", "08:00:00", "", "09:00:00", "Mon"}, true, 0);
+    AddRow(kWeekly, {"", "08:00:00", "", "09:00:00", "Mon"}, true, 0);
     for (const int pageCamera : {0, 3}) {
         App().Context().window.PageCamera = static_cast<std::int16_t>(pageCamera);
         EXPECT_TRUE(Apply());
@@ -172,8 +192,8 @@ TEST_F(ScheduleApplyTest, TheScheduleRunsWhatWasApplied) {
     CameraRecord& rec = Camera();
     rec.Enable = true;
     rec.RecordMode = 2;
-    AddRow(WeekMode(), {"", "11:00:00", "", "12:00:00", "Tue"}, true, 0);
-    AddRow(WeekMode(), {"", "09:00:00", "", "11:00:00", "Mon Tue"}, true, 0);
+    AddRow(kWeekly, {"", "11:00:00", "", "12:00:00", "Tue"}, true, 0);
+    AddRow(kWeekly, {"", "09:00:00", "", "11:00:00", "Mon Tue"}, true, 0);
     ASSERT_TRUE(Apply());
     FormTimer& timer = App().Form().tmrSchedule;
     Runtime().SetNow(tuesday - std::chrono::milliseconds(250));

@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <deque>
@@ -627,10 +628,23 @@ class ToolsPageWithoutCameras : public LiveFixture {};
 
 TEST_F(ToolsPageWithoutCameras, LoaderReportsThatNoCameraIsConfigured) {
     StartQuiet(0, nullptr);
+    // The camera settings node of the window's tree, made here when the
+    // window has not built its tree.
     QTreeWidget& tree = App().Form().treSetting();
-    auto* node = new QTreeWidgetItem(&tree);
-    node->setData(0, kRowKeyRole, QString::fromStdString(App().Context().texts.SettingPageKeys[1]));
-    new QTreeWidgetItem(node);
+    const QString key = QString::fromStdString(App().Context().texts.SettingPageKeys[1]);
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        if ((*it)->data(0, kRowKeyRole).toString() == key) {
+            node = *it;
+            break;
+        }
+    }
+    if (node == nullptr) {
+        node = new QTreeWidgetItem(&tree);
+        node->setData(0, kRowKeyRole, key);
+        new QTreeWidgetItem(node);
+    }
+    node->setExpanded(false);
     ToolsPage page(App().Context(), App().Services());
     EXPECT_FALSE(page.LoadToolsPage());
     EXPECT_EQ(Runtime().Boxes().size(), 1u);

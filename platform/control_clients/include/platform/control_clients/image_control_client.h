@@ -195,6 +195,10 @@ public:
     std::int32_t PT_CMD(std::int32_t command);
     // The next picture as a JPEG file (`resize` 0: unscaled).
     void Capture(const std::string& file, std::int32_t resize);
+    // Rewrites a picture file (source type 0 bitmap, 1 JPEG) at the size
+    // given.
+    std::int32_t ImageResize(const std::string& file, std::int32_t sourceType, std::int32_t width,
+                             std::int32_t height);
 
     // The MPEG-4 cameras' web login, port query and settings.
     std::int32_t UlvondLogin(const std::string& user, const std::string& password);

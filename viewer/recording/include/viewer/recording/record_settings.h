@@ -1,7 +1,7 @@
-// The apply of the recording and storage settings page: the reserve and the
-// split limit go into the settings and into every slot's three controls at
-// once, then the storage list, the restore and recycling choices and the
-// quota are taken when the list holds a ticked folder.
+// The apply of the recording and storage settings page: when the storage
+// list holds a ticked folder, the reserve and the split limit go into the
+// settings and into every slot's three controls, then the storage list, the
+// restore and recycling choices and the quota are taken.
 #pragma once
 
 #include "viewer/core/forms/viewer_context.h"
@@ -13,7 +13,7 @@ public:
     explicit RecordSettings(ViewerContext& context) : c_(context) {}
 
     // False when the storage list was refused (empty, or nothing ticked);
-    // the reserve and split settings are in the controls already then.
+    // nothing is stored or pushed then.
     bool ApplyRecordSetting();
 
 private:
