@@ -1,4 +1,4 @@
-// fuzz-libs: pictavox_tftp pv_net pv_base
+// fuzz-libs: pv_tftp pv_net pv_base
 //
 // Fuzzes what the image control reads of a camera's TFTP replies during a
 // firmware write: the acknowledgement reader over each datagram, and the
@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "check.h"
-#include "imagecontrol/tftp/tftp_packets.h"
-#include "imagecontrol/tftp/tftp_write.h"
+#include "pv/tftp/tftp_packets.h"
+#include "pv/tftp/tftp_write.h"
 #include "reply_peer.h"
 
 namespace {

@@ -45,7 +45,7 @@
 #include "imagecontrol/http/http_exchange.h"
 #include "imagecontrol/mail/smtp_codes.h"
 #include "imagecontrol/mail/smtp_sender.h"
-#include "imagecontrol/tftp/tftp_packets.h"
+#include "pv/tftp/tftp_packets.h"
 #include "loopback_listener.h"
 #include "mpeg4_camera.h"
 #include "multicast_camera.h"

@@ -19,7 +19,7 @@
 #include "imagecontrol/discovery/udp_requests.h"
 #include "imagecontrol/fetch/camera_family.h"
 #include "imagecontrol/http/firmware_upload.h"
-#include "imagecontrol/tftp/tftp_write.h"
+#include "pv/tftp/tftp_write.h"
 #include "pv/base/debug_log.h"
 
 namespace pv::imagecontrol {

@@ -3,8 +3,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
+#include <string>
 
 #include "platform/ui/entry_point.h"
+#include "platform/ui/skin_form.h"
 #include "pv/viewer/core/camera_profile.h"
 #include "viewer/core/forms/camera_list_rows.h"
 #include "viewer/core/forms/frm_main.h"
@@ -23,6 +26,28 @@ CameraListPage::CameraListPage(PageContext& context) : p_(context) {
     if (form.ControlAs<QLineEdit>("txtPort").text().isEmpty()) {
         form.ControlAs<QLineEdit>("txtPort").setText("80");
     }
+    // The page's commands are camera management's, looked up when they act.
+    const auto onClick = [this](const char* name, int index, std::function<void()> call) {
+        connections_.push_back(
+            QObject::connect(&p_.c.form.ControlAs<QPushButton>(name, index), &QPushButton::clicked,
+                             [name, call = std::move(call)] {
+                                 ui::RunGuarded(std::string(name) + "_Click", call);
+                             }));
+    };
+    onClick("cmdSearch", -1, [this] { p_.services.cameras->SearchDevices(); });
+    onClick("cmdAddCamera", 0, [this] { p_.services.cameras->AddCamera(0); });
+    onClick("cmdAddCamera", 1, [this] { p_.services.cameras->AddCamera(1); });
+    onClick("cmdChangeIP", -1, [this] { p_.services.cameras->ChangeDeviceAddress(); });
+    onClick("cmdDeleteCamera", -1, [this] { p_.services.cameras->DeleteCamera(); });
+    auto& found = form.ControlAs<QTreeWidget>("ListViewSearch");
+    connections_.push_back(QObject::connect(&found, &QTreeWidget::itemClicked, [this] {
+        ui::RunGuarded("ListViewSearch_MouseUp",
+                       [&] { p_.services.cameras->SearchListMouseUp(ui::kLeftButton); });
+    }));
+    connections_.push_back(QObject::connect(&found, &QTreeWidget::itemDoubleClicked, [this] {
+        ui::RunGuarded("ListViewSearch_DblClick",
+                       [&] { p_.services.cameras->SearchListDoubleClick(); });
+    }));
     for (const char* box : {"txtIPAddress", "txtPort"}) {
         connections_.push_back(QObject::connect(
             &form.ControlAs<QLineEdit>(box), &QLineEdit::returnPressed, [this, box] {

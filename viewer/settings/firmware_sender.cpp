@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "imagecontrol/tftp/tftp_write.h"
+#include "pv/tftp/tftp_write.h"
 
 namespace pv::viewer {
 

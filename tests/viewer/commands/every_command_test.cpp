@@ -7,6 +7,7 @@
 
 #include <QMenu>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <deque>
@@ -629,13 +630,28 @@ INSTANTIATE_TEST_SUITE_P(States, ExitCommandTest, ::testing::ValuesIn(ExitRows()
 // was shown last, and clears the flags of the last visit.
 TEST_F(EveryCommandTest, EnteringTheSettingModeStartsOnTheFirstPage) {
     StartFour();
+    // The settings window's own nodes where its tree has them; a page the
+    // tree does not offer gets a node here, which must stay closed.
     QTreeWidget& tree = App().Form().treSetting();
     auto* root = new QTreeWidgetItem(&tree);
     root->setData(0, Qt::UserRole, "root");
+    std::vector<QTreeWidgetItem*> nodes(15, nullptr);
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        for (std::size_t entry = 1; entry <= 14; ++entry) {
+            if ((*it)->data(0, Qt::UserRole).toString().toStdString() == PageKey(entry)) {
+                nodes[entry] = *it;
+            }
+        }
+    }
     for (std::size_t entry = 1; entry <= 14; ++entry) {
-        auto* node = new QTreeWidgetItem(root);
-        node->setData(0, Qt::UserRole, QString::fromStdString(PageKey(entry)));
-        new QTreeWidgetItem(node);  // a child, so that expanding shows
+        if (nodes[entry] == nullptr) {
+            nodes[entry] = new QTreeWidgetItem(root);
+            nodes[entry]->setData(0, Qt::UserRole, QString::fromStdString(PageKey(entry)));
+        }
+        if (nodes[entry]->childCount() == 0) {
+            new QTreeWidgetItem(nodes[entry]);  // a child, so that expanding shows
+        }
+        nodes[entry]->setExpanded(false);
     }
     Window().CurrentPageKey = PageKey(5);
     Window().RegionsChanged = true;
@@ -650,8 +666,7 @@ TEST_F(EveryCommandTest, EnteringTheSettingModeStartsOnTheFirstPage) {
     ASSERT_NE(tree.currentItem(), nullptr);
     EXPECT_EQ(tree.currentItem()->data(0, Qt::UserRole).toString().toStdString(), PageKey(1));
     for (std::size_t entry = 1; entry <= 14; ++entry) {
-        EXPECT_EQ(root->child(static_cast<int>(entry - 1))->isExpanded(), entry == 1 || entry == 8)
-            << entry;
+        EXPECT_EQ(nodes[entry]->isExpanded(), entry == 1 || entry == 8) << entry;
     }
     EXPECT_FALSE(Window().RegionsChanged);
     EXPECT_FALSE(Window().CamerasChanged);

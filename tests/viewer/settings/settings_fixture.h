@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forwarding_camera_services.h"
 #include "live_fixture.h"
 #include "pv/viewer/core/app_files.h"
 #include "viewer/core/forms/camera_list_rows.h"
@@ -19,11 +20,11 @@
 namespace pv::viewer::test {
 
 // Passes every call to the real camera management and keeps the starts,
-// stops, pushes and adds as lines ("Stop 3", "Start 1", "Put 1", "Add 1").
-class JournalCameras : public CameraServices {
+// stops and pushes as lines ("Stop 3", "Start 1", "Put 1"); the camera
+// page's commands are only noted ("Add 1", "Search", "Delete").
+class JournalCameras : public ForwardingCameraServices {
 public:
-    explicit JournalCameras(CameraServices& real) : real_(real) {}
-    void InitialCamSetting() override { real_.InitialCamSetting(); }
+    explicit JournalCameras(CameraServices& real) : ForwardingCameraServices(real) {}
     void PutSettingToCamera(int slot) override {
         journal.push_back("Put " + std::to_string(slot));
         real_.PutSettingToCamera(slot);
@@ -36,22 +37,16 @@ public:
         journal.push_back("Stop " + std::to_string(slot));
         real_.CamStop(slot);
     }
-    void ImageEvent(int slot, std::int32_t code) override { real_.ImageEvent(slot, code); }
     void AddCamera(int index) override { journal.push_back("Add " + std::to_string(index)); }
-    void SearchDevices() override { real_.SearchDevices(); }
-    void SearchListMouseUp(int button) override { real_.SearchListMouseUp(button); }
-    void SearchListDoubleClick() override { real_.SearchListDoubleClick(); }
-    void ChangeDeviceAddress() override { real_.ChangeDeviceAddress(); }
-    void DeleteCamera() override { real_.DeleteCamera(); }
-    std::string NextFreeListKey(const QTreeWidget& list) override {
-        return real_.NextFreeListKey(list);
+    void SearchDevices() override { journal.push_back("Search"); }
+    void SearchListMouseUp(int button) override {
+        journal.push_back("MouseUp " + std::to_string(button));
     }
-    void SendPanTilt(int slot, std::int16_t code) override { real_.SendPanTilt(slot, code); }
+    void SearchListDoubleClick() override { journal.push_back("DoubleClick"); }
+    void ChangeDeviceAddress() override { journal.push_back("ChangeAddress"); }
+    void DeleteCamera() override { journal.push_back("Delete"); }
 
     std::vector<std::string> journal;
-
-private:
-    CameraServices& real_;
 };
 
 class SettingsFixture : public LiveFixture {

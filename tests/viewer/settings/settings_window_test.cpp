@@ -295,5 +295,24 @@ TEST_F(SettingsWindowTest, ApplyButtonWithTheCameraListWritesTheProfile) {
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// The camera page's buttons and its search list reach camera management,
+// each Add button with its own index.
+TEST_F(SettingsWindowTest, CameraPageCommandsReachCameraManagement) {
+    EnterSettings(1);
+    ASSERT_EQ(ShownPage(), kPageCameraList);
+    CameraCalls().clear();
+    Control<QPushButton>("cmdSearch").click();
+    Control<QPushButton>("cmdAddCamera", 0).click();
+    Control<QPushButton>("cmdAddCamera", 1).click();
+    Control<QPushButton>("cmdChangeIP").click();
+    Control<QPushButton>("cmdDeleteCamera").click();
+    auto& found = Control<QTreeWidget>("ListViewSearch");
+    auto* row = new QTreeWidgetItem(&found);
+    emit found.itemClicked(row, 0);
+    emit found.itemDoubleClicked(row, 0);
+    EXPECT_EQ(CameraCalls(), (std::vector<std::string>{"Search", "Add 0", "Add 1", "ChangeAddress",
+                                                       "Delete", "MouseUp 1", "DoubleClick"}));
+}
+
 }  // namespace
 }  // namespace pv::viewer::test

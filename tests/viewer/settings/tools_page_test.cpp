@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "forwarding_camera_services.h"
 #include "live_fixture.h"
 #include "platform/control_clients/client_members.h"
 #include "pv/viewer/core/language_file.h"
@@ -46,12 +47,11 @@ constexpr const char* kCameraMac = "00-0A-3B-11-22-33";
 // The camera services as the page calls them, each call a line in one log
 // with the page's own calls of the slot's image control (the calls the
 // services make themselves are left out), and passed on to the real ones.
-class RecordingCameras : public CameraServices {
+class RecordingCameras : public ForwardingCameraServices {
 public:
     RecordingCameras(CameraServices& real, Lines& log, std::function<Lines()> camLines)
-        : real_(real), log_(log), camLines_(std::move(camLines)) {}
+        : ForwardingCameraServices(real), log_(log), camLines_(std::move(camLines)) {}
 
-    void InitialCamSetting() override { real_.InitialCamSetting(); }
     void PutSettingToCamera(int slot) override {
         Around("PutSettingToCamera(" + std::to_string(slot) + ")",
                [&] { real_.PutSettingToCamera(slot); });
@@ -62,17 +62,6 @@ public:
     void CamStop(int slot) override {
         Around("CamStop(" + std::to_string(slot) + ")", [&] { real_.CamStop(slot); });
     }
-    void ImageEvent(int slot, std::int32_t code) override { real_.ImageEvent(slot, code); }
-    void AddCamera(int index) override { real_.AddCamera(index); }
-    void SearchDevices() override { real_.SearchDevices(); }
-    void SearchListMouseUp(int button) override { real_.SearchListMouseUp(button); }
-    void SearchListDoubleClick() override { real_.SearchListDoubleClick(); }
-    void ChangeDeviceAddress() override { real_.ChangeDeviceAddress(); }
-    void DeleteCamera() override { real_.DeleteCamera(); }
-    std::string NextFreeListKey(const QTreeWidget& list) override {
-        return real_.NextFreeListKey(list);
-    }
-    void SendPanTilt(int slot, std::int16_t code) override { real_.SendPanTilt(slot, code); }
 
     // The page's calls of the image control since the last service call.
     void TakeCamCalls() {
@@ -92,7 +81,6 @@ private:
         seen_ = camLines_().size();
     }
 
-    CameraServices& real_;
     Lines& log_;
     std::function<Lines()> camLines_;
     std::size_t seen_ = 0;

@@ -1,4 +1,4 @@
-#include "imagecontrol/tftp/tftp_packets.h"
+#include "pv/tftp/tftp_packets.h"
 
 #include <algorithm>
 #include <string_view>

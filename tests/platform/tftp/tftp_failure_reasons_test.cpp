@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "firmware_upload_page.h"
-#include "imagecontrol/tftp/tftp_write.h"
+#include "pv/tftp/tftp_write.h"
 #include "temp_folder.h"
 #include "tftp_receiver.h"
 #include "udp_peer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "firmware_upload_page.h"
-#include "imagecontrol/tftp/tftp_write.h"
+#include "pv/tftp/tftp_write.h"
 #include "temp_folder.h"
 #include "tftp_receiver.h"
 #include "udp_peer.h"

@@ -18,7 +18,7 @@
 #include <stop_token>
 #include <string>
 
-#include "imagecontrol/tftp/tftp_packets.h"
+#include "pv/tftp/tftp_packets.h"
 
 namespace pv::tftp {
 

@@ -1,4 +1,4 @@
-#include "imagecontrol/tftp/tftp_write.h"
+#include "pv/tftp/tftp_write.h"
 
 #include <netinet/in.h>
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "imagecontrol/tftp/tftp_packets.h"
+#include "pv/tftp/tftp_packets.h"
 
 namespace pv::tftp {
 namespace {
