@@ -112,9 +112,22 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
     x.Tool({"key", "--window", dialog, "ctrl+a"}, toolOut);
     x.Tool({"type", "--window", dialog, snapshot.string()}, toolOut);
     x.Tool({"key", "--window", dialog, "Return"}, toolOut);
+    // A Return that reaches the file name's completion list while it opens
+    // only completes the name; the dialog, still open, is given another.
     QImage saved;
-    testkit::WaitUntil(
-        [&] { return saved.load(QString::fromStdString(snapshot.string()), "JPG"); });
+    int polls = 0;
+    testkit::WaitUntil([&] {
+        if (saved.load(QString::fromStdString(snapshot.string()), "JPG")) {
+            return true;
+        }
+        if (++polls % 20 == 0 &&
+            !x.Tool({"search", "--pid", std::to_string(viewer.pid()), "--name", "^Save Image$"},
+                    toolOut)
+                 .empty()) {
+            x.Tool({"key", "--window", dialog, "Return"}, toolOut);
+        }
+        return false;
+    });
     ASSERT_FALSE(saved.isNull()) << "no JPEG at " << snapshot;
     EXPECT_GT(PixelsOfColour(saved.convertToFormat(QImage::Format_RGB32), ColourOf(fleet, kChosen)),
               saved.width() * saved.height() / 2)

@@ -115,7 +115,10 @@ TEST(ViewerRecordCrash, ARecordingStoppedBeforeItsFirstKeyPictureLeavesNoFiles) 
     EXPECT_EQ(f.Get(dispid::AVIWriteBytes).i4(), 0);
     f.Call(dispid::StopVideoRecord);
     ASSERT_TRUE(f.PumpUntil([&] { return testkit::FolderEntries(folder.path()).empty(); }));
-    EXPECT_EQ(f.Get(dispid::Recording), dispatch::Variant::Bool(dispatch::VARIANT_FALSE));
+    // The recording ends on the recorder's thread, after its files are gone.
+    EXPECT_TRUE(f.PumpUntil([&] {
+        return f.Get(dispid::Recording) == dispatch::Variant::Bool(dispatch::VARIANT_FALSE);
+    }));
     f.Call(dispid::ViewerClose);
     EXPECT_EQ(testkit::FolderEntries(folder.path()), std::vector<std::string>{});
 }
