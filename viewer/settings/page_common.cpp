@@ -1,5 +1,7 @@
 #include "viewer/settings/page_common.h"
 
+#include "viewer/settings/camera_choice.h"
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -38,18 +40,6 @@ private:
     std::function<bool(QKeyEvent&)> handler_;
 };
 
-std::string ChoiceText(const GlobalState& state, int position) {
-    std::string text;
-    if (position >= 1 && position <= static_cast<int>(state.CameraIDTexts.size())) {
-        text = state.CameraIDTexts[static_cast<std::size_t>(position - 1)];
-    }
-    text += "     ";
-    if (const int slot = SlotOfPosition(state, position); slot != 0) {
-        text += state.Cameras(slot).ServerName;
-    }
-    return text;
-}
-
 }  // namespace
 
 void WatchKeys(QWidget& widget, QObject& owner, bool releases,
@@ -68,18 +58,14 @@ void FillCameraChoice(QComboBox& list, const GlobalState& state) {
     const QSignalBlocker quiet(list);
     list.clear();
     for (int position = 1; position <= state.CamCount && position <= kCameraSlots; ++position) {
-        list.addItem(QString::fromStdString(ChoiceText(state, position)));
+        list.addItem(QString::fromStdString(CameraChoiceText(state, position)));
     }
     list.setCurrentIndex(-1);
     list.setEnabled(true);
 }
 
 int SlotOfPosition(const GlobalState& state, int position) {
-    if (position < 1 || position > state.CamCount || position > kCameraSlots) {
-        return 0;
-    }
-    const int slot = state.CameraOrder(position);
-    return slot >= 1 && slot <= kCameraSlots ? slot : 0;
+    return position > state.CamCount ? 0 : SlotAtPosition(state, position);
 }
 
 int NewlyChosenSlot(const ViewerContext& c, int index) {
