@@ -14,6 +14,7 @@
 #include "pv/common/text_helpers.h"
 #include "pv/common/utf.h"
 #include "viewer/cameras/camera_page.h"
+#include "viewer/core/forms/camera_list_rows.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/core/forms/keyed_tree.h"
@@ -143,7 +144,7 @@ void CameraAdd::ReadIdentity() {
     ImageControlClient& cam = c_.cameraSlots.camTemp();
     pending_.MacAddress = cam.FoundMACAddress();
     pending_.Model = cam.FoundServerModel();
-    pending_.Name = DecodedName(cam.FoundDeviceName());
+    pending_.Name = CameraListName(cam.FoundDeviceName());
     pending_.FWVersion = cam.FoundFWVersion();
     pending_.HWVersion = cam.FoundHWVersion();
     pending_.ROMVersion = cam.FoundROMVersion();
@@ -485,9 +486,9 @@ void CameraAdd::PlaceCamera(bool completion) {
     auto* row = new QTreeWidgetItem;
     row->setData(0, kRowKeyRole, QString::fromStdString(NextFreeListKey(list)));
     row->setText(0, QString::number(n + 1));
-    row->setText(1, QString::fromStdString(DecodedName(pending_.Name)));
+    row->setText(1, QString::fromStdString(CameraListName(pending_.Name)));
     row->setText(2, QString::fromStdString(pending_.IPAddress));
-    row->setText(3, QString::fromStdString(HexMacText(pending_.MacAddress)));
+    row->setText(3, QString::fromStdString(CameraListMac(pending_.MacAddress)));
     // Checked before it joins the list, so that the check does not start
     // the camera at a position that is not yet its own.
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);

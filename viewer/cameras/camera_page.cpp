@@ -6,9 +6,6 @@
 #include <array>
 
 #include "platform/ui/list_panel.h"
-#include "pv/common/helper_error.h"
-#include "pv/common/text_helpers.h"
-#include "pv/common/utf.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/core/forms/keyed_tree.h"
 
@@ -54,18 +51,6 @@ std::string CellText(const QTreeWidget& list, int row, int column) {
         return {};
     }
     return item->text(column).toStdString();
-}
-
-std::string HexMacText(const std::string& mac) {
-    try {
-        return common::Utf16ToUtf8(common::FormatMacAddress(common::Utf8ToUtf16(mac)));
-    } catch (const common::HelperError&) {
-        return mac;
-    }
-}
-
-std::string DecodedName(const std::string& name) {
-    return common::Utf16ToUtf8(common::DecodeCharRefs(common::Utf8ToUtf16(name)));
 }
 
 void EnableCameraButtons(const frmMain& form, bool enabled) {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/skin_form.h"
 #include "viewer/cameras/camera_page.h"
+#include "viewer/core/forms/camera_list_rows.h"
 #include "viewer/core/forms/camera_slots.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/core/forms/keyed_tree.h"
@@ -66,9 +67,9 @@ void LanSearch::GetImageEvent(std::int32_t code) {
     }
     auto* row = new QTreeWidgetItem;
     row->setData(0, kRowKeyRole, "S" + QString::number(n + 1));
-    row->setText(0, QString::fromStdString(DecodedName(found.name)));
+    row->setText(0, QString::fromStdString(CameraListName(found.name)));
     row->setText(1, QString::fromStdString(found.address));
-    row->setText(2, QString::fromStdString(HexMacText(found.mac)));
+    row->setText(2, QString::fromStdString(CameraListMac(found.mac)));
     list.insertTopLevelItem(std::min(n, list.topLevelItemCount()), row);
     list.update();
     // Each row shows at once, while the search goes on.

@@ -9,6 +9,7 @@
 #include "platform/control_clients/client_members.h"
 #include "viewer/cameras/camera_page.h"
 #include "viewer/cameras/frm_login.h"
+#include "viewer/core/forms/camera_list_rows.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/core/forms/keyed_tree.h"
 
@@ -41,7 +42,7 @@ void CameraPageFixture::FillCameraList() {
         row->setText(0, QString::number(p));
         row->setText(1, QString::fromStdString(camera.ServerName));
         row->setText(2, QString::fromStdString(camera.IPAddress));
-        row->setText(3, QString::fromStdString(HexMacText(camera.MacAddress)));
+        row->setText(3, QString::fromStdString(CameraListMac(camera.MacAddress)));
         list.addTopLevelItem(row);
     }
 }

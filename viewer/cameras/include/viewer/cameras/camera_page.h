@@ -26,11 +26,6 @@ int SelectedRowIndex(const QTreeWidget& list);
 // Column `column` (0 the row's text, 1 and on its sub-items) of row `row`
 // (1-based); empty for a row or column that is not there.
 std::string CellText(const QTreeWidget& list, int row, int column);
-// The MAC text as six blank-separated hexadecimal pairs; a text that is not
-// six numbers is shown as the control gave it.
-std::string HexMacText(const std::string& mac);
-// The device name with its numeric character references decoded.
-std::string DecodedName(const std::string& name);
 
 // Enables or disables the page's buttons and both lists (the address and
 // port boxes and the tab strip stay usable).
