@@ -59,6 +59,7 @@ public:
     void Streaming() override {}
     void FirstConnection(bool) override {}
     void Connected() override {}
+    void ConnectionLost() override {}
     void PanTiltPosition(int32_t, int32_t) override {}
     void NoPictures() override {}
     void PictureArriving() override {}

@@ -201,6 +201,8 @@ bool CameraFleet::WriteProfile(const std::filesystem::path& dataFolder) const {
         rec.UserName = "kit";
         rec.Password = "kit";
         rec.ServerName = "Kit camera " + std::to_string(i);
+        rec.SupplyPT = rec.SupplyTrig =
+            std::ranges::find(options_.panTiltAndTriggers, i) != options_.panTiltAndTriggers.end();
     }
     return static_cast<bool>(viewer::SaveCameraConfig(state, state.CfgFileName));
 }

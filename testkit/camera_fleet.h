@@ -43,6 +43,8 @@ struct FleetOptions {
     // Cameras (1-based) that refuse the account: every request is answered
     // "401 Unauthorized".
     std::vector<int> refusingLogin;
+    // Cameras (1-based) that the profile gives pan/tilt and output triggers.
+    std::vector<int> panTiltAndTriggers;
 };
 
 class CameraFleet {

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace pv::testkit {
 
@@ -227,6 +229,38 @@ void StreamCamera::recordRequest(const std::string& request) {
     changed_.notify_all();
 }
 
+bool StreamCamera::servePage(int fd, const std::string& request, std::string& pending) {
+    if (request.starts_with("POST /IOCONTROL.CGI")) {
+        // The output trigger page: the form (one line and a blank line) is
+        // kept with its request and taken without content in the reply.
+        const std::string form = readRequest(fd, pending);
+        recordRequest(request + form);
+        for (const auto& [name, state] :
+             {std::pair{"Trigger1=", &trigger1_}, std::pair{"Trigger2=", &trigger2_}}) {
+            if (form.starts_with(name)) {
+                *state = form.compare(std::strlen(name), 1, "1") == 0 ? 1 : 0;
+            }
+        }
+        sendAll(fd, "HTTP/1.0 204 No Content\r\n\r\n");
+        return true;
+    }
+    if (request.starts_with("GET /IOCONTROL.CGI ")) {
+        recordRequest(request);
+        sendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nTrigger1=" +
+                        std::to_string(trigger1_.load()) +
+                        "&Trigger2=" + std::to_string(trigger2_.load()) + "&ImageUpload=0\r\n\r\n");
+        return true;
+    }
+    if (request.starts_with("POST /pantiltcontrol.cgi")) {
+        // The pan/tilt form (one line and a blank line), kept with its
+        // request.
+        recordRequest(request + readRequest(fd, pending));
+        sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n");
+        return true;
+    }
+    return false;
+}
+
 void StreamCamera::serve(int fd, int connection) {
     if (connection < options_.closeFirstConnections) {
         return;
@@ -236,11 +270,7 @@ void StreamCamera::serve(int fd, int connection) {
     if (request.empty()) {
         return;
     }
-    if (request.starts_with("POST /IOCONTROL.CGI")) {
-        // The output trigger page: the form (one line and a blank line) is
-        // kept with its request and taken without content in the reply.
-        recordRequest(request + readRequest(fd, pending));
-        sendAll(fd, "HTTP/1.0 204 No Content\r\n\r\n");
+    if (servePage(fd, request, pending)) {
         return;
     }
     recordRequest(request);
@@ -389,8 +419,9 @@ void StreamCamera::serveGoform(int fd, std::string pending) {
             }
             continue;
         }
-        if (options_.picturesPerConnection >= 0 && answered >= options_.picturesPerConnection) {
-            if (options_.closeAfterPictures) {
+        if ((options_.picturesPerConnection >= 0 && answered >= options_.picturesPerConnection) ||
+            silent_) {
+            if (options_.closeAfterPictures && !silent_) {
                 return;
             }
             hold(fd);

@@ -15,7 +15,9 @@
 //               one audio packet (camera_sound.h makes them), in turn.
 //
 // The output trigger page ("POST /IOCONTROL.CGI", a form such as
-// "Trigger1=1") is taken by every dialect and kept with the requests.
+// "Trigger1=1") is taken by every dialect and kept with the requests; a GET
+// of the page is answered with the outputs' states that the forms set. The
+// pan/tilt page ("POST /pantiltcontrol.cgi") is taken the same way.
 //
 // Pictures are served in turn from the list given, or from a feed of
 // pictures that change while they are served. Every raw request and the
@@ -167,6 +169,8 @@ private:
     std::string readRequest(int fd, std::string& pending);
     // Keeps a request for requests() and wakes waitForRequests.
     void recordRequest(const std::string& request);
+    // The trigger and pan/tilt pages: true when `request` was one (answered).
+    bool servePage(int fd, const std::string& request, std::string& pending);
     bool sendAll(int fd, const std::string& bytes);
     bool pause(std::chrono::milliseconds duration) const;
     void hold(int fd);
@@ -182,6 +186,9 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::atomic<bool> silent_{false};
+    // The output triggers' states, as the trigger forms set them.
+    std::atomic<int> trigger1_{0};
+    std::atomic<int> trigger2_{0};
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

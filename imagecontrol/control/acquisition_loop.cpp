@@ -40,12 +40,7 @@ private:
     void LostFramesCheck();
     // A pass that found no stream after pictures had come: the connection
     // is lost. Said once; the next connection is a first one again.
-    void ConnectionLost() {
-        if (s_.FirstImagePending.exchange(1) == 0) {
-            c_.poster.Post(kMsgRepaint);
-            c_.poster.PostImageEvent(kEventConnectionLost);
-        }
-    }
+    void ConnectionLost() { c_.link.ConnectionLost(); }
     // Sleeps up to `duration`; returns early when the thread is asked to end.
     void Pause(Clock::duration duration) {
         fetch::PauseUnlessEnded(end_, std::chrono::ceil<milliseconds>(duration));

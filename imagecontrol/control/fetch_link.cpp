@@ -77,6 +77,13 @@ void FetchLink::FirstConnection(bool markStreaming) {
     poster_.PostImageEvent(kEventFirstConnection);
 }
 
+void FetchLink::ConnectionLost() {
+    if (session_->FirstImagePending.exchange(1) == 0) {
+        poster_.Post(kMsgRepaint);
+        poster_.PostImageEvent(kEventConnectionLost);
+    }
+}
+
 void FetchLink::Connected() {
     session_->FailedPasses = 0;
 }

@@ -183,6 +183,7 @@ MultipartStream::Pass MultipartStream::ParseStep(bool& again) {
         c_.frames.NoteFrameTime();
         if (c_.frames.Deliver(0, static_cast<int32_t>(length))) {
             watchdog_.Restart();
+            c_.report.FirstConnection(true);
         }
     };
     if (buffer_.size() >= length + boundaryLength_ + 6) {
@@ -341,9 +342,11 @@ int MultipartStream::Run() {
             }
             const StreamPacing pacing = c_.settings.Pacing();
             if (socket_.Connect(route.port, route.host.c_str(), pacing.connTimeOutSeconds) == 0) {
-                // Reported once the camera answers: a camera that is down
-                // is never reported connected.
-                c_.report.FirstConnection(true);
+                // The acquisition runs once the camera takes the connection;
+                // it is reported connected only with its first picture, so
+                // that a camera that is down, or one that takes connections
+                // and never sends, is never shown connected.
+                c_.report.Streaming();
                 connected = true;
                 break;
             }
@@ -381,7 +384,9 @@ int MultipartStream::Run() {
             c_.report.Repaint();
             return kFetchLoginRefused;
         }
-        // Reconnect.
+        // Reconnect: a camera that had sent pictures is lost until its next
+        // picture.
+        c_.report.ConnectionLost();
         sendNow_ = true;
         socket_.CloseConnection();
         if (!PauseUnlessEnded(c_.end, milliseconds(c_.settings.Pacing().reconnectDelayMs))) {

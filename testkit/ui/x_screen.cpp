@@ -126,6 +126,39 @@ QPoint SkinElementCentre(const std::filesystem::path& skinFile, std::string_view
     return origin + QPoint(found.rect.width / 2, found.rect.height / 2);
 }
 
+IconifyRequests::IconifyRequests(const std::string& display)
+    : display_(XOpenDisplay(display.c_str())) {
+    if (display_ == nullptr) {
+        return;
+    }
+    changeState_ = XInternAtom(display_, "WM_CHANGE_STATE", False);
+    // The message goes to the root window for whoever redirects or watches
+    // its children.
+    XSelectInput(display_, DefaultRootWindow(display_),
+                 SubstructureNotifyMask | StructureNotifyMask);
+    XSync(display_, False);
+}
+
+IconifyRequests::~IconifyRequests() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+bool IconifyRequests::WaitForOne() {
+    return display_ != nullptr && testkit::WaitUntil([&] {
+               while (XPending(display_) > 0) {
+                   XEvent event;
+                   XNextEvent(display_, &event);
+                   if (event.type == ClientMessage && event.xclient.message_type == changeState_ &&
+                       event.xclient.data.l[0] == IconicState) {
+                       return true;
+                   }
+               }
+               return false;
+           });
+}
+
 QImage Grab(const std::string& display, QRect area) {
     Display* x = XOpenDisplay(display.c_str());
     if (x == nullptr) {

@@ -16,6 +16,8 @@
 #include "program_folder.h"
 #include "temp_folder.h"
 
+struct _XDisplay;  // Xlib's Display, kept out of the header (its macros clash with Qt)
+
 namespace pv::viewer {
 
 // The viewer ready to run under an X server: a temporary program folder
@@ -58,6 +60,25 @@ public:
 
 private:
     std::vector<std::string> env_;
+};
+
+// The requests that windows of a display send to the window manager to be
+// iconified (the WM_CHANGE_STATE message with the iconic state), seen from
+// when the object is made. With no window manager on the server nothing
+// else answers them, so a test sees a program minimise its window here.
+class IconifyRequests {
+public:
+    explicit IconifyRequests(const std::string& display);
+    ~IconifyRequests();
+    IconifyRequests(const IconifyRequests&) = delete;
+    IconifyRequests& operator=(const IconifyRequests&) = delete;
+
+    // True once a request came, waited for.
+    bool WaitForOne();
+
+private:
+    ::_XDisplay* display_ = nullptr;
+    unsigned long changeState_ = 0;  // the WM_CHANGE_STATE atom
 };
 
 // The pixels of `area` on the screen of `display`; empty when the display

@@ -1,7 +1,8 @@
 // How the HTTP families end a connection that brings no usable pictures: a
 // camera that keeps sending parts no viewer can show (families 1, 2 and 50),
-// a server that stalls inside a picture header (family 50), and a refused
-// login of family 4, each against the kit's loopback cameras.
+// a server that stalls inside a picture header (family 50), a refused login
+// of family 4 and a family-4 camera that takes the connection and stays
+// silent, each against the kit's loopback cameras.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -155,9 +156,9 @@ TEST_F(PictureWatchdogTest, Family4RefusedLoginEndsTheThreadWithEvent22) {
         if (k.ends) {
             ASSERT_TRUE(
                 PumpUntil([&] { return c->events->count(kEventThreadEnded) == 1; }, kPatience));
-            EXPECT_EQ(c->events->codes,
-                      (std::vector<int32_t>{kEventThreadStarted, kEventFirstConnection,
-                                            kEventLoginRefused, kEventThreadEnded}));
+            EXPECT_EQ(
+                c->events->codes,
+                (std::vector<int32_t>{kEventThreadStarted, kEventLoginRefused, kEventThreadEnded}));
             EXPECT_EQ(c->s().session->Status.load(), 0);
             EXPECT_EQ(c->s().session->VideoSocket.GetSocketHandle(), -1);
             EXPECT_EQ(camera.connectionCount(), 1);
@@ -167,6 +168,42 @@ TEST_F(PictureWatchdogTest, Family4RefusedLoginEndsTheThreadWithEvent22) {
             EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
         }
     }
+}
+
+TEST_F(PictureWatchdogTest, Family4IsConnectedWithItsPicturesOnlyAndLostWhenTheyStop) {
+    // A camera that takes every connection and never sends: asked again and
+    // again, and never reported connected.
+    {
+        StreamCameraOptions o = Camera(StreamDialect::kGoform);
+        o.picturesPerConnection = 0;
+        StreamCamera camera(o);
+        auto c = Control(kFamilyGoform, camera);
+        ASSERT_NE(c->server->Run(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return camera.connectionCount() >= 3; }, kPatience));
+        EXPECT_EQ(c->events->codes, std::vector<int32_t>{kEventThreadStarted});
+        EXPECT_EQ(c->s().session->Status.load(), kStatusRunning);
+        EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
+    }
+    // Pictures, then silence: connected with the first picture, lost once
+    // when the silent connection is given up, not connected again while
+    // the camera stays silent.
+    StreamCamera camera(Camera(StreamDialect::kGoform));
+    auto c = Control(kFamilyGoform, camera);
+    ASSERT_NE(c->server->Run(), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return c->events->count(kEventFirstConnection) == 1 && camera.sentCount() >= 2; },
+        kPatience));
+    camera.silence();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return c->events->count(kEventConnectionLost) == 1 && camera.connectionCount() >= 3;
+        },
+        kPatience))
+        << "connections " << camera.connectionCount() << ", events lost "
+        << c->events->count(kEventConnectionLost);
+    EXPECT_EQ(c->events->count(kEventFirstConnection), 1u);
+    EXPECT_EQ(c->events->count(kEventConnectionLost), 1u);
+    EXPECT_TRUE(c->StopAndWaitForTheEnd(kPatience));
 }
 
 TEST(ReplyStatusCode, ReadsTheStatusLinesCode) {

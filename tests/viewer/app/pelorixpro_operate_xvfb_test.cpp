@@ -14,15 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "camera_fleet.h"
-#include "child_process.h"
-#include "program_folder.h"
 #include "screen_colours.h"
-#include "temp_folder.h"
 #include "viewer/mainwindow/layout_tables.h"
+#include "viewer_on_screen.h"
 #include "waits.h"
-#include "x_screen.h"
-#include "xvfb.h"
 
 namespace pv::viewer {
 namespace {
@@ -30,44 +25,20 @@ namespace {
 constexpr int kOperatedCameras = 4;
 // The camera chosen by a click on its panel of the four-panel layout.
 constexpr int kChosen = 3;
-constexpr QRect kWholeScreen(0, 0, 1024, 768);
 // The zoom view's viewport inside the view, 640 x 480 at (5, 5).
 constexpr QPoint kViewportOffset(5, 5);
 
 TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
-    testkit::CameraFleet fleet(testkit::FleetOptions{.count = kOperatedCameras});
-    testkit::Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
-    const testkit::ui::TempProgramFolder& folder = setUp.folder;
-    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
-    XProgram x(setUp.env);
-    const std::filesystem::path toolOut = folder.Path() / "xdotool.txt";
-    const std::filesystem::path errors = folder.Path() / "err.txt";
-    const std::filesystem::path skin = folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
-
-    testkit::ChildProcess viewer({setUp.program.string()},
-                                 {.env = setUp.env, .stderrFile = errors.string()});
-    ASSERT_TRUE(viewer.started());
-    const KillOnExit endProgram{viewer};
-    ASSERT_FALSE(x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid()).empty())
-        << testkit::ReadText(errors);
+    ViewerOnScreen on(testkit::FleetOptions{.count = kOperatedCameras}, PV_PELORIXPRO,
+                      PV_CLASS_REGISTRY_FILE);
+    ASSERT_TRUE(on.Start());
+    testkit::CameraFleet& fleet = on.fleet;
     for (int i = 1; i <= kOperatedCameras; ++i) {
         ASSERT_TRUE(fleet.Camera(i).waitForPictures(5, 3 * testkit::kPatience))
             << "camera " << i << " is not fetched";
     }
-    auto screen = [&] { return Grab(xvfb.display(), kWholeScreen); };
-
-    // The single view of camera 1 shows where the view lies on the screen.
-    QRect single;
-    testkit::WaitUntil([&] {
-        single = AreaOfColour(screen(), ColourOf(fleet, 1));
-        return single.width() >= kSingleViewPanel.width * 9 / 10;
-    });
-    ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10) << "camera 1 is not on the screen";
-    const QPoint view = single.bottomRight() + QPoint(1, 1) -
-                        QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
-                               kSingleViewPanel.top + kSingleViewPanel.height);
+    auto screen = [&] { return on.Screen(); };
+    const QPoint view = on.view;
 
     std::vector<int> missing;
     const PagePanels four = PanelsOf(kViewFour, 1, view, kOperatedCameras);
@@ -78,13 +49,13 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
         });
         return missing.empty();
     };
-    x.Click(SkinElementCentre(skin, "Mode-2"), toolOut);
+    on.Click("Mode-2");
     ASSERT_TRUE(allFourLive()) << "panels without their camera: " << Positions(missing);
 
     // Camera 3 chosen by its panel, then the zoom view and two steps in at
     // the viewport's centre: its 320 x 240 picture at 1.5 times.
-    x.Click(four[kChosen - 1].second.center(), toolOut);
-    x.Click(SkinElementCentre(skin, "Zoom"), toolOut);
+    on.x.Click(four[kChosen - 1].second.center(), on.toolOut);
+    on.Click("Zoom");
     const QRect viewport(view + kViewportOffset, QSize(640, 480));
     QRect zoomed;
     testkit::WaitUntil([&] {
@@ -93,7 +64,7 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
     });
     ASSERT_GE(zoomed.width(), 300) << "the current camera is not in the zoom view";
     for (int step = 0; step < 2; ++step) {
-        x.Click(viewport.center(), toolOut);
+        on.x.Click(viewport.center(), on.toolOut);
     }
     testkit::WaitUntil([&] {
         zoomed = AreaOfColour(screen().copy(viewport), ColourOf(fleet, kChosen));
@@ -104,37 +75,19 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
 
     // The snapshot: the save dialog answered with a file name of the test's
     // own; the file is a JPEG of camera 3's picture.
-    const std::filesystem::path snapshot = folder.Path() / "camera3.jpg";
-    x.Click(SkinElementCentre(skin, "Snapshot"), toolOut);
-    const std::string dialog = x.WaitForWindow("Save Image", toolOut, viewer.pid());
-    ASSERT_FALSE(dialog.empty()) << "no save dialog";
-    x.Tool({"windowfocus", "--sync", dialog}, toolOut);
-    x.Tool({"key", "--window", dialog, "ctrl+a"}, toolOut);
-    x.Tool({"type", "--window", dialog, snapshot.string()}, toolOut);
-    x.Tool({"key", "--window", dialog, "Return"}, toolOut);
-    // A Return that reaches the file name's completion list while it opens
-    // only completes the name; the dialog, still open, is given another.
+    const std::filesystem::path snapshot = on.setUp.folder.Path() / "camera3.jpg";
+    on.Click("Snapshot");
+    ASSERT_TRUE(on.AnswerSaveDialog("Save Image", snapshot)) << "no snapshot at " << snapshot;
     QImage saved;
-    int polls = 0;
-    testkit::WaitUntil([&] {
-        if (saved.load(QString::fromStdString(snapshot.string()), "JPG")) {
-            return true;
-        }
-        if (++polls % 20 == 0 &&
-            !x.Tool({"search", "--pid", std::to_string(viewer.pid()), "--name", "^Save Image$"},
-                    toolOut)
-                 .empty()) {
-            x.Tool({"key", "--window", dialog, "Return"}, toolOut);
-        }
-        return false;
-    });
+    testkit::WaitUntil(
+        [&] { return saved.load(QString::fromStdString(snapshot.string()), "JPG"); });
     ASSERT_FALSE(saved.isNull()) << "no JPEG at " << snapshot;
     EXPECT_GT(PixelsOfColour(saved.convertToFormat(QImage::Format_RGB32), ColourOf(fleet, kChosen)),
               saved.width() * saved.height() / 2)
         << "the snapshot is not camera 3's picture";
 
     // Full screen from the zoom: the four-panel layout on the whole screen.
-    x.Click(SkinElementCentre(skin, "Mode-FullScreen"), toolOut);
+    on.Click("Mode-FullScreen");
     const PagePanels tiles = {{1, QRect(0, 0, 512, 384)},
                               {2, QRect(512, 0, 512, 384)},
                               {3, QRect(0, 384, 512, 384)},
@@ -147,11 +100,11 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
                                  << Positions(missing);
 
     // Esc leaves: the main window's four panels are live again.
-    x.Tool({"key", "Escape"}, toolOut);
+    on.x.Tool({"key", "Escape"}, on.toolOut);
     EXPECT_TRUE(allFourLive()) << "after full screen: " << Positions(missing);
 
-    kill(viewer.pid(), SIGTERM);
-    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
+    kill(on.program->pid(), SIGTERM);
+    EXPECT_EQ(on.program->WaitFor(3 * testkit::kPatience), 0) << on.Errors();
 }
 
 }  // namespace

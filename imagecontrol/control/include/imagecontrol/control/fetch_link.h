@@ -23,6 +23,9 @@ public:
 
     // One call of `fetcher` with a context of its own.
     int Run(const fetch::FamilyFetcher& fetcher, std::stop_token stop);
+    // SessionReport's, also for the acquisition loop: a pass that found no
+    // stream after pictures had come.
+    void ConnectionLost() override;
 
 private:
     // RequestSource

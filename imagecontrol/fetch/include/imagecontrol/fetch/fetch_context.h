@@ -88,6 +88,10 @@ public:
     virtual void FirstConnection(bool markStreaming) = 0;
     // A picture of a new connection arrived: the failed passes start again.
     virtual void Connected() = 0;
+    // The connection that brought pictures is gone and a new one follows:
+    // reported to the host once (event 3), and the next first picture is
+    // reported as a first connection again.
+    virtual void ConnectionLost() = 0;
     // The pan/tilt position in the stream, reported when it changed.
     virtual void PanTiltPosition(int32_t x, int32_t y) = 0;
     // The pictures stopped and a new connection follows (event 21).

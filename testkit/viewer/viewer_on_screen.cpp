@@ -1,0 +1,147 @@
+#include "viewer_on_screen.h"
+
+#include <sstream>
+#include <vector>
+
+#include "pv/viewer/core/global_state.h"
+#include "screen_colours.h"
+#include "viewer/core/forms/frm_main.h"
+#include "viewer/mainwindow/layout_tables.h"
+#include "waits.h"
+
+namespace pv::viewer {
+
+namespace {
+
+constexpr QRect kWholeScreen(0, 0, 1024, 768);
+
+}  // namespace
+
+ViewerOnScreen::ViewerOnScreen(testkit::FleetOptions fleetOptions, const std::string& builtProgram,
+                               const std::string& classRegistry)
+    : fleet(std::move(fleetOptions)),
+      setUp(builtProgram, xvfb.Environment(), classRegistry),
+      x(setUp.env),
+      toolOut(setUp.folder.Path() / "xdotool.txt"),
+      errors(setUp.folder.Path() / "err.txt"),
+      skin(setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn") {}
+
+::testing::AssertionResult ViewerOnScreen::Start() {
+    if (xvfb.display().empty()) {
+        return ::testing::AssertionFailure() << "Xvfb did not start";
+    }
+    if (!fleet.WriteProfile(setUp.DataFolder())) {
+        return ::testing::AssertionFailure() << "the profile is not written";
+    }
+    program = std::make_unique<testkit::ChildProcess>(
+        std::vector<std::string>{setUp.program.string()},
+        testkit::SpawnOptions{.env = setUp.env, .stderrFile = errors.string()});
+    if (!program->started()) {
+        return ::testing::AssertionFailure() << "the program did not start";
+    }
+    // Made in place: a copy's end would end the program.
+    endProgram_.reset(new KillOnExit{*program});
+    if (x.WaitForWindow("Pelorix Pro", toolOut, program->pid()).empty()) {
+        return ::testing::AssertionFailure() << "no main window: " << Errors();
+    }
+    QRect single;
+    testkit::WaitUntil([&] {
+        single = AreaOfColour(Screen(), ColourOf(fleet, 1));
+        return single.width() >= kSingleViewPanel.width * 9 / 10;
+    });
+    if (single.width() < kSingleViewPanel.width * 9 / 10) {
+        return ::testing::AssertionFailure() << "camera 1 is not on the screen";
+    }
+    // The picture lies inside the border: the panel starts kBorder before it.
+    view = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
+           QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
+                  kSingleViewPanel.top + kSingleViewPanel.height);
+    return ::testing::AssertionSuccess();
+}
+
+QImage ViewerOnScreen::Screen() const {
+    return Grab(xvfb.display(), kWholeScreen);
+}
+
+QPoint ViewerOnScreen::WindowOrigin() const {
+    return view - main_geometry::kTabMain.topLeft();
+}
+
+QPoint ViewerOnScreen::ElementCentre(std::string_view element) const {
+    return WindowOrigin() + SkinElementCentre(skin, element);
+}
+
+void ViewerOnScreen::Click(std::string_view element) {
+    x.Click(ElementCentre(element), toolOut);
+}
+
+void ViewerOnScreen::MovePointer(QPoint at) {
+    x.Tool({"mousemove", std::to_string(at.x()), std::to_string(at.y())}, toolOut);
+}
+
+int ViewerOnScreen::VisibleWindows() {
+    const std::string found = x.Tool(
+        {"search", "--all", "--onlyvisible", "--pid", std::to_string(program->pid()), "--name", ""},
+        toolOut);
+    std::istringstream lines(found);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count += line.empty() ? 0 : 1;
+    }
+    return count;
+}
+
+void ViewerOnScreen::PressWhenMenuOpen(int windowsBefore, const std::string& key, int times) {
+    testkit::WaitUntil([&] { return VisibleWindows() > windowsBefore; });
+    std::vector<std::string> keys = {"key", "--delay", "100"};
+    for (int i = 0; i < times; ++i) {
+        keys.push_back(key);
+    }
+    keys.push_back("Return");
+    x.Tool(keys, toolOut);
+}
+
+void ViewerOnScreen::ChooseFromPopupAt(QPoint at, const std::string& key, int times) {
+    const int before = VisibleWindows();
+    x.Tool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"}, toolOut);
+    PressWhenMenuOpen(before, key, times);
+}
+
+void ViewerOnScreen::ChooseFromElementMenu(std::string_view element, const std::string& key,
+                                           int times) {
+    const int before = VisibleWindows();
+    Click(element);
+    PressWhenMenuOpen(before, key, times);
+}
+
+bool ViewerOnScreen::AnswerSaveDialog(const std::string& title, const std::filesystem::path& file) {
+    const std::string dialog = x.WaitForWindow(title, toolOut, program->pid());
+    if (dialog.empty()) {
+        return false;
+    }
+    x.Tool({"windowfocus", "--sync", dialog}, toolOut);
+    x.Tool({"key", "--window", dialog, "ctrl+a"}, toolOut);
+    x.Tool({"type", "--window", dialog, file.string()}, toolOut);
+    x.Tool({"key", "--window", dialog, "Return"}, toolOut);
+    // A Return that reaches the file name's completion list while it opens
+    // only completes the name; the dialog, still open, is given another.
+    int polls = 0;
+    return testkit::WaitUntil([&] {
+        if (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) {
+            return true;
+        }
+        if (++polls % 20 == 0 && !x.Tool({"search", "--pid", std::to_string(program->pid()),
+                                          "--name", "^" + title + "$"},
+                                         toolOut)
+                                      .empty()) {
+            x.Tool({"key", "--window", dialog, "Return"}, toolOut);
+        }
+        return false;
+    });
+}
+
+std::string ViewerOnScreen::Errors() const {
+    return testkit::ReadText(errors);
+}
+
+}  // namespace pv::viewer

@@ -1,0 +1,79 @@
+// Pelorix Pro on a private X server with a fleet of the kit's loopback
+// cameras in its profile: started, with where its view lies on the screen
+// (found from camera 1's single view, which the program starts in), and the
+// means to click its skin elements, grab the screen and choose pop-up menu
+// entries with the keyboard. The program ends with the object at once.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "camera_fleet.h"
+#include "child_process.h"
+#include "x_screen.h"
+#include "xvfb.h"
+
+namespace pv::viewer {
+
+class ViewerOnScreen {
+public:
+    // The width of the border skin around each panel's picture.
+    static constexpr int kBorder = 3;
+
+    ViewerOnScreen(testkit::FleetOptions fleetOptions, const std::string& builtProgram,
+                   const std::string& classRegistry);
+
+    // Starts the program and waits for camera 1's single view.
+    ::testing::AssertionResult Start();
+
+    QImage Screen() const;
+    // A left click on a skin element of the main window.
+    void Click(std::string_view element);
+    // The pointer moved to `at` with no click (away from every element, so
+    // that each shows the look it keeps when the pointer leaves).
+    void MovePointer(QPoint at);
+    // A right click at `at`, then `key` pressed `times` once the pop-up menu
+    // is open, and Return: the entry chosen.
+    void ChooseFromPopupAt(QPoint at, const std::string& key, int times);
+    // The same for the menu a skin element opens.
+    void ChooseFromElementMenu(std::string_view element, const std::string& key, int times);
+    // A save dialog of the program answered with `file`; false when no dialog
+    // came or no file was written.
+    bool AnswerSaveDialog(const std::string& title, const std::filesystem::path& file);
+
+    // Where a skin element's centre lies on the screen.
+    QPoint ElementCentre(std::string_view element) const;
+    // The main window's origin on the screen.
+    QPoint WindowOrigin() const;
+    // The program's error output so far.
+    std::string Errors() const;
+
+    testkit::CameraFleet fleet;
+    testkit::Xvfb xvfb;
+    ViewerOnX setUp;
+    XProgram x;
+    const std::filesystem::path toolOut;
+    const std::filesystem::path errors;
+    const std::filesystem::path skin;
+    std::unique_ptr<testkit::ChildProcess> program;
+    // The view's origin (the tab that holds the panels) on the screen.
+    QPoint view;
+
+private:
+    // Waits until the program shows one more window than `before` (a pop-up
+    // menu opened).
+    int VisibleWindows();
+    void PressWhenMenuOpen(int windowsBefore, const std::string& key, int times);
+
+    std::unique_ptr<KillOnExit> endProgram_;
+};
+
+}  // namespace pv::viewer
