@@ -9,11 +9,11 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "picture_kit.h"
 #include "screen_colours.h"
 #include "viewer/core/forms/frm_main.h"
 #include "viewer/mainwindow/layout_tables.h"
@@ -31,10 +31,10 @@ constexpr int kWithSound = 3;
 // How far inside a panel its picture shows for sure.
 constexpr int kInside = 8;
 
+// Whether a grabbed pixel is `colour`, within what the pictures' scaling
+// and the JPEG pictures change.
 bool NearColour(QRgb pixel, QRgb colour) {
-    return std::abs(qRed(pixel) - qRed(colour)) < 40 &&
-           std::abs(qGreen(pixel) - qGreen(colour)) < 40 &&
-           std::abs(qBlue(pixel) - qBlue(colour)) < 40;
+    return testkit::NearColour(pixel, colour, 40);
 }
 
 // True when two grabs of one area differ in at most a twentieth of it.
@@ -167,6 +167,22 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
     on.Click("Mode-2");
     const PagePanels four = PanelsOf(kViewFour, 1, on.view, kCameras);
     ASSERT_TRUE(Showing(four)) << "the four-panel layout did not end the scan";
+    // Every panel's border shows whole, its right column and bottom row
+    // too: nothing of the view's edge lies over them. (Plain borders are
+    // black, the current camera's red.)
+    for (const auto& [position, rect] : four) {
+        SCOPED_TRACE("panel " + std::to_string(position));
+        const QPoint edges[] = {{rect.right() - 1, rect.center().y()},
+                                {rect.center().x(), rect.bottom() - 1}};
+        for (const QPoint edge : edges) {
+            EXPECT_TRUE(testkit::WaitUntil([&] {
+                const QRgb shown = on.Screen().pixel(edge);
+                return (qRed(shown) < 12 || qRed(shown) > 200) && qGreen(shown) < 12 &&
+                       qBlue(shown) < 12;
+            })) << "no border at "
+                << edge.x() << ", " << edge.y();
+        }
+    }
     const QRect controlled = four[kControlled - 1].second;
     const QRect withSound = four[kWithSound - 1].second;
 

@@ -96,6 +96,9 @@ frmMain::frmMain(ui::Runtime& runtime)
     tabMain_ = new KeyedTabs(this);
     tabMain_->setObjectName("tabMain");
     tabMain_->HideHeaders();
+    // No frame around the pages: the layouts place panels up to the view's
+    // last column and row, which a frame would hide.
+    tabMain_->setDocumentMode(true);
     picture1_ = new QWidget;
     picture1_->setObjectName("Picture1");
     picture2_ = new QWidget;
