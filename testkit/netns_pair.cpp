@@ -47,6 +47,10 @@ NetnsPair::~NetnsPair() {
     Run({NetnsScript(), "down", id_});
 }
 
+bool NetnsPair::AddAddressB(const std::string& address) const {
+    return Run({"ip", "-n", nsB_, "addr", "add", address + "/24", "dev", ifB_}) == 0;
+}
+
 ScopedNetns::ScopedNetns(const std::string& name) {
     original_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     const int target = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
@@ -83,6 +87,31 @@ int OpenUdpReceiverIn(const std::string& name, uint16_t& port) {
         return -1;
     }
     port = ntohs(any.sin_port);
+    return fd;
+}
+
+int OpenTcpListenerIn(const std::string& name, const std::string& address, uint16_t port,
+                      int backlog, uint16_t& boundPort) {
+    ScopedNetns inside(name);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) {
+        return -1;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    socklen_t length = sizeof at;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    boundPort = ntohs(at.sin_port);
     return fd;
 }
 
