@@ -3,6 +3,10 @@
 // its end and the rows it lists.
 #pragma once
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,6 +17,7 @@
 #include "imagecontrol/discovery/address_text.h"
 #include "netns_pair.h"
 #include "platform/window/window.h"
+#include "viewer/cameras/frm_change_ip_address.h"
 #include "viewer/core/forms/frm_main.h"
 #include "waits.h"
 
@@ -34,6 +39,18 @@ protected:
         config.name = name;
         config.wantsPassword = false;
         return config;
+    }
+    // The operator's fixed address in the next address dialog (mask
+    // 255.255.255.0, the pair's gateway).
+    void NextFixedAddress(const std::string& address) {
+        Runtime().OnNextModal([address](QDialog& shown) {
+            auto& dialog = dynamic_cast<frmChangeIPAddress&>(shown);
+            dialog.optInputIP->setChecked(true);
+            dialog.txtIPAddress->setText(QString::fromStdString(address));
+            dialog.txtSubnetMask->setText("255.255.255.0");
+            dialog.txtDefaultGateway->setText("10.213.1.254");
+            dialog.cmdOK->click();
+        });
     }
     // Runs the Search button's search to its end.
     bool SearchToTheEnd() {

@@ -51,14 +51,7 @@ TEST_F(CameraPageNetns, ProprietaryCameraMovesAndIsFoundAtItsNewAddress) {
     // The camera has an administrator account: the operator types it and
     // the camera checks it, then chooses the fixed address.
     NextLogin("admin", "secret");
-    Runtime().OnNextModal([&](QDialog& shown) {
-        auto& dialog = dynamic_cast<frmChangeIPAddress&>(shown);
-        dialog.optInputIP->setChecked(true);
-        dialog.txtIPAddress->setText(QString::fromStdString(moved));
-        dialog.txtSubnetMask->setText("255.255.255.0");
-        dialog.txtDefaultGateway->setText("10.213.1.254");
-        dialog.cmdOK->click();
-    });
+    NextFixedAddress(moved);
     Facade().ChangeDeviceAddress();
     EXPECT_EQ(Runtime().ModalForms(), (std::vector<std::string>{"frmLogin", "frmChangeIPAddress"}));
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();

@@ -107,17 +107,6 @@ protected:
         return lines;
     }
 
-    // The operator's fixed address in the next address dialog.
-    void NextFixedAddress(const std::string& address) {
-        Runtime().OnNextModal([address](QDialog& shown) {
-            auto& dialog = dynamic_cast<frmChangeIPAddress&>(shown);
-            dialog.optInputIP->setChecked(true);
-            dialog.txtIPAddress->setText(QString::fromStdString(address));
-            dialog.txtSubnetMask->setText("255.255.255.0");
-            dialog.txtDefaultGateway->setText("10.213.1.254");
-            dialog.cmdOK->click();
-        });
-    }
     // The manual tab's Add with the camera's address and port typed.
     bool AddByAddress(const std::string& address, std::uint16_t port) {
         App().Form().ControlAs<QLineEdit>("txtIPAddress").setText(QString::fromStdString(address));
