@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/postfilter.h"
+
 namespace pv::codec::deblock {
 namespace {
 
@@ -75,6 +77,15 @@ struct Lanes128 {
     static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
     static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
     static V Pack(V a, V b) { return _mm_packus_epi16(a, b); }
+    // All ones in the lanes where |v| <= 1.
+    static V AtMostOne(V v) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_add_epi16(v, Set1(1)), Set1(2)), Zero());
+    }
+    // The bytes moved down by n places in each 128-bit half (zeros enter).
+    template <int n>
+    static V ShiftBytesDown(V a) {
+        return _mm_srli_si128(a, n);
+    }
 
     // Eight bytes at `at[0] + offset`.
     static V Load8(uint8_t* const at[kEdges], std::ptrdiff_t offset) {
@@ -150,6 +161,11 @@ struct Lanes256 {
     static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
     static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
     static V Pack(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V AtMostOne(V v) { return _mm256_cmpgt_epi16(Set1(2), _mm256_abs_epi16(v)); }
+    template <int n>
+    static V ShiftBytesDown(V a) {
+        return _mm256_srli_si256(a, n);
+    }
 
     static V Halves(__m128i low, __m128i high) {
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
@@ -237,7 +253,6 @@ template <class L>
     using V = typename L::V;
     const V zero = L::Zero();
     const V one = L::Set1(1);
-    const V two = L::Set1(2);
     const V qpv = L::Set1(qp);
     V step[9];  // r_k-1 - r_k
     V anyStep = zero;
@@ -249,12 +264,9 @@ template <class L>
         return false;
     // Flatness: pairs whose difference is at most 1, counted per group.
     V count = zero;
-    for (int k = 1; k < 8; ++k) {
-        // |a - b| <= 1 exactly when a - b + 1, taken as unsigned, is at most 2.
-        const V shifted = L::Add(step[k], one);
-        count = L::Sub(count, L::Eq(L::SubsU(shifted, two), zero));  // +1 where flat
-    }
-    const V pairs = L::PairSums(count);  // lanes 0+1, 2+3, ...
+    for (int k = 1; k < 8; ++k)
+        count = L::Sub(count, L::AtMostOne(step[k]));  // +1 where flat
+    const V pairs = L::PairSums(count);                // lanes 0+1, 2+3, ...
     // Each 32-bit lane gets its group's total; a group is flat from 16 on.
     const V groups = L::Add32(pairs, L::Swap32(pairs));
     const V flatGroup = L::Gt32(groups, L::Set1x32(15));
@@ -301,7 +313,7 @@ template <class L>
     const V r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
     const V diff = step[4];
     // Nothing moves where |r3 - r4| < 2 (h is 0) in every lane.
-    const V still = L::Eq(L::SubsU(L::Add(diff, one), two), zero);
+    const V still = L::AtMostOne(diff);
     if (L::Mask(still) == L::kAllMask)
         return true;
     // (r3 - r4) / 2 truncated toward zero.
@@ -345,6 +357,21 @@ template <class L>
     *second = L::UnpackHi64(b0, b1);
 }
 
+// As GatherTails with the two samples in lanes 6 and 7.
+template <class L>
+[[gnu::always_inline]] inline void GatherLastTwo(const typename L::V (&tails)[8],
+                                                 typename L::V* first, typename L::V* second) {
+    using V = typename L::V;
+    const V a0 = L::UnpackHi16(tails[0], tails[1]);
+    const V a1 = L::UnpackHi16(tails[2], tails[3]);
+    const V a2 = L::UnpackHi16(tails[4], tails[5]);
+    const V a3 = L::UnpackHi16(tails[6], tails[7]);
+    const V b0 = L::UnpackHi32(a0, a1);
+    const V b1 = L::UnpackHi32(a2, a3);
+    *first = L::UnpackLo64(b0, b1);
+    *second = L::UnpackHi64(b0, b1);
+}
+
 // Horizontal edges: ten rows of eight samples (r-1..r8) `stride` bytes apart
 // from each `rm1`, all eight columns at once; rows r0..r7 are written back.
 template <class L>
@@ -380,15 +407,25 @@ void RowsSideBySide(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
 // Vertical edges: eight lines `along` bytes apart from each `rm1`, each line
 // holding r-1..r8 in consecutive bytes. The lines are transposed into lanes,
 // filtered, and r0..r7 transposed back.
-template <class L>
+//
+// With `roomBefore` the three bytes before each line's r-1 may be read too:
+// each line then comes in one load of sixteen bytes.
+template <class L, bool roomBefore = false>
 void Columns(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
     using V = typename L::V;
     const V zero = L::Zero();
     V lines[8];
     V tails[8];  // r7, r8 of each line in lanes 0 and 1 (r8 only read)
     for (int c = 0; c < 8; ++c) {
-        lines[c] = L::UnpackLo8(L::Load8(rm1, c * along), zero);
-        tails[c] = L::UnpackLo8(L::Load2(rm1, c * along + 8), zero);
+        if constexpr (roomBefore) {
+            // r-4..r11, moved down to r-1..r11.
+            const V bytes = L::template ShiftBytesDown<3>(L::Load16(rm1, c * along - 3));
+            lines[c] = L::UnpackLo8(bytes, zero);
+            tails[c] = L::UnpackHi8(bytes, zero);
+        } else {
+            lines[c] = L::UnpackLo8(L::Load8(rm1, c * along), zero);
+            tails[c] = L::UnpackLo8(L::Load2(rm1, c * along + 8), zero);
+        }
     }
     V v[10];
     V head[8];
@@ -422,7 +459,8 @@ void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
         const V bytes = L::Load16(rm1, c * along);
         low[c] = L::UnpackLo8(bytes, zero);
         high[c] = L::UnpackHi8(bytes, zero);
-        tails[c] = L::UnpackLo8(L::Load2(rm1, c * along + 16), zero);
+        // r7, r8 of the second edge in lanes 6 and 7.
+        tails[c] = L::UnpackLo8(L::Load8(rm1, c * along + 10), zero);
     }
     V v[18];
     V t[8];
@@ -432,7 +470,7 @@ void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
     Transpose8x8<L>(high, t);
     for (int k = 0; k < 8; ++k)
         v[8 + k] = t[k];
-    GatherTails<L>(tails, &v[16], &v[17]);
+    GatherLastTwo<L>(tails, &v[16], &v[17]);
     bool changed = false;
     for (int edge = 0; edge < 2; ++edge) {
         V window[10];
@@ -457,6 +495,59 @@ void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
     Transpose8x8<L>(second, high);
     for (int c = 0; c < 8; ++c)
         L::Store16(rm1, c * along + 1, L::Pack(low[c], high[c]));
+}
+
+// Runs `filter` on the edges at `first` and `second`: both in one call when
+// the lanes hold two edges, else one after the other.
+template <class L, class Filter>
+[[gnu::always_inline]] inline void OnEdges(uint8_t* first, uint8_t* second, Filter filter) {
+    if constexpr (L::kEdges == 2) {
+        uint8_t* const both[] = {first, second};
+        filter(both);
+    } else {
+        for (uint8_t* edge : {first, second}) {
+            uint8_t* const one[] = {edge};
+            filter(one);
+        }
+    }
+}
+
+// DeblockKernels::macroblock in lanes of L, each edge's filter inline.
+template <class L>
+[[gnu::always_inline]] inline void Macroblock(const MacroblockEdges& mb) {
+    const std::ptrdiff_t ys = mb.lumaStride;
+    const std::ptrdiff_t cs = mb.chromaStride;
+    const int qp = mb.qp;
+    uint8_t* const y = mb.y;
+    if (mb.lumaLevel >= 1) {
+        // Vertical edges: the upper and lower eight lines are independent.
+        if (mb.hasLeft) {
+            OnEdges<L>(y - 5, y + 8 * ys - 5,
+                       [&](uint8_t* const* rm1) { ColumnPairs<L>(rm1, ys, qp); });
+        } else {
+            OnEdges<L>(y + 3, y + 8 * ys + 3,
+                       [&](uint8_t* const* rm1) { Columns<L, true>(rm1, ys, qp); });
+        }
+        if (mb.chromaLevel >= 1 && mb.hasLeft) {
+            OnEdges<L>(mb.cb - 5, mb.cr - 5,
+                       [&](uint8_t* const* rm1) { Columns<L, true>(rm1, cs, qp); });
+        }
+    }
+    if (mb.lumaLevel >= 2) {
+        // Horizontal edges: the lower one reads what the upper one wrote.
+        for (int top = mb.hasAbove ? -5 : 3; top <= 3; top += 8) {
+            uint8_t* const rm1 = y + top * ys;
+            if constexpr (L::kEdges == 2) {
+                RowsSideBySide<L>(rm1, ys, qp);
+            } else {
+                OnEdges<L>(rm1, rm1 + 8, [&](uint8_t* const* at) { Rows<L>(at, ys, qp); });
+            }
+        }
+        if (mb.chromaLevel >= 2 && mb.hasAbove) {
+            OnEdges<L>(mb.cb - 5 * cs, mb.cr - 5 * cs,
+                       [&](uint8_t* const* rm1) { Rows<L>(rm1, cs, qp); });
+        }
+    }
 }
 
 }  // namespace
