@@ -243,100 +243,101 @@ template <class L>
 }
 
 // The edge filter on the samples r-1..r8 (`v[0]`..`v[9]`) of one line per
-// lane; `out` receives r0..r7. Lanes go in groups of four (the filter's flat
-// decision is taken per group). Returns false, with `out` not written, when
-// every lane's ten samples are equal: both modes leave such a line as it is,
-// and large even areas make this the most common window.
-template <class L>
-[[gnu::always_inline]] inline bool FilterLanes(const typename L::V (&v)[10],
-                                               typename L::V (&out)[8], int qp) {
+// lane; `emit(k, value)` receives r0..r7 in turn (k = 0..7), each once, so
+// that a caller can store a row as soon as it is final. Lanes go in groups of
+// four (the filter's flat decision is taken per group). Returns false, with
+// nothing emitted, when every lane's ten samples are equal: both modes leave
+// such a line as it is, and large even areas make this the most common
+// window.
+template <class L, class Emit>
+[[gnu::always_inline]] inline bool FilterLanes(const typename L::V (&v)[10], int qp, Emit emit) {
     using V = typename L::V;
     const V zero = L::Zero();
     const V one = L::Set1(1);
     const V qpv = L::Set1(qp);
-    V step[9];  // r_k-1 - r_k
+    // Flatness: pairs r_k, r_k+1 (k = 0..6) whose difference is at most 1,
+    // counted per lane; every step r_k-1 - r_k for the even test.
     V anyStep = zero;
+    V count = zero;
     for (int k = 0; k < 9; ++k) {
-        step[k] = L::Sub(v[k], v[k + 1]);
-        anyStep = L::Or(anyStep, step[k]);
+        const V step = L::Sub(v[k], v[k + 1]);
+        anyStep = L::Or(anyStep, step);
+        if (k >= 1 && k <= 7)
+            count = L::Sub(count, L::AtMostOne(step));  // +1 where flat
     }
     if (L::AllZero(anyStep))
         return false;
-    // Flatness: pairs whose difference is at most 1, counted per group.
-    V count = zero;
-    for (int k = 1; k < 8; ++k)
-        count = L::Sub(count, L::AtMostOne(step[k]));  // +1 where flat
-    const V pairs = L::PairSums(count);                // lanes 0+1, 2+3, ...
+    const V pairs = L::PairSums(count);  // lanes 0+1, 2+3, ...
     // Each 32-bit lane gets its group's total; a group is flat from 16 on.
     const V groups = L::Add32(pairs, L::Swap32(pairs));
     const V flatGroup = L::Gt32(groups, L::Set1x32(15));
     const int flatBits = L::Mask(flatGroup);
 
-    for (int k = 0; k < 8; ++k)
-        out[k] = v[k + 1];
+    // Default mode in the groups that are not flat: r3 - d and r4 + d, d 0
+    // in the flat groups (which the flat mode alone may change).
+    V d = zero;
+    if (flatBits != L::kAllMask) {
+        const V r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
+        const V r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
+        const V diff = L::Sub(r3, r4);
+        // Nothing moves where |r3 - r4| < 2 (h is 0) in every lane.
+        if (L::Mask(L::AtMostOne(diff)) != L::kAllMask) {
+            // (r3 - r4) / 2 truncated toward zero.
+            const V h = L::template Sar<1>(L::Add(diff, L::template Shr<15>(diff)));
+            const auto weighted = [](V x, V y) {  // 2x + 5y
+                return L::Add(L::template Shl<1>(x), L::Add(L::template Shl<2>(y), y));
+            };
+            const V a0 = weighted(L::Sub(r5, r2), diff);
+            const V a1 = weighted(L::Sub(r3, r0), L::Sub(r1, r2));
+            const V a2 = weighted(L::Sub(r7, r4), L::Sub(r5, r6));
+            const V hNegative = L::template Sar<15>(h);
+            const V sameSign = L::Eq(L::template Sar<15>(a0), hNegative);
+            const V absA0 = L::Abs(a0);
+            const V inRange = L::Gt(L::template Shl<3>(qpv), absA0);
+            const V a = L::And(L::And(sameSign, inRange), absA0);
+            const V m = L::Min(a, L::Min(L::Abs(a1), L::Abs(a2)));
+            const V am = L::Sub(a, m);
+            d = L::template Sar<6>(L::Add(L::template Shl<2>(am), am));
+            d = L::Min(d, L::Abs(h));
+            d = L::Sub(L::Xor(d, hNegative), hNegative);  // sign of h
+            d = L::AndNot(flatGroup, d);
+        }
+    }
+    // What the default mode leaves at r_k.
+    const auto unfiltered = [&](int k) {
+        return k == 3 ? L::Sub(v[4], d) : k == 4 ? L::Add(v[5], d) : v[k + 1];
+    };
     // Flat mode where the group is flat and |r0 - r7| <= 2 QP in all of it.
+    V apply = zero;
     if (flatBits != 0) {
         const V small = L::Gt(L::Add(L::Add(qpv, qpv), one), L::Abs(L::Sub(v[1], v[8])));
         // Every lane of the group small: each 32-bit pair all ones, then both
         // pairs of the group.
         const V smallPairs = L::Eq32(small, L::Set1x32(-1));
-        const V apply = L::And(flatGroup, L::And(smallPairs, L::Swap32(smallPairs)));
-        if (L::Mask(apply) != 0) {
-            const V limit = L::Add(qpv, one);
-            const V p0 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[0], v[1]))), v[0], v[1]);
-            const V p9 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[9], v[8]))), v[9], v[8]);
-            V seq[16];
-            for (int k = 0; k < 4; ++k) {
-                seq[k] = p0;
-                seq[12 + k] = p9;
-            }
-            for (int k = 0; k < 8; ++k)
-                seq[4 + k] = v[1 + k];
-            // Sums of neighbouring pairs, shared by the windows:
-            // x0 + x1 + 2 (x2 + x3) + 4 x4 + 2 (x5 + x6) + x7 + x8.
-            V pair[15];
-            for (int k = 0; k < 15; ++k)
-                pair[k] = L::Add(seq[k], seq[k + 1]);
-            for (int k = 0; k < 8; ++k) {
-                const V outer = L::Add(pair[k], pair[k + 7]);
-                const V inner =
-                    L::Add(L::Add(pair[k + 2], pair[k + 5]), L::Add(seq[k + 4], seq[k + 4]));
-                const V sum = L::Add(outer, L::template Shl<1>(inner));
-                out[k] = L::Select(apply, L::template Sar<4>(sum), out[k]);
-            }
-        }
+        apply = L::And(flatGroup, L::And(smallPairs, L::Swap32(smallPairs)));
     }
-    if (flatBits == L::kAllMask)
+    if (L::Mask(apply) == 0) {
+        for (int k = 0; k < 8; ++k)
+            emit(k, unfiltered(k));
         return true;
-    // Default mode in the groups that are not flat.
-    const V r0 = v[1], r1 = v[2], r2 = v[3], r3 = v[4];
-    const V r4 = v[5], r5 = v[6], r6 = v[7], r7 = v[8];
-    const V diff = step[4];
-    // Nothing moves where |r3 - r4| < 2 (h is 0) in every lane.
-    const V still = L::AtMostOne(diff);
-    if (L::Mask(still) == L::kAllMask)
-        return true;
-    // (r3 - r4) / 2 truncated toward zero.
-    const V h = L::template Sar<1>(L::Add(diff, L::template Shr<15>(diff)));
-    const auto weighted = [](V x, V y) {  // 2x + 5y
-        return L::Add(L::template Shl<1>(x), L::Add(L::template Shl<2>(y), y));
-    };
-    const V a0 = weighted(L::Sub(r5, r2), diff);
-    const V a1 = weighted(L::Sub(r3, r0), L::Sub(r1, r2));
-    const V a2 = weighted(L::Sub(r7, r4), L::Sub(r5, r6));
-    const V hNegative = L::template Sar<15>(h);
-    const V sameSign = L::Eq(L::template Sar<15>(a0), hNegative);
-    const V absA0 = L::Abs(a0);
-    const V inRange = L::Gt(L::template Shl<3>(qpv), absA0);
-    const V a = L::And(L::And(sameSign, inRange), absA0);
-    const V m = L::Min(a, L::Min(L::Abs(a1), L::Abs(a2)));
-    const V am = L::Sub(a, m);
-    V d = L::template Sar<6>(L::Add(L::template Shl<2>(am), am));
-    d = L::Min(d, L::Abs(h));
-    d = L::Sub(L::Xor(d, hNegative), hNegative);  // sign of h
-    // flatGroup is all ones where flat mode was taken.
-    out[3] = L::Select(flatGroup, out[3], L::Sub(r3, d));
-    out[4] = L::Select(flatGroup, out[4], L::Add(r4, d));
+    }
+    const V limit = L::Add(qpv, one);
+    const V p0 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[0], v[1]))), v[0], v[1]);
+    const V p9 = L::Select(L::Gt(limit, L::Abs(L::Sub(v[9], v[8]))), v[9], v[8]);
+    // The sequence p0 p0 p0 p0 r0..r7 p9 p9 p9 p9 and the sums of its
+    // neighbouring pairs, shared by the windows:
+    // x0 + x1 + 2 (x2 + x3) + 4 x4 + 2 (x5 + x6) + x7 + x8.
+    const auto seq = [&](int j) { return j < 4 ? p0 : j < 12 ? v[j - 3] : p9; };
+    V pair[15];
+    for (int j = 0; j < 15; ++j)
+        pair[j] = L::Add(seq(j), seq(j + 1));
+    for (int k = 0; k < 8; ++k) {
+        const V outer = L::Add(pair[k], pair[k + 7]);
+        const V centre = seq(k + 4);
+        const V inner = L::Add(L::Add(pair[k + 2], pair[k + 5]), L::Add(centre, centre));
+        const V sum = L::Add(outer, L::template Shl<1>(inner));
+        emit(k, L::Select(apply, L::template Sar<4>(sum), unfiltered(k)));
+    }
     return true;
 }
 
@@ -381,11 +382,8 @@ void Rows(uint8_t* const rm1[L::kEdges], std::ptrdiff_t stride, int qp) {
     V v[10];
     for (int k = 0; k < 10; ++k)
         v[k] = L::UnpackLo8(L::Load8(rm1, k * stride), zero);
-    V out[8];
-    if (!FilterLanes<L>(v, out, qp))
-        return;
-    for (int k = 0; k < 8; ++k)
-        L::Store8(rm1, (k + 1) * stride, L::Pack(out[k], out[k]));
+    FilterLanes<L>(v, qp,
+                   [&](int k, V out) { L::Store8(rm1, (k + 1) * stride, L::Pack(out, out)); });
 }
 
 // Two horizontal edges side by side, as Rows with the second edge's columns
@@ -397,11 +395,7 @@ void RowsSideBySide(uint8_t* rm1, std::ptrdiff_t stride, int qp) {
     V v[10];
     for (int k = 0; k < 10; ++k)
         v[k] = L::LoadRun16(rm1 + k * stride);
-    V out[8];
-    if (!FilterLanes<L>(v, out, qp))
-        return;
-    for (int k = 0; k < 8; ++k)
-        L::StoreRun16(rm1 + (k + 1) * stride, out[k]);
+    FilterLanes<L>(v, qp, [&](int k, V out) { L::StoreRun16(rm1 + (k + 1) * stride, out); });
 }
 
 // Vertical edges: eight lines `along` bytes apart from each `rm1`, each line
@@ -434,7 +428,7 @@ void Columns(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
         v[k] = head[k];
     GatherTails<L>(tails, &v[8], &v[9]);
     V out[8];
-    if (!FilterLanes<L>(v, out, qp))
+    if (!FilterLanes<L>(v, qp, [&](int k, V value) { out[k] = value; }))
         return;
     V back[8];
     Transpose8x8<L>(out, back);
@@ -476,12 +470,8 @@ void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
         V window[10];
         for (int k = 0; k < 10; ++k)
             window[k] = v[8 * edge + k];
-        V out[8];
-        if (FilterLanes<L>(window, out, qp)) {
+        if (FilterLanes<L>(window, qp, [&](int k, V value) { v[8 * edge + 1 + k] = value; }))
             changed = true;
-            for (int k = 0; k < 8; ++k)
-                v[8 * edge + 1 + k] = out[k];
-        }
     }
     if (!changed)
         return;
