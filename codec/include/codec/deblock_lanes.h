@@ -456,33 +456,37 @@ void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
         // r7, r8 of the second edge in lanes 6 and 7.
         tails[c] = L::UnpackLo8(L::Load8(rm1, c * along + 10), zero);
     }
-    V v[18];
-    V t[8];
-    Transpose8x8<L>(low, t);
+    // The first edge: r-1..r6 from the first eight samples of each line,
+    // r7 and r8 from the next two.
+    V first[10];
+    V second[10];
+    Transpose8x8<L>(low, low);
+    Transpose8x8<L>(high, high);
     for (int k = 0; k < 8; ++k)
-        v[k] = t[k];
-    Transpose8x8<L>(high, t);
-    for (int k = 0; k < 8; ++k)
-        v[8 + k] = t[k];
-    GatherLastTwo<L>(tails, &v[16], &v[17]);
-    bool changed = false;
-    for (int edge = 0; edge < 2; ++edge) {
-        V window[10];
-        for (int k = 0; k < 10; ++k)
-            window[k] = v[8 * edge + k];
-        if (FilterLanes<L>(window, qp, [&](int k, V value) { v[8 * edge + 1 + k] = value; }))
-            changed = true;
+        first[k] = low[k];
+    first[8] = high[0];
+    first[9] = high[1];
+    // r0..r7 of the first edge go to low[0..7]; its r7 is the second edge's
+    // r-1.
+    const bool firstChanged = FilterLanes<L>(first, qp, [&](int k, V value) { low[k] = value; });
+    if (!firstChanged) {
+        for (int k = 0; k < 8; ++k)
+            low[k] = first[k + 1];
     }
-    if (!changed)
+    second[0] = low[7];
+    for (int k = 1; k < 8; ++k)
+        second[k] = high[k];
+    GatherLastTwo<L>(tails, &second[8], &second[9]);
+    // r0..r7 of the second edge go to high[0..7].
+    const bool secondChanged = FilterLanes<L>(second, qp, [&](int k, V value) { high[k] = value; });
+    if (!firstChanged && !secondChanged)
         return;
-    V first[8];
-    V second[8];
-    for (int k = 0; k < 8; ++k) {
-        first[k] = v[1 + k];
-        second[k] = v[9 + k];
+    if (!secondChanged) {
+        for (int k = 0; k < 8; ++k)
+            high[k] = second[k + 1];
     }
-    Transpose8x8<L>(first, low);
-    Transpose8x8<L>(second, high);
+    Transpose8x8<L>(low, low);
+    Transpose8x8<L>(high, high);
     for (int c = 0; c < 8; ++c)
         L::Store16(rm1, c * along + 1, L::Pack(low[c], high[c]));
 }
