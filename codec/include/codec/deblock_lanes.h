@@ -342,33 +342,24 @@ template <class L, class Emit>
 }
 
 // The last two samples of eight lines (lanes 0 and 1 of `tails`, one line
-// each) as two rows of eight lanes: the first and the second sample of
-// every line.
-template <class L>
+// each, or lanes 6 and 7 with `lanesSixAndSeven`) as two rows of eight
+// lanes: the first and the second sample of every line.
+template <class L, bool lanesSixAndSeven = false>
 [[gnu::always_inline]] inline void GatherTails(const typename L::V (&tails)[8],
                                                typename L::V* first, typename L::V* second) {
     using V = typename L::V;
-    const V a0 = L::UnpackLo16(tails[0], tails[1]);
-    const V a1 = L::UnpackLo16(tails[2], tails[3]);
-    const V a2 = L::UnpackLo16(tails[4], tails[5]);
-    const V a3 = L::UnpackLo16(tails[6], tails[7]);
-    const V b0 = L::UnpackLo32(a0, a1);
-    const V b1 = L::UnpackLo32(a2, a3);
-    *first = L::UnpackLo64(b0, b1);
-    *second = L::UnpackHi64(b0, b1);
-}
-
-// As GatherTails with the two samples in lanes 6 and 7.
-template <class L>
-[[gnu::always_inline]] inline void GatherLastTwo(const typename L::V (&tails)[8],
-                                                 typename L::V* first, typename L::V* second) {
-    using V = typename L::V;
-    const V a0 = L::UnpackHi16(tails[0], tails[1]);
-    const V a1 = L::UnpackHi16(tails[2], tails[3]);
-    const V a2 = L::UnpackHi16(tails[4], tails[5]);
-    const V a3 = L::UnpackHi16(tails[6], tails[7]);
-    const V b0 = L::UnpackHi32(a0, a1);
-    const V b1 = L::UnpackHi32(a2, a3);
+    const auto unpack16 = [](V a, V b) {
+        return lanesSixAndSeven ? L::UnpackHi16(a, b) : L::UnpackLo16(a, b);
+    };
+    const auto unpack32 = [](V a, V b) {
+        return lanesSixAndSeven ? L::UnpackHi32(a, b) : L::UnpackLo32(a, b);
+    };
+    const V a0 = unpack16(tails[0], tails[1]);
+    const V a1 = unpack16(tails[2], tails[3]);
+    const V a2 = unpack16(tails[4], tails[5]);
+    const V a3 = unpack16(tails[6], tails[7]);
+    const V b0 = unpack32(a0, a1);
+    const V b1 = unpack32(a2, a3);
     *first = L::UnpackLo64(b0, b1);
     *second = L::UnpackHi64(b0, b1);
 }
@@ -476,7 +467,7 @@ void ColumnPairs(uint8_t* const rm1[L::kEdges], std::ptrdiff_t along, int qp) {
     second[0] = low[7];
     for (int k = 1; k < 8; ++k)
         second[k] = high[k];
-    GatherLastTwo<L>(tails, &second[8], &second[9]);
+    GatherTails<L, true>(tails, &second[8], &second[9]);
     // r0..r7 of the second edge go to high[0..7].
     const bool secondChanged = FilterLanes<L>(second, qp, [&](int k, V value) { high[k] = value; });
     if (!firstChanged && !secondChanged)
