@@ -501,4 +501,45 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
         Dering(y, cb, cr, column, row, chromaLevel);
 }
 
+void PostFilterMacroblockRow(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int row,
+                             int first, int last, const int8_t* quantisers, const uint8_t* shown,
+                             int lumaLevel, int chromaLevel, const FilterRegion& region) {
+    if (first > last)
+        return;
+    const int columns = last - first + 1;
+    const bool rowInside = first >= 0 && Inside(y, 16 * first, 16 * row, 16 * columns, 16) &&
+                           Inside(cb, 8 * first, 8 * row, 8 * columns, 8) &&
+                           Inside(cr, 8 * first, 8 * row, 8 * columns, 8);
+    if (!rowInside || cb.stride != cr.stride || lumaLevel >= 3) {
+        // Macroblock by macroblock, each checked on its own (one left of the
+        // plane lies outside it).
+        for (int column = std::max(first, 0); column <= last; ++column) {
+            if (shown[column] != 0) {
+                PostFilterMacroblock(y, cb, cr, column, row, lumaLevel, chromaLevel,
+                                     quantisers[column], region);
+            }
+        }
+        return;
+    }
+    // The whole row lies inside the planes: one bounds check, the kernels
+    // chosen once, and the sample pointers moved along the row.
+    const DeblockKernels& fastest = FastestDeblockKernels();
+    MacroblockEdges edges{.y = y.At(16 * first, 16 * row),
+                          .lumaStride = y.stride,
+                          .cb = cb.At(8 * first, 8 * row),
+                          .cr = cr.At(8 * first, 8 * row),
+                          .chromaStride = cb.stride,
+                          .lumaLevel = lumaLevel,
+                          .chromaLevel = chromaLevel,
+                          .hasAbove = row > region.y0};
+    for (int column = first; column <= last;
+         ++column, edges.y += 16, edges.cb += 8, edges.cr += 8) {
+        if (shown[column] == 0)
+            continue;
+        edges.qp = quantisers[column];
+        edges.hasLeft = column > region.x0;
+        (edges.qp >= 0 ? fastest : PortableDeblockKernels()).macroblock(edges);
+    }
+}
+
 }  // namespace pv::codec

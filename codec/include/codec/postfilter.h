@@ -95,4 +95,11 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
                           int row, int lumaLevel, int chromaLevel, int qp,
                           const FilterRegion& region);
 
+// PostFilterMacroblock for the macroblocks `first` to `last` of macroblock
+// row `row` whose `shown` value is nonzero, each with its value of
+// `quantisers`; both arrays hold the row's values from column 0 on.
+void PostFilterMacroblockRow(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int row,
+                             int first, int last, const int8_t* quantisers, const uint8_t* shown,
+                             int lumaLevel, int chromaLevel, const FilterRegion& region);
+
 }  // namespace pv::codec
