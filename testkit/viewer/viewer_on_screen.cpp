@@ -60,7 +60,11 @@ ViewerOnScreen::ViewerOnScreen(testkit::FleetOptions fleetOptions, const std::st
 }
 
 QImage ViewerOnScreen::Screen() const {
-    return Grab(xvfb.display(), kWholeScreen);
+    return Screen(kWholeScreen);
+}
+
+QImage ViewerOnScreen::Screen(QRect area) const {
+    return Grab(xvfb.display(), area);
 }
 
 QPoint ViewerOnScreen::WindowOrigin() const {
@@ -91,27 +95,30 @@ int ViewerOnScreen::VisibleWindows() {
     return count;
 }
 
-void ViewerOnScreen::PressWhenMenuOpen(int windowsBefore, const std::string& key, int times) {
-    testkit::WaitUntil([&] { return VisibleWindows() > windowsBefore; });
+bool ViewerOnScreen::PressWhenMenuOpen(int windowsBefore, const std::string& key, int times) {
+    if (!testkit::WaitUntil([&] { return VisibleWindows() > windowsBefore; })) {
+        return false;
+    }
     std::vector<std::string> keys = {"key", "--delay", "100"};
     for (int i = 0; i < times; ++i) {
         keys.push_back(key);
     }
     keys.push_back("Return");
     x.Tool(keys, toolOut);
+    return true;
 }
 
-void ViewerOnScreen::ChooseFromPopupAt(QPoint at, const std::string& key, int times) {
+bool ViewerOnScreen::ChooseFromPopupAt(QPoint at, const std::string& key, int times) {
     const int before = VisibleWindows();
     x.Tool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"}, toolOut);
-    PressWhenMenuOpen(before, key, times);
+    return PressWhenMenuOpen(before, key, times);
 }
 
-void ViewerOnScreen::ChooseFromElementMenu(std::string_view element, const std::string& key,
+bool ViewerOnScreen::ChooseFromElementMenu(std::string_view element, const std::string& key,
                                            int times) {
     const int before = VisibleWindows();
     Click(element);
-    PressWhenMenuOpen(before, key, times);
+    return PressWhenMenuOpen(before, key, times);
 }
 
 bool ViewerOnScreen::AnswerSaveDialog(const std::string& title, const std::filesystem::path& file) {
@@ -125,19 +132,24 @@ bool ViewerOnScreen::AnswerSaveDialog(const std::string& title, const std::files
     x.Tool({"key", "--window", dialog, "Return"}, toolOut);
     // A Return that reaches the file name's completion list while it opens
     // only completes the name; the dialog, still open, is given another.
+    const auto dialogOpen = [&] {
+        return !x.Tool({"search", "--all", "--onlyvisible", "--pid", std::to_string(program->pid()),
+                        "--name", "^" + title + "$"},
+                       toolOut)
+                    .empty();
+    };
     int polls = 0;
-    return testkit::WaitUntil([&] {
+    const bool written = testkit::WaitUntil([&] {
         if (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) {
             return true;
         }
-        if (++polls % 20 == 0 && !x.Tool({"search", "--pid", std::to_string(program->pid()),
-                                          "--name", "^" + title + "$"},
-                                         toolOut)
-                                      .empty()) {
+        if (++polls % 20 == 0 && dialogOpen()) {
             x.Tool({"key", "--window", dialog, "Return"}, toolOut);
         }
         return false;
     });
+    // The main window takes clicks again once the dialog is gone.
+    return written && testkit::WaitUntil([&] { return !dialogOpen(); });
 }
 
 std::string ViewerOnScreen::Errors() const {

@@ -34,19 +34,24 @@ public:
     // Starts the program and waits for camera 1's single view.
     ::testing::AssertionResult Start();
 
+    // The whole screen, or only `area` of it (quicker to grab).
     QImage Screen() const;
+    QImage Screen(QRect area) const;
     // A left click on a skin element of the main window.
     void Click(std::string_view element);
     // The pointer moved to `at` with no click (away from every element, so
     // that each shows the look it keeps when the pointer leaves).
     void MovePointer(QPoint at);
     // A right click at `at`, then `key` pressed `times` once the pop-up menu
-    // is open, and Return: the entry chosen.
-    void ChooseFromPopupAt(QPoint at, const std::string& key, int times);
+    // is open, and Return: the entry chosen. False (and no key pressed) when
+    // no menu opened.
+    [[nodiscard]] bool ChooseFromPopupAt(QPoint at, const std::string& key, int times);
     // The same for the menu a skin element opens.
-    void ChooseFromElementMenu(std::string_view element, const std::string& key, int times);
-    // A save dialog of the program answered with `file`; false when no dialog
-    // came or no file was written.
+    [[nodiscard]] bool ChooseFromElementMenu(std::string_view element, const std::string& key,
+                                             int times);
+    // A save dialog of the program answered with `file`, waited for until
+    // the dialog is gone; false when no dialog came, no file was written or
+    // the dialog stayed.
     bool AnswerSaveDialog(const std::string& title, const std::filesystem::path& file);
 
     // Where a skin element's centre lies on the screen.
@@ -71,7 +76,7 @@ private:
     // Waits until the program shows one more window than `before` (a pop-up
     // menu opened).
     int VisibleWindows();
-    void PressWhenMenuOpen(int windowsBefore, const std::string& key, int times);
+    bool PressWhenMenuOpen(int windowsBefore, const std::string& key, int times);
 
     std::unique_ptr<KillOnExit> endProgram_;
 };

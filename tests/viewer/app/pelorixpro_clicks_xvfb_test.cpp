@@ -92,7 +92,7 @@ protected:
         const QPoint centre = on.ElementCentre(element);
         on.MovePointer(centre);
         on.MovePointer(on.view + QPoint(kSingleViewPanel.width / 2, kSingleViewPanel.height / 2));
-        return on.Screen().copy(QRect(centre - QPoint(5, 5), QSize(11, 11)));
+        return on.Screen(QRect(centre - QPoint(5, 5), QSize(11, 11)));
     }
     // Waits until `element` looks like `look` (or, with `alike` false, until
     // it looks different).
@@ -138,12 +138,12 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
     // and comes back.
     const QRect list(on.WindowOrigin() + main_geometry::kListPanel.topLeft(),
                      main_geometry::kListPanel.size());
-    const QImage listShown = on.Screen().copy(list);
+    const QImage listShown = on.Screen(list);
     on.Click("Status");
-    EXPECT_TRUE(testkit::WaitUntil([&] { return !Alike(on.Screen().copy(list), listShown); }))
+    EXPECT_TRUE(testkit::WaitUntil([&] { return !Alike(on.Screen(list), listShown); }))
         << "Status did not show the details";
     on.Click("Status");
-    EXPECT_TRUE(testkit::WaitUntil([&] { return Alike(on.Screen().copy(list), listShown); }))
+    EXPECT_TRUE(testkit::WaitUntil([&] { return Alike(on.Screen(list), listShown); }))
         << "Status did not bring the camera list back";
 
     // Lock: the lock button shows it is on and the layout buttons are
@@ -176,7 +176,7 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
                                 {rect.center().x(), rect.bottom() - 1}};
         for (const QPoint edge : edges) {
             EXPECT_TRUE(testkit::WaitUntil([&] {
-                const QRgb shown = on.Screen().pixel(edge);
+                const QRgb shown = on.Screen(QRect(edge, QSize(1, 1))).pixel(0, 0);
                 return (qRed(shown) < 12 || qRed(shown) > 200) && qGreen(shown) < 12 &&
                        qBlue(shown) < 12;
             })) << "no border at "
@@ -188,7 +188,7 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
 
     // The camera menu of camera 1: Snapshot, through the save dialog.
     const std::filesystem::path snapshot = on.setUp.folder.Path() / "menu-snapshot.jpg";
-    on.ChooseFromPopupAt(controlled.center(), "Down", 2);
+    ASSERT_TRUE(on.ChooseFromPopupAt(controlled.center(), "Down", 2)) << "no menu";
     ASSERT_TRUE(on.AnswerSaveDialog("Save Image", snapshot)) << "no snapshot at " << snapshot;
     QImage saved;
     EXPECT_TRUE(testkit::WaitUntil(
@@ -205,11 +205,12 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
     const QRgb white = qRgb(255, 255, 255);
     for (const bool turned : {true, false}) {
         SCOPED_TRACE(turned ? "turned" : "turned back");
-        on.ChooseFromPopupAt(controlled.center(), "Down", 3);
+        ASSERT_TRUE(on.ChooseFromPopupAt(controlled.center(), "Down", 3)) << "no menu";
         EXPECT_TRUE(testkit::WaitUntil([&] {
-            const QImage now = on.Screen();
-            return NearColour(now.pixel(turned ? bottomRight : topLeft), white) &&
-                   !NearColour(now.pixel(turned ? topLeft : bottomRight), white);
+            const QImage now = on.Screen(controlled);
+            const QPoint mark = (turned ? bottomRight : topLeft) - controlled.topLeft();
+            const QPoint gone = (turned ? topLeft : bottomRight) - controlled.topLeft();
+            return NearColour(now.pixel(mark), white) && !NearColour(now.pixel(gone), white);
         }));
     }
 
@@ -223,9 +224,11 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
                     {2, "Trigger2=1\r\n", "Trigger2=0\r\n"}};
     for (const auto& trigger : triggers) {
         SCOPED_TRACE(trigger.on);
-        on.ChooseFromPopupAt(controlled.center(), "Up", trigger.upsFromTheEnd);
+        ASSERT_TRUE(on.ChooseFromPopupAt(controlled.center(), "Up", trigger.upsFromTheEnd))
+            << "no menu";
         ASSERT_TRUE(Received(kControlled, trigger.on)) << "the output was not switched on";
-        on.ChooseFromPopupAt(controlled.center(), "Up", trigger.upsFromTheEnd);
+        ASSERT_TRUE(on.ChooseFromPopupAt(controlled.center(), "Up", trigger.upsFromTheEnd))
+            << "no menu";
         EXPECT_TRUE(testkit::WaitUntil([&] {
             return LastRequestWith(Camera(kControlled), trigger.off) >
                    LastRequestWith(Camera(kControlled), trigger.on);
@@ -234,12 +237,11 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
 
     // Zoom Mode: the zoom view shows camera 1's picture; the skin's Zoom
     // leaves it for the four panels.
-    on.ChooseFromPopupAt(controlled.center(), "Up", 4);
+    ASSERT_TRUE(on.ChooseFromPopupAt(controlled.center(), "Up", 4)) << "no menu";
     const QRect viewport(on.view + main_geometry::kZoomFrame.topLeft(),
                          main_geometry::kZoomFrame.size());
     EXPECT_TRUE(testkit::WaitUntil([&] {
-        return AreaOfColour(on.Screen().copy(viewport), ColourOf(on.fleet, kControlled)).width() >=
-               300;
+        return AreaOfColour(on.Screen(viewport), ColourOf(on.fleet, kControlled)).width() >= 300;
     })) << "the zoom view did not open";
     on.Click("Zoom");
     EXPECT_TRUE(Showing(four)) << "the zoom view did not give the panels back";
@@ -255,7 +257,7 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
         const int requestsBefore = static_cast<int>(Camera(kWithSound).requests().size());
         const auto switchAudio = [&] {
             if (fromMenu) {
-                on.ChooseFromPopupAt(withSound.center(), "Down", 4);
+                ASSERT_TRUE(on.ChooseFromPopupAt(withSound.center(), "Down", 4)) << "no menu";
             } else {
                 on.Click("Audio");
             }
@@ -272,9 +274,9 @@ TEST_F(PelorixProClicksOnX, EverySkinButtonAndMenuToolDoesWhatItSays) {
     // The power menu: Minimize asks the window manager to iconify the
     // window; Exit ends the program.
     IconifyRequests iconify(on.xvfb.display());
-    on.ChooseFromElementMenu("Power", "Down", 2);
+    ASSERT_TRUE(on.ChooseFromElementMenu("Power", "Down", 2)) << "no menu";
     EXPECT_TRUE(iconify.WaitForOne()) << "Minimize did not minimise the window";
-    on.ChooseFromElementMenu("Power", "Down", 1);
+    ASSERT_TRUE(on.ChooseFromElementMenu("Power", "Down", 1)) << "no menu";
     EXPECT_EQ(on.program->WaitFor(3 * testkit::kPatience), 0) << on.Errors();
 }
 
