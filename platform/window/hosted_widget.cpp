@@ -49,6 +49,9 @@ HostedWidget::HostedWidget(ControlWindow::MessageHandler onMessage,
       onPaint_(std::move(onPaint)),
       surface_(std::make_shared<Surface>()) {
     handle_ = HandleTable::instance().addWindow(this, this, surface_);
+    // Without a paint handler the widget fills itself black, so nothing
+    // beneath it needs painting when a frame arrives.
+    setAttribute(Qt::WA_OpaquePaintEvent, !onPaint_);
 }
 
 HostedWidget::~HostedWidget() {
