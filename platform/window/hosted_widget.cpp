@@ -144,8 +144,11 @@ void HostedWidget::drawPendingFrames() {
         return;
     }
     if (canvas_.size() != size()) {
-        QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
+        // Without a paint handler the widget is black beneath its frames: an
+        // opaque canvas then shows them without blending.
+        QImage canvas(size(), onPaint_ ? QImage::Format_ARGB32_Premultiplied
+                                       : QImage::Format_RGB32);
+        canvas.fill(onPaint_ ? Qt::transparent : Qt::black);
         if (!canvas_.isNull()) {
             QPainter p(&canvas);
             p.drawImage(0, 0, canvas_);
@@ -157,6 +160,7 @@ void HostedWidget::drawPendingFrames() {
         p.drawImage(f.dest, f.image);
     }
     p.end();
+    surface_->recycle(std::move(frames.back().image));
     update();
 }
 
@@ -178,7 +182,7 @@ void HostedWidget::paintEvent(QPaintEvent*) {
         ++delivering_;
         paint(painter, Rect{0, 0, width(), height()});
         --delivering_;
-    } else {
+    } else if (canvas_.isNull() || canvas_.hasAlphaChannel() || canvas_.size() != size()) {
         p.fillRect(rect(), Qt::black);
     }
     if (!canvas_.isNull()) {
