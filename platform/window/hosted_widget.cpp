@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "events.h"
 #include "qt_painter.h"
 
@@ -140,32 +142,34 @@ bool HostedWidget::event(QEvent* e) {
 
 void HostedWidget::drawPendingFrames() {
     std::vector<Surface::Frame> frames = surface_->take();
-    if (frames.empty() || width() <= 0 || height() <= 0) {
+    if (frames.empty()) {
         return;
     }
-    if (canvas_.size() != size()) {
-        // Without a paint handler the widget is black beneath its frames: an
-        // opaque canvas then shows them without blending.
-        QImage canvas(size(), onPaint_ ? QImage::Format_ARGB32_Premultiplied
-                                       : QImage::Format_RGB32);
-        canvas.fill(onPaint_ ? Qt::transparent : Qt::black);
-        if (!canvas_.isNull()) {
-            QPainter p(&canvas);
-            p.drawImage(0, 0, canvas_);
-        }
-        canvas_ = std::move(canvas);
+    // A frame covers up every earlier one whose place it overlaps: a
+    // picture placed for an older size or scroll position (one still on its
+    // way when the panel was resized) goes with the next picture, instead of
+    // staying wherever the new ones leave a gap. Frames in places apart, as
+    // several pictures in one window, stay side by side.
+    QImage covered;
+    for (Surface::Frame& f : frames) {
+        std::erase_if(shown_, [&](Surface::Frame& g) {
+            if (!g.dest.intersects(f.dest)) {
+                return false;
+            }
+            covered = std::move(g.image);
+            return true;
+        });
+        shown_.push_back(std::move(f));
     }
-    QPainter p(&canvas_);
-    for (const Surface::Frame& f : frames) {
-        p.drawImage(f.dest, f.image);
+    // The pixels of a picture no longer shown serve the next frame.
+    if (!covered.isNull()) {
+        surface_->recycle(std::move(covered));
     }
-    p.end();
-    surface_->recycle(std::move(frames.back().image));
     update();
 }
 
 void HostedWidget::clearFrames() {
-    canvas_ = QImage();
+    shown_.clear();
 }
 
 void HostedWidget::forgetFrames() {
@@ -182,11 +186,14 @@ void HostedWidget::paintEvent(QPaintEvent*) {
         ++delivering_;
         paint(painter, Rect{0, 0, width(), height()});
         --delivering_;
-    } else if (canvas_.isNull() || canvas_.hasAlphaChannel() || canvas_.size() != size()) {
+    } else if (std::none_of(shown_.begin(), shown_.end(), [&](const Surface::Frame& f) {
+                   return !f.image.hasAlphaChannel() && f.dest.contains(rect());
+               })) {
+        // Black where no opaque frame covers the whole widget.
         p.fillRect(rect(), Qt::black);
     }
-    if (!canvas_.isNull()) {
-        p.drawImage(0, 0, canvas_);
+    for (const Surface::Frame& f : shown_) {
+        p.drawImage(f.dest, f.image);
     }
 }
 
@@ -194,7 +201,7 @@ void HostedWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // The frames were placed for the old size: kept, their pieces would
     // show wherever the next frames at the new size leave a gap.
-    if (!canvas_.isNull() && canvas_.size() != size()) {
+    if (e->size() != e->oldSize()) {
         clearFrames();
     }
 }
