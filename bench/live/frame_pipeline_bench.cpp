@@ -136,9 +136,10 @@ int main(int argc, char** argv) {
     const int pictures = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;
     window::Application app;
     const Case cases[] = {{640, 8, 5}, {640, 8, 1}, {320, 4, 5}, {320, 4, 1}};
-    std::printf("picture path (pipeline + drawing + paint) against bare libjpeg-turbo decode, "
-                "640 x 480, %d pictures a side, %d rounds\n",
-                pictures, rounds);
+    std::printf(
+        "picture path (pipeline + drawing + paint) against bare libjpeg-turbo decode, "
+        "640 x 480, %d pictures a side, %d rounds\n",
+        pictures, rounds);
     bool failed = false;
     for (const Case& c : cases) {
         const auto jpegs = testkit::PatternJpegs(1, 640, 480, c.quality);
@@ -184,11 +185,12 @@ int main(int argc, char** argv) {
             failed = true;
         }
         const double perPicture = 1e6 / (static_cast<double>(pictures) * rounds);
-        std::printf("preview %d (decoded at %d/8), %zu-byte picture: ours %.0f us, bare %.0f us a "
-                    "picture; ratio ours/bare min %.3f, median %.3f, max %.3f\n",
-                    c.previewWidth, c.scale, jpeg.size(), oursTotal * perPicture,
-                    bareTotal * perPicture, *std::min_element(ratios.begin(), ratios.end()),
-                    Median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+        std::printf(
+            "preview %d (decoded at %d/8), %zu-byte picture: ours %.0f us, bare %.0f us a "
+            "picture; ratio ours/bare min %.3f, median %.3f, max %.3f\n",
+            c.previewWidth, c.scale, jpeg.size(), oursTotal * perPicture, bareTotal * perPicture,
+            *std::min_element(ratios.begin(), ratios.end()), Median(ratios),
+            *std::max_element(ratios.begin(), ratios.end()));
     }
     return failed ? 1 : 0;
 }
