@@ -105,7 +105,8 @@ std::error_code AviWriter::Create(const std::filesystem::path& path, const Video
     audio_ = audio;
     const std::vector<uint8_t> headers = Headers(0, false);
     headerBytes_ = end_ = 0;
-    const WriteResult written = Append({headers}, headers.size(), 0);
+    const std::array<std::span<const uint8_t>, 1> pieces{headers};
+    const WriteResult written = Append(pieces, headers.size(), 0);
     if (!written.ok()) {
         // Nothing usable is in the file this writer has just made.
         fd_.Close();
@@ -165,7 +166,7 @@ WriteStatus AviWriter::Reserve(uint64_t end) {
     return WriteStatus::kDiskFull;
 }
 
-WriteResult AviWriter::Append(const std::vector<std::span<const uint8_t>>& pieces, uint64_t bytes,
+WriteResult AviWriter::Append(std::span<const std::span<const uint8_t>> pieces, uint64_t bytes,
                               std::size_t newEntries) {
     WriteResult result;
     if (!isOpen()) {
@@ -213,19 +214,23 @@ WriteResult AviWriter::WriteFrame(uint32_t position, std::span<const uint8_t> jp
     if (end_ + bytes + IndexBytes(index_.size() + gaps + 1) > maxFileBytes_) {
         return {WriteStatus::kFileFull, 0, std::make_error_code(std::errc::file_too_large)};
     }
-    // Skipped positions are empty frames; then the picture's chunk.
-    std::vector<uint8_t> heads;
-    heads.reserve(static_cast<std::size_t>((gaps + 1) * kChunkHeaderBytes));
+    // Skipped positions are empty frames; then the picture's chunk. The
+    // empty frames' heads are built only when there are any, so a picture
+    // in its own slot costs no allocation.
+    std::vector<uint8_t> gapHeads;
+    gapHeads.reserve(static_cast<std::size_t>(gaps * kChunkHeaderBytes));
     for (uint64_t i = 0; i < gaps; ++i) {
-        base::AppendU32Le(heads, detail::kVideoChunk);
-        base::AppendU32Le(heads, 0);
+        base::AppendU32Le(gapHeads, detail::kVideoChunk);
+        base::AppendU32Le(gapHeads, 0);
     }
-    base::AppendU32Le(heads, detail::kVideoChunk);
-    base::AppendU32Le(heads, static_cast<uint32_t>(jpeg.size()));
+    std::array<uint8_t, kChunkHeaderBytes> head{};
+    base::StoreU32Le(head.data(), detail::kVideoChunk);
+    base::StoreU32Le(head.data() + 4, static_cast<uint32_t>(jpeg.size()));
     static constexpr std::array<uint8_t, 1> kPad{0};
     const uint64_t start = end_;
-    const WriteResult result = Append({heads, jpeg, std::span(kPad.data(), pad)}, bytes,
-                                      static_cast<std::size_t>(gaps + 1));
+    const std::array<std::span<const uint8_t>, 4> pieces{gapHeads, head, jpeg,
+                                                         std::span(kPad.data(), pad)};
+    const WriteResult result = Append(pieces, bytes, static_cast<std::size_t>(gaps + 1));
     if (!result.ok()) {
         return result;
     }
@@ -252,12 +257,13 @@ WriteResult AviWriter::WriteAudio(std::span<const uint8_t> data) {
     if (end_ + bytes + IndexBytes(index_.size() + 1) > maxFileBytes_) {
         return {WriteStatus::kFileFull, 0, std::make_error_code(std::errc::file_too_large)};
     }
-    std::vector<uint8_t> head;
-    base::AppendU32Le(head, detail::kAudioChunk);
-    base::AppendU32Le(head, static_cast<uint32_t>(data.size()));
+    std::array<uint8_t, kChunkHeaderBytes> head{};
+    base::StoreU32Le(head.data(), detail::kAudioChunk);
+    base::StoreU32Le(head.data() + 4, static_cast<uint32_t>(data.size()));
     static constexpr std::array<uint8_t, 1> kPad{0};
     const uint64_t start = end_;
-    const WriteResult result = Append({head, data, std::span(kPad.data(), pad)}, bytes, 1);
+    const std::array<std::span<const uint8_t>, 3> pieces{head, data, std::span(kPad.data(), pad)};
+    const WriteResult result = Append(pieces, bytes, 1);
     if (!result.ok()) {
         return result;
     }

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QToolTip>
@@ -207,15 +208,18 @@ SkinElement* SkinForm::ElementAt(QPoint point) const {
     return nullptr;
 }
 
-void SkinForm::paintEvent(QPaintEvent*) {
+void SkinForm::paintEvent(QPaintEvent* event) {
     if (!model_) {
         return;
     }
     QPainter painter(this);
     PaintLook(painter, model_->root->CurrentLook(), rect(), *this);
+    // Only elements inside the region being painted: the rest would be
+    // clipped away after their text was laid out.
+    const QRegion& dirty = event->region();
     for (const auto& element : model_->elements) {
         const QRect visible = element->VisibleRect();
-        if (visible.isEmpty()) {
+        if (visible.isEmpty() || !dirty.intersects(visible)) {
             continue;
         }
         painter.save();

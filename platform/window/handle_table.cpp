@@ -28,6 +28,28 @@ std::vector<Surface::Frame> Surface::take() {
     return std::exchange(pending, {});
 }
 
+QImage Surface::pictureFor(QSize size) {
+    {
+        std::lock_guard lock(mutex);
+        if (spare.size() == size) {
+            QImage picture = std::move(spare);
+            spare = QImage();
+            if (picture.isDetached()) {
+                return picture;
+            }
+        }
+    }
+    return QImage(size, QImage::Format_RGB32);
+}
+
+void Surface::recycle(QImage picture) {
+    if (picture.format() != QImage::Format_RGB32) {
+        return;
+    }
+    std::lock_guard lock(mutex);
+    spare = std::move(picture);
+}
+
 HandleTable& HandleTable::instance() {
     // One table per process, like the window system's; it outlives every
     // window because windows need the application object, which ends first.

@@ -34,9 +34,15 @@ struct Surface {
     std::mutex mutex;
     std::vector<Frame> pending;
     std::atomic<bool> repaintPosted{false};
+    QImage spare;  // a drawn frame's picture, kept for the next frame's pixels
 
     void put(Frame frame);
     std::vector<Frame> take();
+    // A picture of `size` in 32-bit RGB to fill: the spare when it fits and
+    // nobody else holds it, else a new one (null when out of memory).
+    QImage pictureFor(QSize size);
+    // Keeps a picture that was drawn for the next pictureFor.
+    void recycle(QImage picture);
 };
 
 enum class EntryKind { Window, DeviceContext, Screen };

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "events.h"
 #include "qt_painter.h"
 
@@ -49,6 +51,9 @@ HostedWidget::HostedWidget(ControlWindow::MessageHandler onMessage,
       onPaint_(std::move(onPaint)),
       surface_(std::make_shared<Surface>()) {
     handle_ = HandleTable::instance().addWindow(this, this, surface_);
+    // Without a paint handler the widget fills itself black, so nothing
+    // beneath it needs painting when a frame arrives.
+    setAttribute(Qt::WA_OpaquePaintEvent, !onPaint_);
 }
 
 HostedWidget::~HostedWidget() {
@@ -145,9 +150,20 @@ void HostedWidget::drawPendingFrames() {
     // way when the panel was resized) goes with the next picture, instead of
     // staying wherever the new ones leave a gap. Frames in places apart, as
     // several pictures in one window, stay side by side.
+    QImage covered;
     for (Surface::Frame& f : frames) {
-        std::erase_if(shown_, [&](const Surface::Frame& g) { return g.dest.intersects(f.dest); });
+        std::erase_if(shown_, [&](Surface::Frame& g) {
+            if (!g.dest.intersects(f.dest)) {
+                return false;
+            }
+            covered = std::move(g.image);
+            return true;
+        });
         shown_.push_back(std::move(f));
+    }
+    // The pixels of a picture no longer shown serve the next frame.
+    if (!covered.isNull()) {
+        surface_->recycle(std::move(covered));
     }
     update();
 }
@@ -170,7 +186,10 @@ void HostedWidget::paintEvent(QPaintEvent*) {
         ++delivering_;
         paint(painter, Rect{0, 0, width(), height()});
         --delivering_;
-    } else {
+    } else if (std::none_of(shown_.begin(), shown_.end(), [&](const Surface::Frame& f) {
+                   return !f.image.hasAlphaChannel() && f.dest.contains(rect());
+               })) {
+        // Black where no opaque frame covers the whole widget.
         p.fillRect(rect(), Qt::black);
     }
     for (const Surface::Frame& f : shown_) {

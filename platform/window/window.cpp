@@ -121,7 +121,7 @@ bool DrawFrame(Handle target, const ImageView& frame, const Rect& dest) {
     if (!surface) {
         return false;  // gone, the screen, or a window without a surface
     }
-    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    QImage image = surface->pictureFor(QSize(frame.width, frame.height));
     if (image.isNull()) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -352,6 +353,30 @@ TEST(DrawingTargets, ResizedOrClearedPanelsForgetTheirEarlierFrames) {
         ASSERT_TRUE(
             PumpUntil([&] { return shown(panel, 10, 7) == QColor(Qt::red); }, testkit::kPatience));
         EXPECT_EQ(shown(panel, 30, 20), QColor(Qt::black));
+    }
+}
+
+// Frames in one place, one after the other: the window reuses the pixels of
+// pictures it no longer shows, so filling the next frame must never change
+// the picture on show before the next frame's turn comes.
+TEST(DrawingTargets, ANewFrameLeavesThePictureOnShowAloneUntilItsTurn) {
+    Panel panel;
+    panel.widget()->resize(32, 24);
+    panel.widget()->show();
+    const auto shown = [&] { return QColor(panel.grab().pixel(16, 12)); };
+    const std::array<uint32_t, 5> colours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                             0xFFFF0000};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto frame = SolidFrame(4, 4, colours[i]);
+        std::thread([&] {
+            EXPECT_TRUE(DrawFrame(panel.handle(), {frame.data(), 4, 4, 4}, Rect{0, 0, 32, 24}));
+        }).join();
+        if (i > 0) {
+            EXPECT_EQ(shown(), QColor::fromRgb(colours[i - 1]));
+        }
+        ASSERT_TRUE(
+            PumpUntil([&] { return shown() == QColor::fromRgb(colours[i]); }, testkit::kPatience));
     }
 }
 

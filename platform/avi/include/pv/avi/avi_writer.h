@@ -123,7 +123,7 @@ private:
     };
     // Adds chunks at the end of the file: a failed or refused write leaves
     // the file as it was.
-    WriteResult Append(const std::vector<std::span<const uint8_t>>& pieces, uint64_t bytes,
+    WriteResult Append(std::span<const std::span<const uint8_t>> pieces, uint64_t bytes,
                        std::size_t newEntries);
     // Makes sure the disk holds room for the file up to `end` (reserved
     // behind its current size).
