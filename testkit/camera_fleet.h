@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pv/base/unique_fd.h"
@@ -43,6 +44,15 @@ struct FleetOptions {
     // Cameras (1-based) that refuse the account: every request is answered
     // "401 Unauthorized".
     std::vector<int> refusingLogin;
+    // Cameras (1-based) whose other pages (a firmware upload) a server of
+    // the test's own serves beside their stream (StreamCameraOptions'
+    // pagePaths and pagesPort).
+    struct OtherPages {
+        int camera = 0;
+        std::vector<std::string> paths;
+        std::uint16_t port = 0;
+    };
+    std::vector<OtherPages> otherPages;
 };
 
 class CameraFleet {

@@ -1,9 +1,13 @@
 #include "stream_camera.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace pv::testkit {
@@ -193,6 +197,44 @@ std::string StreamCamera::readRequest(int fd, std::string& pending) {
     }
 }
 
+void StreamCamera::relayToPages(int fd, const std::string& first) {
+    struct Socket {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ~Socket() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        int get() const { return fd; }
+    } pages;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(options_.pagesPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (pages.get() < 0 ||
+        ::connect(pages.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        !sendAll(pages.get(), first)) {
+        return;
+    }
+    std::array<char, 16 * 1024> buffer{};
+    std::array<pollfd, 2> ends{pollfd{fd, POLLIN, 0}, pollfd{pages.get(), POLLIN, 0}};
+    while (!stopping_) {
+        if (::poll(ends.data(), ends.size(), 100) < 0) {
+            return;
+        }
+        for (std::size_t from = 0; from < ends.size(); ++from) {
+            if (ends[from].revents == 0) {
+                continue;
+            }
+            const ssize_t n = ::recv(ends[from].fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0 || !sendAll(ends[1 - from].fd,
+                                   std::string(buffer.data(), static_cast<std::size_t>(n)))) {
+                return;
+            }
+        }
+    }
+}
+
 void StreamCamera::acceptLoop() {
     while (!stopping_) {
         const int fd = listener_.acceptNext();
@@ -244,6 +286,13 @@ void StreamCamera::serve(int fd, int connection) {
         return;
     }
     recordRequest(request);
+    for (const std::string& path : options_.pagePaths) {
+        const auto target = request.find(' ') + 1;
+        if (request.compare(target, path.size(), path) == 0) {
+            relayToPages(fd, request + pending);
+            return;
+        }
+    }
     if (options_.reply) {
         if (sendAll(fd, *options_.reply) && options_.holdAfterReply) {
             hold(fd);

@@ -106,28 +106,11 @@ TEST(PelorixProOperatedOnX, ZoomAndFullScreenOfFourKitCameras) {
     // own; the file is a JPEG of camera 3's picture.
     const std::filesystem::path snapshot = folder.Path() / "camera3.jpg";
     x.Click(SkinElementCentre(skin, "Snapshot"), toolOut);
-    const std::string dialog = x.WaitForWindow("Save Image", toolOut, viewer.pid());
-    ASSERT_FALSE(dialog.empty()) << "no save dialog";
-    x.Tool({"windowfocus", "--sync", dialog}, toolOut);
-    x.Tool({"key", "--window", dialog, "ctrl+a"}, toolOut);
-    x.Tool({"type", "--window", dialog, snapshot.string()}, toolOut);
-    x.Tool({"key", "--window", dialog, "Return"}, toolOut);
-    // A Return that reaches the file name's completion list while it opens
-    // only completes the name; the dialog, still open, is given another.
     QImage saved;
-    int polls = 0;
-    testkit::WaitUntil([&] {
-        if (saved.load(QString::fromStdString(snapshot.string()), "JPG")) {
-            return true;
-        }
-        if (++polls % 20 == 0 &&
-            !x.Tool({"search", "--pid", std::to_string(viewer.pid()), "--name", "^Save Image$"},
-                    toolOut)
-                 .empty()) {
-            x.Tool({"key", "--window", dialog, "Return"}, toolOut);
-        }
-        return false;
-    });
+    EXPECT_TRUE(x.AnswerFileDialog(
+        "Save Image", snapshot, viewer.pid(),
+        [&] { return saved.load(QString::fromStdString(snapshot.string()), "JPG"); }, toolOut))
+        << "no save dialog, or nothing saved";
     ASSERT_FALSE(saved.isNull()) << "no JPEG at " << snapshot;
     EXPECT_GT(PixelsOfColour(saved.convertToFormat(QImage::Format_RGB32), ColourOf(fleet, kChosen)),
               saved.width() * saved.height() / 2)
