@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 
 namespace pv::testkit {
@@ -211,9 +212,28 @@ void StreamCamera::relayToPages(int fd, const std::string& first) {
     to.sin_family = AF_INET;
     to.sin_port = htons(options_.pagesPort);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A side that stops reading holds the other's bytes, never the camera's
+    // stop: each send waits in slices that look at the stop.
+    const auto pass = [this](int to, const char* bytes, std::size_t size) {
+        while (size > 0 && !stopping_) {
+            pollfd writable{to, POLLOUT, 0};
+            if (::poll(&writable, 1, 100) <= 0) {
+                continue;
+            }
+            const ssize_t n = ::send(to, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return false;
+            }
+            if (n > 0) {
+                bytes += n;
+                size -= static_cast<std::size_t>(n);
+            }
+        }
+        return size == 0;
+    };
     if (pages.get() < 0 ||
         ::connect(pages.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
-        !sendAll(pages.get(), first)) {
+        !pass(pages.get(), first.data(), first.size())) {
         return;
     }
     std::array<char, 16 * 1024> buffer{};
@@ -227,8 +247,7 @@ void StreamCamera::relayToPages(int fd, const std::string& first) {
                 continue;
             }
             const ssize_t n = ::recv(ends[from].fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0 || !sendAll(ends[1 - from].fd,
-                                   std::string(buffer.data(), static_cast<std::size_t>(n)))) {
+            if (n <= 0 || !pass(ends[1 - from].fd, buffer.data(), static_cast<std::size_t>(n))) {
                 return;
             }
         }
