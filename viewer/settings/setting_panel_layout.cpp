@@ -43,6 +43,20 @@ void LayOutCameraListPage(frmMain& form) {
     Place(form, "cmdAddCamera", 1, address, QRect(125, 86, 120, 28));
 }
 
+// The Tools page: the camera choice, the two resets, and the firmware frame
+// holding what an upgrade needs, so that hiding the frame hides them too.
+void LayOutToolsPage(frmMain& form) {
+    auto& frame = form.ControlAs<QGroupBox>("fraUpdateFW");
+    QWidget& page = *frame.parentWidget();
+    Place(form, "cboToolSetting", -1, page, QRect(10, 10, 300, 24));
+    Place(form, "cmdReset", -1, page, QRect(10, 44, 145, 28));
+    Place(form, "cmdFactoryReset", -1, page, QRect(165, 44, 145, 28));
+    frame.setGeometry(10, 84, main_geometry::kSettingPages.width() - 30, 110);
+    Place(form, "lblUpdate", -1, frame, QRect(10, 24, frame.width() - 20, 24));
+    Place(form, "cmdBrowse", -1, frame, QRect(10, 60, 145, 28));
+    Place(form, "cmdUpdate", -1, frame, QRect(165, 60, 145, 28));
+}
+
 }  // namespace
 
 void LayOutSettingPanel(frmMain& form) {
@@ -58,6 +72,7 @@ void LayOutSettingPanel(frmMain& form) {
     form.ControlAs<QWidget>("cmdApply")
         .setGeometry(kSettingPages.right() + 1 - button, kSettingButtonsTop, button, 28);
     LayOutCameraListPage(form);
+    LayOutToolsPage(form);
 }
 
 }  // namespace pv::viewer

@@ -43,15 +43,13 @@ constexpr char kTitle[] = "Pelorix Pro";
 
 // Places in the settings panel: the tree's row of the Tools page (the
 // seventh row of the tree as the settings mode shows it) and the Tools
-// page's controls as the page lays them out.
+// page's camera choice, file choice and Update as the page lays them out.
 QPoint ToolsNode() {
     return main_geometry::kSettingTree.topLeft() + QPoint(100, 9 + 5 * 14);
 }
-QPoint OnToolsPage(int column, int row) {
-    constexpr int kPitch = (main_geometry::kSettingPages.width() - 20) / 2;
-    return main_geometry::kSettingPages.topLeft() +
-           QPoint(10 + column * kPitch + kPitch / 2, 10 + row * 30 + 12);
-}
+const QPoint kToolsCamera = main_geometry::kSettingPages.topLeft() + QPoint(160, 22);
+const QPoint kToolsBrowse = main_geometry::kSettingPages.topLeft() + QPoint(92, 158);
+const QPoint kToolsUpdate = main_geometry::kSettingPages.topLeft() + QPoint(247, 158);
 
 // A camera's upload page that takes the first 64 KiB of the upload and then
 // stops reading, holding the connection.
@@ -164,17 +162,17 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpAndACameraThatStopsMidUpload) {
     // box of the message at the dialog's end (its place on the screen),
     // closed.
     const auto upgrade = [&](int entry, const std::filesystem::path& file) {
-        x.Click(panel + OnToolsPage(0, 0), toolOut);
+        x.Click(panel + kToolsCamera, toolOut);
         for (int step = 0; step < entry; ++step) {
             x.Tool({"key", "Down"}, toolOut);
         }
         x.Tool({"key", "Return"}, toolOut);
-        x.Click(panel + OnToolsPage(0, 2), toolOut);
+        x.Click(panel + kToolsBrowse, toolOut);
         EXPECT_TRUE(x.AnswerFileDialog(
             "Open Profile", file, viewer.pid(),
             [&] { return !x.Shown("Open Profile", viewer.pid(), toolOut); }, toolOut))
             << "no file dialog";
-        x.Click(panel + OnToolsPage(1, 1), toolOut);
+        x.Click(panel + kToolsUpdate, toolOut);
         const std::string box = messageBox();
         if (box.empty()) {
             return QRect();
