@@ -158,15 +158,28 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpAndACameraThatStopsMidUpload) {
             4 * testkit::kPatience);
         return box;
     };
-    // Camera `entry` (0-based) of the page's choice, the file, Update; the
+    // Camera `entry` (0-based, counted on from the one chosen) of the page's
+    // choice, the file, Update; the
     // box of the message at the dialog's end (its place on the screen),
     // closed.
     const auto upgrade = [&](int entry, const std::filesystem::path& file) {
-        x.Click(panel + kToolsCamera, toolOut);
+        // The wheel over the choice moves it on by one entry a step, without
+        // the list that a click opens; a step is given again until the
+        // choice shows another camera.
+        const QPoint choice = panel + kToolsCamera;
+        const QRect shownChoice(choice - QPoint(140, 8), QSize(280, 16));
         for (int step = 0; step < entry; ++step) {
-            x.Tool({"key", "Down"}, toolOut);
+            const QImage before = Grab(xvfb.display(), shownChoice);
+            int polls = 0;
+            EXPECT_TRUE(testkit::WaitUntil([&] {
+                if (polls++ % 20 == 0) {
+                    x.Tool({"mousemove", std::to_string(choice.x()), std::to_string(choice.y()),
+                            "click", "5"},
+                           toolOut);
+                }
+                return ChangedPixels(before, Grab(xvfb.display(), shownChoice)) > 0;
+            })) << "the camera choice did not move on";
         }
-        x.Tool({"key", "Return"}, toolOut);
         x.Click(panel + kToolsBrowse, toolOut);
         EXPECT_TRUE(x.AnswerFileDialog(
             "Open Profile", file, viewer.pid(),
