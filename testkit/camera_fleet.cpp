@@ -135,6 +135,12 @@ StreamCameraOptions CameraFleet::OptionsOf(int i, std::uint16_t port) const {
     }
     options.interval = options_.interval;
     options.recordSent = options_.recordSent;
+    for (const FleetOptions::OtherPages& pages : options_.otherPages) {
+        if (pages.camera == i) {
+            options.pagePaths = pages.paths;
+            options.pagesPort = pages.port;
+        }
+    }
     if (std::find(options_.refusingLogin.begin(), options_.refusingLogin.end(), i) !=
         options_.refusingLogin.end()) {
         options.reply =

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pv/base/unique_fd.h"
@@ -45,6 +46,15 @@ struct FleetOptions {
     std::vector<int> refusingLogin;
     // Cameras (1-based) that the profile gives pan/tilt and output triggers.
     std::vector<int> panTiltAndTriggers;
+    // Cameras (1-based) whose other pages (a firmware upload) a server of
+    // the test's own serves beside their stream (StreamCameraOptions'
+    // pagePaths and pagesPort).
+    struct OtherPages {
+        int camera = 0;
+        std::vector<std::string> paths;
+        std::uint16_t port = 0;
+    };
+    std::vector<OtherPages> otherPages;
 };
 
 class CameraFleet {

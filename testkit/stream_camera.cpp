@@ -1,9 +1,14 @@
 #include "stream_camera.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -195,6 +200,62 @@ std::string StreamCamera::readRequest(int fd, std::string& pending) {
     }
 }
 
+void StreamCamera::relayToPages(int fd, const std::string& first) {
+    struct Socket {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ~Socket() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        int get() const { return fd; }
+    } pages;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(options_.pagesPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A side that stops reading holds the other's bytes, never the camera's
+    // stop: each send waits in slices that look at the stop.
+    const auto pass = [this](int to, const char* bytes, std::size_t size) {
+        while (size > 0 && !stopping_) {
+            pollfd writable{to, POLLOUT, 0};
+            if (::poll(&writable, 1, 100) <= 0) {
+                continue;
+            }
+            const ssize_t n = ::send(to, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return false;
+            }
+            if (n > 0) {
+                bytes += n;
+                size -= static_cast<std::size_t>(n);
+            }
+        }
+        return size == 0;
+    };
+    if (pages.get() < 0 ||
+        ::connect(pages.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        !pass(pages.get(), first.data(), first.size())) {
+        return;
+    }
+    std::array<char, 16 * 1024> buffer{};
+    std::array<pollfd, 2> ends{pollfd{fd, POLLIN, 0}, pollfd{pages.get(), POLLIN, 0}};
+    while (!stopping_) {
+        if (::poll(ends.data(), ends.size(), 100) < 0) {
+            return;
+        }
+        for (std::size_t from = 0; from < ends.size(); ++from) {
+            if (ends[from].revents == 0) {
+                continue;
+            }
+            const ssize_t n = ::recv(ends[from].fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0 || !pass(ends[1 - from].fd, buffer.data(), static_cast<std::size_t>(n))) {
+                return;
+            }
+        }
+    }
+}
+
 void StreamCamera::acceptLoop() {
     while (!stopping_) {
         const int fd = listener_.acceptNext();
@@ -274,6 +335,13 @@ void StreamCamera::serve(int fd, int connection) {
         return;
     }
     recordRequest(request);
+    for (const std::string& path : options_.pagePaths) {
+        const auto target = request.find(' ') + 1;
+        if (request.compare(target, path.size(), path) == 0) {
+            relayToPages(fd, request + pending);
+            return;
+        }
+    }
     if (options_.reply) {
         if (sendAll(fd, *options_.reply) && options_.holdAfterReply) {
             hold(fd);

@@ -14,6 +14,9 @@
 //               pipelined GETs of the audio path are answered each with
 //               one audio packet (camera_sound.h makes them), in turn.
 //
+// Requests of paths given (pagePaths) are passed on to an HTTP server of
+// the test's, so one port serves the stream and the camera's other pages.
+//
 // The output trigger page ("POST /IOCONTROL.CGI", a form such as
 // "Trigger1=1") is taken by every dialect and kept with the requests; a GET
 // of the page is answered with the outputs' states that the forms set. The
@@ -115,6 +118,11 @@ struct StreamCameraOptions {
     // so headers arrive split across reads.
     std::size_t pieceSize = 0;
     std::chrono::milliseconds piecePause{0};
+    // Requests whose target starts with one of these paths are passed on, as
+    // they come, to the HTTP server on 127.0.0.1:pagesPort, and its answer
+    // back: a camera's other pages beside its stream (its firmware upload).
+    std::vector<std::string> pagePaths;
+    uint16_t pagesPort = 0;
     // Families 1, 2 and 50: parts gathered into one send (the last ones of
     // a limited connection are sent when the limit is reached), so several
     // pictures arrive in one read; `interval` comes between sends.
@@ -159,6 +167,9 @@ private:
     void servePeer(int fd);
     void serveGoform(int fd, std::string pending);
     void serveGoformAudio(int fd, std::string pending);
+    // Passes the connection's bytes (`first` to begin with) to the pages'
+    // server and its answer back until either side ends.
+    void relayToPages(int fd, const std::string& first);
     // The header text of picture n of a connection.
     using PartHead = std::function<std::string(int n, const std::string& picture)>;
     // Picture after picture on one connection, each as its header, the

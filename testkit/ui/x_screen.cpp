@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 
 #include "child_process.h"
@@ -71,11 +72,66 @@ std::string XProgram::WaitForWindow(const std::string& name, const std::filesyst
     return window;
 }
 
+bool XProgram::Shown(const std::string& name, pid_t pid, const std::filesystem::path& out) {
+    return !Tool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name",
+                  "^" + name + "$"},
+                 out)
+                .empty();
+}
+
 void XProgram::Click(QPoint at, const std::filesystem::path& out) {
     // No --sync: it waits for the pointer to move, which it never does when
     // it already stands there (a second click at the same place). The
     // server takes the move before the press in any case.
     Tool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}, out);
+}
+
+QRect XProgram::WindowGeometry(const std::string& window, const std::filesystem::path& out) {
+    const std::string shell = Tool({"getwindowgeometry", "--shell", window}, out);
+    auto value = [&shell](const std::string& name) {
+        const auto at = shell.find(name + "=");
+        return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+    };
+    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+bool XProgram::CancelDialog(const std::string& title, pid_t pid, const std::filesystem::path& out) {
+    const std::string dialog = WaitForWindow(title, out, pid);
+    if (dialog.empty()) {
+        return false;
+    }
+    int polls = 0;
+    return testkit::WaitUntil([&] {
+        const bool shown = Shown(title, pid, out);
+        if (shown && polls++ % 20 == 0) {
+            Tool({"windowfocus", "--sync", dialog}, out);
+            Tool({"key", "--window", dialog, "Escape"}, out);
+        }
+        return !shown;
+    });
+}
+
+bool XProgram::AnswerFileDialog(const std::string& title, const std::filesystem::path& file,
+                                pid_t pid, const std::function<bool()>& done,
+                                const std::filesystem::path& out) {
+    const std::string dialog = WaitForWindow(title, out, pid);
+    if (dialog.empty()) {
+        return false;
+    }
+    Tool({"windowfocus", "--sync", dialog}, out);
+    Tool({"key", "--window", dialog, "ctrl+a"}, out);
+    Tool({"type", "--window", dialog, file.string()}, out);
+    Tool({"key", "--window", dialog, "Return"}, out);
+    int polls = 0;
+    return testkit::WaitUntil([&] {
+        if (done()) {
+            return true;
+        }
+        if (++polls % 20 == 0 && Shown(title, pid, out)) {
+            Tool({"key", "--window", dialog, "Return"}, out);
+        }
+        return false;
+    });
 }
 
 std::vector<std::string> LoggedEvents(const std::filesystem::path& folder) {

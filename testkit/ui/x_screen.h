@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,23 @@ public:
     // The first window whose name is `name` (of `pid` when given), waited for.
     std::string WaitForWindow(const std::string& name, const std::filesystem::path& out,
                               pid_t pid = 0);
+    // Whether a visible window of `pid` is named `name`.
+    bool Shown(const std::string& name, pid_t pid, const std::filesystem::path& out);
     // A left click at `at` on the screen.
     void Click(QPoint at, const std::filesystem::path& out);
+    // Where `window` lies on the screen; left and top -1 when unknown.
+    QRect WindowGeometry(const std::string& window, const std::filesystem::path& out);
+    // Closes the dialog titled `title` of `pid` with Escape, given again
+    // while the dialog stays (a key that comes while it opens is lost).
+    // False when no dialog came or it stayed.
+    bool CancelDialog(const std::string& title, pid_t pid, const std::filesystem::path& out);
+    // Answers the file dialog titled `title` of `pid` with `file`: the name
+    // typed over the proposed one, then Return, given again while the dialog
+    // stays open (a Return that reaches the name's completion list only
+    // completes the name), until `done` holds. False when no dialog came or
+    // `done` never held.
+    bool AnswerFileDialog(const std::string& title, const std::filesystem::path& file, pid_t pid,
+                          const std::function<bool()>& done, const std::filesystem::path& out);
 
 private:
     std::vector<std::string> env_;

@@ -1,9 +1,12 @@
 #include "screen_colours.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "live_pictures.h"
 #include "picture_kit.h"
 #include "viewer/mainwindow/layout_tables.h"
+#include "waits.h"
 
 namespace pv::viewer {
 
@@ -63,6 +66,59 @@ std::vector<int> PanelsWithoutTheirCamera(const testkit::CameraFleet& fleet, con
         }
     }
     return missing;
+}
+
+int ChangedPixels(const QImage& before, const QImage& after) {
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            changed += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                   std::abs(qBlue(a) - qBlue(b)) >
+                               60
+                           ? 1
+                           : 0;
+        }
+    }
+    return changed;
+}
+
+bool ShowsLiveCamera(const QImage& panel, int number) {
+    const auto [dark, light] = testkit::LiveStripeColours(number);
+    int near = 0;
+    for (int y = 0; y < panel.height(); ++y) {
+        for (int x = 0; x < panel.width(); ++x) {
+            const QRgb pixel = panel.pixel(x, y);
+            near += testkit::NearColour(pixel, dark, 20) || testkit::NearColour(pixel, light, 20);
+        }
+    }
+    return near * 10 >= panel.width() * panel.height() * 3;
+}
+
+std::vector<int> PanelsNotLive(const std::function<QImage()>& screen, const PagePanels& panels,
+                               std::chrono::milliseconds bound) {
+    // Kept off each panel's edges: the view's exact place in the window
+    // depends on the tab control's frame.
+    constexpr int kInset = 10;
+    const QImage first = screen();
+    std::vector<int> notLive;
+    testkit::WaitUntil(
+        [&] {
+            const QImage now = screen();
+            notLive.clear();
+            for (const auto& [position, rect] : panels) {
+                const QRect inner = rect.adjusted(kInset, kInset, -kInset, -kInset);
+                const QImage shown = now.copy(inner);
+                if (!ShowsLiveCamera(shown, position) ||
+                    ChangedPixels(first.copy(inner), shown) * 20 < inner.width() * inner.height()) {
+                    notLive.push_back(position);
+                }
+            }
+            return notLive.empty();
+        },
+        bound);
+    return notLive;
 }
 
 std::string Positions(const std::vector<int>& positions) {

@@ -7,7 +7,9 @@
 #include <QPoint>
 #include <QRect>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,20 @@ PagePanels PanelsOf(std::int32_t mode, int pageStart, QPoint viewOrigin, int cam
 // The positions whose panel does not show most of its camera's colour.
 std::vector<int> PanelsWithoutTheirCamera(const testkit::CameraFleet& fleet, const QImage& screen,
                                           const PagePanels& panels);
+// Pixels that differ clearly (beyond a scaler's and a JPEG's error) between
+// two pictures of the same size.
+int ChangedPixels(const QImage& before, const QImage& after);
+// Whether a panel shows camera `number`'s live pictures (FleetPictures::kLive):
+// a good part of it in the colours of that camera's stripes.
+bool ShowsLiveCamera(const QImage& panel, int number);
+
+// The positions of `panels` that do not show their live camera moving:
+// grabs `screen` until every panel (a margin off its edges) shows its camera
+// and differs clearly from the first grab, within `bound`; those that did
+// not by then.
+std::vector<int> PanelsNotLive(const std::function<QImage()>& screen, const PagePanels& panels,
+                               std::chrono::milliseconds bound);
+
 // "1 5 7 " for a report.
 std::string Positions(const std::vector<int>& positions);
 

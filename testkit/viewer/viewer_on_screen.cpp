@@ -122,34 +122,13 @@ bool ViewerOnScreen::ChooseFromElementMenu(std::string_view element, const std::
 }
 
 bool ViewerOnScreen::AnswerSaveDialog(const std::string& title, const std::filesystem::path& file) {
-    const std::string dialog = x.WaitForWindow(title, toolOut, program->pid());
-    if (dialog.empty()) {
-        return false;
-    }
-    x.Tool({"windowfocus", "--sync", dialog}, toolOut);
-    x.Tool({"key", "--window", dialog, "ctrl+a"}, toolOut);
-    x.Tool({"type", "--window", dialog, file.string()}, toolOut);
-    x.Tool({"key", "--window", dialog, "Return"}, toolOut);
-    // A Return that reaches the file name's completion list while it opens
-    // only completes the name; the dialog, still open, is given another.
-    const auto dialogOpen = [&] {
-        return !x.Tool({"search", "--all", "--onlyvisible", "--pid", std::to_string(program->pid()),
-                        "--name", "^" + title + "$"},
-                       toolOut)
-                    .empty();
-    };
-    int polls = 0;
-    const bool written = testkit::WaitUntil([&] {
-        if (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) {
-            return true;
-        }
-        if (++polls % 20 == 0 && dialogOpen()) {
-            x.Tool({"key", "--window", dialog, "Return"}, toolOut);
-        }
-        return false;
-    });
+    const pid_t pid = program->pid();
+    const bool written = x.AnswerFileDialog(
+        title, file, pid,
+        [&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; },
+        toolOut);
     // The main window takes clicks again once the dialog is gone.
-    return written && testkit::WaitUntil([&] { return !dialogOpen(); });
+    return written && testkit::WaitUntil([&] { return !x.Shown(title, pid, toolOut); });
 }
 
 std::string ViewerOnScreen::Errors() const {

@@ -1,7 +1,7 @@
 // `make run` as a newcomer sees it: scripts/run-main.sh starts the demo's
 // sixteen kit cameras and the viewer on a real X server; in the
 // sixteen-panel layout every panel shows its own camera's picture, moving
-// (two grabs a second apart differ in every panel). When the viewer ends, the demo's
+// (later grabs differ from a first in every panel). When the viewer ends, the demo's
 // temporary data folder goes with it, and the operator's own data folder
 // has not been touched.
 #include <gtest/gtest.h>
@@ -13,11 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
-#include "live_pictures.h"
 #include "picture_kit.h"
 #include "screen_colours.h"
 #include "temp_folder.h"
@@ -30,50 +28,7 @@
 namespace pv::viewer {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr QRect kScreen(0, 0, 1024, 768);
-// Kept off each panel's edges: the view's exact place in the window depends
-// on the tab control's frame.
-constexpr int kInset = 10;
-
-// Pixels that differ clearly (beyond a scaler's and a JPEG's error) between
-// two pictures of the same size.
-int ChangedPixels(const QImage& before, const QImage& after) {
-    int changed = 0;
-    for (int y = 0; y < before.height(); ++y) {
-        for (int x = 0; x < before.width(); ++x) {
-            const QRgb a = before.pixel(x, y);
-            const QRgb b = after.pixel(x, y);
-            changed += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                                   std::abs(qBlue(a) - qBlue(b)) >
-                               60
-                           ? 1
-                           : 0;
-        }
-    }
-    return changed;
-}
-
-// Whether a panel shows camera `number`'s demo picture: a good part of it in
-// the colours of that camera's stripes.
-bool ShowsCamera(const QImage& panel, int number) {
-    const auto [dark, light] = testkit::LiveStripeColours(number);
-    int near = 0;
-    for (int y = 0; y < panel.height(); ++y) {
-        for (int x = 0; x < panel.width(); ++x) {
-            const QRgb pixel = panel.pixel(x, y);
-            near += testkit::NearColour(pixel, dark, 20) || testkit::NearColour(pixel, light, 20);
-        }
-    }
-    return near * 10 >= panel.width() * panel.height() * 3;
-}
-
-// The value of "NAME=value" in xdotool's --shell output.
-int ShellValue(const std::string& output, const std::string& name) {
-    const auto at = output.find(name + "=");
-    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + name.size() + 1);
-}
 
 TEST(RunMain, TheDemoShowsSixteenMovingPanelsAndKeepsItsFilesToItself) {
     testkit::Xvfb xvfb;
@@ -116,9 +71,8 @@ TEST(RunMain, TheDemoShowsSixteenMovingPanelsAndKeepsItsFilesToItself) {
         pid_t pid;
         ~EndViewer() { kill(pid, SIGTERM); }
     } endViewer{viewer};
-    const std::string geometry = x.Tool({"getwindowgeometry", "--shell", window}, toolOut);
-    const QPoint origin(ShellValue(geometry, "X"), ShellValue(geometry, "Y"));
-    ASSERT_GE(origin.x(), 0) << geometry;
+    const QPoint origin = x.WindowGeometry(window, toolOut).topLeft();
+    ASSERT_GE(origin.x(), 0) << testkit::ReadText(toolOut);
 
     // Sixteen panels.
     const std::filesystem::path skin =
@@ -128,31 +82,11 @@ TEST(RunMain, TheDemoShowsSixteenMovingPanelsAndKeepsItsFilesToItself) {
         PanelsOf(kViewSixteen, 1, origin + main_geometry::kTabMain.topLeft(), 16);
     ASSERT_EQ(panels.size(), 16u);
 
-    // Every panel shows its camera, and moves: two grabs a second apart
-    // differ in each.
-    std::vector<int> elsewhere, still;
-    testkit::WaitUntil(
-        [&] {
-            const QImage before = Grab(xvfb.display(), kScreen);
-            std::this_thread::sleep_for(1s);
-            const QImage after = Grab(xvfb.display(), kScreen);
-            elsewhere.clear();
-            still.clear();
-            for (const auto& [position, rect] : panels) {
-                const QRect inner = rect.adjusted(kInset, kInset, -kInset, -kInset);
-                if (!ShowsCamera(after.copy(inner), position)) {
-                    elsewhere.push_back(position);
-                }
-                if (ChangedPixels(before.copy(inner), after.copy(inner)) * 20 <
-                    inner.width() * inner.height()) {
-                    still.push_back(position);
-                }
-            }
-            return elsewhere.empty() && still.empty();
-        },
-        3 * testkit::kPatience);
-    EXPECT_TRUE(elsewhere.empty()) << "panels without their camera: " << Positions(elsewhere);
-    EXPECT_TRUE(still.empty()) << "panels that do not move: " << Positions(still);
+    // Every panel shows its camera, and moves: each differs from a first
+    // grab.
+    const std::vector<int> notLive = PanelsNotLive([&] { return Grab(xvfb.display(), kScreen); },
+                                                   panels, 3 * testkit::kPatience);
+    EXPECT_TRUE(notLive.empty()) << "panels without their moving camera: " << Positions(notLive);
 
     // The viewer ends; the script ends with it and takes the demo's data
     // folder (and its cameras) away.

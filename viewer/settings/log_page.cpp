@@ -27,7 +27,8 @@ LogPage::LogPage(PageContext& context) : p_(context) {
     // The sixteen lists share one place; the chosen one shows.
     const QRect place = p_.c.form.lvLogList(1).geometry();
     for (int position = 1; position <= kEventLists; ++position) {
-        p_.c.form.lvLogList(position).setGeometry(place.x(), place.y() + 30, 620, 380);
+        p_.c.form.lvLogList(position).setGeometry(
+            place.x(), place.y() + 30, main_geometry::kSettingPages.width() - 2 * place.x(), 380);
         p_.c.form.lvLogList(position).setVisible(position == shown_);
     }
 }

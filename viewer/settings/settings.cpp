@@ -1,6 +1,7 @@
 #include "viewer/settings/settings.h"
 
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/settings/setting_panel_layout.h"
 #include "viewer/settings/web_page.h"
 
 namespace pv::viewer {
@@ -24,7 +25,9 @@ Settings::Settings(ViewerContext& context, const ViewerServices& services, WebPa
       web_(MakeWebPage(context, makeWebPage)),
       window_(std::make_unique<SettingsWindow>(context, services, *web_)),
       pageContext_{context, services, *window_},
-      profiles_(std::make_unique<Profiles>(pageContext_)) {}
+      profiles_(std::make_unique<Profiles>(pageContext_)) {
+    LayOutSettingPanel(context.form);
+}
 
 Settings::~Settings() = default;
 

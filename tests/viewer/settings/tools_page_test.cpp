@@ -578,6 +578,12 @@ TEST_F(ToolsPageTest, CameraChoiceShowsTheFirmwareFrameByFamilyAndForgetsTheFile
         cboToolSetting().setCurrentIndex(entry);
         EXPECT_TRUE(lblUpdate().text().isEmpty()) << entry;
         EXPECT_EQ(!frame.isHidden(), visible) << entry;
+        // The file and the buttons of an upgrade go with their frame.
+        for (const char* control : {"lblUpdate", "cmdBrowse", "cmdUpdate"}) {
+            EXPECT_EQ(App().Form().ControlAs<QWidget>(control).isVisibleTo(frame.parentWidget()),
+                      visible)
+                << control << " " << entry;
+        }
     }
     // A family outside 0 to 5: Update does nothing at all.
     ChooseFirmware("fw");

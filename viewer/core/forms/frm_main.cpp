@@ -170,13 +170,16 @@ void frmMain::BuildSettings() {
                         : control.page == kWebPanel   ? webPanel
                                                     : pages[static_cast<std::size_t>(control.page)];
         QWidget* widget = MakeDesignedControl(control, page);
-        // A plain designed place: two columns of rows; the settings pages
-        // lay themselves out when they are built.
+        // A plain designed place: two columns of rows within the page
+        // stack's width; the settings panel and the pages that need more lay
+        // themselves out when they are built.
         const int n = placed[page]++;
         const bool large = control.type == ControlType::ListView ||
                            control.type == ControlType::Tabs ||
                            control.type == ControlType::Picture;
-        widget->setGeometry(10 + (n % 2) * 310, 10 + (n / 2) * 30, 300, large ? 120 : 24);
+        constexpr int kColumnPitch = (main_geometry::kSettingPages.width() - 20) / 2;
+        widget->setGeometry(10 + (n % 2) * kColumnPitch, 10 + (n / 2) * 30, kColumnPitch - 10,
+                            large ? 120 : 24);
         controls_.emplace(ControlKey(control.name, control.index), widget);
     }
     controls_.emplace("tab", tab_);

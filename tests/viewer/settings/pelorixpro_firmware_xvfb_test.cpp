@@ -1,0 +1,244 @@
+// Pelorix Pro under a real X server with two family-4 kit cameras streaming
+// live pictures, their firmware upgraded from the Tools page of the settings
+// window as an operator does it (the camera chosen, the file chosen in the
+// file dialog, Update): camera 1 takes the whole file byte for byte, is told
+// to finish and restarts while the dialog counts down, and streams again;
+// camera 2 stops reading in the middle of the upload, the dialog ends with
+// the failure message once the upload has stood still for its bound, and the
+// camera streams again.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camera_fleet.h"
+#include "child_process.h"
+#include "firmware_upload_page.h"
+#include "http_server.h"
+#include "loopback_listener.h"
+#include "pv/viewer/core/view_modes.h"
+#include "screen_colours.h"
+#include "temp_folder.h"
+#include "viewer/core/forms/frm_main.h"
+#include "waits.h"
+#include "web_form_camera.h"
+#include "x_screen.h"
+#include "xvfb.h"
+
+namespace pv::viewer {
+namespace {
+
+constexpr QRect kScreen(0, 0, 1024, 768);
+constexpr char kTitle[] = "Pelorix Pro";
+
+// Places in the settings panel: the tree's row of the Tools page (the
+// seventh row of the tree as the settings mode shows it) and the Tools
+// page's camera choice, file choice and Update as the page lays them out.
+QPoint ToolsNode() {
+    return main_geometry::kSettingTree.topLeft() + QPoint(100, 9 + 5 * 14);
+}
+const QPoint kToolsCamera = main_geometry::kSettingPages.topLeft() + QPoint(160, 22);
+const QPoint kToolsBrowse = main_geometry::kSettingPages.topLeft() + QPoint(92, 158);
+const QPoint kToolsUpdate = main_geometry::kSettingPages.topLeft() + QPoint(247, 158);
+
+// A camera's upload page that takes the first 64 KiB of the upload and then
+// stops reading, holding the connection.
+class StallingUploadPage {
+public:
+    StallingUploadPage()
+        : thread_([this] {
+              const int fd = listener_.acceptNext();
+              if (fd < 0) {
+                  return;
+              }
+              std::array<char, 4096> buffer{};
+              while (taken_ < 64 * 1024 && listener_.waitReadable(fd, testkit::kPatience)) {
+                  const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+                  if (n <= 0) {
+                      break;
+                  }
+                  taken_ += static_cast<std::size_t>(n);
+              }
+              listener_.pause(20 * testkit::kPatience);
+              ::close(fd);
+          }) {}
+    ~StallingUploadPage() {
+        listener_.wake();
+        thread_.join();
+    }
+    std::uint16_t port() const { return listener_.port(); }
+    std::size_t taken() const { return taken_; }
+
+private:
+    testkit::LoopbackListener listener_{"stalling upload page"};
+    std::atomic<std::size_t> taken_{0};
+    std::thread thread_;
+};
+
+TEST(PelorixProFirmwareOnX, UpgradeOverHttpAndACameraThatStopsMidUpload) {
+    // Camera 1's pages: the upload, the finish answer, the login and the
+    // restart of a family-4 camera.
+    testkit::HttpServer pages;
+    testkit::WebFormCameraConfig form;
+    form.family = 4;
+    form.userName = "kit";
+    form.password = "kit";
+    testkit::WebFormCamera camera1(pages, form);
+    testkit::FirmwareUploadPage upload(pages, "/goform/update", {"HTTP/1.0 200 OK\r\n\r\n"});
+    const testkit::HttpResponse finished = testkit::Respond(testkit::HttpText(
+        "HTTP/1.0 200 OK", {"Content-Type: text/plain", "Content-Length: 10"}, "finish=1\r\n"));
+    pages.route("/goform/finish", finished);
+    pages.route("goform/finish", finished);
+    StallingUploadPage stalling;
+    const std::vector<std::string> paths = {"/goform/update", "/goform/finish", "goform/finish",
+                                            "/goform/login", "/cgi-bin/"};
+    testkit::CameraFleet fleet(testkit::FleetOptions{
+        .count = 2,
+        .families = {4},
+        .pictures = testkit::FleetPictures::kLive,
+        .otherPages = {{1, paths, pages.port()}, {2, paths, stalling.port()}}});
+
+    testkit::Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
+    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
+    XProgram x(setUp.env);
+    const std::filesystem::path toolOut = setUp.folder.Path() / "xdotool.txt";
+    const std::filesystem::path errors = setUp.folder.Path() / "err.txt";
+    const std::filesystem::path skin = setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
+    const std::filesystem::path firmware = setUp.folder.Path() / "kit.bin";
+    const std::filesystem::path large = setUp.folder.Path() / "large.bin";
+    const std::string image = testkit::KitFirmwareImage(1024 * 1024);
+    std::ofstream(firmware, std::ios::binary) << image;
+    // Larger than what the sockets on the way hold, so the upload stands
+    // still once the page stops reading.
+    std::ofstream(large, std::ios::binary) << testkit::KitFirmwareImage(48 * 1024 * 1024);
+
+    testkit::ChildProcess viewer({setUp.program.string()},
+                                 {.env = setUp.env, .stderrFile = errors.string()});
+    ASSERT_TRUE(viewer.started());
+    const KillOnExit endProgram{viewer};
+    const std::string main = x.WaitForWindow(kTitle, toolOut, viewer.pid());
+    ASSERT_FALSE(main.empty()) << testkit::ReadText(errors);
+    const QPoint origin = x.WindowGeometry(main, toolOut).topLeft();
+    ASSERT_GE(origin.x(), 0) << testkit::ReadText(toolOut);
+    const QPoint panel = origin + main_geometry::kTabMain.topLeft();
+    for (int i = 1; i <= fleet.Count(); ++i) {
+        ASSERT_TRUE(fleet.Camera(i).waitForPictures(5, 3 * testkit::kPatience))
+            << "camera " << i << " is not fetched";
+    }
+
+    // The program's other window of its title: a message box.
+    const auto messageBox = [&] {
+        std::string box;
+        testkit::WaitUntil(
+            [&] {
+                std::istringstream found(x.Tool(
+                    {"search", "--all", "--onlyvisible", "--pid", std::to_string(viewer.pid()),
+                     "--name", std::string("^") + kTitle + "$"},
+                    toolOut));
+                for (std::string id; std::getline(found, id);) {
+                    if (!id.empty() && id != main) {
+                        box = id;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            4 * testkit::kPatience);
+        return box;
+    };
+    // Camera `entry` (0-based, counted on from the one chosen) of the page's
+    // choice, the file, Update; the
+    // box of the message at the dialog's end (its place on the screen),
+    // closed.
+    const auto upgrade = [&](int entry, const std::filesystem::path& file) {
+        // The wheel over the choice moves it on by one entry a step, without
+        // the list that a click opens; a step is given again until the
+        // choice shows another camera.
+        const QPoint choice = panel + kToolsCamera;
+        const QRect shownChoice(choice - QPoint(140, 8), QSize(280, 16));
+        for (int step = 0; step < entry; ++step) {
+            const QImage before = Grab(xvfb.display(), shownChoice);
+            int polls = 0;
+            EXPECT_TRUE(testkit::WaitUntil([&] {
+                if (polls++ % 20 == 0) {
+                    x.Tool({"mousemove", std::to_string(choice.x()), std::to_string(choice.y()),
+                            "click", "5"},
+                           toolOut);
+                }
+                return ChangedPixels(before, Grab(xvfb.display(), shownChoice)) > 0;
+            })) << "the camera choice did not move on";
+        }
+        x.Click(panel + kToolsBrowse, toolOut);
+        EXPECT_TRUE(x.AnswerFileDialog(
+            "Open Profile", file, viewer.pid(),
+            [&] { return !x.Shown("Open Profile", viewer.pid(), toolOut); }, toolOut))
+            << "no file dialog";
+        x.Click(panel + kToolsUpdate, toolOut);
+        const std::string box = messageBox();
+        if (box.empty()) {
+            return QRect();
+        }
+        const QRect shown = x.WindowGeometry(box, toolOut);
+        x.Tool({"windowfocus", "--sync", box}, toolOut);
+        x.Tool({"key", "--window", box, "Return"}, toolOut);
+        EXPECT_TRUE(testkit::WaitUntil([&] {
+            return x.Tool({"search", "--all", "--onlyvisible", "--pid",
+                           std::to_string(viewer.pid()), "--name", std::string("^") + kTitle + "$"},
+                          toolOut)
+                       .find(box) == std::string::npos;
+        })) << "the message box stays";
+        return shown;
+    };
+
+    x.Click(origin + SkinElementCentre(skin, "System"), toolOut);
+    x.Click(panel + ToolsNode(), toolOut);
+
+    // Camera 1: the whole file, the finish, the restart and the countdown.
+    const int before1 = fleet.Camera(1).connectionCount();
+    const QRect upgraded = upgrade(0, firmware);
+    ASSERT_FALSE(upgraded.isEmpty()) << "the dialog did not end with its message";
+    const std::vector<testkit::ReceivedUpload> uploads = upload.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].file == image) << "the file arrived changed";
+    EXPECT_EQ(camera1.resets(), 1);
+
+    // Camera 2: the upload stands still; the failure message.
+    const int before2 = fleet.Camera(2).connectionCount();
+    const QRect failed = upgrade(1, large);
+    ASSERT_FALSE(failed.isEmpty()) << "the dialog did not end with its message";
+    EXPECT_GE(stalling.taken(), 64u * 1024);
+    // The two messages (of the program's language file): the camera has
+    // taken the new firmware and restarts, against the firmware update
+    // failed, a box sized for a text half as long.
+    EXPECT_GT(upgraded.width(), failed.width()) << "the failure was not reported as one";
+
+    // Both cameras are started again and stream to their panels.
+    EXPECT_TRUE(testkit::WaitUntil([&] {
+        return fleet.Camera(1).connectionCount() > before1 &&
+               fleet.Camera(2).connectionCount() > before2;
+    })) << "a camera was not started again";
+    x.Click(origin + SkinElementCentre(skin, "System"), toolOut);
+    x.Click(origin + SkinElementCentre(skin, "Mode-2"), toolOut);
+    const std::vector<int> notLive =
+        PanelsNotLive([&] { return Grab(xvfb.display(), kScreen); },
+                      PanelsOf(kViewFour, 1, panel, fleet.Count()), 3 * testkit::kPatience);
+    EXPECT_TRUE(notLive.empty()) << "panels without their moving camera: " << Positions(notLive);
+
+    kill(viewer.pid(), SIGTERM);
+    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
+}
+
+}  // namespace
+}  // namespace pv::viewer
