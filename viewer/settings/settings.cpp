@@ -1,6 +1,7 @@
 #include "viewer/settings/settings.h"
 
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/settings/page_layout.h"
 #include "viewer/settings/web_page.h"
 
 namespace pv::viewer {
@@ -8,6 +9,7 @@ namespace pv::viewer {
 namespace {
 
 std::unique_ptr<WebPageView> MakeWebPage(ViewerContext& context, WebPageMaker make) {
+    LayOutSettingPages(context.form);
     WebPage::LayOutPanel(context.form);
     if (make != nullptr) {
         if (QWidget* placeholder = context.form.Control("WebBrowser1")) {
