@@ -1,5 +1,6 @@
 #include "viewer/settings/page_layout.h"
 
+#include <QGroupBox>
 #include <QTreeWidget>
 
 #include <array>
@@ -162,6 +163,11 @@ void LayOutSettingPages(frmMain& form) {
             control->show();
         }
         control->setGeometry(place.place);
+        // A frame lies under the controls it encloses, whichever was made
+        // first, so that it never takes their clicks.
+        if (qobject_cast<QGroupBox*>(control) != nullptr) {
+            control->lower();
+        }
     }
 }
 

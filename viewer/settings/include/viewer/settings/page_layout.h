@@ -20,7 +20,7 @@ inline constexpr QRect kSettingPagesPlace{180, 5, 465, 446};
 
 struct SettingControlPlace {
     std::string_view name;
-    int index;  // control array index, -1 for none
+    int index;    // control array index, -1 for none
     QRect place;  // in its parent: the panel, a page, or a mode tab's page
     // 0: on the panel or its page; 1 or 2: on that page of tabAddSchedule.
     int modeTab = 0;
