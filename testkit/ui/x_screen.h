@@ -55,6 +55,8 @@ public:
                               pid_t pid = 0);
     // A left click at `at` on the screen.
     void Click(QPoint at, const std::filesystem::path& out);
+    // What Ctrl+C copies from the focused control, read back with xclip.
+    std::string Copied(const std::filesystem::path& out);
 
 private:
     std::vector<std::string> env_;

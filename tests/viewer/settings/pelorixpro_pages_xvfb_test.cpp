@@ -192,6 +192,67 @@ protected:
         x.Tool(args, toolOut);
     }
 
+    // A click on a check box's box (a click beside its caption is none).
+    void ClickCheck(QPoint topLeftOfBox, int height = 24) {
+        x.Click(topLeftOfBox + QPoint(8, height / 2), toolOut);
+    }
+
+    // The pages' area as it looks now.
+    QImage Pages() const { return Screen().copy(kSettingPagesPlace.translated(panel)); }
+
+    // A click on a node, and a wait until another page shows.
+    void OpenPage(TreeRow row) {
+        const QImage before = Pages();
+        Open(row);
+        EXPECT_TRUE(testkit::WaitUntil([&] { return Pages() != before; }))
+            << "node " << row << " showed no other page";
+    }
+
+    // Apply, and a wait until it has run: the pointer parked on the tree,
+    // the pages stop changing.
+    void Apply() {
+        x.Click(OnPanel("cmdApply"), toolOut);
+        Park();
+    }
+
+    // The pointer away from every control (no hover look in a grab).
+    void Park() {
+        const QRect tree = kSettingTreePlace.translated(panel);
+        x.Tool({"mousemove", std::to_string(tree.center().x()), std::to_string(tree.bottom() - 10)},
+               toolOut);
+    }
+
+    // A page's control as it looks once the screen has settled (two grabs
+    // alike).
+    QImage Settled(std::string_view name, int index = -1) {
+        const QRect area = PlaceOfSettingControl(name, index).translated(page);
+        QImage last = Screen().copy(area);
+        QImage now;
+        testkit::WaitUntil([&] {
+            now = Screen().copy(area);
+            const bool same = now == last;
+            last = now;
+            return same;
+        });
+        return now;
+    }
+
+    // The centre of a weekday's box on the schedule's weekday tab, found by
+    // the box's dark edge in its column below the tabs' headers (no caption
+    // reaches that column); null while it does not show.
+    QPoint WeekdayBox(int day) {
+        const QRect tabs = PlaceOfSettingControl("tabAddSchedule").translated(page);
+        const QRect box = PlaceOfSettingControl("chkWeekDay", day);
+        const QImage shown = Screen();
+        const int column = tabs.left() + box.left() + 8;
+        for (int y = tabs.top() + 20; y < tabs.bottom(); ++y) {
+            if (qGray(shown.pixel(column, y)) < 200) {
+                return QPoint(column, y + 6);
+            }
+        }
+        return {};
+    }
+
     // Add Region, then a drag on the picture from `from` to `to` (picture
     // pixels), through a point between them.
     void DrawRegion(QPoint from, QPoint to) {
@@ -205,6 +266,21 @@ protected:
                toolOut);
     }
 
+    // Whether the program's window `id` (as xdotool gives it) is shown.
+    bool Shown(const std::string& id) {
+        return x.Tool({"search", "--onlyvisible", "--pid", std::to_string(viewer->pid()), "--name",
+                       "."},
+                      toolOut)
+                   .find(id) != std::string::npos;
+    }
+
+    // The mail page's server box's text, copied.
+    std::string MailServerShown() {
+        x.Click(OnPage("txtMailServer"), toolOut);
+        x.Tool({"key", "ctrl+a"}, toolOut);
+        return x.Copied(toolOut);
+    }
+
     // The visible windows of the program named as the program.
     std::size_t TitledWindows() {
         const std::string found = x.Tool({"search", "--onlyvisible", "--pid",
@@ -213,8 +289,14 @@ protected:
         return static_cast<std::size_t>(std::count(found.begin(), found.end(), '\n'));
     }
 
-    // Exit from the power menu; the program ends by itself.
+    // System again, back to the live view, and Exit from the power menu;
+    // the program ends by itself.
     void Quit() {
+        x.Click(SkinElementCentre(skin, "System"), toolOut);
+        ASSERT_TRUE(testkit::WaitUntil([&] {
+            return AreaOfColour(Screen(), ColourOf(fleet, 1)).width() >=
+                   kSingleViewPanel.width * 9 / 10;
+        })) << "the live view does not come back";
         x.Click(SkinElementCentre(skin, "Power"), toolOut);
         x.Tool({"key", "--delay", "200", "Down", "Return"}, toolOut);
         ASSERT_EQ(viewer->WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
@@ -223,6 +305,14 @@ protected:
     }
 
     QImage Screen() const { return Grab(xvfb.display(), kWholeScreen); }
+
+    // A failed test leaves the screen it ended with where PV_PAGES_TEST_SAVE
+    // says.
+    void TearDown() override {
+        if (HasFailure() && std::getenv("PV_PAGES_TEST_SAVE") != nullptr) {
+            Screen().save(std::getenv("PV_PAGES_TEST_SAVE"));
+        }
+    }
 
     testkit::CameraFleet fleet;
     testkit::Xvfb xvfb;
@@ -310,6 +400,169 @@ TEST_F(PelorixProPagesOnX, RegionsDrawnWithTheMouseOnTheStillPicture) {
         return AreaOfColour(now.copy(QRect(picture, QSize(320, 240))), ColourOf(fleet, 1)).size() ==
                QSize(320, 240);
     })) << "Clear All left outlines or the picture";
+}
+
+// An operator's work through the window's own controls: a region and the
+// sensitivity, the alarm sound, a weekday schedule, a storage folder made in
+// the folder dialog and the mail server, each page applied; Exit; a new
+// start shows every page as it was left, and the program's files hold the
+// values.
+TEST_F(PelorixProPagesOnX, AnOperatorsWorkIsBackAfterARestart) {
+    const std::filesystem::path sound = work.path() / "alarm.wav";
+    testkit::WriteText(sound, "RIFF");
+    const std::filesystem::path recordings = work.path() / "recordings";
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(EnterSettings());
+    Open(kRowMotionRegions);
+    ASSERT_NO_FATAL_FAILURE(FindStillPicture());
+    Wheel("cboDetectRegion", 1);
+    const QRect region(QPoint(96, 80), QPoint(183, 143));
+    DrawRegion({100, 80}, {180, 140});
+    ASSERT_TRUE(testkit::WaitUntil([&] { return ShowsOutline(Screen(), picture, region, kRed); }))
+        << "the region is not drawn";
+    // The slider: its lowest value, then eleven steps up.
+    const QRect slider = PlaceOfSettingControl("sldSensitivity").translated(page);
+    x.Click(QPoint(slider.left() + 2, slider.center().y()), toolOut);
+    x.Tool({"key", "Home"}, toolOut);
+    for (int i = 0; i < 11; ++i) {
+        x.Tool({"key", "Right"}, toolOut);
+    }
+    Apply();
+
+    // The alarm sound: the box, and the file chosen in the dialog.
+    OpenPage(kRowMotionActions);
+    ClickCheck(PlaceOfSettingControl("chkPlayMusic").topLeft() + page);
+    x.Click(OnPage("cmdBrowseMusic"), toolOut);
+    const std::string browse = x.WaitForWindow("Browse", toolOut, viewer->pid());
+    ASSERT_FALSE(browse.empty()) << "no file dialog";
+    x.Tool({"windowfocus", "--sync", browse}, toolOut);
+    x.Tool({"key", "--window", browse, "ctrl+a"}, toolOut);
+    x.Tool({"type", "--window", browse, sound.string()}, toolOut);
+    x.Tool({"key", "--window", browse, "Return"}, toolOut);
+    // A Return taken by the name's completion list only completes it; the
+    // dialog, still open, is given another.
+    int polls = 0;
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+        const bool open = Shown(browse);
+        if (open && ++polls % 20 == 0) {
+            x.Tool({"key", "--window", browse, "Return"}, toolOut);
+        }
+        return !open;
+    })) << "the file dialog stays open";
+    Apply();
+
+    // A weekday schedule: the weekday tab by the wheel, Monday, Add.
+    OpenPage(kRowSchedule);
+    const QRect tabs = PlaceOfSettingControl("tabAddSchedule").translated(page);
+    x.Tool({"mousemove", std::to_string(tabs.left() + 20), std::to_string(tabs.top() + 10), "click",
+            "5"},
+           toolOut);
+    QPoint monday;
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+        monday = WeekdayBox(2);
+        return !monday.isNull();
+    })) << "the weekday tab does not show";
+    x.Click(monday, toolOut);
+    x.Click(OnPage("cmdAddSchedule"), toolOut);
+    Apply();
+
+    // A storage folder: a new folder made in the folder dialog.
+    OpenPage(kRowRecording);
+    x.Click(OnPage("cmdAddPath"), toolOut);
+    const std::string select = x.WaitForWindow("Choose a Recording Folder", toolOut, viewer->pid());
+    ASSERT_FALSE(select.empty()) << "no folder dialog";
+    const auto origin = [&](const std::string& window) {
+        const std::string geometry = x.Tool({"getwindowgeometry", "--shell", window}, toolOut);
+        const auto number = [&](const char* key) {
+            const auto at = geometry.find(key);
+            return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + 2);
+        };
+        return QPoint(number("X="), number("Y="));
+    };
+    const QPoint selectAt = origin(select);
+    x.Click(selectAt + QPoint(65, 354), toolOut);  // cmdNewFolder
+    const std::string name = x.WaitForWindow("New Folder", toolOut, viewer->pid());
+    ASSERT_FALSE(name.empty()) << "no new-folder dialog";
+    x.Tool({"windowfocus", "--sync", name}, toolOut);
+    x.Tool({"type", "--window", name, "recordings"}, toolOut);
+    x.Click(origin(name) + QPoint(152, 73), toolOut);  // its OK
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+        return std::filesystem::is_directory(recordings) && !Shown(name);
+    })) << "the new folder is not made";
+    x.Click(selectAt + QPoint(197, 354), toolOut);  // the dialog's OK
+    ASSERT_TRUE(testkit::WaitUntil([&] { return !Shown(select); }))
+        << "the folder dialog stays open";
+    Apply();
+
+    // The mail server.
+    OpenPage(kRowEmail);
+    x.Click(OnPage("txtMailServer"), toolOut);
+    x.Tool({"key", "ctrl+a"}, toolOut);
+    x.Tool({"type", "smtp.kit.test"}, toolOut);
+    Apply();
+    EXPECT_EQ(MailServerShown(), "smtp.kit.test");
+
+    // Each page as loaded from what was applied.
+    struct Shown {
+        TreeRow row;
+        std::string_view control;
+        QImage before;
+    };
+    std::vector<Shown> shown = {{kRowMotionActions, "fraMotionOption", {}},
+                                {kRowSchedule, "ListViewSchedule", {}},
+                                {kRowRecording, "ListViewStorage", {}}};
+    for (Shown& s : shown) {
+        OpenPage(s.row);
+        Park();
+        s.before = Settled(s.control);
+    }
+    OpenPage(kRowMotionRegions);
+    Park();
+    const QImage sensitivity = Settled("sldSensitivity");
+    const QImage regionList = Settled("ListViewMotionRegion");
+    ASSERT_NO_FATAL_FAILURE(Quit());
+
+    // The files: the camera profile and the general settings.
+    GlobalState stored;
+    InitDefaults(stored, setUp.folder.Path(), setUp.DataFolder(), std::chrono::system_clock::now());
+    ASSERT_TRUE(LoadMainIni(stored));
+    ASSERT_TRUE(LoadCameraConfig(stored, stored.CfgFileName));
+    const CameraRecord& camera = stored.Cameras(1);
+    EXPECT_EQ(camera.DetectMode, 1);
+    ASSERT_EQ(camera.DetectRegionCount, 1);
+    EXPECT_EQ(QRect(QPoint(camera.DetectRegions(1).Left, camera.DetectRegions(1).Top),
+                    QPoint(camera.DetectRegions(1).Right, camera.DetectRegions(1).Bottom)),
+              region);
+    EXPECT_EQ(camera.Sensitivity, 12);
+    EXPECT_EQ(camera.PlayMusic, 1);
+    EXPECT_EQ(camera.MusicFile, sound.string());
+    ASSERT_EQ(camera.ScheduleCount, 1);
+    EXPECT_EQ(camera.Schedules(1).MODE, 0);
+    EXPECT_EQ(camera.Schedules(1).WeekOption, 2);
+    ASSERT_GE(stored.StorageCount, 1);
+    EXPECT_EQ(stored.StorageList(stored.StorageCount).Path, recordings.string());
+    EXPECT_TRUE(stored.StorageList(stored.StorageCount).Checked);
+    EXPECT_EQ(stored.MailServer, "smtp.kit.test");
+
+    // Started again: every page shows what it showed before.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(EnterSettings());
+    Open(kRowMotionRegions);
+    ASSERT_NO_FATAL_FAILURE(FindStillPicture());
+    Park();
+    EXPECT_TRUE(testkit::WaitUntil([&] { return ShowsOutline(Screen(), picture, region, kRed); }))
+        << "the region is not back";
+    EXPECT_EQ(Settled("sldSensitivity"), sensitivity) << "the sensitivity is not back";
+    EXPECT_EQ(Settled("ListViewMotionRegion"), regionList) << "the region list is not back";
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.control);
+        OpenPage(s.row);
+        Park();
+        EXPECT_EQ(Settled(s.control), s.before) << "the page does not show what it showed";
+    }
+    OpenPage(kRowEmail);
+    EXPECT_EQ(MailServerShown(), "smtp.kit.test");
 }
 
 }  // namespace
