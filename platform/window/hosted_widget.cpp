@@ -137,28 +137,23 @@ bool HostedWidget::event(QEvent* e) {
 
 void HostedWidget::drawPendingFrames() {
     std::vector<Surface::Frame> frames = surface_->take();
-    if (frames.empty() || width() <= 0 || height() <= 0) {
+    if (frames.empty()) {
         return;
     }
-    if (canvas_.size() != size()) {
-        QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        if (!canvas_.isNull()) {
-            QPainter p(&canvas);
-            p.drawImage(0, 0, canvas_);
-        }
-        canvas_ = std::move(canvas);
+    // A frame covers up every earlier one whose place it overlaps: a
+    // picture placed for an older size or scroll position (one still on its
+    // way when the panel was resized) goes with the next picture, instead of
+    // staying wherever the new ones leave a gap. Frames in places apart, as
+    // several pictures in one window, stay side by side.
+    for (Surface::Frame& f : frames) {
+        std::erase_if(shown_, [&](const Surface::Frame& g) { return g.dest.intersects(f.dest); });
+        shown_.push_back(std::move(f));
     }
-    QPainter p(&canvas_);
-    for (const Surface::Frame& f : frames) {
-        p.drawImage(f.dest, f.image);
-    }
-    p.end();
     update();
 }
 
 void HostedWidget::clearFrames() {
-    canvas_ = QImage();
+    shown_.clear();
 }
 
 void HostedWidget::forgetFrames() {
@@ -178,8 +173,8 @@ void HostedWidget::paintEvent(QPaintEvent*) {
     } else {
         p.fillRect(rect(), Qt::black);
     }
-    if (!canvas_.isNull()) {
-        p.drawImage(0, 0, canvas_);
+    for (const Surface::Frame& f : shown_) {
+        p.drawImage(f.dest, f.image);
     }
 }
 
@@ -187,7 +182,7 @@ void HostedWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // The frames were placed for the old size: kept, their pieces would
     // show wherever the next frames at the new size leave a gap.
-    if (!canvas_.isNull() && canvas_.size() != size()) {
+    if (e->size() != e->oldSize()) {
         clearFrames();
     }
 }

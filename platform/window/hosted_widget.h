@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "handle_table.h"
 #include "platform/window/window.h"
@@ -57,7 +58,8 @@ private:
     ControlWindow::PaintHandler onPaint_;
     std::shared_ptr<Surface> surface_;
     Handle handle_ = 0;
-    QImage canvas_;              // frames drawn so far, over the painted background
+    std::vector<Surface::Frame> shown_;  // frames on show, over the painted background
+
     std::map<int, int> timers_;  // our timer id -> Qt's timer id
     int delivering_ = 0;
 };

@@ -314,27 +314,39 @@ TEST(DrawingTargets, FramesFromAnyThreadReachThePanel) {
 
 // A panel whose size changes, or that is cleared, keeps nothing of the
 // frames drawn before: a smaller frame afterwards has only the background
-// around it. A clear also drops the frames not yet drawn.
+// around it. A clear also drops the frames not yet drawn, and a frame placed
+// for the old size that arrives only after the resize goes with the next
+// frame over it.
 TEST(DrawingTargets, ResizedOrClearedPanelsForgetTheirEarlierFrames) {
     auto white = SolidFrame(4, 4, 0xFFFFFFFF);
     auto red = SolidFrame(4, 4, 0xFFFF0000);
     const auto shown = [](const Panel& panel, int x, int y) {
         return QColor(panel.grab().pixel(x, y));
     };
-    for (const bool resize : {true, false}) {
-        SCOPED_TRACE(resize ? "resized" : "cleared");
+    enum class Change { Resized, Cleared, LateFrameForTheOldSize };
+    for (const Change change : {Change::Resized, Change::Cleared, Change::LateFrameForTheOldSize}) {
+        SCOPED_TRACE(static_cast<int>(change));
         Panel panel;
         panel.widget()->resize(64, 48);
         panel.widget()->show();
         ASSERT_TRUE(DrawFrame(panel.handle(), {white.data(), 4, 4, 4}, Rect{0, 0, 64, 48}));
         ASSERT_TRUE(PumpUntil([&] { return shown(panel, 60, 44) == QColor(Qt::white); },
                               testkit::kPatience));
-        if (resize) {
-            panel.widget()->resize(40, 30);
-        } else {
-            // A frame still on its way goes too.
-            ASSERT_TRUE(DrawFrame(panel.handle(), {white.data(), 4, 4, 4}, Rect{0, 0, 64, 48}));
-            panel.clear();
+        switch (change) {
+            case Change::Resized:
+                panel.widget()->resize(40, 30);
+                break;
+            case Change::Cleared:
+                // A frame still on its way goes too.
+                ASSERT_TRUE(DrawFrame(panel.handle(), {white.data(), 4, 4, 4}, Rect{0, 0, 64, 48}));
+                panel.clear();
+                break;
+            case Change::LateFrameForTheOldSize:
+                panel.widget()->resize(40, 30);
+                ASSERT_TRUE(DrawFrame(panel.handle(), {white.data(), 4, 4, 4}, Rect{0, 0, 64, 48}));
+                ASSERT_TRUE(PumpUntil([&] { return shown(panel, 30, 20) == QColor(Qt::white); },
+                                      testkit::kPatience));
+                break;
         }
         ASSERT_TRUE(DrawFrame(panel.handle(), {red.data(), 4, 4, 4}, Rect{0, 0, 20, 15}));
         ASSERT_TRUE(
