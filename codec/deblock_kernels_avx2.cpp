@@ -34,8 +34,12 @@ void Avx2HorizontalEdges(uint8_t* first, uint8_t* second, std::ptrdiff_t stride,
     deblock::Rows<Lanes256>(rm1, stride, qp);
 }
 
+void Avx2Macroblock(const MacroblockEdges& mb) {
+    deblock::Macroblock<Lanes256>(mb);
+}
+
 constexpr DeblockKernels kAvx2Kernels{"AVX2", Avx2VerticalEdges, Avx2VerticalEdgePairs,
-                                      Avx2HorizontalEdges};
+                                      Avx2HorizontalEdges, Avx2Macroblock};
 
 }  // namespace
 

@@ -63,14 +63,11 @@ void PictureOutput::CopyAndFilterRow(YuvPicture& picture, int row,
     const FilterRegion& region = postFilter_.region;
     if (row < region.y0 || row > region.y1)
         return;
-    for (int column = region.x0; column <= region.x1 && column < widthMb_; ++column) {
-        const std::size_t index = static_cast<std::size_t>(row) * widthMb_ + column;
-        if (shown[index] == 0)
-            continue;
-        PostFilterMacroblock(filterPicture_.Y(), filterPicture_.Cb(), filterPicture_.Cr(), column,
-                             row, postFilter_.lumaLevel, postFilter_.chromaLevel, quantisers[index],
-                             region);
-    }
+    const std::size_t rowStart = static_cast<std::size_t>(row) * widthMb_;
+    PostFilterMacroblockRow(filterPicture_.Y(), filterPicture_.Cb(), filterPicture_.Cr(), row,
+                            region.x0, std::min(region.x1, widthMb_ - 1),
+                            quantisers.data() + rowStart, shown.data() + rowStart,
+                            postFilter_.lumaLevel, postFilter_.chromaLevel, region);
 }
 
 void PictureOutput::WriteRow(YuvPicture& source, int row, std::span<const uint8_t> shown,

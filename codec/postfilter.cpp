@@ -125,8 +125,34 @@ void PortableHorizontalEdges(uint8_t* first, uint8_t* second, std::ptrdiff_t str
     DeblockEdgeScalar(second, stride, 1, qp);
 }
 
+void PortableMacroblock(const MacroblockEdges& mb);
+
 constexpr DeblockKernels kPortableKernels{"portable", PortableVerticalEdges,
-                                          PortableVerticalEdgePairs, PortableHorizontalEdges};
+                                          PortableVerticalEdgePairs, PortableHorizontalEdges,
+                                          PortableMacroblock};
+
+void PortableMacroblock(const MacroblockEdges& mb) {
+    const DeblockKernels& k = kPortableKernels;
+    const std::ptrdiff_t ys = mb.lumaStride;
+    const std::ptrdiff_t cs = mb.chromaStride;
+    uint8_t* const y = mb.y;
+    if (mb.lumaLevel >= 1) {
+        if (mb.hasLeft) {
+            k.verticalEdgePairs(y - 4, y + 8 * ys - 4, ys, mb.qp);
+        } else {
+            k.verticalEdges(y + 4, y + 8 * ys + 4, ys, mb.qp);
+        }
+        if (mb.chromaLevel >= 1 && mb.hasLeft)
+            k.verticalEdges(mb.cb - 4, mb.cr - 4, cs, mb.qp);
+    }
+    if (mb.lumaLevel >= 2) {
+        if (mb.hasAbove)
+            k.horizontalEdges(y - 4 * ys, y - 4 * ys + 8, ys, mb.qp);
+        k.horizontalEdges(y + 4 * ys, y + 4 * ys + 8, ys, mb.qp);
+        if (mb.chromaLevel >= 2 && mb.hasAbove)
+            k.horizontalEdges(mb.cb - 4 * cs, mb.cr - 4 * cs, cs, mb.qp);
+    }
+}
 
 #if defined(__SSE2__)
 
@@ -153,8 +179,12 @@ void Sse2HorizontalEdges(uint8_t* first, uint8_t* second, std::ptrdiff_t stride,
     }
 }
 
+void Sse2Macroblock(const MacroblockEdges& mb) {
+    deblock::Macroblock<Lanes128>(mb);
+}
+
 constexpr DeblockKernels kSse2Kernels{"SSE2", Sse2VerticalEdges, Sse2VerticalEdgePairs,
-                                      Sse2HorizontalEdges};
+                                      Sse2HorizontalEdges, Sse2Macroblock};
 
 #endif
 
@@ -435,43 +465,81 @@ void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef&
     }
     const DeblockKernels& kernels =
         qp >= 0 && qp <= 255 ? FastestDeblockKernels() : PortableDeblockKernels();
-    // The chrominance planes go through one kernel call when they share a
-    // stride (they do in every picture the decoder makes).
-    const bool sameChromaStride = cb.stride == cr.stride;
-    if (lumaLevel >= 1) {
-        // Vertical edges: samples run across the edge horizontally; the
-        // upper and lower eight lines are independent.
-        if (hasLeft) {
-            kernels.verticalEdgePairs(y.At(x - 4, top), y.At(x - 4, top + 8), y.stride, qp);
-        } else {
-            kernels.verticalEdges(y.At(x + 4, top), y.At(x + 4, top + 8), y.stride, qp);
+    const MacroblockEdges edges{.y = y.At(x, top),
+                                .lumaStride = y.stride,
+                                .cb = cb.At(cxp, cyp),
+                                .cr = cr.At(cxp, cyp),
+                                .chromaStride = cb.stride,
+                                .qp = qp,
+                                .lumaLevel = lumaLevel,
+                                .chromaLevel = chromaLevel,
+                                .hasLeft = hasLeft,
+                                .hasAbove = hasAbove};
+    if (cb.stride == cr.stride) {
+        // As in every picture the decoder makes: one call for the whole
+        // macroblock.
+        kernels.macroblock(edges);
+    } else {
+        // The luminance edges through the kernels, the chrominance planes
+        // one at a time.
+        kernels.macroblock({.y = edges.y,
+                            .lumaStride = edges.lumaStride,
+                            .qp = qp,
+                            .lumaLevel = lumaLevel,
+                            .hasLeft = hasLeft,
+                            .hasAbove = hasAbove});
+        if (chromaLevel >= 1 && lumaLevel >= 1 && hasLeft) {
+            DeblockEdge(cb.At(cxp - 4, cyp), 1, cb.stride, qp);
+            DeblockEdge(cr.At(cxp - 4, cyp), 1, cr.stride, qp);
         }
-        if (chromaLevel >= 1 && hasLeft) {
-            if (sameChromaStride) {
-                kernels.verticalEdges(cb.At(cxp - 4, cyp), cr.At(cxp - 4, cyp), cb.stride, qp);
-            } else {
-                DeblockEdge(cb.At(cxp - 4, cyp), 1, cb.stride, qp);
-                DeblockEdge(cr.At(cxp - 4, cyp), 1, cr.stride, qp);
-            }
-        }
-    }
-    if (lumaLevel >= 2) {
-        // Horizontal edges: the left and right eight columns are independent;
-        // the lower edge reads what the upper one wrote.
-        if (hasAbove)
-            kernels.horizontalEdges(y.At(x, top - 4), y.At(x + 8, top - 4), y.stride, qp);
-        kernels.horizontalEdges(y.At(x, top + 4), y.At(x + 8, top + 4), y.stride, qp);
-        if (chromaLevel >= 2 && hasAbove) {
-            if (sameChromaStride) {
-                kernels.horizontalEdges(cb.At(cxp, cyp - 4), cr.At(cxp, cyp - 4), cb.stride, qp);
-            } else {
-                DeblockEdge(cb.At(cxp, cyp - 4), cb.stride, 1, qp);
-                DeblockEdge(cr.At(cxp, cyp - 4), cr.stride, 1, qp);
-            }
+        if (chromaLevel >= 2 && lumaLevel >= 2 && hasAbove) {
+            DeblockEdge(cb.At(cxp, cyp - 4), cb.stride, 1, qp);
+            DeblockEdge(cr.At(cxp, cyp - 4), cr.stride, 1, qp);
         }
     }
     if (lumaLevel >= 3 && hasLeft && hasAbove)
         Dering(y, cb, cr, column, row, chromaLevel);
+}
+
+void PostFilterMacroblockRow(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int row,
+                             int first, int last, const int8_t* quantisers, const uint8_t* shown,
+                             int lumaLevel, int chromaLevel, const FilterRegion& region) {
+    if (first > last)
+        return;
+    const int columns = last - first + 1;
+    const bool rowInside = first >= 0 && Inside(y, 16 * first, 16 * row, 16 * columns, 16) &&
+                           Inside(cb, 8 * first, 8 * row, 8 * columns, 8) &&
+                           Inside(cr, 8 * first, 8 * row, 8 * columns, 8);
+    if (!rowInside || cb.stride != cr.stride || lumaLevel >= 3) {
+        // Macroblock by macroblock, each checked on its own (one left of the
+        // plane lies outside it).
+        for (int column = std::max(first, 0); column <= last; ++column) {
+            if (shown[column] != 0) {
+                PostFilterMacroblock(y, cb, cr, column, row, lumaLevel, chromaLevel,
+                                     quantisers[column], region);
+            }
+        }
+        return;
+    }
+    // The whole row lies inside the planes: one bounds check, the kernels
+    // chosen once, and the sample pointers moved along the row.
+    const DeblockKernels& fastest = FastestDeblockKernels();
+    MacroblockEdges edges{.y = y.At(16 * first, 16 * row),
+                          .lumaStride = y.stride,
+                          .cb = cb.At(8 * first, 8 * row),
+                          .cr = cr.At(8 * first, 8 * row),
+                          .chromaStride = cb.stride,
+                          .lumaLevel = lumaLevel,
+                          .chromaLevel = chromaLevel,
+                          .hasAbove = row > region.y0};
+    for (int column = first; column <= last;
+         ++column, edges.y += 16, edges.cb += 8, edges.cr += 8) {
+        if (shown[column] == 0)
+            continue;
+        edges.qp = quantisers[column];
+        edges.hasLeft = column > region.x0;
+        (edges.qp >= 0 ? fastest : PortableDeblockKernels()).macroblock(edges);
+    }
 }
 
 }  // namespace pv::codec

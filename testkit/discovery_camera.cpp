@@ -79,9 +79,19 @@ DiscoveryCamera::DiscoveryCamera(DiscoveryCameraConfig config)
         [this](int socket, std::span<const uint8_t> request, const sockaddr_in& from) {
             Answer(socket, request, from);
         });
+    if (inNamespace && config_.ownAddress) {
+        uint32_t own = 0;
+        std::memcpy(&own, config_.address.data(), sizeof own);  // network order
+        ownAddressResponder_ = std::make_unique<DatagramResponder>(
+            config_.netns, [own] { return BoundDatagramSocket(own, 62976, true); },
+            [this](int socket, std::span<const uint8_t> request, const sockaddr_in& from) {
+                Answer(socket, request, from);
+            });
+    }
 }
 
 DiscoveryCamera::~DiscoveryCamera() {
+    ownAddressResponder_.reset();
     responder_.reset();
 }
 
@@ -92,6 +102,11 @@ uint16_t DiscoveryCamera::port() const {
 void DiscoveryCamera::InjectFault(KitFault fault, int count, bool followWithGood,
                                   std::optional<uint16_t> onlySequence) {
     log_.Inject({fault, followWithGood, onlySequence}, count);
+}
+
+Bytes DiscoveryCamera::IdentityRecord() const {
+    std::lock_guard lock(mutex_);
+    return Record(0);
 }
 
 Ipv4 DiscoveryCamera::address() const {

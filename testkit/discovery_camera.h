@@ -34,6 +34,11 @@ using discovery::MacAddress;
 
 struct DiscoveryCameraConfig {
     std::string netns;  // empty: 127.0.0.1 on an ephemeral port
+    // In a namespace: requests sent to `address` itself come to this camera
+    // alone, through a socket bound to that address (one of the namespace's,
+    // NetnsPair::AddAddressB), so several cameras can share the namespace;
+    // broadcasts come through the socket all of them share.
+    bool ownAddress = false;
     MacAddress mac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     Ipv4 address = {10, 213, 1, 2};
     Ipv4 mask = {255, 255, 255, 0};
@@ -97,6 +102,9 @@ public:
         return log_.WaitForRequests(n, timeout);
     }
 
+    // The camera's 246-byte identity record as its search answer carries it.
+    Bytes IdentityRecord() const;
+
     // What the camera holds now (after set-address, page writes, clock ...).
     Ipv4 address() const;
     Ipv4 mask() const;
@@ -128,6 +136,7 @@ private:
     int factoryResets_ = 0;
     std::pair<uint8_t, uint8_t> writeMode_{0, 0};
     std::unique_ptr<DatagramResponder> responder_;
+    std::unique_ptr<DatagramResponder> ownAddressResponder_;
 };
 
 }  // namespace pv::testkit

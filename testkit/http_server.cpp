@@ -83,7 +83,10 @@ std::string HttpText(std::string_view statusLine, std::initializer_list<std::str
     return text;
 }
 
-HttpServer::HttpServer() : listener_("HttpServer") {
+HttpServer::HttpServer() : HttpServer({}, kHost) {}
+
+HttpServer::HttpServer(const std::string& netns, const std::string& address, uint16_t port)
+    : host_(address), listener_("HttpServer", port, host_, netns) {
     fallback_.bytes = "HTTP/1.0 404 Not Found\r\n\r\n";
     acceptor_ = std::thread([this] { acceptLoop(); });
 }

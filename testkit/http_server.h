@@ -1,4 +1,5 @@
-// A scriptable HTTP/1.0 camera on 127.0.0.1: per request target it sends
+// A scriptable HTTP/1.0 camera on 127.0.0.1 (or an address inside a test's
+// network namespace): per request target it sends
 // canned bytes exactly as given (status line, headers, body), optionally in
 // chunks, after a delay, cut short, or not at all while holding the
 // connection open. Every raw request is recorded. It serves on threads of its
@@ -45,12 +46,18 @@ std::string RequestBody(std::string_view request);
 class HttpServer {
 public:
     HttpServer();
+    // Serves on `address` inside `netns`, a namespace of a NetnsPair (empty:
+    // on a loopback address here), on `port` (0: a free one): a camera that
+    // the program in the pair's other namespace reaches at a network address.
+    HttpServer(const std::string& netns, const std::string& address, uint16_t port = 0);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
     static constexpr const char* kHost = "127.0.0.1";
     uint16_t port() const { return listener_.port(); }
+    // The address it serves on: kHost, or the namespace's address.
+    const std::string& host() const { return host_; }
 
     // The answer to requests whose target (the request line's second word,
     // e.g. "/goform/serial" or "HTTP://10.0.0.1:80/x" through a proxy) is
@@ -82,6 +89,7 @@ private:
     bool pause(std::chrono::milliseconds duration) const;
     void sendResponse(int fd, const HttpResponse& response);
 
+    std::string host_;
     LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "netns_pair.h"
+
 namespace pv::testkit {
 
 int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort,
@@ -44,11 +46,13 @@ int OpenLoopbackSocket(int type, uint16_t port, int backlog, uint16_t& boundPort
     return fd;
 }
 
-LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port,
-                                   std::string_view address) {
+LoopbackListener::LoopbackListener(std::string_view owner, uint16_t port, std::string_view address,
+                                   const std::string& netns) {
     in_addr parsed{};
     const std::string text(address);
-    if (::inet_pton(AF_INET, text.c_str(), &parsed) == 1) {
+    if (!netns.empty()) {
+        listenFd_ = OpenTcpListenerIn(netns, text, port, 64, port_);
+    } else if (::inet_pton(AF_INET, text.c_str(), &parsed) == 1) {
         listenFd_ = OpenLoopbackSocket(SOCK_STREAM, port, 64, port_, ntohl(parsed.s_addr));
     } else {
         errno = EINVAL;

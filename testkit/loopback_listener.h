@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pv::testkit {
@@ -24,8 +25,11 @@ public:
     // Listens on address:port (0 picks a free port; the address a dotted
     // loopback address, by default 127.0.0.1); throws std::runtime_error
     // "<owner>: cannot listen on <address>:<port>" on failure.
+    // With `netns` (a namespace of a NetnsPair) it listens inside that
+    // namespace, on any of its addresses.
     explicit LoopbackListener(std::string_view owner, uint16_t port = 0,
-                              std::string_view address = "127.0.0.1");
+                              std::string_view address = "127.0.0.1",
+                              const std::string& netns = {});
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;

@@ -47,6 +47,10 @@ NetnsPair::~NetnsPair() {
     Run({NetnsScript(), "down", id_});
 }
 
+bool NetnsPair::AddAddressB(const std::string& address) const {
+    return Run({"ip", "-n", nsB_, "addr", "add", address + "/24", "dev", ifB_}) == 0;
+}
+
 ScopedNetns::ScopedNetns(const std::string& name) {
     original_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     const int target = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
@@ -69,21 +73,48 @@ ScopedNetns::~ScopedNetns() {
     ::close(original_);
 }
 
-int OpenUdpReceiverIn(const std::string& name, uint16_t& port) {
+namespace {
+
+// A socket of `type` inside namespace `name`, bound to `at` (a stream socket
+// also listening with `backlog`); the port it got goes to boundPort. -1 when
+// a step failed.
+int BoundSocketIn(const std::string& name, int type, sockaddr_in at, int backlog,
+                  uint16_t& boundPort) {
     ScopedNetns inside(name);
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    socklen_t length = sizeof any;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&any), &length) != 0) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    socklen_t length = sizeof at;
+    if (fd < 0 ||
+        (type == SOCK_STREAM && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, backlog) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
         if (fd >= 0) {
             ::close(fd);
         }
         return -1;
     }
-    port = ntohs(any.sin_port);
+    boundPort = ntohs(at.sin_port);
     return fd;
+}
+
+}  // namespace
+
+int OpenUdpReceiverIn(const std::string& name, uint16_t& port) {
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    return BoundSocketIn(name, SOCK_DGRAM, any, 0, port);
+}
+
+int OpenTcpListenerIn(const std::string& name, const std::string& address, uint16_t port,
+                      int backlog, uint16_t& boundPort) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) {
+        return -1;
+    }
+    return BoundSocketIn(name, SOCK_STREAM, at, backlog, boundPort);
 }
 
 }  // namespace pv::testkit

@@ -29,6 +29,10 @@ public:
     const std::string& broadcast() const { return broadcast_; }
     const std::string& id() const { return id_; }
 
+    // Gives namespace B's interface one more address of the pair's network
+    // (dotted); false when `ip` refused it.
+    bool AddAddressB(const std::string& address) const;
+
 private:
     std::string id_, nsA_, nsB_, ifA_, ifB_, addrA_, addrB_, broadcast_;
 };
@@ -52,5 +56,11 @@ std::string NetnsScript();
 // a free port, which goes to `port`: the caller closes it. -1 when it could
 // not be made.
 int OpenUdpReceiverIn(const std::string& name, uint16_t& port);
+
+// A listening TCP socket inside namespace `name`, bound to `address` (a
+// dotted address of that namespace) and `port` (0: a free one); the port it
+// got goes to boundPort. The caller closes it. -1 when it could not be made.
+int OpenTcpListenerIn(const std::string& name, const std::string& address, uint16_t port,
+                      int backlog, uint16_t& boundPort);
 
 }  // namespace pv::testkit

@@ -118,7 +118,7 @@ void WebFormCamera::InstallGoform(HttpServer& server) {
         });
     };
     servePage("/goform/serial", [] { return std::string(kSerial); });
-    servePage("/cgi-bin/devinfo.cgi", [] { return std::string(228, '\0'); });
+    servePage("/cgi-bin/devinfo.cgi", [this] { return config_.deviceInfo; });
     servePage("/cgi-bin/config.cgi", [this] {
         return "[Network]\r\n" + Lines(config_.network) + "[Wireless]\r\n" +
                Lines(config_.wireless);
@@ -152,6 +152,15 @@ void WebFormCamera::InstallGoform(HttpServer& server) {
         }
         return Respond(kDone);
     });
+    // The other pages of a whole configuration write: taken as they come.
+    for (const char* page :
+         {"/cgi-bin/system_cfg.cgi", "/cgi-bin/video_cfg.cgi", "/cgi-bin/image_cfg.cgi",
+          "/goform/trigger_cfg", "/cgi-bin/upload_cfg.cgi"}) {
+        server.handle(page, [this, path = std::string(page)](const std::string& request) {
+            std::lock_guard lock(mutex_);
+            return Respond(Take(request, path) ? kDone : kRefused);
+        });
+    }
     server.handle("/goform/users_cfg", [this](const std::string& request) {
         std::lock_guard lock(mutex_);
         if (!Take(request, "/goform/users_cfg")) {

@@ -5,7 +5,9 @@
 //   configuration page "/cgi-bin/config.cgi" (the network settings under
 //   "[Network]", the wireless ones under "[Wireless]", one "name=value" line
 //   each), answers the login "/goform/login" with "Administrator=1", takes
-//   the posts of "/cgi-bin/network_cfg.cgi" (lines, sections as served) and
+//   the posts of "/cgi-bin/network_cfg.cgi" (lines, sections as served), of
+//   the other pages of a whole configuration write (system, video, image,
+//   trigger and upload settings, taken as they come) and
 //   "/goform/users_cfg" (the password as Base64 under "[Password]") and
 //   restarts on "/cgi-bin/reboot.cgi";
 // - family 5 serves "/goform/serial.cgi", "/system_information.cgi",
@@ -43,6 +45,9 @@ struct WebFormCameraConfig {
     std::int32_t family = 5;  // 4 or 5
     std::string userName = "admin";
     std::string password = "secret";
+    // Family 4: the body of "/cgi-bin/devinfo.cgi", the 228 bytes of the
+    // camera's identity record that follow its header.
+    std::string deviceInfo = std::string(228, '\0');
     // The settings as the camera's pages list them, in this order.
     std::vector<FormParameter> network;
     std::vector<FormParameter> wireless;

@@ -186,22 +186,46 @@ int CountChangedPixelsInRows(const uint8_t* current, const uint8_t* reference, s
     return changed;
 }
 
-int CountChangedPixelsInSquare(const uint8_t* current, const uint8_t* reference, std::size_t stride,
-                               int rows, int size, int threshold) {
+SquareCounter Sse2SquareCounter(int size) {
 #if defined(__SSE2__)
-    if (rows > 0 && rows <= size && threshold >= 0 && threshold <= 255) {
-        switch (size) {
-            case 2:
-                return CountSquareSse2<2>(current, reference, stride, rows, threshold);
-            case 4:
-                return CountSquareSse2<4>(current, reference, stride, rows, threshold);
-            case 8:
-                return CountSquareSse2<8>(current, reference, stride, rows, threshold);
-            default:
-                break;
+    switch (size) {
+        case 2:
+            return CountSquareSse2<2>;
+        case 4:
+            return CountSquareSse2<4>;
+        case 8:
+            return CountSquareSse2<8>;
+        default:
+            break;
+    }
+#else
+    (void)size;
+#endif
+    return nullptr;
+}
+
+namespace {
+
+// The fastest kernel for each square size (index 8 for squares of 8).
+struct SquareCounters {
+    SquareCounter bySize[9] = {};
+    SquareCounters() {
+        for (int size : {2, 4, 8}) {
+            const SquareCounter wide = Avx2SquareCounter(size);
+            bySize[size] = wide != nullptr ? wide : Sse2SquareCounter(size);
         }
     }
-#endif
+};
+
+}  // namespace
+
+int CountChangedPixelsInSquare(const uint8_t* current, const uint8_t* reference, std::size_t stride,
+                               int rows, int size, int threshold) {
+    static const SquareCounters counters;
+    if (rows > 0 && rows <= size && size <= 8 && threshold >= 0 && threshold <= 255) {
+        if (const SquareCounter count = counters.bySize[size])
+            return count(current, reference, stride, rows, threshold);
+    }
     return CountChangedPixelsInRows(current, reference, stride, rows,
                                     static_cast<std::size_t>(std::max(size, 0)), threshold);
 }

@@ -24,6 +24,23 @@ void DeblockEdge(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int q
 // kept callable so that tests can compare.
 void DeblockEdgeScalar(uint8_t* r0, std::ptrdiff_t across, std::ptrdiff_t along, int qp);
 
+// The deblocking edges of one macroblock: `y` is its top-left luminance
+// sample, `cb` and `cr` its top-left chrominance samples (the two planes
+// share `chromaStride`). Levels as in PostFilterMacroblock; the left and top
+// edges are filtered only with `hasLeft` and `hasAbove`.
+struct MacroblockEdges {
+    uint8_t* y = nullptr;
+    std::ptrdiff_t lumaStride = 0;
+    uint8_t* cb = nullptr;
+    uint8_t* cr = nullptr;
+    std::ptrdiff_t chromaStride = 0;
+    int qp = 0;
+    int lumaLevel = 0;
+    int chromaLevel = 0;
+    bool hasLeft = false;
+    bool hasAbove = false;
+};
+
 // Kernels that filter two independent edges (or pairs of edges) at once,
 // `first` and `second`, each pointing at r0 as in DeblockEdge; the edges must
 // not share a sample. Each kernel gives what the portable single-edge filter
@@ -39,6 +56,17 @@ struct DeblockKernels {
     // DeblockEdge(p, stride, 1, qp) for p = first, second: horizontal edges
     // of eight columns.
     void (*horizontalEdges)(uint8_t* first, uint8_t* second, std::ptrdiff_t stride, int qp);
+    // The deblocking of one macroblock, in the order the portable filter
+    // takes its edges: the luminance vertical edges (with lumaLevel >= 1:
+    // the left one with hasLeft, then the middle one, both for the upper and
+    // the lower eight lines), the chrominance left edges (chromaLevel >= 1,
+    // hasLeft), the luminance horizontal edges (lumaLevel >= 2: the top one
+    // with hasAbove, then the middle one) and the chrominance top edges
+    // (chromaLevel >= 2, hasAbove). The macroblock's left neighbour must
+    // exist when hasLeft is set (its last eight samples of a line are read),
+    // and the picture must reach five lines above it with hasAbove. QP
+    // 0..255.
+    void (*macroblock)(const MacroblockEdges& edges);
 };
 // The kernels of the portable filter.
 const DeblockKernels& PortableDeblockKernels();
@@ -66,5 +94,12 @@ void DeringAreaScalar(const PlaneRef& plane, int x, int y, int threshold);
 void PostFilterMacroblock(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int column,
                           int row, int lumaLevel, int chromaLevel, int qp,
                           const FilterRegion& region);
+
+// PostFilterMacroblock for the macroblocks `first` to `last` of macroblock
+// row `row` whose `shown` value is nonzero, each with its value of
+// `quantisers`; both arrays hold the row's values from column 0 on.
+void PostFilterMacroblockRow(const PlaneRef& y, const PlaneRef& cb, const PlaneRef& cr, int row,
+                             int first, int last, const int8_t* quantisers, const uint8_t* shown,
+                             int lumaLevel, int chromaLevel, const FilterRegion& region);
 
 }  // namespace pv::codec

@@ -187,6 +187,97 @@ TEST(DeblockKernels, EveryKernelEqualsTheScalarFilterEdgeByEdge) {
     }
 }
 
+// Every set's whole-macroblock kernel against the portable filter applied
+// edge by edge in the macroblock filter's order, for every level pair and
+// with and without the left and upper neighbours. The macroblock lies in
+// the lower right corner of 2 x 2 macroblock planes, each plane in a buffer
+// of its own, so that a read past the last sample is caught by the address
+// checker; the content has flat areas with a little noise (the flat mode),
+// steps (the default mode) and pure noise.
+TEST(DeblockKernels, MacroblockKernelEqualsTheEdgeByEdgeFilter) {
+    constexpr int kLuma = 32;
+    constexpr int kChroma = 16;
+    std::mt19937 rng(41);
+    const auto fill = [&rng](std::vector<uint8_t>& plane, int size) {
+        const int base = static_cast<int>(rng() % 256);
+        const int cutX = static_cast<int>(rng() % size);
+        const int cutY = static_cast<int>(rng() % size);
+        const int stepX = static_cast<int>(rng() % 41) - 20;
+        const int stepY = static_cast<int>(rng() % 41) - 20;
+        const int noise = static_cast<int>(rng() % 3);
+        const bool pureNoise = rng() % 7 == 0;
+        for (int r = 0; r < size; ++r) {
+            for (int c = 0; c < size; ++c) {
+                int v = base + (c >= cutX ? stepX : 0) + (r >= cutY ? stepY : 0) +
+                        (noise != 0 ? static_cast<int>(rng() % (2 * noise + 1)) - noise : 0);
+                if (pureNoise)
+                    v = static_cast<int>(rng() % 256);
+                plane[static_cast<std::size_t>(r * size + c)] =
+                    static_cast<uint8_t>(std::clamp(v, 0, 255));
+            }
+        }
+    };
+    // The portable single-edge filter in the macroblock filter's order.
+    const auto edgeByEdge = [](const MacroblockEdges& mb) {
+        const std::ptrdiff_t ys = mb.lumaStride;
+        const std::ptrdiff_t cs = mb.chromaStride;
+        if (mb.lumaLevel >= 1) {
+            for (int line : {0, 8}) {
+                if (mb.hasLeft)
+                    DeblockEdgeScalar(mb.y + line * ys - 4, 1, ys, mb.qp);
+                DeblockEdgeScalar(mb.y + line * ys + 4, 1, ys, mb.qp);
+            }
+            if (mb.chromaLevel >= 1 && mb.hasLeft) {
+                DeblockEdgeScalar(mb.cb - 4, 1, cs, mb.qp);
+                DeblockEdgeScalar(mb.cr - 4, 1, cs, mb.qp);
+            }
+        }
+        if (mb.lumaLevel >= 2) {
+            for (int line : {-4, 4}) {
+                if (line < 0 && !mb.hasAbove)
+                    continue;
+                DeblockEdgeScalar(mb.y + line * ys, ys, 1, mb.qp);
+                DeblockEdgeScalar(mb.y + line * ys + 8, ys, 1, mb.qp);
+            }
+            if (mb.chromaLevel >= 2 && mb.hasAbove) {
+                DeblockEdgeScalar(mb.cb - 4 * cs, cs, 1, mb.qp);
+                DeblockEdgeScalar(mb.cr - 4 * cs, cs, 1, mb.qp);
+            }
+        }
+    };
+    for (const DeblockKernels* set : KernelSets()) {
+        for (int n = 0; n < 6000; ++n) {
+            std::vector<uint8_t> y(kLuma * kLuma), cb(kChroma * kChroma), cr(kChroma * kChroma);
+            fill(y, kLuma);
+            fill(cb, kChroma);
+            fill(cr, kChroma);
+            auto expectedY = y;
+            auto expectedCb = cb;
+            auto expectedCr = cr;
+            const int levels = n % 6;  // luma 1..2 by chroma 0..2
+            const int qp = n % 50 == 0 ? 0 : 1 + static_cast<int>(rng() % 31);
+            MacroblockEdges mb{.y = &y[16 * kLuma + 16],
+                               .lumaStride = kLuma,
+                               .cb = &cb[8 * kChroma + 8],
+                               .cr = &cr[8 * kChroma + 8],
+                               .chromaStride = kChroma,
+                               .qp = qp,
+                               .lumaLevel = 1 + levels / 3,
+                               .chromaLevel = levels % 3,
+                               .hasLeft = (n / 6) % 2 == 0,
+                               .hasAbove = (n / 12) % 2 == 0};
+            set->macroblock(mb);
+            mb.y = &expectedY[16 * kLuma + 16];
+            mb.cb = &expectedCb[8 * kChroma + 8];
+            mb.cr = &expectedCr[8 * kChroma + 8];
+            edgeByEdge(mb);
+            ASSERT_EQ(y, expectedY) << set->name << " case " << n << " qp " << qp;
+            ASSERT_EQ(cb, expectedCb) << set->name << " case " << n << " qp " << qp;
+            ASSERT_EQ(cr, expectedCr) << set->name << " case " << n << " qp " << qp;
+        }
+    }
+}
+
 // The deringing of an area against its portable version on random planes:
 // smooth areas with a few edges (so both classes and mixed neighbourhoods
 // occur), pure noise, and the thresholds a caller gives (one class for

@@ -11,14 +11,9 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <memory>
 
-#include "camera_page_support.h"
-#include "discovery_camera.h"
-#include "imagecontrol/discovery/address_text.h"
+#include "camera_page_netns.h"
 #include "multicast_camera.h"
-#include "netns_pair.h"
-#include "platform/window/window.h"
 #include "viewer/cameras/camera_page.h"
 #include "viewer/cameras/frm_change_ip_address.h"
 #include "viewer/cameras/frm_login.h"
@@ -27,50 +22,6 @@
 
 namespace pv::viewer::test {
 namespace {
-
-class CameraPageNetns : public CameraPageFixture {
-protected:
-    CameraPageNetns() : inA_(pair_.nameA()) {}
-
-    void StartWithRealProbe() {
-        Program().controls.realImageSlots = {17};
-        StartQuiet(0, {});
-        Facade().Dialogs().UsePinger(std::make_unique<ListPinger>(std::vector<std::string>{}));
-    }
-    testkit::DiscoveryCameraConfig UdpCamera(const std::string& name) {
-        testkit::DiscoveryCameraConfig config;
-        config.netns = pair_.nameB();
-        config.address = discovery::ParseIPv4(pair_.addressB()).address;
-        config.name = name;
-        config.wantsPassword = false;
-        return config;
-    }
-    // Runs the Search button's search to its end.
-    bool SearchToTheEnd() {
-        Facade().SearchDevices();
-        return window::PumpUntil([&] { return !App().Context().window.m_bSearch; },
-                                 2 * testkit::kPatience);
-    }
-    std::vector<std::string> Names() {
-        std::vector<std::string> names;
-        for (int r = 0; r < SearchRows().topLevelItemCount(); ++r) {
-            names.push_back(SearchRows().topLevelItem(r)->text(0).toStdString());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    int RowOf(const std::string& name) {
-        for (int r = 0; r < SearchRows().topLevelItemCount(); ++r) {
-            if (SearchRows().topLevelItem(r)->text(0).toStdString() == name) {
-                return r + 1;
-            }
-        }
-        return 0;
-    }
-
-    testkit::NetnsPair pair_;
-    testkit::ScopedNetns inA_;
-};
 
 TEST_F(CameraPageNetns, SearchListsTheUdpAndTheMulticastCameras) {
     testkit::DiscoveryCamera porch(UdpCamera("Porch"));
@@ -100,14 +51,7 @@ TEST_F(CameraPageNetns, ProprietaryCameraMovesAndIsFoundAtItsNewAddress) {
     // The camera has an administrator account: the operator types it and
     // the camera checks it, then chooses the fixed address.
     NextLogin("admin", "secret");
-    Runtime().OnNextModal([&](QDialog& shown) {
-        auto& dialog = dynamic_cast<frmChangeIPAddress&>(shown);
-        dialog.optInputIP->setChecked(true);
-        dialog.txtIPAddress->setText(QString::fromStdString(moved));
-        dialog.txtSubnetMask->setText("255.255.255.0");
-        dialog.txtDefaultGateway->setText("10.213.1.254");
-        dialog.cmdOK->click();
-    });
+    NextFixedAddress(moved);
     Facade().ChangeDeviceAddress();
     EXPECT_EQ(Runtime().ModalForms(), (std::vector<std::string>{"frmLogin", "frmChangeIPAddress"}));
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();

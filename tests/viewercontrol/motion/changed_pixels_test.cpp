@@ -101,10 +101,10 @@ TEST(ChangedPixels, Sse2CountsAsThePortableVersion) {
     }
 }
 
-// A square's count against the portable count of its rows, for every square
-// size and row count, on pictures whose rows hold other pixels before and
-// after the square (which must not count) and that end with the square's
-// last byte (a read past it fails under the address sanitizer).
+// A square's count, and that of each kernel, against the portable count of
+// its rows, for every square size and row count, on pictures whose rows hold other pixels before
+// and after the square (which must not count) and that end with the square's last byte (a read past
+// it fails under the address sanitizer).
 TEST(ChangedPixels, SquareCountsAsThePortableRows) {
     struct SquareCase {
         const char* name;
@@ -152,6 +152,18 @@ TEST(ChangedPixels, SquareCountsAsThePortableRows) {
                     CountChangedPixelsInSquare(current.data() + start, reference.data() + start,
                                                stride, rows, size, c.threshold),
                     expected);
+                // Each kernel this build and processor have, for the
+                // thresholds the kernels take.
+                if (c.threshold < 0 || c.threshold > 255)
+                    continue;
+                for (const SquareCounter count :
+                     {Sse2SquareCounter(size), Avx2SquareCounter(size)}) {
+                    if (count != nullptr) {
+                        EXPECT_EQ(count(current.data() + start, reference.data() + start, stride,
+                                        rows, c.threshold),
+                                  expected);
+                    }
+                }
             }
         }
     }

@@ -25,8 +25,20 @@ int CountChangedPixelsInRows(const uint8_t* current, const uint8_t* reference, s
 // `rows` rows (at most `size`): the SSE2 form reads each row's 3 x `size`
 // bytes in two loads that overlap, folds each pixel's three byte tests into
 // its first byte and adds the rows up in byte lanes, with no branch or count
-// per row. Other sizes go to CountChangedPixelsInRows.
+// per row; squares of 8 take the AVX2 kernel where the processor runs it.
+// Other sizes go to CountChangedPixelsInRows.
 int CountChangedPixelsInSquare(const uint8_t* current, const uint8_t* reference, std::size_t stride,
                                int rows, int size, int threshold);
+
+// A kernel that counts a square of one size, as CountChangedPixelsInSquare
+// does, for 1..size rows and thresholds 0..255.
+using SquareCounter = int (*)(const uint8_t* current, const uint8_t* reference, std::size_t stride,
+                              int rows, int threshold);
+// The SSE2 kernel for squares of `size` 2, 4 or 8 pixels; null for other
+// sizes or without SSE2.
+SquareCounter Sse2SquareCounter(int size);
+// The AVX2 kernel (two rows at a time) for squares of 8 pixels; null for
+// other sizes, or when the build or the processor lacks AVX2.
+SquareCounter Avx2SquareCounter(int size);
 
 }  // namespace pv::viewercontrol
