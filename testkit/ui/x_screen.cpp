@@ -51,6 +51,14 @@ std::string XProgram::Tool(const std::vector<std::string>& args, const std::file
     return testkit::ReadText(out);
 }
 
+std::string XProgram::Copied(const std::filesystem::path& out) {
+    Tool({"key", "--clearmodifiers", "ctrl+c"}, out);
+    std::filesystem::remove(out);
+    testkit::Run({"/usr/bin/xclip", "-o", "-selection", "clipboard"},
+                 {.env = env_, .stdoutFile = out.string()}, testkit::kPatience);
+    return testkit::ReadText(out);
+}
+
 std::string XProgram::WaitForWindow(const std::string& name, const std::filesystem::path& out,
                                     pid_t pid) {
     std::vector<std::string> args = {"search", "--all", "--onlyvisible"};

@@ -73,6 +73,8 @@ public:
     // `done` never held.
     bool AnswerFileDialog(const std::string& title, const std::filesystem::path& file, pid_t pid,
                           const std::function<bool()>& done, const std::filesystem::path& out);
+    // What Ctrl+C copies from the focused control, read back with xclip.
+    std::string Copied(const std::filesystem::path& out);
 
 private:
     std::vector<std::string> env_;

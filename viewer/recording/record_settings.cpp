@@ -14,8 +14,9 @@ namespace pv::viewer {
 
 namespace {
 
-// [frmSetting] messages: the storage list is empty; no folder is ticked.
-constexpr std::size_t kStorageListEmpty = 1;
+// [frmSetting] message: no recording folder is ticked. An empty list has
+// none ticked either and gets the same message; Message1 is the region
+// editor's five-region limit and says nothing about folders.
 constexpr std::size_t kNoStorageTicked = 10;
 constexpr int kPathColumn = 1;
 
@@ -28,20 +29,14 @@ bool RecordSettings::ApplyRecordSetting() {
     // refused page leaves the settings and the controls as they were.
     const auto& list = form.ControlAs<QTreeWidget>("ListViewStorage");
     const int rows = std::min(list.topLevelItemCount(), kStorageEntries);
-    const auto refuse = [this](std::size_t message) {
-        c_.runtime.MsgBox(c_.texts.SettingMessages.at(message - 1),
-                          ui::vbExclamation + ui::vbOKOnly, c_.state.AppTitle);
-        return false;
-    };
-    if (rows == 0) {
-        return refuse(kStorageListEmpty);
-    }
     bool anyTicked = false;
     for (int row = 0; row < rows; ++row) {
         anyTicked = anyTicked || list.topLevelItem(row)->checkState(0) == Qt::Checked;
     }
     if (!anyTicked) {
-        return refuse(kNoStorageTicked);
+        c_.runtime.MsgBox(c_.texts.SettingMessages.at(kNoStorageTicked - 1),
+                          ui::vbExclamation + ui::vbOKOnly, c_.state.AppTitle);
+        return false;
     }
     state.ReserveSpace =
         static_cast<std::int16_t>(form.ControlAs<QComboBox>("cboReserveSpace").currentIndex());

@@ -1,7 +1,7 @@
 #include "viewer/settings/settings.h"
 
 #include "viewer/core/forms/frm_main.h"
-#include "viewer/settings/setting_panel_layout.h"
+#include "viewer/settings/page_layout.h"
 #include "viewer/settings/web_page.h"
 
 namespace pv::viewer {
@@ -9,6 +9,7 @@ namespace pv::viewer {
 namespace {
 
 std::unique_ptr<WebPageView> MakeWebPage(ViewerContext& context, WebPageMaker make) {
+    LayOutSettingPages(context.form);
     WebPage::LayOutPanel(context.form);
     if (make != nullptr) {
         if (QWidget* placeholder = context.form.Control("WebBrowser1")) {
@@ -25,9 +26,7 @@ Settings::Settings(ViewerContext& context, const ViewerServices& services, WebPa
       web_(MakeWebPage(context, makeWebPage)),
       window_(std::make_unique<SettingsWindow>(context, services, *web_)),
       pageContext_{context, services, *window_},
-      profiles_(std::make_unique<Profiles>(pageContext_)) {
-    LayOutSettingPanel(context.form);
-}
+      profiles_(std::make_unique<Profiles>(pageContext_)) {}
 
 Settings::~Settings() = default;
 

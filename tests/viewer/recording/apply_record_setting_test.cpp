@@ -1,5 +1,5 @@
 // The apply of the recording and storage page on the harness: a storage list
-// that is empty or has no ticked folder is refused with its message before
+// that is empty or has no ticked folder is refused with the no-folder message before
 // anything is stored or pushed; an accepted page gives the reserve and split
 // values to every slot's three controls and takes the list.
 #include <gtest/gtest.h>
@@ -60,8 +60,9 @@ TEST_F(ApplyRecordSettingTest, ARefusedListStoresAndPushesNothing) {
         Runtime().ClearRecords();
         EXPECT_FALSE(Apply());
         ASSERT_EQ(Runtime().Boxes().size(), 1u);
-        const std::string& expected = App().Context().texts.SettingMessages[ticked ? 9 : 0];
-        EXPECT_EQ(Runtime().Boxes()[0].prompt, expected);
+        // Both say that no folder is ticked; the empty list must not show
+        // Message1, the region editor's five-region limit.
+        EXPECT_EQ(Runtime().Boxes()[0].prompt, App().Context().texts.SettingMessages[9]);
         EXPECT_EQ(Runtime().Boxes()[0].style, ui::vbExclamation + ui::vbOKOnly);
         for (int slot = 1; slot <= 16; ++slot) {
             EXPECT_TRUE(CamCalls(slot).empty());

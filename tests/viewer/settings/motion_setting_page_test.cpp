@@ -154,6 +154,10 @@ TEST_F(MotionSettingPageTest, TheStillPictureComesFromTheFamilysControl) {
         ZelOf(slot).SetAnswer(kZelCapture, write);
         Im4Of(slot).SetAnswer(kIm4TakeSnapshot, write);
     }
+    const QImage waiting =
+        QImage(QString::fromStdString((State().LanguageFolder / "wait.jpg").string()))
+            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(waiting.size(), QSize(320, 240)) << "the language folder has no waiting picture";
     auto& cameras = Control<QComboBox>("cboMotionSetting");
     ASSERT_TRUE(Page().LoadMotionSettingPage());
     for (int slot = 1; slot <= 4; ++slot) {
@@ -177,10 +181,12 @@ TEST_F(MotionSettingPageTest, TheStillPictureComesFromTheFamilysControl) {
         EXPECT_EQ(Im4Calls(slot), expand(row.im4));
         EXPECT_EQ(Window().EditorPictureWanted(slot), row.wanted);
         // A written file is resized to 320 x 240 by the probe control and
-        // shown; without one the waiting picture stays.
+        // shown; without one the waiting picture of the language folder
+        // stays.
         const auto resized = CamTemp().CallsTo("ImageResize");
         EXPECT_EQ(resized.size(), row.written ? 1u : 0u);
-        EXPECT_EQ(!Control<QLabel>("picMotion").pixmap().isNull(), row.written);
+        const QImage shown = Control<QLabel>("picMotion").pixmap().toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32) == waiting, !row.written);
         CamTemp().ClearCalls();
     }
 }

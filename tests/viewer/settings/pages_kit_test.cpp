@@ -47,11 +47,14 @@ TEST_F(PagesKitTest, AnOperatorsWorkComesBackAfterARestart) {
     // Camera 1's still picture comes from its control's capture.
     ASSERT_TRUE(pages.motionSetting.LoadMotionSettingPage());
     const auto& picture = Control<QLabel>("picMotion");
-    ASSERT_TRUE(Pump(Program(), [&] { return !picture.pixmap().isNull(); }));
-    const QImage still = picture.pixmap().toImage();
-    EXPECT_EQ(still.size(), QSize(320, 240));
-    EXPECT_LT(testkit::MeanDifference(still, 0, 0, still.width(), still.height(), fleet.Picture(1)),
-              16.0);
+    // The waiting picture first, until the capture arrives.
+    QImage still;
+    EXPECT_TRUE(Pump(Program(), [&] {
+        still = picture.pixmap().toImage();
+        return still.size() == QSize(320, 240) &&
+               testkit::MeanDifference(still, 0, 0, still.width(), still.height(),
+                                       fleet.Picture(1)) < 16.0;
+    })) << "camera 1's still picture is not shown";
     Control<QComboBox>("cboDetectRegion").setCurrentIndex(1);
     Click("cmdAddRegion");
     Drag(Marks(Form()), {10, 20}, {100, 90});

@@ -37,8 +37,8 @@ inline constexpr QRect kZoomFrame{5, 5, 640, 480};
 // The settings panel: the tree on the left, the page stack on its right and
 // the page's buttons below the stack.
 inline constexpr QRect kSettingTree{5, 5, 165, 480};
-inline constexpr QRect kSettingPages{175, 5, 470, 440};
-inline constexpr int kSettingButtonsTop = 452;
+inline constexpr QRect kSettingPages{175, 5, 470, 446};
+inline constexpr int kSettingButtonsTop = 456;
 inline constexpr QRect kListPanel{27, 300, 294, 212};
 inline constexpr QRect kProbeControl{-10000, -10000, 1, 1};
 inline constexpr int kCameraPanels = 26;
