@@ -2,10 +2,9 @@
 // live pictures, their firmware upgraded from the Tools page of the settings
 // window as an operator does it (the camera chosen, the file chosen in the
 // file dialog, Update): camera 1 takes the whole file byte for byte, is told
-// to finish and restarts while the dialog counts down, and streams again;
-// camera 2 stops reading in the middle of the upload, the dialog ends with
-// the failure message once the upload has stood still for its bound, and the
-// camera streams again.
+// to finish and restarts while the dialog counts down, and streams again.
+// (A camera that stops reading in the middle of the upload is driven on the
+// harness, FirmwareKitTest.)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -85,7 +84,7 @@ private:
     std::thread thread_;
 };
 
-TEST(PelorixProFirmwareOnX, UpgradeOverHttpAndACameraThatStopsMidUpload) {
+TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
     // Camera 1's pages: the upload, the finish answer, the login and the
     // restart of a family-4 camera.
     testkit::HttpServer pages;
@@ -117,12 +116,10 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpAndACameraThatStopsMidUpload) {
     const std::filesystem::path errors = setUp.folder.Path() / "err.txt";
     const std::filesystem::path skin = setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
     const std::filesystem::path firmware = setUp.folder.Path() / "kit.bin";
-    const std::filesystem::path large = setUp.folder.Path() / "large.bin";
     const std::string image = testkit::KitFirmwareImage(1024 * 1024);
     std::ofstream(firmware, std::ios::binary) << image;
     // Larger than what the sockets on the way hold, so the upload stands
     // still once the page stops reading.
-    std::ofstream(large, std::ios::binary) << testkit::KitFirmwareImage(48 * 1024 * 1024);
 
     testkit::ChildProcess viewer({setUp.program.string()},
                                  {.env = setUp.env, .stderrFile = errors.string()});
@@ -214,21 +211,9 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpAndACameraThatStopsMidUpload) {
     EXPECT_TRUE(uploads[0].file == image) << "the file arrived changed";
     EXPECT_EQ(camera1.resets(), 1);
 
-    // Camera 2: the upload stands still; the failure message.
-    const int before2 = fleet.Camera(2).connectionCount();
-    const QRect failed = upgrade(1, large);
-    ASSERT_FALSE(failed.isEmpty()) << "the dialog did not end with its message";
-    EXPECT_GE(stalling.taken(), 64u * 1024);
-    // The two messages (of the program's language file): the camera has
-    // taken the new firmware and restarts, against the firmware update
-    // failed, a box sized for a text half as long.
-    EXPECT_GT(upgraded.width(), failed.width()) << "the failure was not reported as one";
-
-    // Both cameras are started again and stream to their panels.
-    EXPECT_TRUE(testkit::WaitUntil([&] {
-        return fleet.Camera(1).connectionCount() > before1 &&
-               fleet.Camera(2).connectionCount() > before2;
-    })) << "a camera was not started again";
+    // The camera is started again, and both cameras stream to their panels.
+    EXPECT_TRUE(testkit::WaitUntil([&] { return fleet.Camera(1).connectionCount() > before1; }))
+        << "the camera was not started again";
     x.Click(origin + SkinElementCentre(skin, "System"), toolOut);
     x.Click(origin + SkinElementCentre(skin, "Mode-2"), toolOut);
     const std::vector<int> notLive =
