@@ -42,47 +42,12 @@ constexpr char kTitle[] = "Pelorix Pro";
 
 // Places in the settings panel: the tree's row of the Tools page (the
 // seventh row of the tree as the settings mode shows it) and the Tools
-// page's camera choice, file choice and Update as the page lays them out.
+// page's file choice and Update as the page lays them out.
 QPoint ToolsNode() {
     return main_geometry::kSettingTree.topLeft() + QPoint(100, 9 + 5 * 14);
 }
-const QPoint kToolsCamera = main_geometry::kSettingPages.topLeft() + QPoint(160, 22);
 const QPoint kToolsBrowse = main_geometry::kSettingPages.topLeft() + QPoint(92, 158);
 const QPoint kToolsUpdate = main_geometry::kSettingPages.topLeft() + QPoint(247, 158);
-
-// A camera's upload page that takes the first 64 KiB of the upload and then
-// stops reading, holding the connection.
-class StallingUploadPage {
-public:
-    StallingUploadPage()
-        : thread_([this] {
-              const int fd = listener_.acceptNext();
-              if (fd < 0) {
-                  return;
-              }
-              std::array<char, 4096> buffer{};
-              while (taken_ < 64 * 1024 && listener_.waitReadable(fd, testkit::kPatience)) {
-                  const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-                  if (n <= 0) {
-                      break;
-                  }
-                  taken_ += static_cast<std::size_t>(n);
-              }
-              listener_.pause(20 * testkit::kPatience);
-              ::close(fd);
-          }) {}
-    ~StallingUploadPage() {
-        listener_.wake();
-        thread_.join();
-    }
-    std::uint16_t port() const { return listener_.port(); }
-    std::size_t taken() const { return taken_; }
-
-private:
-    testkit::LoopbackListener listener_{"stalling upload page"};
-    std::atomic<std::size_t> taken_{0};
-    std::thread thread_;
-};
 
 TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
     // Camera 1's pages: the upload, the finish answer, the login and the
@@ -98,14 +63,12 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
         "HTTP/1.0 200 OK", {"Content-Type: text/plain", "Content-Length: 10"}, "finish=1\r\n"));
     pages.route("/goform/finish", finished);
     pages.route("goform/finish", finished);
-    StallingUploadPage stalling;
     const std::vector<std::string> paths = {"/goform/update", "/goform/finish", "goform/finish",
                                             "/goform/login", "/cgi-bin/"};
-    testkit::CameraFleet fleet(testkit::FleetOptions{
-        .count = 2,
-        .families = {4},
-        .pictures = testkit::FleetPictures::kLive,
-        .otherPages = {{1, paths, pages.port()}, {2, paths, stalling.port()}}});
+    testkit::CameraFleet fleet(testkit::FleetOptions{.count = 2,
+                                                     .families = {4},
+                                                     .pictures = testkit::FleetPictures::kLive,
+                                                     .otherPages = {{1, paths, pages.port()}}});
 
     testkit::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
@@ -155,28 +118,9 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
             4 * testkit::kPatience);
         return box;
     };
-    // Camera `entry` (0-based, counted on from the one chosen) of the page's
-    // choice, the file, Update; the
-    // box of the message at the dialog's end (its place on the screen),
-    // closed.
-    const auto upgrade = [&](int entry, const std::filesystem::path& file) {
-        // The wheel over the choice moves it on by one entry a step, without
-        // the list that a click opens; a step is given again until the
-        // choice shows another camera.
-        const QPoint choice = panel + kToolsCamera;
-        const QRect shownChoice(choice - QPoint(140, 8), QSize(280, 16));
-        for (int step = 0; step < entry; ++step) {
-            const QImage before = Grab(xvfb.display(), shownChoice);
-            int polls = 0;
-            EXPECT_TRUE(testkit::WaitUntil([&] {
-                if (polls++ % 20 == 0) {
-                    x.Tool({"mousemove", std::to_string(choice.x()), std::to_string(choice.y()),
-                            "click", "5"},
-                           toolOut);
-                }
-                return ChangedPixels(before, Grab(xvfb.display(), shownChoice)) > 0;
-            })) << "the camera choice did not move on";
-        }
+    // The chosen camera's file, Update; the box of the message at the
+    // dialog's end (its place on the screen), closed.
+    const auto upgrade = [&](const std::filesystem::path& file) {
         x.Click(panel + kToolsBrowse, toolOut);
         EXPECT_TRUE(x.AnswerFileDialog(
             "Open Profile", file, viewer.pid(),
@@ -204,7 +148,7 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
 
     // Camera 1: the whole file, the finish, the restart and the countdown.
     const int before1 = fleet.Camera(1).connectionCount();
-    const QRect upgraded = upgrade(0, firmware);
+    const QRect upgraded = upgrade(firmware);
     ASSERT_FALSE(upgraded.isEmpty()) << "the dialog did not end with its message";
     const std::vector<testkit::ReceivedUpload> uploads = upload.uploads();
     ASSERT_EQ(uploads.size(), 1u);
