@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,24 @@
 namespace pv::testkit {
 
 Xvfb::Xvfb(const std::string& screen) {
+    // One server of the tests starts at a time: two that race for one free
+    // display can leave the winner without its socket (the loser cleans up
+    // what it took for its own), and the winner's clients then fail to
+    // connect. The lock goes with its descriptor, at the latest when this
+    // constructor ends.
+    const int startLock =
+        ::open("/tmp/pv-test-xvfb-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (startLock >= 0) {
+        ::flock(startLock, LOCK_EX);
+    }
+    struct LockRelease {
+        int fd;
+        ~LockRelease() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } release{startLock};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return;
