@@ -26,23 +26,41 @@ ViewerOnScreen::ViewerOnScreen(testkit::FleetOptions fleetOptions, const std::st
       errors(setUp.folder.Path() / "err.txt"),
       skin(setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn") {}
 
-::testing::AssertionResult ViewerOnScreen::Start() {
+::testing::AssertionResult ViewerOnScreen::Start(const StartOptions& options) {
     if (xvfb.display().empty()) {
         return ::testing::AssertionFailure() << "Xvfb did not start";
     }
-    if (!fleet.WriteProfile(setUp.DataFolder())) {
+    // The fleet's profile at the first start; a later start finds the one
+    // the program saved when it ended.
+    if (!profileWritten_ && !fleet.WriteProfile(setUp.DataFolder())) {
         return ::testing::AssertionFailure() << "the profile is not written";
     }
+    profileWritten_ = true;
+    std::vector<std::string> command{setUp.program.string()};
+    if (!options.workingFolder.empty()) {
+        command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", options.workingFolder.string(),
+                   setUp.program.string()};
+    }
+    // An earlier program's guard goes before the program it watches.
+    endProgram_.reset();
     program = std::make_unique<testkit::ChildProcess>(
-        std::vector<std::string>{setUp.program.string()},
-        testkit::SpawnOptions{.env = setUp.env, .stderrFile = errors.string()});
+        command, testkit::SpawnOptions{.env = setUp.env, .stderrFile = errors.string()});
     if (!program->started()) {
         return ::testing::AssertionFailure() << "the program did not start";
     }
     // Made in place: a copy's end would end the program.
     endProgram_.reset(new KillOnExit{*program});
-    if (x.WaitForWindow("Pelorix Pro", toolOut, program->pid()).empty()) {
+    window = x.WaitForWindow("Pelorix Pro", toolOut, program->pid());
+    if (window.empty()) {
         return ::testing::AssertionFailure() << "no main window: " << Errors();
+    }
+    if (!options.viewFromCameraOne) {
+        const QPoint origin = x.WindowGeometry(window, toolOut).topLeft();
+        if (origin.x() < 0) {
+            return ::testing::AssertionFailure() << "the main window has no place on the screen";
+        }
+        view = origin + main_geometry::kTabMain.topLeft();
+        return ::testing::AssertionSuccess();
     }
     QRect single;
     testkit::WaitUntil([&] {

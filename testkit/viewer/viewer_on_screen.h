@@ -1,6 +1,7 @@
 // Pelorix Pro on a private X server with a fleet of the kit's loopback
-// cameras in its profile: started, with where its view lies on the screen
-// (found from camera 1's single view, which the program starts in), and the
+// cameras in its profile: started (again, after it ended), with where its
+// view lies on the screen (found from camera 1's single view, which the
+// program starts in, or from its main window's place), and the
 // means to click its skin elements, grab the screen and choose pop-up menu
 // entries with the keyboard. The program ends with the object at once.
 #pragma once
@@ -31,8 +32,19 @@ public:
     ViewerOnScreen(testkit::FleetOptions fleetOptions, const std::string& builtProgram,
                    const std::string& classRegistry);
 
-    // Starts the program and waits for camera 1's single view.
-    ::testing::AssertionResult Start();
+    struct StartOptions {
+        // The folder the program starts in; empty for the test's own.
+        std::filesystem::path workingFolder;
+        // Where the view lies: found from camera 1's single view (a fleet
+        // of one-colour pictures), or from the main window's place (any
+        // pictures).
+        bool viewFromCameraOne = true;
+    };
+    // Starts the program (again, after it ended) and waits for its main
+    // window and, with viewFromCameraOne, for camera 1's single view. The
+    // fleet's profile is written at the first start only.
+    ::testing::AssertionResult Start(const StartOptions& options);
+    ::testing::AssertionResult Start() { return Start(StartOptions{}); }
 
     // The whole screen, or only `area` of it (quicker to grab).
     QImage Screen() const;
@@ -69,6 +81,8 @@ public:
     const std::filesystem::path errors;
     const std::filesystem::path skin;
     std::unique_ptr<testkit::ChildProcess> program;
+    // The program's main window (its X window id).
+    std::string window;
     // The view's origin (the tab that holds the panels) on the screen.
     QPoint view;
 
@@ -79,6 +93,7 @@ private:
     bool PressWhenMenuOpen(int windowsBefore, const std::string& key, int times);
 
     std::unique_ptr<KillOnExit> endProgram_;
+    bool profileWritten_ = false;
 };
 
 }  // namespace pv::viewer

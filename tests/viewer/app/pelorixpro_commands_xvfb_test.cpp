@@ -17,30 +17,28 @@
 
 #include "camera_fleet.h"
 #include "child_process.h"
+#include "picture_kit.h"
 #include "program_folder.h"
 #include "pv/viewer/core/global_state.h"
 #include "pv/viewer/core/view_modes.h"
 #include "screen_colours.h"
-#include "temp_folder.h"
 #include "viewer/mainwindow/layout_tables.h"
+#include "viewer_on_screen.h"
 #include "waits.h"
 #include "x_screen.h"
-#include "xvfb.h"
 
 namespace pv::viewer {
 namespace {
 
 constexpr int kCameras = 4;
-constexpr QRect kWholeScreen(0, 0, 1024, 768);
 // The border skin's width, and how far inside a panel its picture shows
 // for sure. The kit cameras' colours are far from black.
-constexpr int kBorder = 3;
+constexpr int kBorder = ViewerOnScreen::kBorder;
 constexpr int kInside = 8;
 
+// The kit cameras' colours against the border and the white marks.
 bool NearColour(QRgb pixel, QRgb colour) {
-    return std::abs(qRed(pixel) - qRed(colour)) < 40 &&
-           std::abs(qGreen(pixel) - qGreen(colour)) < 40 &&
-           std::abs(qBlue(pixel) - qBlue(colour)) < 40;
+    return testkit::NearColour(pixel, colour, 39);
 }
 
 // True when the panel's outer ring of kBorder pixels shows the border on
@@ -103,55 +101,29 @@ bool NoLeftoverPieces(const QImage& screen, const QRect& panel) {
 // and where its view lies on the screen (found from camera 1's single view).
 class PelorixProCommandsOnX : public ::testing::Test {
 protected:
-    PelorixProCommandsOnX()
-        : fleet({.count = kCameras}),
-          setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE),
-          x(setUp.env) {}
+    PelorixProCommandsOnX() : on({.count = kCameras}, PV_PELORIXPRO, PV_CLASS_REGISTRY_FILE) {}
 
     void SetUp() override {
-        ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
         GlobalState defaults;
-        InitDefaults(defaults, setUp.folder.Path(), setUp.DataFolder(),
+        InitDefaults(defaults, on.setUp.folder.Path(), on.setUp.DataFolder(),
                      std::chrono::system_clock::now());
         profile = defaults.CfgFileName;
+        ASSERT_TRUE(on.Start());
         profileWritten = std::filesystem::last_write_time(profile);
-        viewer = std::make_unique<testkit::ChildProcess>(
-            std::vector<std::string>{setUp.program.string()},
-            testkit::SpawnOptions{.env = setUp.env, .stderrFile = errors.string()});
-        ASSERT_TRUE(viewer->started());
-        // Made in place: a copy's end would end the program.
-        endProgram.reset(new KillOnExit{*viewer});
-        ASSERT_FALSE(x.WaitForWindow("Pelorix Pro", toolOut, viewer->pid()).empty())
-            << testkit::ReadText(errors);
-        QRect single;
-        testkit::WaitUntil([&] {
-            single = AreaOfColour(Screen(), ColourOf(fleet, 1));
-            return single.width() >= kSingleViewPanel.width * 9 / 10;
-        });
-        ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10)
-            << "camera 1 is not on the screen";
-        // The picture lies inside the border: the panel starts kBorder
-        // before it.
-        view = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
-               QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
-                      kSingleViewPanel.top + kSingleViewPanel.height);
+        view = on.view;
     }
 
-    QImage Screen() const { return Grab(xvfb.display(), kWholeScreen); }
-    void Click(std::string_view element) { x.Click(SkinElementCentre(skin, element), toolOut); }
+    QImage Screen() const { return on.Screen(); }
+    void Click(std::string_view element) { on.Click(element); }
 
-    testkit::CameraFleet fleet;
-    testkit::Xvfb xvfb;
-    ViewerOnX setUp;
-    XProgram x;
-    const std::filesystem::path toolOut = setUp.folder.Path() / "xdotool.txt";
-    const std::filesystem::path errors = setUp.folder.Path() / "err.txt";
-    const std::filesystem::path skin = setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
+    ViewerOnScreen on;
+    testkit::CameraFleet& fleet = on.fleet;
+    XProgram& x = on.x;
+    const std::filesystem::path& toolOut = on.toolOut;
+    const std::filesystem::path& errors = on.errors;
     std::filesystem::path profile;
     std::filesystem::file_time_type profileWritten;
-    std::unique_ptr<testkit::ChildProcess> viewer;
-    std::unique_ptr<KillOnExit> endProgram;
+    std::unique_ptr<testkit::ChildProcess>& viewer = on.program;
     QPoint view;
 };
 
@@ -203,7 +175,8 @@ TEST_F(PelorixProCommandsOnX, BordersInEveryLayoutAndExitFromThePowerMenu) {
         << "the profile is not saved";
     for (int i = 1; i <= kCameras; ++i) {
         EXPECT_FALSE(
-            LoggedEvents(setUp.DataFolder() / "Log" / ("Cam" + std::to_string(i) + "Log")).empty())
+            LoggedEvents(on.setUp.DataFolder() / "Log" / ("Cam" + std::to_string(i) + "Log"))
+                .empty())
             << "camera " << i << " has no event-log file";
     }
 }

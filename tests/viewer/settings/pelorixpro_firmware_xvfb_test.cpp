@@ -29,15 +29,14 @@
 #include "screen_colours.h"
 #include "temp_folder.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer_on_screen.h"
 #include "waits.h"
 #include "web_form_camera.h"
 #include "x_screen.h"
-#include "xvfb.h"
 
 namespace pv::viewer {
 namespace {
 
-constexpr QRect kScreen(0, 0, 1024, 768);
 constexpr char kTitle[] = "Pelorix Pro";
 
 // Places in the settings panel: the tree's row of the Tools page (the
@@ -65,34 +64,21 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
     pages.route("goform/finish", finished);
     const std::vector<std::string> paths = {"/goform/update", "/goform/finish", "goform/finish",
                                             "/goform/login", "/cgi-bin/"};
-    testkit::CameraFleet fleet(testkit::FleetOptions{.count = 2,
-                                                     .families = {4},
-                                                     .pictures = testkit::FleetPictures::kLive,
-                                                     .otherPages = {{1, paths, pages.port()}}});
-
-    testkit::Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
-    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
-    XProgram x(setUp.env);
-    const std::filesystem::path toolOut = setUp.folder.Path() / "xdotool.txt";
-    const std::filesystem::path errors = setUp.folder.Path() / "err.txt";
-    const std::filesystem::path skin = setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
-    const std::filesystem::path firmware = setUp.folder.Path() / "kit.bin";
+    ViewerOnScreen on(testkit::FleetOptions{.count = 2,
+                                            .families = {4},
+                                            .pictures = testkit::FleetPictures::kLive,
+                                            .otherPages = {{1, paths, pages.port()}}},
+                      PV_PELORIXPRO, PV_CLASS_REGISTRY_FILE);
+    const std::filesystem::path firmware = on.setUp.folder.Path() / "kit.bin";
     const std::string image = testkit::KitFirmwareImage(1024 * 1024);
     std::ofstream(firmware, std::ios::binary) << image;
-    // Larger than what the sockets on the way hold, so the upload stands
-    // still once the page stops reading.
-
-    testkit::ChildProcess viewer({setUp.program.string()},
-                                 {.env = setUp.env, .stderrFile = errors.string()});
-    ASSERT_TRUE(viewer.started());
-    const KillOnExit endProgram{viewer};
-    const std::string main = x.WaitForWindow(kTitle, toolOut, viewer.pid());
-    ASSERT_FALSE(main.empty()) << testkit::ReadText(errors);
-    const QPoint origin = x.WindowGeometry(main, toolOut).topLeft();
-    ASSERT_GE(origin.x(), 0) << testkit::ReadText(toolOut);
-    const QPoint panel = origin + main_geometry::kTabMain.topLeft();
+    ASSERT_TRUE(on.Start({.viewFromCameraOne = false}));
+    testkit::CameraFleet& fleet = on.fleet;
+    XProgram& x = on.x;
+    const std::filesystem::path& toolOut = on.toolOut;
+    testkit::ChildProcess& viewer = *on.program;
+    const std::string& main = on.window;
+    const QPoint panel = on.view;
     for (int i = 1; i <= fleet.Count(); ++i) {
         ASSERT_TRUE(fleet.Camera(i).waitForPictures(5, 3 * testkit::kPatience))
             << "camera " << i << " is not fetched";
@@ -143,7 +129,7 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
         return shown;
     };
 
-    x.Click(origin + SkinElementCentre(skin, "System"), toolOut);
+    on.Click("System");
     x.Click(panel + ToolsNode(), toolOut);
 
     // Camera 1: the whole file, the finish, the restart and the countdown.
@@ -158,15 +144,15 @@ TEST(PelorixProFirmwareOnX, UpgradeOverHttpFromTheToolsPage) {
     // The camera is started again, and both cameras stream to their panels.
     EXPECT_TRUE(testkit::WaitUntil([&] { return fleet.Camera(1).connectionCount() > before1; }))
         << "the camera was not started again";
-    x.Click(origin + SkinElementCentre(skin, "System"), toolOut);
-    x.Click(origin + SkinElementCentre(skin, "Mode-2"), toolOut);
+    on.Click("System");
+    on.Click("Mode-2");
     const std::vector<int> notLive =
-        PanelsNotLive([&] { return Grab(xvfb.display(), kScreen); },
-                      PanelsOf(kViewFour, 1, panel, fleet.Count()), 3 * testkit::kPatience);
+        PanelsNotLive([&] { return on.Screen(); }, PanelsOf(kViewFour, 1, panel, fleet.Count()),
+                      3 * testkit::kPatience);
     EXPECT_TRUE(notLive.empty()) << "panels without their moving camera: " << Positions(notLive);
 
     kill(viewer.pid(), SIGTERM);
-    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
+    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << on.Errors();
 }
 
 }  // namespace

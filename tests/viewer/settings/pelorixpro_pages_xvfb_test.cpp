@@ -26,22 +26,19 @@
 #include "pv/viewer/core/general_settings.h"
 #include "screen_colours.h"
 #include "temp_folder.h"
-#include "viewer/mainwindow/layout_tables.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer/mainwindow/layout_tables.h"
 #include "viewer/settings/page_layout.h"
+#include "viewer_on_screen.h"
 #include "waits.h"
 #include "x_screen.h"
-#include "xvfb.h"
 
 namespace pv::viewer {
 namespace {
 
 constexpr int kCameras = 4;
-constexpr QRect kWholeScreen(0, 0, 1024, 768);
 constexpr QRgb kRed = qRgb(255, 0, 0);
 constexpr QRgb kYellow = qRgb(255, 255, 0);
-// The border skin's width around the single view's picture.
-constexpr int kBorder = 3;
 
 // The settings tree's nodes as they stand, all expanded, from the top.
 enum TreeRow {
@@ -87,38 +84,13 @@ bool NoOutline(const QImage& screen, QPoint origin, QRect r) {
 // what finds its controls on the screen.
 class PelorixProPagesOnX : public ::testing::Test {
 protected:
-    PelorixProPagesOnX()
-        : fleet({.count = kCameras}),
-          setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE),
-          x(setUp.env) {}
-
-    void SetUp() override {
-        ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
-    }
+    PelorixProPagesOnX() : on({.count = kCameras}, PV_PELORIXPRO, PV_CLASS_REGISTRY_FILE) {}
 
     // Starts the program in the working folder and waits for camera 1's
     // single view, which shows where the panel lies.
     void Start() {
-        viewer = std::make_unique<testkit::ChildProcess>(
-            std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"",
-                                     work.path().string(), setUp.program.string()},
-            testkit::SpawnOptions{.env = setUp.env, .stderrFile = errors.string()});
-        ASSERT_TRUE(viewer->started());
-        // Made in place: a copy's end would end the program.
-        endProgram.reset(new KillOnExit{*viewer});
-        ASSERT_FALSE(x.WaitForWindow("Pelorix Pro", toolOut, viewer->pid()).empty())
-            << testkit::ReadText(errors);
-        QRect single;
-        testkit::WaitUntil([&] {
-            single = AreaOfColour(Screen(), ColourOf(fleet, 1));
-            return single.width() >= kSingleViewPanel.width * 9 / 10;
-        });
-        ASSERT_GE(single.width(), kSingleViewPanel.width * 9 / 10)
-            << "camera 1 is not on the screen";
-        panel = single.bottomRight() + QPoint(1 + kBorder, 1 + kBorder) -
-                QPoint(kSingleViewPanel.left + kSingleViewPanel.width,
-                       kSingleViewPanel.top + kSingleViewPanel.height);
+        ASSERT_TRUE(on.Start({.workingFolder = work.path()}));
+        panel = on.view;
     }
 
     // System: the settings panel with its tree, the node of the camera list
@@ -300,12 +272,10 @@ protected:
         })) << "the live view does not come back";
         x.Click(SkinElementCentre(skin, "Power"), toolOut);
         x.Tool({"key", "--delay", "200", "Down", "Return"}, toolOut);
-        ASSERT_EQ(viewer->WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
-        endProgram.reset();
-        viewer.reset();
+        ASSERT_EQ(viewer->WaitFor(3 * testkit::kPatience), 0) << on.Errors();
     }
 
-    QImage Screen() const { return Grab(xvfb.display(), kWholeScreen); }
+    QImage Screen() const { return on.Screen(); }
 
     // A failed test leaves the screen it ended with where PV_PAGES_TEST_SAVE
     // says.
@@ -315,16 +285,13 @@ protected:
         }
     }
 
-    testkit::CameraFleet fleet;
-    testkit::Xvfb xvfb;
-    ViewerOnX setUp;
-    XProgram x;
+    ViewerOnScreen on;
+    testkit::CameraFleet& fleet = on.fleet;
+    XProgram& x = on.x;
     testkit::TempFolder work;
-    const std::filesystem::path toolOut = setUp.folder.Path() / "xdotool.txt";
-    const std::filesystem::path errors = setUp.folder.Path() / "err.txt";
-    const std::filesystem::path skin = setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
-    std::unique_ptr<testkit::ChildProcess> viewer;
-    std::unique_ptr<KillOnExit> endProgram;
+    const std::filesystem::path& toolOut = on.toolOut;
+    const std::filesystem::path& skin = on.skin;
+    std::unique_ptr<testkit::ChildProcess>& viewer = on.program;
     QPoint panel;    // the settings panel's top left on the screen
     QPoint page;     // a settings page's top left
     QPoint picture;  // the motion page's still picture's top left
@@ -526,7 +493,8 @@ TEST_F(PelorixProPagesOnX, AnOperatorsWorkIsBackAfterARestart) {
 
     // The files: the camera profile and the general settings.
     GlobalState stored;
-    InitDefaults(stored, setUp.folder.Path(), setUp.DataFolder(), std::chrono::system_clock::now());
+    InitDefaults(stored, on.setUp.folder.Path(), on.setUp.DataFolder(),
+                 std::chrono::system_clock::now());
     ASSERT_TRUE(LoadMainIni(stored));
     ASSERT_TRUE(LoadCameraConfig(stored, stored.CfgFileName));
     const CameraRecord& camera = stored.Cameras(1);

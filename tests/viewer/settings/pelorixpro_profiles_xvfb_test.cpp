@@ -15,22 +15,19 @@
 #include <vector>
 
 #include "camera_fleet.h"
-#include "child_process.h"
 #include "pv/viewer/core/camera_profile.h"
 #include "pv/viewer/core/global_state.h"
 #include "pv/viewer/core/view_modes.h"
 #include "screen_colours.h"
-#include "temp_folder.h"
 #include "viewer/core/forms/frm_main.h"
+#include "viewer_on_screen.h"
 #include "waits.h"
 #include "x_screen.h"
-#include "xvfb.h"
 
 namespace pv::viewer {
 namespace {
 
 constexpr int kCameras = 4;
-constexpr QRect kScreen(0, 0, 1024, 768);
 
 // The centre of a button below the settings page stack, the n-th from the
 // left (Open, Save as), in the settings panel's coordinates.
@@ -40,27 +37,16 @@ QPoint SettingButton(int n) {
 }
 
 TEST(PelorixProProfilesOnX, CancelledOpenStopsNothingAndASavedProfileOpensLive) {
-    testkit::CameraFleet fleet(
-        testkit::FleetOptions{.count = kCameras, .pictures = testkit::FleetPictures::kLive});
-    testkit::Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    ViewerOnX setUp(PV_PELORIXPRO, xvfb.Environment(), PV_CLASS_REGISTRY_FILE);
-    ASSERT_TRUE(fleet.WriteProfile(setUp.DataFolder()));
-    XProgram x(setUp.env);
-    const std::filesystem::path toolOut = setUp.folder.Path() / "xdotool.txt";
-    const std::filesystem::path errors = setUp.folder.Path() / "err.txt";
-    const std::filesystem::path skin = setUp.folder.Path() / "Lang" / "Standard" / "MainSkin.skn";
-    const std::filesystem::path saved = setUp.folder.Path() / "Four cameras.plx";
-
-    testkit::ChildProcess viewer({setUp.program.string()},
-                                 {.env = setUp.env, .stderrFile = errors.string()});
-    ASSERT_TRUE(viewer.started());
-    const KillOnExit endProgram{viewer};
-    const std::string window = x.WaitForWindow("Pelorix Pro", toolOut, viewer.pid());
-    ASSERT_FALSE(window.empty()) << testkit::ReadText(errors);
-    const QPoint origin = x.WindowGeometry(window, toolOut).topLeft();
-    ASSERT_GE(origin.x(), 0) << testkit::ReadText(toolOut);
-    const QPoint panel = origin + main_geometry::kTabMain.topLeft();
+    ViewerOnScreen on(
+        testkit::FleetOptions{.count = kCameras, .pictures = testkit::FleetPictures::kLive},
+        PV_PELORIXPRO, PV_CLASS_REGISTRY_FILE);
+    const std::filesystem::path saved = on.setUp.folder.Path() / "Four cameras.plx";
+    ASSERT_TRUE(on.Start({.viewFromCameraOne = false}));
+    testkit::CameraFleet& fleet = on.fleet;
+    XProgram& x = on.x;
+    const std::filesystem::path& toolOut = on.toolOut;
+    testkit::ChildProcess& viewer = *on.program;
+    const QPoint panel = on.view;
     for (int i = 1; i <= kCameras; ++i) {
         ASSERT_TRUE(fleet.Camera(i).waitForPictures(5, 3 * testkit::kPatience))
             << "camera " << i << " is not fetched";
@@ -71,7 +57,7 @@ TEST(PelorixProProfilesOnX, CancelledOpenStopsNothingAndASavedProfileOpensLive) 
     }
 
     // The settings mode shows the camera list page with its profile buttons.
-    x.Click(origin + SkinElementCentre(skin, "System"), toolOut);
+    on.Click("System");
 
     // Open, cancelled in its dialog: every camera goes on streaming on the
     // connection it had.
@@ -117,15 +103,15 @@ TEST(PelorixProProfilesOnX, CancelledOpenStopsNothingAndASavedProfileOpensLive) 
         << "the profile's cameras were not started again";
 
     // Back in the live view, four panels: each camera's pictures move.
-    x.Click(origin + SkinElementCentre(skin, "System"), toolOut);
-    x.Click(origin + SkinElementCentre(skin, "Mode-2"), toolOut);
+    on.Click("System");
+    on.Click("Mode-2");
     const std::vector<int> notLive =
-        PanelsNotLive([&] { return Grab(xvfb.display(), kScreen); },
-                      PanelsOf(kViewFour, 1, panel, kCameras), 3 * testkit::kPatience);
+        PanelsNotLive([&] { return on.Screen(); }, PanelsOf(kViewFour, 1, panel, kCameras),
+                      3 * testkit::kPatience);
     EXPECT_TRUE(notLive.empty()) << "panels without their moving camera: " << Positions(notLive);
 
     kill(viewer.pid(), SIGTERM);
-    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << testkit::ReadText(errors);
+    EXPECT_EQ(viewer.WaitFor(3 * testkit::kPatience), 0) << on.Errors();
 }
 
 }  // namespace
